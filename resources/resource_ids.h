@@ -1,0 +1,2 @@
+// resources/resource_ids.h — menu command and control ids shared by the .rc script and code.
+#pragma once

@@ -1,0 +1,3 @@
+#include "shell/frame.h"
+
+int SorvantiMain(HINSTANCE, int) { return 0; }

@@ -1,0 +1,3 @@
+#include <gtest/gtest.h>
+#include "shell/store.h"
+TEST(Store, Allocates) { EXPECT_EQ(AllocateWorkBuffers1(), 0); FreeWorkBuffers1(); }

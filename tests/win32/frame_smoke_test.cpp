@@ -1,0 +1,3 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+TEST(Frame, Smoke) { EXPECT_NE(GetModuleHandleA(nullptr), nullptr); }
