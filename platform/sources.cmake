@@ -3,4 +3,5 @@ list(APPEND SORVANTI_PURE_SOURCES
     ${CMAKE_SOURCE_DIR}/platform/message_box.cpp
 )
 list(APPEND SORVANTI_WIN32_SOURCES
+    ${CMAKE_SOURCE_DIR}/platform/message_box_win32.cpp
 )
