@@ -4,4 +4,6 @@ list(APPEND SORVANTI_PURE_SOURCES
     ${CMAKE_SOURCE_DIR}/player/wasapi_format.cpp
 )
 list(APPEND SORVANTI_WIN32_SOURCES
+    ${CMAKE_SOURCE_DIR}/player/endpoints.cpp
+    ${CMAKE_SOURCE_DIR}/player/wasapi_stream.cpp
 )

@@ -1,0 +1,95 @@
+// player/wasapi_stream.h — the one procedure every audio thread runs: open its endpoint in
+// exclusive, event-driven mode, exchange the start hand-shake with its partner, start, run
+// the thread's own loop, release, report a failure in window titles, and end with its code.
+#pragma once
+
+#include <windows.h>
+#include <audioclient.h>
+#include <mmdeviceapi.h>
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+#include "player/wasapi_format.h"
+
+// What the stream does with the desktop window manager's MMCSS (step 14).
+enum Dwm_Switch {
+    Dwm_Untouched,
+    Dwm_Off_Status,   // switched off; the result becomes the status (without ending the opening)
+    Dwm_Off_Ignored,  // switched off; the result is ignored
+};
+
+struct Wasapi_Stream_Options {
+    int direction = 0;                        // Stream_Capture or Stream_Render
+    Status_Text_Set texts = Texts_Playback_Capture;
+    Stream_Format format{};                   // channels 0: no usable format (step 6 fails)
+    int64_t tableDuration = 0;                // 100-ns units; 0 = the device's minimum period
+    int blockFrames = 0;                      // frames the loop moves per period
+
+    // Status lines ("WASAPI De-Bug Mode"): line n at (textX, textY + 20 (n - 1)).
+    int statusLines = 0;
+    HWND textWindow = nullptr;                // its device context is taken at the start
+    int takeDcAlways = 0;                     // the loop draws texts of its own on it
+    int textX = 0;
+    int textY = 10;
+    int silentEventFailure = 0;               // no line when the device event cannot be made
+
+    // Steps 12 to 14.
+    uint8_t* prefillBlock = nullptr;          // cleared and one block of it pre-filled
+    size_t prefillClearBytes = 0;
+    int proAudio = 0;
+    Dwm_Switch dwm = Dwm_Untouched;
+
+    // Start hand-shake.
+    HANDLE partnerReady = nullptr;            // waited before anything else
+    DWORD partnerWaitMs = 1000;
+    HANDLE readySignal = nullptr;             // set once the stream is open
+    HANDLE startGate = nullptr;               // waited around Start
+    DWORD startGateMs = 1000;
+    int gateBeforeStart = 0;                  // 1: wait, then Start; 0: Start, then wait
+
+    // The end.
+    std::atomic<int>* runFlag = nullptr;      // cleared at every end, before the title is set
+    HWND errorWindows[3] = {};                // each given the title when the status is negative
+    const char* errorTitle = nullptr;
+    DWORD exitCode = 0;
+    DWORD partnerExitCode = 1;                // the partner never became ready
+};
+
+// The per-thread state of one stream.
+struct Wasapi_Stream {
+    const Wasapi_Stream_Options* options;
+    HRESULT status;
+    int comEntered;
+    IMMDeviceEnumerator* enumerator;
+    IMMDevice* device;
+    IAudioClient* client;
+    IAudioCaptureClient* capture;
+    IAudioRenderClient* render;
+    HANDLE deviceEvent;
+    HANDLE task;
+    DWORD taskIndex;
+    UINT32 bufferFrames;
+    REFERENCE_TIME minimumPeriod;
+    REFERENCE_TIME duration;
+    HDC dc;
+    char text[Status_Text_Chars];
+};
+
+// The thread's own loop (step 16). It runs after a successful start; it calls StopStream on
+// every way out except a failed buffer call, whose result it leaves in `status`.
+using Stream_Loop = void (*)(Wasapi_Stream& stream, void* context);
+
+constexpr DWORD Period_Wait_Ms = 1000;
+constexpr long Max_Periods = 10000000;
+
+// Runs the whole procedure on the calling thread; returns the thread's exit code.
+DWORD RunWasapiStream(const Wasapi_Stream_Options& options, Stream_Loop loop, void* context);
+
+// True when the device event came within Period_Wait_Ms.
+bool WaitDevicePeriod(Wasapi_Stream& stream);
+// IAudioClient::Stop; its result becomes the status.
+void StopStream(Wasapi_Stream& stream);
+// Draws `text` on the stream's device context (progress texts of the loops).
+void DrawStreamText(Wasapi_Stream& stream, int x, int y, const char* text);

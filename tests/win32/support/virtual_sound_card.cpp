@@ -1,0 +1,1019 @@
+// tests/win32/support/virtual_sound_card.cpp — the virtual sound card's COM objects and clock.
+#include "virtual_sound_card.h"
+
+#include <ksmedia.h>
+#include <functiondiscoverykeys_devpkey.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "platform/audio_devices.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Endpoint {
+    std::wstring id;
+    std::wstring name;
+    EDataFlow flow;
+    DWORD state;
+    int maxChannels;
+    void* owner = nullptr;  // the audio client holding it exclusively
+};
+
+struct Fault {
+    Card_Call call;
+    HRESULT result;
+    EDataFlow flow;
+    int skip;
+    int times;
+};
+
+struct Route {
+    int render;
+    int capture;
+    std::vector<double> impulse;
+    int latency;
+};
+
+class Card_Client;
+
+}  // namespace
+
+struct Virtual_Sound_Card::State {
+    mutable std::mutex lock;
+    std::condition_variable wake;  // the clock: streams started, stopped, serviced, quit
+    std::vector<Endpoint> endpoints;
+    std::vector<Fault> faults;
+    std::vector<Route> routes;
+    int callCounts[static_cast<int>(Card_Call::Count)] = {};
+    std::atomic<int> liveObjects{0};
+    REFERENCE_TIME minimumPeriod = 30000;
+    UINT32 bufferOverride = 0;
+    bool fast = false;
+    DWORD serviceWaitMs = 250;
+    bool stalled[2] = {false, false};  // [eRender, eCapture]
+    int startDelay[2] = {0, 0};
+    int64_t recordingLimit = 16 * 1024 * 1024;
+
+    // The clock.
+    std::vector<Card_Client*> clients;  // initialized audio clients
+    int rate = 0;                       // shared by every initialized client
+    int64_t clockFrame = 0;             // the last tick's card frame
+    bool clockRunning = false;          // some stream is started
+    Clock::time_point anchorTime;       // wall time of anchorFrame (real-time mode)
+    int64_t anchorFrame = 0;
+    bool quit = false;
+    std::thread clockThread;
+
+    std::vector<std::shared_ptr<Rendered_Stream>> rendered;
+    std::vector<std::shared_ptr<Captured_Stream>> captured;
+
+    // Counts the call; returns the injected result or S_OK. Caller holds `lock`.
+    HRESULT Call(Card_Call call, EDataFlow flow) {
+        ++callCounts[static_cast<int>(call)];
+        for (Fault& f : faults) {
+            if (f.call != call || (f.flow != eAll && f.flow != flow) || f.times == 0) continue;
+            if (f.skip > 0) {
+                --f.skip;
+                continue;
+            }
+            if (f.times > 0) --f.times;
+            return f.result;
+        }
+        return S_OK;
+    }
+    HRESULT Locked(Card_Call call, EDataFlow flow) {
+        std::lock_guard<std::mutex> hold(lock);
+        return Call(call, flow);
+    }
+    const Endpoint* Find(const std::wstring& id) const {
+        for (const Endpoint& e : endpoints)
+            if (e.id == id) return &e;
+        return nullptr;
+    }
+    Endpoint* Find(const std::wstring& id) {
+        for (Endpoint& e : endpoints)
+            if (e.id == id) return &e;
+        return nullptr;
+    }
+    int64_t NowFrame() const {  // caller holds `lock`
+        if (fast || !clockRunning || rate == 0) return clockFrame;
+        const double seconds = std::chrono::duration<double>(Clock::now() - anchorTime).count();
+        return std::max(clockFrame, anchorFrame + static_cast<int64_t>(seconds * rate));
+    }
+    void ClockLoop();
+};
+
+namespace {
+
+using State = Virtual_Sound_Card::State;
+
+int FlowIndex(EDataFlow flow) { return flow == eCapture ? 1 : 0; }
+
+std::mutex g_installLock;
+std::shared_ptr<State> g_installed;
+
+std::shared_ptr<State> Installed() {
+    std::lock_guard<std::mutex> hold(g_installLock);
+    return g_installed;
+}
+
+wchar_t* CoTaskCopy(const std::wstring& text) {
+    const size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+    auto* copy = static_cast<wchar_t*>(CoTaskMemAlloc(bytes));
+    if (copy) memcpy(copy, text.c_str(), bytes);
+    return copy;
+}
+
+// IUnknown for one interface, counting the card's live objects.
+template <class Interface>
+class Com_Object : public Interface {
+public:
+    explicit Com_Object(std::shared_ptr<State> state) : state_(std::move(state)) { ++state_->liveObjects; }
+    virtual ~Com_Object() { --state_->liveObjects; }
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+        if (!out) return E_POINTER;
+        if (iid == __uuidof(IUnknown) || iid == __uuidof(Interface)) {
+            *out = static_cast<Interface*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
+    ULONG STDMETHODCALLTYPE Release() override {
+        const ULONG left = --refs_;
+        if (left == 0) delete this;
+        return left;
+    }
+
+protected:
+    std::shared_ptr<State> state_;
+
+private:
+    std::atomic<ULONG> refs_{1};
+};
+
+// ---------------------------------------------------------------- property store
+
+class Card_Property_Store : public Com_Object<IPropertyStore> {
+public:
+    Card_Property_Store(std::shared_ptr<State> s, std::wstring name, EDataFlow flow)
+        : Com_Object(std::move(s)), name_(std::move(name)), flow_(flow) {}
+    HRESULT STDMETHODCALLTYPE GetCount(DWORD* count) override {
+        if (!count) return E_POINTER;
+        *count = 1;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetAt(DWORD index, PROPERTYKEY* key) override {
+        if (!key) return E_POINTER;
+        if (index != 0) return E_INVALIDARG;
+        *key = PKEY_Device_FriendlyName;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetValue(REFPROPERTYKEY key, PROPVARIANT* value) override {
+        if (!value) return E_POINTER;
+        PropVariantInit(value);
+        const HRESULT fault = state_->Locked(Card_Call::GetValue, flow_);
+        if (FAILED(fault)) return fault;
+        if (key.fmtid == PKEY_Device_FriendlyName.fmtid && key.pid == PKEY_Device_FriendlyName.pid) {
+            value->vt = VT_LPWSTR;
+            value->pwszVal = CoTaskCopy(name_);
+            if (!value->pwszVal) {
+                value->vt = VT_EMPTY;
+                return E_OUTOFMEMORY;
+            }
+        }
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetValue(REFPROPERTYKEY, REFPROPVARIANT) override { return STG_E_ACCESSDENIED; }
+    HRESULT STDMETHODCALLTYPE Commit() override { return STG_E_ACCESSDENIED; }
+
+private:
+    std::wstring name_;
+    EDataFlow flow_;
+};
+
+// ---------------------------------------------------------------- audio client and services
+
+class Card_Client : public Com_Object<IAudioClient> {
+public:
+    Card_Client(std::shared_ptr<State> s, std::wstring id, EDataFlow flow)
+        : Com_Object(std::move(s)), id_(std::move(id)), flow_(flow) {}
+    ~Card_Client() override {
+        std::lock_guard<std::mutex> hold(state_->lock);
+        Detach();
+        if (event_) CloseHandle(event_);
+    }
+
+    // IAudioClient
+    HRESULT STDMETHODCALLTYPE Initialize(AUDCLNT_SHAREMODE mode, DWORD flags, REFERENCE_TIME duration,
+                                         REFERENCE_TIME periodicity, const WAVEFORMATEX* format,
+                                         LPCGUID) override {
+        std::lock_guard<std::mutex> hold(state_->lock);
+        HRESULT hr = state_->Call(Card_Call::Initialize, flow_);
+        if (FAILED(hr)) return hr;
+        if (initialized_) return AUDCLNT_E_ALREADY_INITIALIZED;
+        if (!format) return E_POINTER;
+        hr = CheckFormat(mode, format);
+        if (hr != S_OK) return hr;
+        if ((flags & AUDCLNT_STREAMFLAGS_EVENTCALLBACK) && duration != periodicity)
+            return AUDCLNT_E_BUFDURATION_PERIOD_NOT_EQUAL;
+        if (periodicity < state_->minimumPeriod) return AUDCLNT_E_INVALID_DEVICE_PERIOD;
+        if (duration > 5000000) return AUDCLNT_E_BUFFER_SIZE_ERROR;
+        Endpoint* endpoint = state_->Find(id_);
+        if (!endpoint || endpoint->state != DEVICE_STATE_ACTIVE) return AUDCLNT_E_DEVICE_INVALIDATED;
+        if (endpoint->owner) return AUDCLNT_E_DEVICE_IN_USE;
+
+        endpoint->owner = this;
+        eventDriven_ = (flags & AUDCLNT_STREAMFLAGS_EVENTCALLBACK) != 0;
+        channels_ = format->nChannels;
+        bits_ = format->wBitsPerSample;
+        blockAlign_ = format->nBlockAlign;
+        rate_ = static_cast<int>(format->nSamplesPerSec);
+        period_ = state_->bufferOverride
+                      ? state_->bufferOverride
+                      : static_cast<UINT32>(std::llround(static_cast<double>(duration) * rate_ / 1e7));
+        queue_.reserve(static_cast<size_t>(QueueCapacityFrames()) * blockAlign_);
+        staging_.resize(static_cast<size_t>(QueueCapacityFrames()) * blockAlign_);
+        state_->rate = rate_;
+        state_->clients.push_back(this);
+        initialized_ = true;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetBufferSize(UINT32* frames) override {
+        std::lock_guard<std::mutex> hold(state_->lock);
+        const HRESULT hr = state_->Call(Card_Call::GetBufferSize, flow_);
+        if (FAILED(hr)) return hr;
+        if (!frames) return E_POINTER;
+        if (!initialized_) return AUDCLNT_E_NOT_INITIALIZED;
+        *frames = period_;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetStreamLatency(REFERENCE_TIME* latency) override {
+        if (!latency) return E_POINTER;
+        std::lock_guard<std::mutex> hold(state_->lock);
+        if (!initialized_) return AUDCLNT_E_NOT_INITIALIZED;
+        *latency = static_cast<REFERENCE_TIME>(period_) * 10000000 / rate_;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetCurrentPadding(UINT32* padding) override {
+        if (!padding) return E_POINTER;
+        std::lock_guard<std::mutex> hold(state_->lock);
+        if (!initialized_) return AUDCLNT_E_NOT_INITIALIZED;
+        *padding = QueuedFrames();
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE IsFormatSupported(AUDCLNT_SHAREMODE mode, const WAVEFORMATEX* format,
+                                                WAVEFORMATEX** closest) override {
+        std::lock_guard<std::mutex> hold(state_->lock);
+        const HRESULT hr = state_->Call(Card_Call::IsFormatSupported, flow_);
+        if (FAILED(hr)) return hr;
+        if (closest) *closest = nullptr;
+        if (!format) return E_POINTER;
+        return CheckFormat(mode, format);
+    }
+    HRESULT STDMETHODCALLTYPE GetMixFormat(WAVEFORMATEX**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetDevicePeriod(REFERENCE_TIME* defaultPeriod, REFERENCE_TIME* minimumPeriod) override {
+        std::lock_guard<std::mutex> hold(state_->lock);
+        const HRESULT hr = state_->Call(Card_Call::GetDevicePeriod, flow_);
+        if (FAILED(hr)) return hr;
+        if (!defaultPeriod && !minimumPeriod) return E_POINTER;
+        if (defaultPeriod) *defaultPeriod = 100000;
+        if (minimumPeriod) *minimumPeriod = state_->minimumPeriod;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Start() override {
+        std::lock_guard<std::mutex> hold(state_->lock);
+        const HRESULT hr = state_->Call(Card_Call::Start, flow_);
+        if (FAILED(hr)) return hr;
+        if (!initialized_) return AUDCLNT_E_NOT_INITIALIZED;
+        if (eventDriven_ && !event_) return AUDCLNT_E_EVENTHANDLE_NOT_SET;
+        if (started_) return AUDCLNT_E_NOT_STOPPED;
+        if (!state_->clockRunning) {
+            state_->clockRunning = true;
+            state_->anchorTime = Clock::now();
+            state_->anchorFrame = state_->clockFrame;
+        }
+        const int64_t startFrame = state_->NowFrame() + int64_t{state_->startDelay[FlowIndex(flow_)]} * period_;
+        nextTick_ = startFrame + period_;
+        started_ = true;
+        awaiting_ = flow_ == eRender;  // a render stream may write before its first tick
+        awaitingSince_ = Clock::now();
+        if (flow_ == eRender) {
+            record_ = std::make_shared<Rendered_Stream>();
+            record_->endpointId = id_;
+            record_->channels = channels_;
+            record_->bitsPerSample = bits_;
+            record_->rate = rate_;
+            record_->periodFrames = static_cast<int>(period_);
+            state_->rendered.push_back(record_);
+        } else {
+            captureRecord_ = std::make_shared<Captured_Stream>();
+            captureRecord_->endpointId = id_;
+            captureRecord_->channels = channels_;
+            captureRecord_->bitsPerSample = bits_;
+            captureRecord_->rate = rate_;
+            captureRecord_->periodFrames = static_cast<int>(period_);
+            captureRecord_->firstFrame = startFrame;
+            state_->captured.push_back(captureRecord_);
+        }
+        state_->wake.notify_all();
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Stop() override {
+        std::lock_guard<std::mutex> hold(state_->lock);
+        const HRESULT hr = state_->Call(Card_Call::Stop, flow_);
+        if (FAILED(hr)) return hr;
+        if (!initialized_) return AUDCLNT_E_NOT_INITIALIZED;
+        if (!started_) return S_FALSE;
+        started_ = false;
+        state_->wake.notify_all();
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Reset() override {
+        std::lock_guard<std::mutex> hold(state_->lock);
+        if (!initialized_) return AUDCLNT_E_NOT_INITIALIZED;
+        if (started_) return AUDCLNT_E_NOT_STOPPED;
+        queue_.clear();
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetEventHandle(HANDLE event) override {
+        std::lock_guard<std::mutex> hold(state_->lock);
+        const HRESULT hr = state_->Call(Card_Call::SetEventHandle, flow_);
+        if (FAILED(hr)) return hr;
+        if (!event) return E_INVALIDARG;
+        if (!initialized_) return AUDCLNT_E_NOT_INITIALIZED;
+        if (!eventDriven_) return AUDCLNT_E_EVENTHANDLE_NOT_EXPECTED;
+        // A handle of our own: the stream closes its handle before it releases the client.
+        HANDLE own = nullptr;
+        if (!DuplicateHandle(GetCurrentProcess(), event, GetCurrentProcess(), &own, 0, FALSE,
+                             DUPLICATE_SAME_ACCESS))
+            return E_INVALIDARG;
+        if (event_) CloseHandle(event_);
+        event_ = own;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetService(REFIID iid, void** out) override;
+
+    // Services.
+    HRESULT CaptureGetBuffer(BYTE** data, UINT32* frames, DWORD* flags, UINT64* position, UINT64* qpc);
+    HRESULT CaptureReleaseBuffer(UINT32 frames);
+    HRESULT CaptureNextPacketSize(UINT32* frames);
+    HRESULT RenderGetBuffer(UINT32 frames, BYTE** data);
+    HRESULT RenderReleaseBuffer(UINT32 frames, DWORD flags);
+
+    // The clock, with the card's lock held.
+    bool Started() const { return started_; }
+    EDataFlow Flow() const { return flow_; }
+    int64_t NextTick() const { return nextTick_; }
+    bool Ticking() const { return started_ && !state_->stalled[FlowIndex(flow_)]; }
+    bool Awaiting() const { return awaiting_; }
+    Clock::time_point AwaitingSince() const { return awaitingSince_; }
+    void Tick(int64_t frame);
+    void Skip(int64_t frame) { nextTick_ = frame + period_; }
+
+private:
+    HRESULT CheckFormat(AUDCLNT_SHAREMODE mode, const WAVEFORMATEX* f) const;
+    UINT32 QueueCapacityFrames() const { return (flow_ == eRender ? 2 : 4) * period_; }
+    UINT32 QueuedFrames() const { return blockAlign_ ? static_cast<UINT32>(queue_.size() / blockAlign_) : 0; }
+    void Detach();
+    void RenderTick(int64_t frame);
+    void CaptureTick(int64_t frame);
+    double RenderedAt(int channel, int64_t frame) const;
+
+    std::wstring id_;
+    EDataFlow flow_;
+    bool initialized_ = false;
+    bool eventDriven_ = false;
+    bool started_ = false;
+    int channels_ = 0;
+    int bits_ = 0;
+    int blockAlign_ = 0;
+    int rate_ = 0;
+    UINT32 period_ = 0;
+    HANDLE event_ = nullptr;
+    int64_t nextTick_ = 0;
+    bool awaiting_ = false;  // an event was given and not yet answered
+    Clock::time_point awaitingSince_;
+    std::vector<BYTE> queue_;    // render: released, not yet played; capture: delivered, not read
+    std::vector<BYTE> staging_;  // the buffer handed out between GetBuffer and ReleaseBuffer
+    UINT32 outstanding_ = 0;     // frames handed out by GetBuffer
+    bool handedOut_ = false;
+    uint64_t readPosition_ = 0;  // capture frames read
+    bool discontinuity_ = false;
+    std::shared_ptr<Rendered_Stream> record_;
+    std::shared_ptr<Captured_Stream> captureRecord_;
+};
+
+class Card_Capture_Client : public Com_Object<IAudioCaptureClient> {
+public:
+    Card_Capture_Client(std::shared_ptr<State> s, Card_Client* client) : Com_Object(std::move(s)), client_(client) {
+        client_->AddRef();
+    }
+    ~Card_Capture_Client() override { client_->Release(); }
+    HRESULT STDMETHODCALLTYPE GetBuffer(BYTE** data, UINT32* frames, DWORD* flags, UINT64* position,
+                                        UINT64* qpc) override {
+        return client_->CaptureGetBuffer(data, frames, flags, position, qpc);
+    }
+    HRESULT STDMETHODCALLTYPE ReleaseBuffer(UINT32 frames) override { return client_->CaptureReleaseBuffer(frames); }
+    HRESULT STDMETHODCALLTYPE GetNextPacketSize(UINT32* frames) override {
+        return client_->CaptureNextPacketSize(frames);
+    }
+
+private:
+    Card_Client* client_;
+};
+
+class Card_Render_Client : public Com_Object<IAudioRenderClient> {
+public:
+    Card_Render_Client(std::shared_ptr<State> s, Card_Client* client) : Com_Object(std::move(s)), client_(client) {
+        client_->AddRef();
+    }
+    ~Card_Render_Client() override { client_->Release(); }
+    HRESULT STDMETHODCALLTYPE GetBuffer(UINT32 frames, BYTE** data) override {
+        return client_->RenderGetBuffer(frames, data);
+    }
+    HRESULT STDMETHODCALLTYPE ReleaseBuffer(UINT32 frames, DWORD flags) override {
+        return client_->RenderReleaseBuffer(frames, flags);
+    }
+
+private:
+    Card_Client* client_;
+};
+
+HRESULT Card_Client::CheckFormat(AUDCLNT_SHAREMODE mode, const WAVEFORMATEX* f) const {
+    if (mode != AUDCLNT_SHAREMODE_EXCLUSIVE) return AUDCLNT_E_UNSUPPORTED_FORMAT;
+    int validBits = f->wBitsPerSample;
+    if (f->wFormatTag == WAVE_FORMAT_EXTENSIBLE) {
+        if (f->cbSize < sizeof(WAVEFORMATEXTENSIBLE) - sizeof(WAVEFORMATEX)) return E_INVALIDARG;
+        const auto* x = reinterpret_cast<const WAVEFORMATEXTENSIBLE*>(f);
+        if (x->SubFormat != KSDATAFORMAT_SUBTYPE_PCM) return AUDCLNT_E_UNSUPPORTED_FORMAT;
+        validBits = x->Samples.wValidBitsPerSample;
+    } else if (f->wFormatTag != WAVE_FORMAT_PCM) {
+        return AUDCLNT_E_UNSUPPORTED_FORMAT;
+    }
+    const int rate = static_cast<int>(f->nSamplesPerSec);
+    if (rate != 44100 && rate != 48000 && rate != 96000) return AUDCLNT_E_UNSUPPORTED_FORMAT;
+    // One crystal for the whole card.
+    if (state_->rate && state_->rate != rate && !state_->clients.empty()) return AUDCLNT_E_UNSUPPORTED_FORMAT;
+    const Endpoint* endpoint = state_->Find(id_);
+    const int maxChannels = endpoint ? endpoint->maxChannels : 0;
+    if (f->nChannels < 1 || f->nChannels > maxChannels) return AUDCLNT_E_UNSUPPORTED_FORMAT;
+    const bool width16 = f->wBitsPerSample == 16 && validBits == 16;
+    const bool width32 = f->wBitsPerSample == 32 && (validBits == 24 || validBits == 32);
+    if (!width16 && !width32) return AUDCLNT_E_UNSUPPORTED_FORMAT;
+    if (f->nBlockAlign != f->nChannels * f->wBitsPerSample / 8 ||
+        f->nAvgBytesPerSec != static_cast<DWORD>(f->nBlockAlign) * f->nSamplesPerSec)
+        return E_INVALIDARG;
+    return S_OK;
+}
+
+void Card_Client::Detach() {  // caller holds the lock
+    if (!initialized_) return;
+    auto& list = state_->clients;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    if (Endpoint* endpoint = state_->Find(id_); endpoint && endpoint->owner == this) endpoint->owner = nullptr;
+    started_ = false;
+    initialized_ = false;
+    state_->wake.notify_all();
+}
+
+HRESULT STDMETHODCALLTYPE Card_Client::GetService(REFIID iid, void** out) {
+    std::lock_guard<std::mutex> hold(state_->lock);
+    const HRESULT hr = state_->Call(Card_Call::GetService, flow_);
+    if (FAILED(hr)) return hr;
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    const bool wantsCapture = iid == __uuidof(IAudioCaptureClient);
+    const bool wantsRender = iid == __uuidof(IAudioRenderClient);
+    if (!wantsCapture && !wantsRender) return E_NOINTERFACE;
+    if (!initialized_) return AUDCLNT_E_NOT_INITIALIZED;
+    if (wantsCapture != (flow_ == eCapture)) return AUDCLNT_E_WRONG_ENDPOINT_TYPE;
+    if (wantsCapture)
+        *out = static_cast<IAudioCaptureClient*>(new Card_Capture_Client(state_, this));
+    else
+        *out = static_cast<IAudioRenderClient*>(new Card_Render_Client(state_, this));
+    return S_OK;
+}
+
+HRESULT Card_Client::CaptureGetBuffer(BYTE** data, UINT32* frames, DWORD* flags, UINT64* position, UINT64* qpc) {
+    std::lock_guard<std::mutex> hold(state_->lock);
+    const HRESULT hr = state_->Call(Card_Call::CaptureGetBuffer, flow_);
+    if (FAILED(hr)) return hr;
+    if (!data || !frames || !flags) return E_POINTER;
+    *data = nullptr;
+    *frames = 0;
+    *flags = 0;
+    if (!initialized_) return AUDCLNT_E_NOT_INITIALIZED;
+    if (handedOut_) return AUDCLNT_E_OUT_OF_ORDER;
+    if (QueuedFrames() == 0) return AUDCLNT_S_BUFFER_EMPTY;
+    const UINT32 packet = std::min(period_, QueuedFrames());
+    memcpy(staging_.data(), queue_.data(), static_cast<size_t>(packet) * blockAlign_);
+    *data = staging_.data();
+    *frames = packet;
+    *flags = discontinuity_ ? AUDCLNT_BUFFERFLAGS_DATA_DISCONTINUITY : 0;
+    discontinuity_ = false;
+    if (position) *position = readPosition_;
+    if (qpc) {
+        LARGE_INTEGER now;
+        QueryPerformanceCounter(&now);
+        *qpc = static_cast<UINT64>(now.QuadPart);
+    }
+    outstanding_ = packet;
+    handedOut_ = true;
+    return S_OK;
+}
+
+HRESULT Card_Client::CaptureReleaseBuffer(UINT32 frames) {
+    std::lock_guard<std::mutex> hold(state_->lock);
+    const HRESULT hr = state_->Call(Card_Call::CaptureReleaseBuffer, flow_);
+    if (FAILED(hr)) return hr;
+    if (!handedOut_) return AUDCLNT_E_OUT_OF_ORDER;
+    if (frames != 0 && frames != outstanding_) return AUDCLNT_E_INVALID_SIZE;
+    queue_.erase(queue_.begin(), queue_.begin() + static_cast<ptrdiff_t>(frames) * blockAlign_);
+    readPosition_ += frames;
+    handedOut_ = false;
+    outstanding_ = 0;
+    if (QueuedFrames() == 0) {
+        awaiting_ = false;
+        state_->wake.notify_all();
+    }
+    return S_OK;
+}
+
+HRESULT Card_Client::CaptureNextPacketSize(UINT32* frames) {
+    if (!frames) return E_POINTER;
+    std::lock_guard<std::mutex> hold(state_->lock);
+    if (!initialized_) return AUDCLNT_E_NOT_INITIALIZED;
+    *frames = std::min(period_, QueuedFrames());
+    return S_OK;
+}
+
+HRESULT Card_Client::RenderGetBuffer(UINT32 frames, BYTE** data) {
+    std::lock_guard<std::mutex> hold(state_->lock);
+    const HRESULT hr = state_->Call(Card_Call::RenderGetBuffer, flow_);
+    if (FAILED(hr)) return hr;
+    if (!data) return E_POINTER;
+    *data = nullptr;
+    if (!initialized_) return AUDCLNT_E_NOT_INITIALIZED;
+    if (handedOut_) return AUDCLNT_E_OUT_OF_ORDER;
+    if (frames > QueueCapacityFrames() - QueuedFrames()) return AUDCLNT_E_BUFFER_TOO_LARGE;
+    *data = staging_.data();
+    outstanding_ = frames;
+    handedOut_ = true;
+    return S_OK;
+}
+
+HRESULT Card_Client::RenderReleaseBuffer(UINT32 frames, DWORD flags) {
+    std::lock_guard<std::mutex> hold(state_->lock);
+    const HRESULT hr = state_->Call(Card_Call::RenderReleaseBuffer, flow_);
+    if (FAILED(hr)) return hr;
+    if (!handedOut_) return AUDCLNT_E_OUT_OF_ORDER;
+    if (frames > outstanding_) return AUDCLNT_E_INVALID_SIZE;
+    const size_t bytes = static_cast<size_t>(frames) * blockAlign_;
+    if (flags & AUDCLNT_BUFFERFLAGS_SILENT) memset(staging_.data(), 0, bytes);
+    queue_.insert(queue_.end(), staging_.begin(), staging_.begin() + static_cast<ptrdiff_t>(bytes));
+    handedOut_ = false;
+    outstanding_ = 0;
+    awaiting_ = false;
+    state_->wake.notify_all();
+    return S_OK;
+}
+
+void Card_Client::Tick(int64_t frame) {
+    if (flow_ == eRender)
+        RenderTick(frame);
+    else
+        CaptureTick(frame);
+    nextTick_ = frame + period_;
+    if (event_) SetEvent(event_);
+    awaiting_ = true;
+    awaitingSince_ = Clock::now();
+}
+
+int32_t ContainerValue(const BYTE* sample, int bits) {
+    if (bits == 16) {
+        int16_t v;
+        memcpy(&v, sample, 2);
+        return v;
+    }
+    int32_t v;
+    memcpy(&v, sample, 4);
+    return v;
+}
+
+void Card_Client::RenderTick(int64_t frame) {
+    const UINT32 available = QueuedFrames();
+    const UINT32 played = std::min(available, period_);
+    Rendered_Stream& r = *record_;
+    if (r.firstFrame < 0) {
+        if (played == 0) return;  // silence before the first data is not part of the stream
+        r.firstFrame = frame;
+    }
+    if (played < period_) ++r.underruns;
+    const int64_t samples = static_cast<int64_t>(period_) * channels_;
+    if (static_cast<int64_t>(r.samples.size()) + samples > state_->recordingLimit) {
+        r.truncated = true;
+    } else {
+        const int bytesPerSample = bits_ / 8;
+        for (UINT32 i = 0; i < period_; ++i)
+            for (int c = 0; c < channels_; ++c)
+                r.samples.push_back(i < played ? ContainerValue(&queue_[(static_cast<size_t>(i) * channels_ + c) *
+                                                                         bytesPerSample],
+                                                                 bits_)
+                                               : 0);
+    }
+    queue_.erase(queue_.begin(), queue_.begin() + static_cast<ptrdiff_t>(played) * blockAlign_);
+}
+
+// Full-scale value of what render channel `channel` played at card frame `frame`, summed over
+// every render stream that sounded then.
+double Card_Client::RenderedAt(int channel, int64_t frame) const {
+    double sum = 0;
+    for (const auto& r : state_->rendered) {
+        if (r->firstFrame < 0 || channel >= r->channels || frame < r->firstFrame || frame >= r->firstFrame + r->Frames())
+            continue;
+        const double scale = r->bitsPerSample == 16 ? 32768.0 : 2147483648.0;
+        sum += r->At(frame - r->firstFrame, channel) / scale;
+    }
+    return sum;
+}
+
+void Card_Client::CaptureTick(int64_t frame) {
+    const int64_t first = frame - period_;
+    // A reader that fell behind loses its oldest packet.
+    if (QueuedFrames() + period_ > QueueCapacityFrames() && !handedOut_) {
+        queue_.erase(queue_.begin(), queue_.begin() + static_cast<ptrdiff_t>(period_) * blockAlign_);
+        ++captureRecord_->overruns;
+        discontinuity_ = true;
+    } else if (QueuedFrames() + period_ > QueueCapacityFrames()) {
+        ++captureRecord_->overruns;
+        return;
+    }
+    std::vector<double> mix(static_cast<size_t>(period_) * channels_, 0.0);
+    for (const Route& route : state_->routes) {
+        if (route.capture < 0 || route.capture >= channels_) continue;
+        for (UINT32 i = 0; i < period_; ++i) {
+            double y = 0;
+            for (size_t k = 0; k < route.impulse.size(); ++k)
+                if (route.impulse[k] != 0)
+                    y += route.impulse[k] * RenderedAt(route.render, first + i - route.latency - static_cast<int64_t>(k));
+            mix[static_cast<size_t>(i) * channels_ + route.capture] += y;
+        }
+    }
+    const size_t at = queue_.size();
+    queue_.resize(at + static_cast<size_t>(period_) * blockAlign_);
+    BYTE* out = &queue_[at];
+    for (size_t n = 0; n < mix.size(); ++n) {
+        if (bits_ == 16) {
+            const int16_t v = static_cast<int16_t>(std::clamp<long long>(std::llround(mix[n] * 32768.0), -32768, 32767));
+            memcpy(out + n * 2, &v, 2);
+        } else {
+            const long long v24 = std::clamp<long long>(std::llround(mix[n] * 8388608.0), -8388608, 8388607);
+            const uint32_t v = static_cast<uint32_t>(v24) << 8;
+            memcpy(out + n * 4, &v, 4);
+        }
+    }
+    captureRecord_->framesDelivered += period_;
+}
+
+// ---------------------------------------------------------------- device, collection, enumerator
+
+class Card_Device : public Com_Object<IMMDevice> {
+public:
+    Card_Device(std::shared_ptr<State> s, const Endpoint& e)
+        : Com_Object(std::move(s)), id_(e.id), name_(e.name), flow_(e.flow), state_value_(e.state) {}
+    HRESULT STDMETHODCALLTYPE Activate(REFIID iid, DWORD, PROPVARIANT*, void** out) override {
+        std::lock_guard<std::mutex> hold(state_->lock);
+        const HRESULT hr = state_->Call(Card_Call::Activate, flow_);
+        if (FAILED(hr)) return hr;
+        if (!out) return E_POINTER;
+        *out = nullptr;
+        if (iid != __uuidof(IAudioClient)) return E_NOINTERFACE;
+        const Endpoint* e = state_->Find(id_);
+        if (!e || e->state != DEVICE_STATE_ACTIVE) return AUDCLNT_E_DEVICE_INVALIDATED;
+        *out = static_cast<IAudioClient*>(new Card_Client(state_, id_, flow_));
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE OpenPropertyStore(DWORD, IPropertyStore** store) override {
+        std::lock_guard<std::mutex> hold(state_->lock);
+        const HRESULT hr = state_->Call(Card_Call::OpenPropertyStore, flow_);
+        if (FAILED(hr)) return hr;
+        if (!store) return E_POINTER;
+        *store = new Card_Property_Store(state_, name_, flow_);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetId(LPWSTR* id) override {
+        std::lock_guard<std::mutex> hold(state_->lock);
+        const HRESULT hr = state_->Call(Card_Call::GetId, flow_);
+        if (FAILED(hr)) return hr;
+        if (!id) return E_POINTER;
+        *id = CoTaskCopy(id_);
+        return *id ? S_OK : E_OUTOFMEMORY;
+    }
+    HRESULT STDMETHODCALLTYPE GetState(DWORD* value) override {
+        if (!value) return E_POINTER;
+        *value = state_value_;
+        return S_OK;
+    }
+
+private:
+    std::wstring id_;
+    std::wstring name_;
+    EDataFlow flow_;
+    DWORD state_value_;
+};
+
+class Card_Collection : public Com_Object<IMMDeviceCollection> {
+public:
+    Card_Collection(std::shared_ptr<State> s, std::vector<Endpoint> endpoints, EDataFlow flow)
+        : Com_Object(std::move(s)), endpoints_(std::move(endpoints)), flow_(flow) {}
+    HRESULT STDMETHODCALLTYPE GetCount(UINT* count) override {
+        const HRESULT hr = state_->Locked(Card_Call::GetCount, flow_);
+        if (FAILED(hr)) return hr;
+        if (!count) return E_POINTER;
+        *count = static_cast<UINT>(endpoints_.size());
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Item(UINT index, IMMDevice** device) override {
+        const HRESULT hr = state_->Locked(Card_Call::Item, flow_);
+        if (FAILED(hr)) return hr;
+        if (!device) return E_POINTER;
+        *device = nullptr;
+        if (index >= endpoints_.size()) return E_INVALIDARG;
+        *device = new Card_Device(state_, endpoints_[index]);
+        return S_OK;
+    }
+
+private:
+    std::vector<Endpoint> endpoints_;
+    EDataFlow flow_;
+};
+
+class Card_Enumerator : public Com_Object<IMMDeviceEnumerator> {
+public:
+    using Com_Object::Com_Object;
+    HRESULT STDMETHODCALLTYPE EnumAudioEndpoints(EDataFlow flow, DWORD mask, IMMDeviceCollection** out) override {
+        std::lock_guard<std::mutex> hold(state_->lock);
+        const HRESULT hr = state_->Call(Card_Call::EnumAudioEndpoints, flow);
+        if (FAILED(hr)) return hr;
+        if (!out) return E_POINTER;
+        std::vector<Endpoint> chosen;
+        for (const Endpoint& e : state_->endpoints)
+            if ((flow == eAll || e.flow == flow) && (e.state & mask)) chosen.push_back(e);
+        *out = new Card_Collection(state_, std::move(chosen), flow);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetDefaultAudioEndpoint(EDataFlow flow, ERole, IMMDevice** out) override {
+        std::lock_guard<std::mutex> hold(state_->lock);
+        const HRESULT hr = state_->Call(Card_Call::GetDefaultAudioEndpoint, flow);
+        if (FAILED(hr)) return hr;
+        if (!out) return E_POINTER;
+        *out = nullptr;
+        for (const Endpoint& e : state_->endpoints)
+            if (e.flow == flow && e.state == DEVICE_STATE_ACTIVE) {
+                *out = new Card_Device(state_, e);
+                return S_OK;
+            }
+        return HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
+    }
+    HRESULT STDMETHODCALLTYPE GetDevice(LPCWSTR id, IMMDevice** out) override {
+        std::lock_guard<std::mutex> hold(state_->lock);
+        const Endpoint* e = id ? state_->Find(std::wstring(id)) : nullptr;
+        const HRESULT hr = state_->Call(Card_Call::GetDevice, e ? e->flow : eAll);
+        if (FAILED(hr)) return hr;
+        if (!out || !id) return E_POINTER;
+        *out = nullptr;
+        if (!e) return HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
+        *out = new Card_Device(state_, *e);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE RegisterEndpointNotificationCallback(IMMNotificationClient*) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE UnregisterEndpointNotificationCallback(IMMNotificationClient*) override { return S_OK; }
+};
+
+// ---------------------------------------------------------------- the seam
+
+HRESULT CreateCardEnumerator(IMMDeviceEnumerator** out) {
+    const std::shared_ptr<State> s = Installed();
+    if (!s) return REGDB_E_CLASSNOTREG;
+    const HRESULT hr = s->Locked(Card_Call::CreateEnumerator, eAll);
+    if (FAILED(hr)) return hr;
+    *out = new Card_Enumerator(s);
+    return S_OK;
+}
+
+HANDLE CardCreateDeviceEvent() {
+    const std::shared_ptr<State> s = Installed();
+    if (s && FAILED(s->Locked(Card_Call::CreateDeviceEvent, eAll))) return nullptr;
+    return SystemAudioThreadCalls().createDeviceEvent();
+}
+
+// The card plays its part without the system's scheduler; a dummy task is handed out.
+HANDLE CardJoinProAudio(DWORD* taskIndex) {
+    const std::shared_ptr<State> s = Installed();
+    if (s && FAILED(s->Locked(Card_Call::JoinProAudio, eAll))) return nullptr;
+    if (taskIndex) *taskIndex = 1;
+    return reinterpret_cast<HANDLE>(static_cast<intptr_t>(0x5A5A));
+}
+
+BOOL CardLeaveProAudio(HANDLE) { return TRUE; }
+
+HRESULT CardDwmSwitch(BOOL) {
+    const std::shared_ptr<State> s = Installed();
+    return s ? s->Locked(Card_Call::DwmSwitch, eAll) : S_OK;
+}
+
+const Audio_Thread_Calls Card_Thread_Calls = {CardCreateDeviceEvent, CardJoinProAudio, CardLeaveProAudio,
+                                              CardDwmSwitch};
+
+}  // namespace
+
+// ---------------------------------------------------------------- the clock
+
+void Virtual_Sound_Card::State::ClockLoop() {
+    std::unique_lock<std::mutex> hold(lock);
+    while (!quit) {
+        int64_t next = INT64_MAX;
+        bool anyStarted = false;
+        for (Card_Client* c : clients)
+            if (c->Started()) {
+                anyStarted = true;
+                next = std::min(next, c->NextTick());
+            }
+        if (!anyStarted) {
+            clockRunning = false;
+            wake.wait(hold);
+            continue;
+        }
+        if (fast) {
+            // Lockstep: wait until every ticking stream has answered its last event.
+            const auto answered = [&] {
+                for (Card_Client* c : clients)
+                    if (c->Ticking() && c->Awaiting() &&
+                        Clock::now() - c->AwaitingSince() < std::chrono::milliseconds(serviceWaitMs))
+                        return false;
+                return true;
+            };
+            if (!answered()) {
+                wake.wait_for(hold, std::chrono::milliseconds(5));
+                continue;
+            }
+        } else {
+            const auto due = anchorTime + std::chrono::duration_cast<Clock::duration>(
+                                              std::chrono::duration<double>(double(next - anchorFrame) / rate));
+            if (Clock::now() < due) {
+                wake.wait_until(hold, due);
+                continue;  // the set of streams may have changed meanwhile
+            }
+        }
+        clockFrame = next;
+        // Render first: what sounds at this frame is known before capture takes it. A stalled
+        // stream lets its period pass without data or event.
+        for (EDataFlow flow : {eRender, eCapture})
+            for (Card_Client* c : clients)
+                if (c->Started() && c->Flow() == flow && c->NextTick() == next) {
+                    if (stalled[FlowIndex(flow)])
+                        c->Skip(next);
+                    else
+                        c->Tick(next);
+                }
+    }
+}
+
+// ---------------------------------------------------------------- Virtual_Sound_Card
+
+Virtual_Sound_Card::Virtual_Sound_Card() : state_(std::make_shared<State>()) {
+    State* s = state_.get();
+    s->clockThread = std::thread([s] { s->ClockLoop(); });
+}
+
+Virtual_Sound_Card::~Virtual_Sound_Card() {
+    Uninstall();
+    {
+        std::lock_guard<std::mutex> hold(state_->lock);
+        state_->quit = true;
+        state_->wake.notify_all();
+    }
+    state_->clockThread.join();
+}
+
+void Virtual_Sound_Card::Install() {
+    {
+        std::lock_guard<std::mutex> hold(g_installLock);
+        g_installed = state_;
+    }
+    SetAudioEnumeratorFactory(CreateCardEnumerator);
+    SetAudioThreadCalls(&Card_Thread_Calls);
+}
+
+void Virtual_Sound_Card::Uninstall() {
+    std::lock_guard<std::mutex> hold(g_installLock);
+    if (g_installed != state_) return;
+    g_installed.reset();
+    SetAudioEnumeratorFactory(nullptr);
+    SetAudioThreadCalls(nullptr);
+}
+
+void Virtual_Sound_Card::AddEndpoint(EDataFlow flow, const std::wstring& id, const std::wstring& name, DWORD state,
+                                     int maxChannels) {
+    std::lock_guard<std::mutex> hold(state_->lock);
+    state_->endpoints.push_back({id, name, flow, state, maxChannels});
+}
+
+void Virtual_Sound_Card::ClearEndpoints() {
+    std::lock_guard<std::mutex> hold(state_->lock);
+    state_->endpoints.clear();
+}
+
+void Virtual_Sound_Card::SetMinimumPeriod(REFERENCE_TIME period) {
+    std::lock_guard<std::mutex> hold(state_->lock);
+    state_->minimumPeriod = period;
+}
+
+void Virtual_Sound_Card::SetFastMode(bool fast, DWORD serviceWaitMs) {
+    std::lock_guard<std::mutex> hold(state_->lock);
+    state_->fast = fast;
+    state_->serviceWaitMs = serviceWaitMs;
+    state_->anchorTime = Clock::now();
+    state_->anchorFrame = state_->clockFrame;
+    state_->wake.notify_all();
+}
+
+void Virtual_Sound_Card::SetBufferFramesOverride(UINT32 frames) {
+    std::lock_guard<std::mutex> hold(state_->lock);
+    state_->bufferOverride = frames;
+}
+
+void Virtual_Sound_Card::AddLoopback(int renderChannel, int captureChannel, std::vector<double> impulse,
+                                     int latencyFrames) {
+    std::lock_guard<std::mutex> hold(state_->lock);
+    state_->routes.push_back({renderChannel, captureChannel, std::move(impulse), latencyFrames});
+}
+
+void Virtual_Sound_Card::ClearLoopback() {
+    std::lock_guard<std::mutex> hold(state_->lock);
+    state_->routes.clear();
+}
+
+void Virtual_Sound_Card::InjectFault(Card_Call call, HRESULT result, EDataFlow flow, int skipCalls, int times) {
+    std::lock_guard<std::mutex> hold(state_->lock);
+    state_->faults.push_back({call, result, flow, skipCalls, times});
+}
+
+void Virtual_Sound_Card::ClearFaults() {
+    std::lock_guard<std::mutex> hold(state_->lock);
+    state_->faults.clear();
+}
+
+void Virtual_Sound_Card::StallEvents(EDataFlow flow, bool stalled) {
+    std::lock_guard<std::mutex> hold(state_->lock);
+    state_->stalled[FlowIndex(flow)] = stalled;
+    state_->wake.notify_all();
+}
+
+void Virtual_Sound_Card::DelayStart(EDataFlow flow, int periods) {
+    std::lock_guard<std::mutex> hold(state_->lock);
+    state_->startDelay[FlowIndex(flow)] = periods;
+}
+
+void Virtual_Sound_Card::SetRecordingLimit(int64_t samples) {
+    std::lock_guard<std::mutex> hold(state_->lock);
+    state_->recordingLimit = samples;
+}
+
+std::vector<Rendered_Stream> Virtual_Sound_Card::RenderedStreams() const {
+    std::lock_guard<std::mutex> hold(state_->lock);
+    std::vector<Rendered_Stream> copy;
+    for (const auto& r : state_->rendered) copy.push_back(*r);
+    return copy;
+}
+
+std::vector<Captured_Stream> Virtual_Sound_Card::CapturedStreams() const {
+    std::lock_guard<std::mutex> hold(state_->lock);
+    std::vector<Captured_Stream> copy;
+    for (const auto& c : state_->captured) copy.push_back(*c);
+    return copy;
+}
+
+int Virtual_Sound_Card::CallCount(Card_Call call) const {
+    std::lock_guard<std::mutex> hold(state_->lock);
+    return state_->callCounts[static_cast<int>(call)];
+}
+
+int Virtual_Sound_Card::LiveObjects() const { return state_->liveObjects.load(); }
+
+int Virtual_Sound_Card::InitializedClients() const {
+    std::lock_guard<std::mutex> hold(state_->lock);
+    return static_cast<int>(state_->clients.size());
+}

@@ -1,0 +1,141 @@
+// tests/win32/support/virtual_sound_card.h — an in-process sound card for the Win32 tests.
+//
+// It implements the WASAPI interfaces the program uses (IMMDeviceEnumerator,
+// IMMDeviceCollection, IMMDevice, IPropertyStore, IAudioClient, IAudioCaptureClient,
+// IAudioRenderClient) and, once installed, is what platform/audio_devices hands out. It
+// accepts exclusive, event-driven PCM streams (16/16 or 32/24, any channel mask), paces
+// every stream from one clock of its own, loops render channels back to capture channels
+// through impulse responses, records everything rendered, and fails any call on request.
+//
+// Card time is counted in frames at the rate of the streams (all open streams share one
+// rate). A stream started at card frame S ticks at S + P, S + 2P, ... (P = its buffer
+// frames); at each tick the card moves one period and signals the stream's event:
+//   render:  the oldest P released frames start to sound at the tick's frame;
+//   capture: the P frames sounding in [tick - P, tick) become one packet to read.
+// So render frame i (counting every released frame, a pre-fill first) sounds at
+// Rendered_Stream::firstFrame + i, and capture frame j was taken at
+// Captured_Stream::firstFrame + j. A loop-back route (r -> c, h, L) makes capture channel c
+// at card frame t the sum over k of h[k] * render channel r at t - L - k, scaled to full
+// range, rounded and clipped to the capture format (16-bit, or 24 valid bits in 32).
+#pragma once
+
+#include <windows.h>
+#include <audioclient.h>
+#include <mmdeviceapi.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Calls into which a fault can be injected.
+enum class Card_Call {
+    CreateEnumerator,      // the seam's CreateAudioDeviceEnumerator (step 2)
+    EnumAudioEndpoints,
+    GetDevice,
+    GetDefaultAudioEndpoint,
+    GetCount,
+    Item,
+    GetId,
+    OpenPropertyStore,
+    GetValue,
+    Activate,
+    GetDevicePeriod,
+    IsFormatSupported,
+    Initialize,
+    SetEventHandle,
+    GetBufferSize,
+    GetService,
+    Start,
+    Stop,
+    CaptureGetBuffer,
+    CaptureReleaseBuffer,
+    RenderGetBuffer,
+    RenderReleaseBuffer,
+    CreateDeviceEvent,     // the stream procedure's event: fails with a null handle
+    JoinProAudio,          // fails with a null task handle
+    DwmSwitch,             // returns the injected result
+    Count
+};
+
+// Everything one render stream played, from its first released frame on.
+struct Rendered_Stream {
+    std::wstring endpointId;
+    int channels = 0;
+    int bitsPerSample = 0;        // container: 16 or 32
+    int rate = 0;
+    int periodFrames = 0;
+    int64_t firstFrame = -1;      // card frame at which render frame 0 sounded (-1: none yet)
+    int underruns = 0;            // ticks that found less than a period after the first data
+    bool truncated = false;       // the recording limit was reached
+    std::vector<int32_t> samples; // interleaved container values (16-bit ones sign-extended)
+
+    int64_t Frames() const { return channels ? static_cast<int64_t>(samples.size()) / channels : 0; }
+    int32_t At(int64_t frame, int channel) const { return samples[frame * channels + channel]; }
+};
+
+// What one capture stream delivered.
+struct Captured_Stream {
+    std::wstring endpointId;
+    int channels = 0;
+    int bitsPerSample = 0;
+    int rate = 0;
+    int periodFrames = 0;
+    int64_t firstFrame = -1;      // card frame of capture frame 0
+    int64_t framesDelivered = 0;  // frames made available (read or not)
+    int overruns = 0;             // packets dropped because the reader fell behind
+};
+
+class Virtual_Sound_Card {
+public:
+    Virtual_Sound_Card();
+    ~Virtual_Sound_Card();  // uninstalls and stops the clock
+    Virtual_Sound_Card(const Virtual_Sound_Card&) = delete;
+    Virtual_Sound_Card& operator=(const Virtual_Sound_Card&) = delete;
+
+    // Makes this card the program's enumerator and thread calls (one card at a time).
+    void Install();
+    void Uninstall();
+
+    // Endpoints, listed in the order added. flow: eCapture or eRender.
+    void AddEndpoint(EDataFlow flow, const std::wstring& id, const std::wstring& name,
+                     DWORD state = DEVICE_STATE_ACTIVE, int maxChannels = 16);
+    void ClearEndpoints();
+
+    // Timing. Minimum period reported by GetDevicePeriod (default 30000 = 3 ms).
+    void SetMinimumPeriod(REFERENCE_TIME period);
+    // Fast mode: the clock does not wait for the wall clock; it moves to the next tick as soon
+    // as every running stream has answered its last event (or after serviceWaitMs).
+    void SetFastMode(bool fast, DWORD serviceWaitMs = 250);
+    // Buffer frames that Initialize grants whatever the duration (0: the duration's frames).
+    void SetBufferFramesOverride(UINT32 frames);
+
+    // Loop-back. impulse[k] is the gain at delay latencyFrames + k frames.
+    void AddLoopback(int renderChannel, int captureChannel, std::vector<double> impulse,
+                     int latencyFrames);
+    void ClearLoopback();
+
+    // Faults: the call (from streams of `flow`, eAll = any) fails with `result` after
+    // `skipCalls` matching calls succeeded, `times` times (-1 = from then on).
+    void InjectFault(Card_Call call, HRESULT result, EDataFlow flow = eAll, int skipCalls = 0,
+                     int times = 1);
+    void ClearFaults();
+    // Stalled streams of `flow` neither move data nor get events until released.
+    void StallEvents(EDataFlow flow, bool stalled);
+    // Streams of `flow` started from now on begin ticking `periods` periods after Start.
+    void DelayStart(EDataFlow flow, int periods);
+    // Render samples kept per stream (default 16M samples); later ones are dropped.
+    void SetRecordingLimit(int64_t samples);
+
+    // Results.
+    std::vector<Rendered_Stream> RenderedStreams() const;   // oldest first
+    std::vector<Captured_Stream> CapturedStreams() const;
+    int CallCount(Card_Call call) const;
+    int LiveObjects() const;       // COM objects of this card not yet released
+    int InitializedClients() const;  // audio clients holding an endpoint
+
+    struct State;  // the card's insides (the .cpp)
+
+private:
+    std::shared_ptr<State> state_;
+};
