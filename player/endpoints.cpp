@@ -2,6 +2,7 @@
 #include "player/endpoints.h"
 
 #include <mmdeviceapi.h>
+#include <initguid.h>  // defines the friendly-name key here
 #include <functiondiscoverykeys_devpkey.h>
 
 #include <string>

@@ -2,8 +2,6 @@
 // stream, with the status lines of "WASAPI De-Bug Mode".
 #include "player/wasapi_stream.h"
 
-#include <ksmedia.h>
-
 #include <cstring>
 
 #include "platform/audio_devices.h"
@@ -39,6 +37,9 @@ static_assert(Hr::InvalidDevicePeriod == AUDCLNT_E_INVALID_DEVICE_PERIOD);
 
 namespace {
 
+// KSDATAFORMAT_SUBTYPE_PCM, spelled out: the SDK headers only declare it.
+const GUID Pcm_Sub_Format = {0x00000001, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
+
 // Fills `text` from the step's result (or keeps the previous text) and draws it as line
 // `line` when status lines are on.
 void PaintStatusLine(Wasapi_Stream& s, int line, HRESULT result, int64_t value = 0) {
@@ -46,6 +47,10 @@ void PaintStatusLine(Wasapi_Stream& s, int line, HRESULT result, int64_t value =
     ChooseStatusText(o.texts, line, result, value, s.text, sizeof s.text);
     if (!o.statusLines || !s.dc) return;
     TextOutA(s.dc, o.textX, o.textY + 20 * (line - 1), s.text, static_cast<int>(strlen(s.text)));
+    if (o.statusRecord && line >= 1 && line <= Status_Line_Count) {
+        ++o.statusRecord->painted[line];
+        memcpy(o.statusRecord->text[line], s.text, sizeof s.text);
+    }
 }
 
 // Step result: stored, painted, and true when the opening goes on.
@@ -66,7 +71,7 @@ WAVEFORMATEXTENSIBLE ExtensibleFormat(const Stream_Format& f) {
     w.Format.cbSize = sizeof(WAVEFORMATEXTENSIBLE) - sizeof(WAVEFORMATEX);
     w.Samples.wValidBitsPerSample = f.validBitsPerSample;
     w.dwChannelMask = f.channelMask;
-    w.SubFormat = KSDATAFORMAT_SUBTYPE_PCM;
+    w.SubFormat = Pcm_Sub_Format;
     return w;
 }
 static_assert(sizeof(WAVEFORMATEXTENSIBLE) - sizeof(WAVEFORMATEX) == 22);
@@ -97,8 +102,8 @@ bool OpenStream(Wasapi_Stream& s, const wchar_t* endpointId) {
     if (!Step(s, 4, s.device->Activate(__uuidof(IAudioClient), CLSCTX_ALL, nullptr,
                                        reinterpret_cast<void**>(&s.client))))
         return false;
-    if (!Step(s, 5, s.client->GetDevicePeriod(nullptr, &s.minimumPeriod), s.minimumPeriod))
-        return false;
+    const HRESULT period = s.client->GetDevicePeriod(nullptr, &s.minimumPeriod);
+    if (!Step(s, 5, period, s.minimumPeriod)) return false;
 
     // A mode or rate outside the tables leaves no format to ask for.
     WAVEFORMATEXTENSIBLE format = ExtensibleFormat(o.format);
@@ -121,7 +126,8 @@ bool OpenStream(Wasapi_Stream& s, const wchar_t* endpointId) {
     }
     Step(s, 8, S_OK);
     if (!Step(s, 9, s.client->SetEventHandle(s.deviceEvent))) return false;
-    if (!Step(s, 10, s.client->GetBufferSize(&s.bufferFrames), s.bufferFrames)) return false;
+    const HRESULT sized = s.client->GetBufferSize(&s.bufferFrames);
+    if (!Step(s, 10, sized, s.bufferFrames)) return false;
     // The loops move exactly one block per device period; a device that insists on another
     // buffer size would be driven out of step, so it is refused.
     if (s.bufferFrames != static_cast<UINT32>(o.blockFrames)) {

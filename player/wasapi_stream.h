@@ -20,6 +20,12 @@ enum Dwm_Switch {
     Dwm_Off_Ignored,  // switched off; the result is ignored
 };
 
+// The status lines a stream painted, for a reader that cannot look at the screen.
+struct Status_Line_Record {
+    int painted[Status_Line_Count + 1];                  // per line 1..12: times painted
+    char text[Status_Line_Count + 1][Status_Text_Chars];  // the text last painted there
+};
+
 struct Wasapi_Stream_Options {
     int direction = 0;                        // Stream_Capture or Stream_Render
     Status_Text_Set texts = Texts_Playback_Capture;
@@ -34,6 +40,7 @@ struct Wasapi_Stream_Options {
     int textX = 0;
     int textY = 10;
     int silentEventFailure = 0;               // no line when the device event cannot be made
+    Status_Line_Record* statusRecord = nullptr;  // also noted here when painted
 
     // Steps 12 to 14.
     uint8_t* prefillBlock = nullptr;          // cleared and one block of it pre-filled

@@ -1,7 +1,7 @@
 // tests/win32/support/virtual_sound_card.cpp — the virtual sound card's COM objects and clock.
 #include "virtual_sound_card.h"
 
-#include <ksmedia.h>
+#include <initguid.h>  // defines the friendly-name key here
 #include <functiondiscoverykeys_devpkey.h>
 
 #include <algorithm>
@@ -18,6 +18,9 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// KSDATAFORMAT_SUBTYPE_PCM, spelled out: the SDK headers only declare it.
+const GUID Pcm_Sub_Format = {0x00000001, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
 
 struct Endpoint {
     std::wstring id;
@@ -307,7 +310,7 @@ public:
         const int64_t startFrame = state_->NowFrame() + int64_t{state_->startDelay[FlowIndex(flow_)]} * period_;
         nextTick_ = startFrame + period_;
         started_ = true;
-        awaiting_ = flow_ == eRender;  // a render stream may write before its first tick
+        awaiting_ = flow_ == eRender && QueuedFrames() < period_;  // it may write before its first tick
         awaitingSince_ = Clock::now();
         if (flow_ == eRender) {
             record_ = std::make_shared<Rendered_Stream>();
@@ -457,7 +460,7 @@ HRESULT Card_Client::CheckFormat(AUDCLNT_SHAREMODE mode, const WAVEFORMATEX* f) 
     if (f->wFormatTag == WAVE_FORMAT_EXTENSIBLE) {
         if (f->cbSize < sizeof(WAVEFORMATEXTENSIBLE) - sizeof(WAVEFORMATEX)) return E_INVALIDARG;
         const auto* x = reinterpret_cast<const WAVEFORMATEXTENSIBLE*>(f);
-        if (x->SubFormat != KSDATAFORMAT_SUBTYPE_PCM) return AUDCLNT_E_UNSUPPORTED_FORMAT;
+        if (x->SubFormat != Pcm_Sub_Format) return AUDCLNT_E_UNSUPPORTED_FORMAT;
         validBits = x->Samples.wValidBitsPerSample;
     } else if (f->wFormatTag != WAVE_FORMAT_PCM) {
         return AUDCLNT_E_UNSUPPORTED_FORMAT;
@@ -1016,4 +1019,60 @@ int Virtual_Sound_Card::LiveObjects() const { return state_->liveObjects.load();
 int Virtual_Sound_Card::InitializedClients() const {
     std::lock_guard<std::mutex> hold(state_->lock);
     return static_cast<int>(state_->clients.size());
+}
+
+// ---------------------------------------------------------------- test conveniences
+
+HWND CreateAudioTestWindow(const char* title) {
+    static const char* const Class_Name = "Audio_Test_Window";
+    static bool registered = false;
+    if (!registered) {
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+        wc.lpszClassName = Class_Name;
+        RegisterClassA(&wc);
+        registered = true;
+    }
+    HWND window = CreateWindowA(Class_Name, title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800, 400, nullptr,
+                                nullptr, GetModuleHandleA(nullptr), nullptr);
+    UpdateWindow(window);
+    return window;
+}
+
+void PumpMessagesFor(DWORD milliseconds) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        const DWORD elapsed = GetTickCount() - start;
+        if (elapsed >= milliseconds) return;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, milliseconds - elapsed, QS_ALLINPUT);
+    }
+}
+
+DWORD JoinThreadPumping(HANDLE thread) {
+    for (;;) {
+        const DWORD woke = MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_ALLINPUT);
+        if (woke == WAIT_OBJECT_0) break;
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+    }
+    DWORD code = 0;
+    GetExitCodeThread(thread, &code);
+    CloseHandle(thread);
+    return code;
+}
+
+std::string WindowTitle(HWND window) {
+    char text[256] = "";
+    GetWindowTextA(window, text, sizeof text);
+    return text;
 }

@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string>
 #include <vector>
 
 // Calls into which a fault can be injected.
@@ -139,3 +140,10 @@ public:
 private:
     std::shared_ptr<State> state_;
 };
+
+// Conveniences of the audio tests. A stream thread sets window titles with SetWindowText,
+// which waits for the window's own thread: a test that owns windows pumps while it waits.
+HWND CreateAudioTestWindow(const char* title);       // visible, 800 x 400, white
+DWORD JoinThreadPumping(HANDLE thread);              // waits, pumping; returns the exit code
+void PumpMessagesFor(DWORD milliseconds);
+std::string WindowTitle(HWND window);

@@ -1,0 +1,683 @@
+// The exclusive stream procedure on the virtual sound card: opening, hand-shake, running,
+// stopping, every step's failure with its status line and error title, and the loop-back.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <atomic>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/audio_devices.h"
+#include "player/player.h"
+#include "player/wasapi_stream.h"
+#include "shell/store.h"
+#include "support/virtual_sound_card.h"
+
+namespace {
+
+const wchar_t* const Capture_Id = L"{0.0.1.00000000}.{virtual-line-in}";
+const wchar_t* const Render_Id = L"{0.0.0.00000000}.{virtual-outputs}";
+const char* const Window_Title = "Stream Test";
+const char* const Capture_Error = "CAPTURING ERROR - RESTART";
+const char* const Render_Error = "RENDERING ERROR - RESTART";
+
+// What the small test loops do and what they saw.
+struct Loop_Context {
+    std::atomic<int>* running = &Engine_Running;  // the loops stop when it reads 0
+    long stopAfter = 0;                // capture: clears `running` after this many periods
+    HANDLE firstBlock = nullptr;       // capture: set after the first packet
+    std::vector<int32_t> captured;     // capture: container values, interleaved
+    const std::vector<int32_t>* toPlay = nullptr;  // render: interleaved; silence after its end
+    int64_t played = 0;                // render: frames written
+    long served = 0;                   // periods moved
+};
+
+void CaptureLoop(Wasapi_Stream& s, void* context) {
+    Loop_Context& c = *static_cast<Loop_Context*>(context);
+    const Stream_Format& f = s.options->format;
+    for (long n = 0; n < Max_Periods; ++n) {
+        if (!WaitDevicePeriod(s)) {
+            StopStream(s);
+            s.status = Status_Event_Timeout;
+            return;
+        }
+        BYTE* data = nullptr;
+        UINT32 frames = 0;
+        DWORD flags = 0;
+        HRESULT hr = s.capture->GetBuffer(&data, &frames, &flags, nullptr, nullptr);
+        if (FAILED(hr)) {
+            s.status = hr;
+            return;
+        }
+        for (UINT32 i = 0; i < frames * f.channels; ++i) {
+            if (f.bitsPerSample == 16) {
+                int16_t v;
+                memcpy(&v, data + 2 * i, 2);
+                c.captured.push_back(v);
+            } else {
+                int32_t v;
+                memcpy(&v, data + 4 * i, 4);
+                c.captured.push_back(v);
+            }
+        }
+        hr = s.capture->ReleaseBuffer(frames);
+        if (FAILED(hr)) {
+            s.status = hr;
+            return;
+        }
+        ++c.served;
+        if (n == 0 && c.firstBlock) SetEvent(c.firstBlock);
+        if (c.stopAfter && c.served >= c.stopAfter) c.running->store(0);
+        if (!c.running->load()) {
+            StopStream(s);
+            return;
+        }
+    }
+    StopStream(s);
+}
+
+void RenderLoop(Wasapi_Stream& s, void* context) {
+    Loop_Context& c = *static_cast<Loop_Context*>(context);
+    const int channels = s.options->format.channels;
+    for (long n = 0; n < Max_Periods; ++n) {
+        if (!WaitDevicePeriod(s) || !c.running->load()) {
+            StopStream(s);
+            return;
+        }
+        BYTE* data = nullptr;
+        HRESULT hr = s.render->GetBuffer(s.bufferFrames, &data);
+        if (FAILED(hr)) {
+            s.status = hr;
+            return;
+        }
+        auto* out = reinterpret_cast<int32_t*>(data);
+        for (UINT32 i = 0; i < s.bufferFrames * channels; ++i) {
+            const size_t at = static_cast<size_t>(c.played) * channels + i;
+            out[i] = c.toPlay && at < c.toPlay->size() ? (*c.toPlay)[at] : 0;
+        }
+        hr = s.render->ReleaseBuffer(s.bufferFrames, 0);
+        if (FAILED(hr)) {
+            s.status = hr;
+            return;
+        }
+        c.played += s.bufferFrames;
+        ++c.served;
+    }
+    StopStream(s);
+}
+
+struct Stream_Thread {
+    Wasapi_Stream_Options options;
+    Stream_Loop loop = nullptr;
+    Loop_Context context;
+    Status_Line_Record lines{};
+    int enterApartment = -1;  // COINIT_* the thread enters before the procedure, -1: none
+};
+
+DWORD WINAPI StreamThreadProc(LPVOID parameter) {
+    auto* t = static_cast<Stream_Thread*>(parameter);
+    if (t->enterApartment >= 0) CoInitializeEx(nullptr, static_cast<DWORD>(t->enterApartment));
+    const DWORD code = RunWasapiStream(t->options, t->loop, &t->context);
+    if (t->enterApartment >= 0) {
+        // The thread's own apartment must have survived the stream.
+        const HRESULT again = CoInitializeEx(nullptr, static_cast<DWORD>(t->enterApartment));
+        if (again != S_FALSE) return 0xBAD;
+        CoUninitialize();
+        CoUninitialize();
+    }
+    return code;
+}
+
+HANDLE StartStreamThread(Stream_Thread& t) {
+    t.options.statusRecord = &t.lines;
+    return CreateThread(nullptr, 0, StreamThreadProc, &t, 0, nullptr);
+}
+
+class WasapiStream : public testing::Test {
+protected:
+    void SetUp() override {
+        card.AddEndpoint(eCapture, Capture_Id, L"Line In (Virtual)", DEVICE_STATE_ACTIVE, 12);
+        card.AddEndpoint(eRender, Render_Id, L"Outputs 1-16 (Virtual)", DEVICE_STATE_ACTIVE, 16);
+        card.Install();
+        StorePreferredEndpointId(Stream_Capture, Capture_Id);
+        StorePreferredEndpointId(Stream_Render, Render_Id);
+        // One window for the whole program: destroying one costs Wine seconds without a
+        // window manager. Each test starts with its title and a blank client area.
+        static HWND shared = CreateAudioTestWindow(Window_Title);
+        window = shared;
+        SetWindowTextA(window, Window_Title);
+        InvalidateRect(window, nullptr, TRUE);
+        UpdateWindow(window);
+        Engine_Running = 1;
+        Render_Running = 1;
+        for (HANDLE& e : events) e = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    }
+    void TearDown() override {
+        for (HANDLE e : events) CloseHandle(e);
+        ClearPreferredEndpointIds();
+        Engine_Running = 0;
+        Render_Running = 0;
+    }
+
+    // The live playback streams at 48000 Hz with 512-frame blocks.
+    void LiveCapture(Stream_Thread& t, int inputsMode = 1, int bits24 = 0, int rate = 48000, int size = 0) {
+        Wasapi_Stream_Options& o = t.options;
+        o.direction = Stream_Capture;
+        o.texts = Texts_Playback_Capture;
+        CaptureStreamFormat(inputsMode, bits24, rate, o.format);
+        o.tableDuration = PlaybackBlockDuration(rate, size);
+        o.blockFrames = BlockFramesOfSize(size);
+        o.statusLines = 1;
+        o.textWindow = window;
+        o.textX = 2;
+        o.textY = 10;
+        o.proAudio = 1;
+        o.dwm = Dwm_Off_Status;
+        o.runFlag = &Engine_Running;
+        o.errorWindows[0] = window;
+        o.errorTitle = Capture_Error;
+        o.exitCode = 10;
+        t.loop = CaptureLoop;
+    }
+    void LiveRender(Stream_Thread& t, int outputLayout = 0, int rate = 48000, int size = 0) {
+        Wasapi_Stream_Options& o = t.options;
+        o.direction = Stream_Render;
+        o.texts = Texts_Playback_Render;
+        RenderStreamFormat(outputLayout, rate, o.format);
+        o.tableDuration = PlaybackBlockDuration(rate, size);
+        o.blockFrames = BlockFramesOfSize(size);
+        o.statusLines = 1;
+        o.textWindow = window;
+        o.textX = 300;
+        o.textY = 10;
+        o.proAudio = 1;
+        o.errorWindows[0] = window;
+        o.errorTitle = Render_Error;
+        o.exitCode = 20;
+        t.loop = RenderLoop;
+    }
+    // The start hand-shake of live playback.
+    void Handshake(Stream_Thread& capture, Stream_Thread& render, int captureTiming, int renderTiming) {
+        capture.options.readySignal = captureReady();
+        capture.options.startGate = renderReady();
+        capture.options.gateBeforeStart = captureTiming;
+        capture.context.firstBlock = firstBlock();
+        render.options.partnerReady = captureReady();
+        render.options.readySignal = renderReady();
+        render.options.startGate = firstBlock();
+        render.options.gateBeforeStart = renderTiming;
+    }
+    HANDLE captureReady() const { return events[0]; }
+    HANDLE renderReady() const { return events[1]; }
+    HANDLE firstBlock() const { return events[2]; }
+
+    void ExpectAllReleased() {
+        EXPECT_EQ(card.LiveObjects(), 0);
+        EXPECT_EQ(card.InitializedClients(), 0);
+    }
+
+    Virtual_Sound_Card card;
+    HWND window = nullptr;
+    HANDLE events[3] = {};
+};
+
+// ------------------------------------------------------------------ running
+
+class WasapiHandshake : public WasapiStream, public testing::WithParamInterface<std::pair<int, int>> {};
+
+TEST_P(WasapiHandshake, BothStreamsOpenStartRunAndStop) {
+    card.SetFastMode(true);
+    Stream_Thread capture, render;
+    LiveCapture(capture);
+    LiveRender(render);
+    Handshake(capture, render, GetParam().first, GetParam().second);
+    capture.context.stopAfter = 300;
+    std::vector<int32_t> tone(8 * 512 * 400);
+    for (size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<int32_t>((i % 97) << 16);
+    render.context.toPlay = &tone;
+
+    HANDLE captureThread = StartStreamThread(capture);
+    HANDLE renderThread = StartStreamThread(render);
+    EXPECT_EQ(JoinThreadPumping(captureThread), 10u);
+    EXPECT_EQ(JoinThreadPumping(renderThread), 20u);
+
+    EXPECT_EQ(WindowTitle(window), Window_Title);
+    EXPECT_EQ(Engine_Running.load(), 0);
+    EXPECT_EQ(capture.context.served, 300);
+    EXPECT_GT(render.context.served, 250);
+    EXPECT_EQ(card.CallCount(Card_Call::Start), 2);
+    EXPECT_EQ(card.CallCount(Card_Call::Stop), 2);
+    ExpectAllReleased();
+
+    const std::vector<Rendered_Stream> played = card.RenderedStreams();
+    ASSERT_EQ(played.size(), 1u);
+    EXPECT_EQ(played[0].channels, 8);
+    EXPECT_EQ(played[0].underruns, 0);
+    ASSERT_EQ(played[0].Frames(), render.context.played);
+    for (size_t i = 0; i < played[0].samples.size(); i += 1013) EXPECT_EQ(played[0].samples[i], tone[i]);
+    const std::vector<Captured_Stream> taken = card.CapturedStreams();
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(taken[0].channels, 12);  // 12 channels declared with the stereo mask
+    EXPECT_EQ(taken[0].overruns, 0);
+
+    // Every step painted its success text on its own line.
+    const char* const captureLines[13] = {"",
+                                          "CoInitializeEx OK",
+                                          "CoCreateInstance OK",
+                                          "GetDefaultAudioEndpoint OK",
+                                          "Activate OK",
+                                          "GetDevicePeriod OK, 3 ms Period",
+                                          "Capturing IsFormatSupported OK",
+                                          "Initialize OK, 106667 Duration",
+                                          "CreateEvent OK",
+                                          "SetEventHandle OK",
+                                          "GetBufferSize OK, 512 Frames",
+                                          "GetService OK",
+                                          "Start OK"};
+    for (int line = 1; line <= 12; ++line) {
+        EXPECT_EQ(capture.lines.painted[line], 1) << line;
+        EXPECT_STREQ(capture.lines.text[line], captureLines[line]);
+    }
+    EXPECT_STREQ(render.lines.text[3], "GetDevice OK");
+    EXPECT_STREQ(render.lines.text[6], "Rendering IsFormatSupported OK");
+    EXPECT_STREQ(render.lines.text[12], "Start OK");
+}
+
+INSTANTIATE_TEST_SUITE_P(TimingOrders, WasapiHandshake,
+                         testing::Values(std::make_pair(1, 1), std::make_pair(0, 1), std::make_pair(1, 0),
+                                         std::make_pair(0, 0)));
+
+TEST_F(WasapiStream, RealTimeClockPacesThePeriods) {
+    Stream_Thread capture, render;
+    LiveCapture(capture);
+    LiveRender(render);
+    Handshake(capture, render, 1, 1);
+    capture.context.stopAfter = 60;  // 60 periods of 512 frames at 48 kHz: 640 ms
+    const DWORD start = GetTickCount();
+    HANDLE captureThread = StartStreamThread(capture);
+    HANDLE renderThread = StartStreamThread(render);
+    EXPECT_EQ(JoinThreadPumping(captureThread), 10u);
+    EXPECT_EQ(JoinThreadPumping(renderThread), 20u);
+    EXPECT_GE(GetTickCount() - start, 600u);
+    EXPECT_EQ(capture.context.served, 60);
+    EXPECT_EQ(WindowTitle(window), Window_Title);
+    ExpectAllReleased();
+}
+
+TEST_F(WasapiStream, StatusLinesAreDrawnOnTheWindow) {
+    card.InjectFault(Card_Call::Initialize, AUDCLNT_E_UNSUPPORTED_FORMAT);
+    Stream_Thread render;
+    LiveRender(render);
+    JoinThreadPumping(StartStreamThread(render));
+    // Something dark was drawn where line 1 and line 7 stand, nothing where line 8 would.
+    HDC dc = GetDC(window);
+    auto inked = [&](int x0, int y0) {
+        int count = 0;
+        for (int y = y0; y < y0 + 16; ++y)
+            for (int x = x0; x < x0 + 150; ++x)
+                if ((GetPixel(dc, x, y) & 0xFFFFFF) == 0) ++count;
+        return count;
+    };
+    EXPECT_GT(inked(300, 10), 10);
+    EXPECT_GT(inked(300, 130), 10);
+    EXPECT_EQ(inked(300, 150), 0);
+    ReleaseDC(window, dc);
+    EXPECT_STREQ(render.lines.text[7], "Initialize AUDCLNT_E_UNSUPPORTED_FORMAT");
+}
+
+// ------------------------------------------------------------------ failures
+
+struct Fault_Case {
+    Card_Call call;
+    HRESULT result;
+    int line;  // the failing step's line; 0 = none
+    const char* captureText;
+    const char* renderText;
+};
+
+class WasapiStepFailure : public WasapiStream, public testing::WithParamInterface<Fault_Case> {};
+
+TEST_P(WasapiStepFailure, ShowsItsLineAndTheErrorTitle) {
+    const Fault_Case& c = GetParam();
+    for (int direction : {Stream_Capture, Stream_Render}) {
+        SCOPED_TRACE(direction == Stream_Capture ? "capture" : "render");
+        card.ClearFaults();
+        card.InjectFault(c.call, c.result);
+        Engine_Running = 1;
+        SetWindowTextA(window, Window_Title);
+        Stream_Thread t;
+        if (direction == Stream_Capture)
+            LiveCapture(t);
+        else
+            LiveRender(t);
+        const DWORD code = JoinThreadPumping(StartStreamThread(t));
+        EXPECT_EQ(code, direction == Stream_Capture ? 10u : 20u);
+        EXPECT_EQ(WindowTitle(window), direction == Stream_Capture ? Capture_Error : Render_Error);
+        EXPECT_EQ(t.context.served, 0);
+        // The capture stream clears the run flag whatever happened; the render leaves it.
+        EXPECT_EQ(Engine_Running.load(), direction == Stream_Capture ? 0 : 1);
+        const int last = c.line ? c.line : 11;
+        if (c.line) EXPECT_STREQ(t.lines.text[c.line], direction == Stream_Capture ? c.captureText : c.renderText);
+        for (int line = 1; line <= 12; ++line) EXPECT_EQ(t.lines.painted[line], line <= last ? 1 : 0) << line;
+        ExpectAllReleased();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachStep, WasapiStepFailure,
+    testing::Values(
+        Fault_Case{Card_Call::CreateEnumerator, REGDB_E_CLASSNOTREG, 2, "CoCreateInstance REGDB_E_CLASSNOTREG",
+                   "CoCreateInstance REGDB_E_CLASSNOTREG"},
+        Fault_Case{Card_Call::GetDevice, HRESULT_FROM_WIN32(ERROR_NOT_FOUND), 3, "GetDefaultAudioEndpoint E_NOTFOUND",
+                   "GetDevice E_NOTFOUND"},
+        Fault_Case{Card_Call::Activate, AUDCLNT_E_DEVICE_INVALIDATED, 4, "Activate AUDCLNT_E_DEVICE_INVALIDATED",
+                   "Activate AUDCLNT_E_DEVICE_INVALIDATED"},
+        // GetDevicePeriod has no failure texts: the line repeats the one before.
+        Fault_Case{Card_Call::GetDevicePeriod, E_FAIL, 5, "Activate OK", "Activate OK"},
+        Fault_Case{Card_Call::IsFormatSupported, AUDCLNT_E_UNSUPPORTED_FORMAT, 6,
+                   "Capturing AUDCLNT_E_UNSUPPORTED_FORMAT", "Rendering AUDCLNT_E_UNSUPPORTED_FORMAT"},
+        Fault_Case{Card_Call::Initialize, AUDCLNT_E_EXCLUSIVE_MODE_NOT_ALLOWED, 7,
+                   "Initialize AUDCLNT_E_EXCLUSIVE_MODE_NOT_ALLOWED", "Initialize AUDCLNT_E_EXCLUSIVE_MODE_NOT_ALLOWED"},
+        Fault_Case{Card_Call::Initialize, E_FAIL, 7, "Capturing IsFormatSupported OK",
+                   "Rendering IsFormatSupported OK"},
+        Fault_Case{Card_Call::CreateDeviceEvent, E_FAIL, 8, "E_FAIL", "E_FAIL"},
+        Fault_Case{Card_Call::SetEventHandle, AUDCLNT_E_EVENTHANDLE_NOT_EXPECTED, 9,
+                   "SetEventHandle AUDCLNT_E_EVENTHANDLE_NOT_EXPECTED",
+                   "SetEventHandle AUDCLNT_E_EVENTHANDLE_NOT_EXPECTED"},
+        Fault_Case{Card_Call::GetBufferSize, AUDCLNT_E_SERVICE_NOT_RUNNING, 10,
+                   "GetBufferSize AUDCLNT_E_SERVICE_NOT_RUNNING", "GetBufferSize AUDCLNT_E_SERVICE_NOT_RUNNING"},
+        Fault_Case{Card_Call::GetService, AUDCLNT_E_WRONG_ENDPOINT_TYPE, 11,
+                   "GetService AUDCLNT_E_WRONG_ENDPOINT_TYPE", "GetService AUDCLNT_E_WRONG_ENDPOINT_TYPE"},
+        // The multimedia class task has no line of its own.
+        Fault_Case{Card_Call::JoinProAudio, E_FAIL, 0, nullptr, nullptr},
+        Fault_Case{Card_Call::Start, AUDCLNT_E_NOT_INITIALIZED, 12, "Start AUDCLNT_E_NOT_INITIALIZED",
+                   "Start AUDCLNT_E_NOT_INITIALIZED"}));
+
+TEST_F(WasapiStream, WithoutDebugModeOnlyTheTitleTellsOfAFailure) {
+    card.InjectFault(Card_Call::Initialize, AUDCLNT_E_DEVICE_IN_USE);
+    Stream_Thread t;
+    LiveCapture(t);
+    t.options.statusLines = 0;
+    EXPECT_EQ(JoinThreadPumping(StartStreamThread(t)), 10u);
+    EXPECT_EQ(WindowTitle(window), Capture_Error);
+    for (int line = 1; line <= 12; ++line) EXPECT_EQ(t.lines.painted[line], 0);
+    ExpectAllReleased();
+}
+
+TEST_F(WasapiStream, ComApartmentOfTheThreadDecidesLineOne) {
+    // A thread already in a multithreaded apartment cannot enter a single-threaded one.
+    Stream_Thread inMta;
+    LiveCapture(inMta);
+    inMta.enterApartment = COINIT_MULTITHREADED;
+    EXPECT_EQ(JoinThreadPumping(StartStreamThread(inMta)), 10u);  // not 0xBAD: its apartment survived
+    EXPECT_STREQ(inMta.lines.text[1], "CoInitializeEx RPC_E_CHANGED_MODE");
+    EXPECT_EQ(inMta.lines.painted[2], 0);
+    EXPECT_EQ(WindowTitle(window), Capture_Error);
+
+    // Already in a single-threaded one: S_FALSE, and the stream goes on.
+    SetWindowTextA(window, Window_Title);
+    card.SetFastMode(true);
+    Engine_Running = 1;
+    Stream_Thread inSta;
+    LiveCapture(inSta);
+    inSta.enterApartment = COINIT_APARTMENTTHREADED;
+    inSta.context.stopAfter = 5;
+    EXPECT_EQ(JoinThreadPumping(StartStreamThread(inSta)), 10u);
+    EXPECT_STREQ(inSta.lines.text[1], "CoInitializeEx S_FALSE");
+    EXPECT_STREQ(inSta.lines.text[12], "Start OK");
+    EXPECT_EQ(inSta.context.served, 5);
+    EXPECT_EQ(WindowTitle(window), Window_Title);
+    ExpectAllReleased();
+}
+
+TEST_F(WasapiStream, RenderWithoutCapturePartnerEndsWithCodeOneAfterOneSecond) {
+    Stream_Thread render;
+    LiveRender(render);
+    render.options.partnerReady = captureReady();  // nobody sets it
+    const DWORD start = GetTickCount();
+    EXPECT_EQ(JoinThreadPumping(StartStreamThread(render)), 1u);
+    const DWORD elapsed = GetTickCount() - start;
+    EXPECT_GE(elapsed, 950u);
+    EXPECT_LT(elapsed, 3000u);
+    EXPECT_EQ(card.CallCount(Card_Call::CreateEnumerator), 0);  // it touched nothing
+    EXPECT_EQ(render.lines.painted[1], 0);
+    EXPECT_EQ(WindowTitle(window), Window_Title);
+    EXPECT_EQ(Engine_Running.load(), 1);
+}
+
+TEST_F(WasapiStream, SecondExclusiveOpenOfAnEndpointIsRefused) {
+    // Another program holds the render endpoint.
+    IMMDeviceEnumerator* enumerator = nullptr;
+    ASSERT_EQ(CreateAudioDeviceEnumerator(&enumerator), S_OK);
+    IMMDevice* device = nullptr;
+    ASSERT_EQ(enumerator->GetDevice(Render_Id, &device), S_OK);
+    IAudioClient* holder = nullptr;
+    ASSERT_EQ(device->Activate(__uuidof(IAudioClient), CLSCTX_ALL, nullptr, reinterpret_cast<void**>(&holder)), S_OK);
+    Stream_Format f{};
+    RenderStreamFormat(0, 48000, f);
+    WAVEFORMATEXTENSIBLE w{};
+    w.Format = {WAVE_FORMAT_EXTENSIBLE, f.channels, f.samplesPerSec, f.avgBytesPerSec, f.blockAlign,
+                f.bitsPerSample, 22};
+    w.Samples.wValidBitsPerSample = 24;
+    w.dwChannelMask = f.channelMask;
+    w.SubFormat = {0x00000001, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};  // PCM
+    ASSERT_EQ(holder->Initialize(AUDCLNT_SHAREMODE_EXCLUSIVE, AUDCLNT_STREAMFLAGS_EVENTCALLBACK, 106667, 106667,
+                                 &w.Format, nullptr),
+              S_OK);
+
+    Stream_Thread render;
+    LiveRender(render);
+    EXPECT_EQ(JoinThreadPumping(StartStreamThread(render)), 20u);
+    EXPECT_STREQ(render.lines.text[7], "Initialize AUDCLNT_E_DEVICE_IN_USE");
+    EXPECT_EQ(WindowTitle(window), Render_Error);
+
+    holder->Release();
+    device->Release();
+    enumerator->Release();
+    ExpectAllReleased();
+}
+
+TEST_F(WasapiStream, ABufferOtherThanOneBlockIsRefused) {
+    card.SetBufferFramesOverride(500);
+    Stream_Thread render;
+    LiveRender(render);
+    EXPECT_EQ(JoinThreadPumping(StartStreamThread(render)), 20u);
+    EXPECT_STREQ(render.lines.text[10], "GetBufferSize OK, 500 Frames");
+    EXPECT_EQ(render.lines.painted[11], 0);
+    EXPECT_EQ(card.CallCount(Card_Call::Start), 0);
+    EXPECT_EQ(WindowTitle(window), Render_Error);
+    ExpectAllReleased();
+}
+
+TEST_F(WasapiStream, TableGapsUseTheDeviceMinimumPeriod) {
+    // 96000 Hz with 512-frame blocks has no table entry.
+    card.SetFastMode(true);
+    card.SetMinimumPeriod(53333);  // 512 frames at 96 kHz
+    Stream_Thread capture;
+    LiveCapture(capture, 0, 1, 96000, 0);
+    capture.context.stopAfter = 20;
+    EXPECT_EQ(JoinThreadPumping(StartStreamThread(capture)), 10u);
+    EXPECT_STREQ(capture.lines.text[5], "GetDevicePeriod OK, 5 ms Period");
+    EXPECT_STREQ(capture.lines.text[7], "Initialize OK, 53333 Duration");
+    EXPECT_STREQ(capture.lines.text[10], "GetBufferSize OK, 512 Frames");
+    EXPECT_EQ(capture.context.served, 20);
+    EXPECT_EQ(WindowTitle(window), Window_Title);
+}
+
+TEST_F(WasapiStream, StalledDeviceEventsEndTheLoopQuietly) {
+    card.StallEvents(eCapture, true);
+    Stream_Thread capture;
+    LiveCapture(capture);
+    const DWORD start = GetTickCount();
+    EXPECT_EQ(JoinThreadPumping(StartStreamThread(capture)), 10u);
+    EXPECT_GE(GetTickCount() - start, 950u);
+    EXPECT_EQ(capture.context.served, 0);
+    EXPECT_EQ(card.CallCount(Card_Call::Stop), 1);
+    EXPECT_EQ(WindowTitle(window), Window_Title);  // status 1460 is no failure
+    EXPECT_EQ(Engine_Running.load(), 0);
+    ExpectAllReleased();
+}
+
+TEST_F(WasapiStream, ALateDirectionStartsItsPeriodsLater) {
+    card.SetFastMode(true);
+    card.DelayStart(eCapture, 5);
+    Stream_Thread capture;
+    LiveCapture(capture);
+    capture.context.stopAfter = 3;
+    EXPECT_EQ(JoinThreadPumping(StartStreamThread(capture)), 10u);
+    const std::vector<Captured_Stream> taken = card.CapturedStreams();
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(taken[0].firstFrame, 5 * 512);
+    EXPECT_EQ(capture.context.served, 3);
+}
+
+TEST_F(WasapiStream, FailedDwmSwitchShowsOnlyWhenTheHandshakeTimesOut) {
+    card.InjectFault(Card_Call::DwmSwitch, E_FAIL, eAll, 0, -1);
+    // Waiting for the partner before Start: the time-out leaves the switch's result.
+    Stream_Thread waiting;
+    LiveCapture(waiting);
+    waiting.options.startGate = renderReady();
+    waiting.options.gateBeforeStart = 1;
+    EXPECT_EQ(JoinThreadPumping(StartStreamThread(waiting)), 10u);
+    EXPECT_EQ(card.CallCount(Card_Call::Start), 0);
+    EXPECT_EQ(WindowTitle(window), Capture_Error);
+
+    // Start first: its result replaces the switch's, and the time-out ends quietly.
+    SetWindowTextA(window, Window_Title);
+    Stream_Thread starting;
+    LiveCapture(starting);
+    starting.options.startGate = renderReady();
+    starting.options.gateBeforeStart = 0;
+    EXPECT_EQ(JoinThreadPumping(StartStreamThread(starting)), 10u);
+    EXPECT_STREQ(starting.lines.text[12], "Start OK");
+    EXPECT_EQ(starting.context.served, 0);
+    EXPECT_EQ(WindowTitle(window), Window_Title);
+    ExpectAllReleased();
+}
+
+TEST_F(WasapiStream, SilentPrefillPlaysOneClearedBlockFirst) {
+    card.SetFastMode(true);
+    std::vector<uint8_t> block(136 * 512 + 4096, 0x7F);
+    std::vector<int32_t> tone(8 * 512 * 4, 0x1000);
+    Stream_Thread wav;
+    LiveRender(wav);
+    wav.options.prefillBlock = block.data();
+    wav.options.prefillClearBytes = 136 * 512;
+    wav.options.dwm = Dwm_Off_Ignored;
+    wav.context.toPlay = &tone;
+    // The WAV loop has no partner: stop it after a few periods.
+    Engine_Running = 1;
+    HANDLE thread = StartStreamThread(wav);
+    while (wav.context.served < 4 && WaitForSingleObject(thread, 5) == WAIT_TIMEOUT) {
+    }
+    Engine_Running = 0;
+    EXPECT_EQ(JoinThreadPumping(thread), 20u);
+    for (size_t i = 0; i < block.size(); ++i)
+        ASSERT_EQ(block[i], i < 136 * 512 ? 0 : 0x7F) << i;
+    const std::vector<Rendered_Stream> played = card.RenderedStreams();
+    ASSERT_EQ(played.size(), 1u);
+    ASSERT_GE(played[0].Frames(), 2 * 512);
+    for (int64_t frame = 0; frame < 512; ++frame) ASSERT_EQ(played[0].At(frame, 0), 0) << frame;
+    for (int64_t frame = 512; frame < 1024; ++frame) ASSERT_EQ(played[0].At(frame, 7), 0x1000) << frame;
+}
+
+// ------------------------------------------------------------------ loop-back
+
+class WasapiLoopback : public WasapiStream, public testing::WithParamInterface<int> {};
+
+TEST_P(WasapiLoopback, ImpulsesArriveFrameExact) {
+    const int bits24 = GetParam();
+    card.SetFastMode(true);
+    card.AddLoopback(2, 0, {0.0, 0.0, 0.5}, 37);
+    card.AddLoopback(5, 1, {1.0}, 0);
+    Stream_Thread capture, render;
+    LiveCapture(capture, 0, bits24);
+    LiveRender(render);
+    Handshake(capture, render, 1, 1);
+    capture.context.stopAfter = 40;
+
+    // Render channel 2 has +2^20 (24-bit) at frame 1000, channel 5 has -2^21 at frame 3000.
+    std::vector<int32_t> impulses(8 * 512 * 30, 0);
+    impulses[8 * 1000 + 2] = (1 << 20) * 256;
+    impulses[8 * 3000 + 5] = -(1 << 21) * 256;
+    render.context.toPlay = &impulses;
+    HANDLE captureThread = StartStreamThread(capture);
+    HANDLE renderThread = StartStreamThread(render);
+    EXPECT_EQ(JoinThreadPumping(captureThread), 10u);
+    EXPECT_EQ(JoinThreadPumping(renderThread), 20u);
+
+    const Rendered_Stream played = card.RenderedStreams().at(0);
+    const Captured_Stream taken = card.CapturedStreams().at(0);
+    EXPECT_EQ(played.underruns, 0);
+    EXPECT_EQ(taken.overruns, 0);
+    const int64_t offset = played.firstFrame - taken.firstFrame;  // capture frame of render frame 0
+    const int64_t first = offset + 1000 + 37 + 2;
+    const int64_t second = offset + 3000;
+    const int32_t firstValue = bits24 ? (1 << 19) * 256 : 2048;  // half of 2^20 in 24 or 16 bits
+    const int32_t secondValue = bits24 ? -(1 << 21) * 256 : -8192;
+    ASSERT_LT(second, static_cast<int64_t>(capture.context.captured.size() / 2));
+    for (int64_t j = 0; j < static_cast<int64_t>(capture.context.captured.size() / 2); ++j) {
+        ASSERT_EQ(capture.context.captured[2 * j], j == first ? firstValue : 0) << j;
+        ASSERT_EQ(capture.context.captured[2 * j + 1], j == second ? secondValue : 0) << j;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SampleWidths, WasapiLoopback, testing::Values(0, 1));
+
+// ------------------------------------------------------------------ measurement streams
+
+TEST_F(WasapiStream, MeasurementCaptureEndsQuietlyWhenItsRenderFails) {
+    card.InjectFault(Card_Call::Initialize, AUDCLNT_E_UNSUPPORTED_FORMAT, eRender);
+    HANDLE captureReadyEvent = captureReady();
+    HANDLE renderStarted = renderReady();
+    Stream_Thread capture, render;
+    for (Stream_Thread* t : {&capture, &render}) {
+        Wasapi_Stream_Options& o = t->options;
+        MeasurementStreamFormat(1, 48000, o.format);
+        o.tableDuration = MeasurementPacketDuration(48000);
+        o.blockFrames = 1024;
+        o.statusLines = 1;
+        o.textWindow = window;
+        o.takeDcAlways = 1;
+        o.textY = 30;
+        o.silentEventFailure = 1;
+        o.errorWindows[0] = window;
+    }
+    capture.options.direction = Stream_Capture;
+    capture.options.texts = Texts_Measurement_Capture;
+    capture.options.textX = 10;
+    capture.options.readySignal = captureReadyEvent;
+    capture.options.startGate = renderStarted;
+    capture.options.gateBeforeStart = 1;
+    capture.options.runFlag = &Engine_Running;
+    capture.options.errorTitle = Capture_Error;
+    capture.options.exitCode = 10;
+    capture.loop = CaptureLoop;
+    render.options.direction = Stream_Render;
+    render.options.texts = Texts_Measurement_Render;
+    render.options.textX = 300;
+    render.options.partnerReady = captureReadyEvent;
+    render.options.readySignal = renderStarted;
+    render.options.runFlag = &Render_Running;
+    render.options.errorTitle = Render_Error;
+    render.options.exitCode = 20;
+    render.loop = RenderLoop;
+
+    HANDLE captureThread = StartStreamThread(capture);
+    HANDLE renderThread = StartStreamThread(render);
+    EXPECT_EQ(JoinThreadPumping(renderThread), 20u);
+    EXPECT_EQ(JoinThreadPumping(captureThread), 10u);
+    EXPECT_EQ(Engine_Running.load(), 0);
+    EXPECT_EQ(Render_Running.load(), 0);
+    EXPECT_EQ(WindowTitle(window), Render_Error);
+    EXPECT_STREQ(capture.lines.text[6], "IsFormatSupported OK");
+    EXPECT_STREQ(render.lines.text[6], "IsFormatSupported OK");
+    EXPECT_STREQ(render.lines.text[7], "Initialize AUDCLNT_E_UNSUPPORTED_FORMAT");
+    EXPECT_STREQ(capture.lines.text[3], "GetDefaultAudioEndpoint OK");
+    EXPECT_EQ(capture.lines.painted[12], 0);  // it never started
+    EXPECT_EQ(capture.context.served, 0);
+    ExpectAllReleased();
+}
+
+}  // namespace
