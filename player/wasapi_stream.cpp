@@ -6,6 +6,7 @@
 
 #include "platform/audio_devices.h"
 #include "player/player.h"
+#include "shell/store.h"
 
 // The status texts are chosen by the SDK's codes.
 static_assert(Hr::Pointer == E_POINTER && Hr::InvalidArg == E_INVALIDARG && Hr::Fail == E_FAIL);
@@ -105,11 +106,12 @@ bool OpenStream(Wasapi_Stream& s, const wchar_t* endpointId) {
     const HRESULT period = s.client->GetDevicePeriod(nullptr, &s.minimumPeriod);
     if (!Step(s, 5, period, s.minimumPeriod)) return false;
 
-    // A mode or rate outside the tables leaves no format to ask for.
+    // A mode, rate or size outside the tables leaves nothing to ask for.
     WAVEFORMATEXTENSIBLE format = ExtensibleFormat(o.format);
     const HRESULT supported =
-        o.format.channels ? s.client->IsFormatSupported(AUDCLNT_SHAREMODE_EXCLUSIVE, &format.Format, nullptr)
-                          : E_INVALIDARG;
+        o.format.channels && o.tableDuration >= 0 && o.blockFrames > 0
+            ? s.client->IsFormatSupported(AUDCLNT_SHAREMODE_EXCLUSIVE, &format.Format, nullptr)
+            : E_INVALIDARG;
     if (!Step(s, 6, supported)) return false;
 
     s.duration = ChooseStreamDuration(o.tableDuration, s.minimumPeriod);
@@ -245,4 +247,121 @@ void StopStream(Wasapi_Stream& stream) { stream.status = stream.client->Stop(); 
 
 void DrawStreamText(Wasapi_Stream& stream, int x, int y, const char* text) {
     if (stream.dc && text) TextOutA(stream.dc, x, y, text, static_cast<int>(strlen(text)));
+}
+
+// ---------------------------------------------------------------- the options of each thread
+
+namespace {
+
+const char* const Capture_Error_Title = "CAPTURING ERROR - RESTART";
+const char* const Render_Error_Title = "RENDERING ERROR - RESTART";
+
+// The playback streams: one block of SX_Buffer_Size per period, status lines on the frame.
+Wasapi_Stream_Options PlaybackOptions(const Stream_Settings& settings, const Stream_Windows& windows, int x) {
+    Wasapi_Stream_Options o;
+    const int rate = SamplingRateOfIndex(settings.samplingIndex);
+    o.tableDuration = PlaybackBlockDuration(rate, settings.bufferSizeIndex);
+    o.blockFrames = BlockFramesOfSize(settings.bufferSizeIndex);
+    o.statusLines = settings.debugMode;
+    o.textWindow = windows.frame;
+    o.textX = x;
+    o.textY = 10;
+    o.proAudio = 1;
+    o.errorWindows[0] = windows.designDialog;
+    o.errorWindows[1] = windows.playerDialog;
+    return o;
+}
+
+// The measurement streams: stereo packets of 1024 frames, lines from y = 30 on their window.
+Wasapi_Stream_Options MeasurementOptions(const Stream_Settings& settings, const Stream_Windows& windows, int x) {
+    Wasapi_Stream_Options o;
+    const int rate = SamplingRateOfIndex(settings.samplingIndex);
+    if (!MeasurementStreamFormat(settings.sample24Bit, rate, o.format)) o.format = Stream_Format{};
+    o.tableDuration = MeasurementPacketDuration(rate);
+    o.blockFrames = Measurement_Packet_Frames;
+    o.statusLines = settings.debugMode;
+    o.textWindow = windows.measurementText;
+    o.takeDcAlways = 1;
+    o.textX = x;
+    o.textY = 30;
+    o.silentEventFailure = 1;
+    o.errorWindows[0] = windows.frame;
+    return o;
+}
+
+}  // namespace
+
+Wasapi_Stream_Options LiveCaptureOptions(const Stream_Settings& settings, const Stream_Windows& windows,
+                                         const Stream_Events& events) {
+    Wasapi_Stream_Options o = PlaybackOptions(settings, windows, 2);
+    o.direction = Stream_Capture;
+    o.texts = Texts_Playback_Capture;
+    const int rate = SamplingRateOfIndex(settings.samplingIndex);
+    if (!CaptureStreamFormat(settings.inputsMode, settings.sample24Bit, rate, o.format)) o.format = Stream_Format{};
+    o.dwm = Dwm_Off_Status;
+    o.readySignal = events.captureReady;
+    o.startGate = events.renderReady;
+    o.gateBeforeStart = settings.captureTiming;
+    o.runFlag = &Engine_Running;
+    o.errorTitle = Capture_Error_Title;
+    o.exitCode = 10;
+    return o;
+}
+
+Wasapi_Stream_Options LiveRenderOptions(const Stream_Settings& settings, const Stream_Windows& windows,
+                                        const Stream_Events& events) {
+    Wasapi_Stream_Options o = PlaybackOptions(settings, windows, 300);
+    o.direction = Stream_Render;
+    o.texts = Texts_Playback_Render;
+    const int rate = SamplingRateOfIndex(settings.samplingIndex);
+    if (!RenderStreamFormat(settings.outputLayout, rate, o.format)) o.format = Stream_Format{};
+    o.partnerReady = events.captureReady;
+    o.readySignal = events.renderReady;
+    o.startGate = events.firstBlock;
+    o.gateBeforeStart = settings.renderTiming;
+    o.errorTitle = Render_Error_Title;
+    o.exitCode = 20;
+    return o;
+}
+
+Wasapi_Stream_Options WavRenderOptions(const Stream_Settings& settings, const Stream_Windows& windows,
+                                       uint8_t* renderBlock) {
+    Stream_Events none;
+    Wasapi_Stream_Options o = LiveRenderOptions(settings, windows, none);
+    o.statusLines = 0;
+    o.textWindow = nullptr;
+    o.prefillBlock = renderBlock;
+    o.prefillClearBytes = renderBlock ? static_cast<size_t>(136) * o.blockFrames : 0;
+    o.dwm = Dwm_Off_Ignored;
+    o.errorWindows[0] = windows.wavPlayerDialog;
+    o.errorWindows[1] = nullptr;
+    return o;
+}
+
+Wasapi_Stream_Options MeasurementCaptureOptions(const Stream_Settings& settings, const Stream_Windows& windows,
+                                                const Stream_Events& events, DWORD renderWaitMs) {
+    Wasapi_Stream_Options o = MeasurementOptions(settings, windows, 10);
+    o.direction = Stream_Capture;
+    o.texts = Texts_Measurement_Capture;
+    o.readySignal = events.captureReady;
+    o.startGate = events.renderReady;
+    o.startGateMs = renderWaitMs;
+    o.gateBeforeStart = 1;
+    o.runFlag = &Engine_Running;
+    o.errorTitle = Capture_Error_Title;
+    o.exitCode = 10;
+    return o;
+}
+
+Wasapi_Stream_Options MeasurementRenderOptions(const Stream_Settings& settings, const Stream_Windows& windows,
+                                               const Stream_Events& events) {
+    Wasapi_Stream_Options o = MeasurementOptions(settings, windows, 300);
+    o.direction = Stream_Render;
+    o.texts = Texts_Measurement_Render;
+    o.partnerReady = events.captureReady;
+    o.readySignal = events.renderReady;
+    o.runFlag = &Render_Running;
+    o.errorTitle = Render_Error_Title;
+    o.exitCode = 20;
+    return o;
 }

@@ -64,6 +64,50 @@ struct Wasapi_Stream_Options {
     DWORD partnerExitCode = 1;                // the partner never became ready
 };
 
+// What the options of the stream threads are made from: settings of the preferences and the
+// project, and the windows that show status lines and error titles (nullptr while closed).
+struct Stream_Settings {
+    int samplingIndex = 0;    // SX_Sampling for playback, Mls_Rate_Index for measurements
+    int bufferSizeIndex = 0;  // SX_Buffer_Size
+    int inputsMode = 0;
+    int sample24Bit = 0;
+    int outputLayout = 0;
+    int debugMode = 0;        // Wasapi_Debug_Mode
+    int captureTiming = 1;
+    int renderTiming = 1;
+};
+
+struct Stream_Windows {
+    HWND frame = nullptr;            // status lines of playback; measurement error titles
+    HWND designDialog = nullptr;
+    HWND playerDialog = nullptr;
+    HWND wavPlayerDialog = nullptr;
+    HWND measurementText = nullptr;  // status and progress texts of a measurement pair
+};
+
+// The hand-shake events of one run.
+struct Stream_Events {
+    HANDLE captureReady = nullptr;   // Capture_Ready_Event, or a measurement pair's capture-ready
+    HANDLE renderReady = nullptr;    // Render_Ready_Event, or a measurement pair's render-started
+    HANDLE firstBlock = nullptr;     // First_Block_Event
+};
+
+// The options of each kind of stream thread.
+Wasapi_Stream_Options LiveCaptureOptions(const Stream_Settings& settings, const Stream_Windows& windows,
+                                         const Stream_Events& events);
+Wasapi_Stream_Options LiveRenderOptions(const Stream_Settings& settings, const Stream_Windows& windows,
+                                        const Stream_Events& events);
+// renderBlock: Render_Block, cleared for 136 blocks' bytes and pre-filled from.
+Wasapi_Stream_Options WavRenderOptions(const Stream_Settings& settings, const Stream_Windows& windows,
+                                       uint8_t* renderBlock);
+// renderWaitMs: how long the capture waits for the render to start (2000 MLS, 1000 room EQ).
+Wasapi_Stream_Options MeasurementCaptureOptions(const Stream_Settings& settings, const Stream_Windows& windows,
+                                                const Stream_Events& events, DWORD renderWaitMs);
+Wasapi_Stream_Options MeasurementRenderOptions(const Stream_Settings& settings, const Stream_Windows& windows,
+                                               const Stream_Events& events);
+
+constexpr int Measurement_Packet_Frames = 1024;
+
 // The per-thread state of one stream.
 struct Wasapi_Stream {
     const Wasapi_Stream_Options* options;

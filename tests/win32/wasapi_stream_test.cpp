@@ -160,53 +160,36 @@ protected:
         Render_Running = 0;
     }
 
-    // The live playback streams at 48000 Hz with 512-frame blocks.
-    void LiveCapture(Stream_Thread& t, int inputsMode = 1, int bits24 = 0, int rate = 48000, int size = 0) {
-        Wasapi_Stream_Options& o = t.options;
-        o.direction = Stream_Capture;
-        o.texts = Texts_Playback_Capture;
-        CaptureStreamFormat(inputsMode, bits24, rate, o.format);
-        o.tableDuration = PlaybackBlockDuration(rate, size);
-        o.blockFrames = BlockFramesOfSize(size);
-        o.statusLines = 1;
-        o.textWindow = window;
-        o.textX = 2;
-        o.textY = 10;
-        o.proAudio = 1;
-        o.dwm = Dwm_Off_Status;
-        o.runFlag = &Engine_Running;
-        o.errorWindows[0] = window;
-        o.errorTitle = Capture_Error;
-        o.exitCode = 10;
+    // Playback at 48000 Hz with 512-frame blocks, status lines on.
+    static Stream_Settings Settings(int inputsMode = 1, int bits24 = 0, int samplingIndex = 1, int size = 0) {
+        Stream_Settings settings;
+        settings.samplingIndex = samplingIndex;
+        settings.bufferSizeIndex = size;
+        settings.inputsMode = inputsMode;
+        settings.sample24Bit = bits24;
+        settings.debugMode = 1;
+        return settings;
+    }
+    // The test window stands for every window the streams write on.
+    Stream_Windows Windows() const {
+        Stream_Windows w;
+        w.frame = w.designDialog = w.wavPlayerDialog = w.measurementText = window;
+        return w;
+    }
+    void LiveCapture(Stream_Thread& t, const Stream_Settings& settings = Settings(), const Stream_Events& e = {}) {
+        t.options = LiveCaptureOptions(settings, Windows(), e);
         t.loop = CaptureLoop;
     }
-    void LiveRender(Stream_Thread& t, int outputLayout = 0, int rate = 48000, int size = 0) {
-        Wasapi_Stream_Options& o = t.options;
-        o.direction = Stream_Render;
-        o.texts = Texts_Playback_Render;
-        RenderStreamFormat(outputLayout, rate, o.format);
-        o.tableDuration = PlaybackBlockDuration(rate, size);
-        o.blockFrames = BlockFramesOfSize(size);
-        o.statusLines = 1;
-        o.textWindow = window;
-        o.textX = 300;
-        o.textY = 10;
-        o.proAudio = 1;
-        o.errorWindows[0] = window;
-        o.errorTitle = Render_Error;
-        o.exitCode = 20;
+    void LiveRender(Stream_Thread& t, const Stream_Settings& settings = Settings(), const Stream_Events& e = {}) {
+        t.options = LiveRenderOptions(settings, Windows(), e);
         t.loop = RenderLoop;
     }
-    // The start hand-shake of live playback.
-    void Handshake(Stream_Thread& capture, Stream_Thread& render, int captureTiming, int renderTiming) {
-        capture.options.readySignal = captureReady();
-        capture.options.startGate = renderReady();
-        capture.options.gateBeforeStart = captureTiming;
+    // Both live streams with the start hand-shake.
+    void LivePair(Stream_Thread& capture, Stream_Thread& render, Stream_Settings settings) {
+        const Stream_Events e{captureReady(), renderReady(), firstBlock()};
+        LiveCapture(capture, settings, e);
+        LiveRender(render, settings, e);
         capture.context.firstBlock = firstBlock();
-        render.options.partnerReady = captureReady();
-        render.options.readySignal = renderReady();
-        render.options.startGate = firstBlock();
-        render.options.gateBeforeStart = renderTiming;
     }
     HANDLE captureReady() const { return events[0]; }
     HANDLE renderReady() const { return events[1]; }
@@ -229,9 +212,10 @@ class WasapiHandshake : public WasapiStream, public testing::WithParamInterface<
 TEST_P(WasapiHandshake, BothStreamsOpenStartRunAndStop) {
     card.SetFastMode(true);
     Stream_Thread capture, render;
-    LiveCapture(capture);
-    LiveRender(render);
-    Handshake(capture, render, GetParam().first, GetParam().second);
+    Stream_Settings settings = Settings();
+    settings.captureTiming = GetParam().first;
+    settings.renderTiming = GetParam().second;
+    LivePair(capture, render, settings);
     capture.context.stopAfter = 300;
     std::vector<int32_t> tone(8 * 512 * 400);
     for (size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<int32_t>((i % 97) << 16);
@@ -290,9 +274,7 @@ INSTANTIATE_TEST_SUITE_P(TimingOrders, WasapiHandshake,
 
 TEST_F(WasapiStream, RealTimeClockPacesThePeriods) {
     Stream_Thread capture, render;
-    LiveCapture(capture);
-    LiveRender(render);
-    Handshake(capture, render, 1, 1);
+    LivePair(capture, render, Settings());
     capture.context.stopAfter = 60;  // 60 periods of 512 frames at 48 kHz: 640 ms
     const DWORD start = GetTickCount();
     HANDLE captureThread = StartStreamThread(capture);
@@ -397,11 +379,27 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(WasapiStream, WithoutDebugModeOnlyTheTitleTellsOfAFailure) {
     card.InjectFault(Card_Call::Initialize, AUDCLNT_E_DEVICE_IN_USE);
     Stream_Thread t;
-    LiveCapture(t);
-    t.options.statusLines = 0;
+    Stream_Settings quiet = Settings();
+    quiet.debugMode = 0;
+    LiveCapture(t, quiet);
     EXPECT_EQ(JoinThreadPumping(StartStreamThread(t)), 10u);
     EXPECT_EQ(WindowTitle(window), Capture_Error);
     for (int line = 1; line <= 12; ++line) EXPECT_EQ(t.lines.painted[line], 0);
+    ExpectAllReleased();
+}
+
+TEST_F(WasapiStream, SettingsOutsideTheTablesFailAtTheFormatStep) {
+    Stream_Thread capture;
+    LiveCapture(capture, Settings(7));  // no such inputs mode
+    EXPECT_EQ(JoinThreadPumping(StartStreamThread(capture)), 10u);
+    EXPECT_STREQ(capture.lines.text[6], "Capturing E_INVALIDARG");
+    EXPECT_EQ(card.CallCount(Card_Call::IsFormatSupported), 0);
+
+    Stream_Thread render;
+    LiveRender(render, Settings(1, 0, 1, 5));  // no such block size
+    EXPECT_EQ(JoinThreadPumping(StartStreamThread(render)), 20u);
+    EXPECT_STREQ(render.lines.text[6], "Rendering E_INVALIDARG");
+    EXPECT_EQ(WindowTitle(window), Render_Error);
     ExpectAllReleased();
 }
 
@@ -433,8 +431,7 @@ TEST_F(WasapiStream, ComApartmentOfTheThreadDecidesLineOne) {
 
 TEST_F(WasapiStream, RenderWithoutCapturePartnerEndsWithCodeOneAfterOneSecond) {
     Stream_Thread render;
-    LiveRender(render);
-    render.options.partnerReady = captureReady();  // nobody sets it
+    LiveRender(render, Settings(), {captureReady(), renderReady(), firstBlock()});  // nobody sets them
     const DWORD start = GetTickCount();
     EXPECT_EQ(JoinThreadPumping(StartStreamThread(render)), 1u);
     const DWORD elapsed = GetTickCount() - start;
@@ -495,7 +492,7 @@ TEST_F(WasapiStream, TableGapsUseTheDeviceMinimumPeriod) {
     card.SetFastMode(true);
     card.SetMinimumPeriod(53333);  // 512 frames at 96 kHz
     Stream_Thread capture;
-    LiveCapture(capture, 0, 1, 96000, 0);
+    LiveCapture(capture, Settings(0, 1, 2, 0));
     capture.context.stopAfter = 20;
     EXPECT_EQ(JoinThreadPumping(StartStreamThread(capture)), 10u);
     EXPECT_STREQ(capture.lines.text[5], "GetDevicePeriod OK, 5 ms Period");
@@ -535,20 +532,19 @@ TEST_F(WasapiStream, ALateDirectionStartsItsPeriodsLater) {
 TEST_F(WasapiStream, FailedDwmSwitchShowsOnlyWhenTheHandshakeTimesOut) {
     card.InjectFault(Card_Call::DwmSwitch, E_FAIL, eAll, 0, -1);
     // Waiting for the partner before Start: the time-out leaves the switch's result.
+    Stream_Settings settings = Settings();
+    settings.captureTiming = 1;
     Stream_Thread waiting;
-    LiveCapture(waiting);
-    waiting.options.startGate = renderReady();
-    waiting.options.gateBeforeStart = 1;
+    LiveCapture(waiting, settings, {captureReady(), renderReady(), nullptr});
     EXPECT_EQ(JoinThreadPumping(StartStreamThread(waiting)), 10u);
     EXPECT_EQ(card.CallCount(Card_Call::Start), 0);
     EXPECT_EQ(WindowTitle(window), Capture_Error);
 
     // Start first: its result replaces the switch's, and the time-out ends quietly.
     SetWindowTextA(window, Window_Title);
+    settings.captureTiming = 0;
     Stream_Thread starting;
-    LiveCapture(starting);
-    starting.options.startGate = renderReady();
-    starting.options.gateBeforeStart = 0;
+    LiveCapture(starting, settings, {captureReady(), renderReady(), nullptr});
     EXPECT_EQ(JoinThreadPumping(StartStreamThread(starting)), 10u);
     EXPECT_STREQ(starting.lines.text[12], "Start OK");
     EXPECT_EQ(starting.context.served, 0);
@@ -561,10 +557,8 @@ TEST_F(WasapiStream, SilentPrefillPlaysOneClearedBlockFirst) {
     std::vector<uint8_t> block(136 * 512 + 4096, 0x7F);
     std::vector<int32_t> tone(8 * 512 * 4, 0x1000);
     Stream_Thread wav;
-    LiveRender(wav);
-    wav.options.prefillBlock = block.data();
-    wav.options.prefillClearBytes = 136 * 512;
-    wav.options.dwm = Dwm_Off_Ignored;
+    wav.options = WavRenderOptions(Settings(), Windows(), block.data());
+    wav.loop = RenderLoop;
     wav.context.toPlay = &tone;
     // The WAV loop has no partner: stop it after a few periods.
     Engine_Running = 1;
@@ -592,9 +586,7 @@ TEST_P(WasapiLoopback, ImpulsesArriveFrameExact) {
     card.AddLoopback(2, 0, {0.0, 0.0, 0.5}, 37);
     card.AddLoopback(5, 1, {1.0}, 0);
     Stream_Thread capture, render;
-    LiveCapture(capture, 0, bits24);
-    LiveRender(render);
-    Handshake(capture, render, 1, 1);
+    LivePair(capture, render, Settings(0, bits24));
     capture.context.stopAfter = 40;
 
     // Render channel 2 has +2^20 (24-bit) at frame 1000, channel 5 has -2^21 at frame 3000.
@@ -629,39 +621,11 @@ INSTANTIATE_TEST_SUITE_P(SampleWidths, WasapiLoopback, testing::Values(0, 1));
 
 TEST_F(WasapiStream, MeasurementCaptureEndsQuietlyWhenItsRenderFails) {
     card.InjectFault(Card_Call::Initialize, AUDCLNT_E_UNSUPPORTED_FORMAT, eRender);
-    HANDLE captureReadyEvent = captureReady();
-    HANDLE renderStarted = renderReady();
+    const Stream_Events pair{captureReady(), renderReady(), nullptr};
     Stream_Thread capture, render;
-    for (Stream_Thread* t : {&capture, &render}) {
-        Wasapi_Stream_Options& o = t->options;
-        MeasurementStreamFormat(1, 48000, o.format);
-        o.tableDuration = MeasurementPacketDuration(48000);
-        o.blockFrames = 1024;
-        o.statusLines = 1;
-        o.textWindow = window;
-        o.takeDcAlways = 1;
-        o.textY = 30;
-        o.silentEventFailure = 1;
-        o.errorWindows[0] = window;
-    }
-    capture.options.direction = Stream_Capture;
-    capture.options.texts = Texts_Measurement_Capture;
-    capture.options.textX = 10;
-    capture.options.readySignal = captureReadyEvent;
-    capture.options.startGate = renderStarted;
-    capture.options.gateBeforeStart = 1;
-    capture.options.runFlag = &Engine_Running;
-    capture.options.errorTitle = Capture_Error;
-    capture.options.exitCode = 10;
+    capture.options = MeasurementCaptureOptions(Settings(0, 1), Windows(), pair, 1000);
     capture.loop = CaptureLoop;
-    render.options.direction = Stream_Render;
-    render.options.texts = Texts_Measurement_Render;
-    render.options.textX = 300;
-    render.options.partnerReady = captureReadyEvent;
-    render.options.readySignal = renderStarted;
-    render.options.runFlag = &Render_Running;
-    render.options.errorTitle = Render_Error;
-    render.options.exitCode = 20;
+    render.options = MeasurementRenderOptions(Settings(0, 1), Windows(), pair);
     render.loop = RenderLoop;
 
     HANDLE captureThread = StartStreamThread(capture);
