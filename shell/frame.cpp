@@ -192,8 +192,7 @@ void OnDestroy() {
 
 Exit_Answer AskToExit(HWND frame) {
     if (Engine_Running.load() == 1) return Exit_Answer::Refused;
-    CollectPreferenceRecord();
-    SavePreferences(Program_Dir, frame);
+    SavePreferences(Program_Dir, frame);   // collects the working values first
     MessageBeep(MB_ICONWARNING);
     if (SxMessageBox(frame, Exit_Question, "SX Message", Sx_Mb_YesNo | Sx_Mb_IconQuestion) != Sx_Id_Yes)
         return Exit_Answer::Declined;

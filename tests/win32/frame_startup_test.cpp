@@ -1,0 +1,128 @@
+// Start-up: the first start, the start branches and the frame they make.
+#include "frame_fixture.h"
+
+#include <cstring>
+
+#include "resources/resource_ids.h"
+#include "shell/gdi_set.h"
+
+TEST_F(FrameTest, FirstStartWithoutPreferencesFileShowsOneBoxAndTheFullFrame) {
+    ASSERT_TRUE(Start());
+
+    const auto& boxes = RecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Unable To OPEN Preferences File");
+    EXPECT_EQ(boxes[0].caption, "SX Message");
+    EXPECT_EQ(boxes[0].flags & 0xF0, Sx_Mb_IconWarning);
+
+    ASSERT_TRUE(IsWindow(Frame_Window));
+    char className[64] = "";
+    GetClassNameA(Frame_Window, className, sizeof className);
+    EXPECT_STREQ(className, "Frame");
+    EXPECT_EQ(WindowText(Frame_Window), "Sorvanti V10.0 - Velden");
+    EXPECT_TRUE(IsWindowVisible(Frame_Window));
+
+    ASSERT_NE(Main_Menu_Handle, nullptr);
+    EXPECT_EQ(GetMenu(Frame_Window), Main_Menu_Handle);
+    EXPECT_EQ(GetSubMenu(Main_Menu_Handle, 0), File_Menu_Handle);
+    EXPECT_EQ(MenuText(File_Menu_Handle, IDM_LAST_DRIVER_FILE), "**");
+    EXPECT_EQ(MenuText(File_Menu_Handle, IDM_LAST_PROJECT_FILE), "**");
+
+    const RECT frame = WindowRect(Frame_Window);
+    EXPECT_EQ(frame.left, 0);
+    EXPECT_EQ(frame.top, 0);
+    EXPECT_EQ(frame.right - frame.left, Screen_Width);
+    EXPECT_EQ(frame.bottom - frame.top, Work_Area_Bottom);
+    EXPECT_EQ(Screen_Width, GetSystemMetrics(SM_CXSCREEN));
+    EXPECT_EQ(Client_Width, Screen_Width - 2 * GetSystemMetrics(SM_CXFRAME));
+
+    ASSERT_TRUE(IsWindow(Mdi_Client));
+    EXPECT_EQ(GetParent(Mdi_Client), Frame_Window);
+    EXPECT_FALSE(KillTimer(Frame_Window, Autostart_Timer));   // the normal start
+
+    EXPECT_EQ(std::string(Program_Dir), Dir() + "\\");
+    EXPECT_NE(Gdi_Font_Title, nullptr);
+    EXPECT_NE(Gdi_Pen_Black, nullptr);
+    EXPECT_NE(Gdi_Brush_Grey, nullptr);
+    EXPECT_NE(Gdi_Led_Brushes[17], nullptr);
+    EXPECT_NE(Gdi_Blue_Brushes[17], nullptr);
+    EXPECT_EQ(Plot_Control_Flags[0], 1);
+    for (int i = 1; i < Plot_Control_Count; ++i) EXPECT_EQ(Plot_Control_Flags[i], 0);
+}
+
+TEST_F(FrameTest, RememberedFilesNameTheLastFileItems) {
+    WritePreferences([](Preferences_Record& r) {
+        std::strcpy(r.Last_Driver_File, "C:\\Drivers\\Woofer.WFR");
+        std::strcpy(r.Last_Project_File, "C:\\Projects\\Den.HIF");
+    });
+    ASSERT_TRUE(Start());
+    EXPECT_TRUE(RecordedMessageBoxes().empty());
+    EXPECT_EQ(MenuText(File_Menu_Handle, IDM_LAST_DRIVER_FILE), "C:\\Drivers\\Woofer.WFR");
+    EXPECT_EQ(MenuText(File_Menu_Handle, IDM_LAST_PROJECT_FILE), "C:\\Projects\\Den.HIF");
+}
+
+TEST_F(FrameTest, PlayerModeMakesASmallFrameAroundThePlayerDialogPlace) {
+    WritePreferences([](Preferences_Record& r) {
+        r.Player_Mode = 1;
+        r.Autostart = 0;
+        r.Window_Placements[14] = {400, 300, 280, 445};
+    });
+    ASSERT_TRUE(Start());
+    EXPECT_TRUE(RecordedMessageBoxes().empty());
+    ASSERT_EQ(Window_Placements[14].x, 400);
+    ASSERT_EQ(Window_Placements[14].y, 300);
+
+    const RECT frame = WindowRect(Frame_Window);
+    EXPECT_EQ(frame.left, 395);
+    EXPECT_EQ(frame.top, 225);
+    EXPECT_EQ(frame.right - frame.left, 290);
+    EXPECT_EQ(frame.bottom - frame.top, 525);
+    EXPECT_FALSE(KillTimer(Frame_Window, Autostart_Timer));
+    EXPECT_EQ(Design_Dialog, nullptr);   // Player Mode opens no design window
+}
+
+TEST_F(FrameTest, AutostartTwoIsTreatedAsOff) {
+    WritePreferences([](Preferences_Record& r) { r.Autostart = 2; });
+    ASSERT_TRUE(Start());
+    EXPECT_FALSE(KillTimer(Frame_Window, Autostart_Timer));
+    const RECT frame = WindowRect(Frame_Window);
+    EXPECT_EQ(frame.right - frame.left, Screen_Width);
+    EXPECT_EQ(frame.bottom - frame.top, Work_Area_Bottom);
+}
+
+TEST_F(FrameTest, AutostartOneArmsTheFrameTimerAndKeepsThePlayerModeFrame) {
+    WritePreferences([](Preferences_Record& r) {
+        r.Autostart = 1;
+        r.Player_Mode = 1;
+        r.Window_Placements[14] = {400, 300, 280, 445};
+    });
+    ASSERT_TRUE(Start());
+    EXPECT_TRUE(KillTimer(Frame_Window, Autostart_Timer));
+    const RECT frame = WindowRect(Frame_Window);
+    EXPECT_EQ(frame.right - frame.left, 290);
+    EXPECT_EQ(frame.bottom - frame.top, 525);
+}
+
+TEST_F(FrameTest, AllocationFailureIsReportedBeforeAnyBufferIsUsed) {
+    // The very first request, and one in each of the three allocators.
+    for (int failing : {0, 600, 900, 1400}) {
+        SCOPED_TRACE(failing);
+        ClearRecordedMessageBoxes();
+        SetStoreAllocationFailure(failing);
+        EXPECT_FALSE(Start());
+        SetStoreAllocationFailure(-1);
+
+        const auto& boxes = RecordedMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);   // not followed by the preferences box
+        EXPECT_EQ(boxes[0].text, "Unable To Allocate Working Memory");
+        EXPECT_EQ(boxes[0].caption, "SX Message");
+        EXPECT_EQ(Frame_Window, nullptr);
+        EXPECT_EQ(pr_file, nullptr);
+        EXPECT_EQ(Pref_Data, nullptr);
+        EXPECT_EQ(Output_Fir_Table, nullptr);
+        EXPECT_EQ(FileSize(Preferences_File_Name), -1);
+    }
+    ClearRecordedMessageBoxes();
+    ASSERT_TRUE(Start());   // and the next start in the same process works
+    EXPECT_EQ(RecordedMessageBoxes().size(), 1u);
+}
