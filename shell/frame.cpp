@@ -4,6 +4,10 @@
 #include <cstring>
 #include <iterator>
 
+#include "driverdata/driverdata.h"
+#include "network/network.h"
+#include "network/pane_store.h"
+#include "network/templates.h"
 #include "platform/message_box.h"
 #include "resources/resource_ids.h"
 #include "shell/busy_rules.h"
@@ -123,6 +127,12 @@ void FillDefaults() {
     Plot_Start_Freq_Index = 3;   // 10 Hz; the driver records copy the plot range
     Plot_Stop_Freq_Index = 6;    // 50 kHz
     InitPreferenceRecord(Pref_Data);
+    Editor_Tool_Mode = Tool_Draw;
+    Current_Pane = 0;   // no pane takes edits yet
+    InitDriverRecord(SX_Driver_Data);
+    InitDriverRecord(Current_Driver_Data);
+    InitDiffractionModel();
+    InitProjectSettings(pr_file);
     for (int& flag : Plot_Control_Flags) flag = 0;
     Plot_Control_Flags[0] = 1;   // Filter SPL
 }
@@ -165,6 +175,9 @@ LRESULT OnCreate(HWND frame) {
                                  0, 0, 0, 0, frame, nullptr, App_Instance, &clientCreate);
     ShowWindow(Mdi_Client, SW_SHOW);
     CreateGdiSet();
+    Network_Message_Owner = frame;
+    ClearWorkNetwork();
+    ClearAllPanes();
     return 0;
 }
 
@@ -184,6 +197,7 @@ void OnDestroy() {
     g_exitConfirmed = true;
     Frame_Window = nullptr;
     Mdi_Client = nullptr;
+    Network_Message_Owner = nullptr;
     Main_Menu_Handle = nullptr;   // a window's menu goes with the window
     File_Menu_Handle = nullptr;
 }
@@ -231,6 +245,7 @@ bool StartUp(HINSTANCE instance, int showCommand) {
     FillDefaults();
     LoadPreferences(Program_Dir);
     CreateFrame(showCommand);
+    BuildDefaultStereoSystem();   // a two-way network in panes 1 and 3
     TakeStartBranch();
     return true;
 }

@@ -3,6 +3,9 @@
 
 #include <cstring>
 
+#include "driverdata/driverdata.h"
+#include "network/network.h"
+#include "network/pane_record.h"
 #include "resources/resource_ids.h"
 #include "shell/gdi_set.h"
 
@@ -48,6 +51,37 @@ TEST_F(FrameTest, FirstStartWithoutPreferencesFileShowsOneBoxAndTheFullFrame) {
     EXPECT_NE(Gdi_Blue_Brushes[17], nullptr);
     EXPECT_EQ(Plot_Control_Flags[0], 1);
     for (int i = 1; i < Plot_Control_Count; ++i) EXPECT_EQ(Plot_Control_Flags[i], 0);
+}
+
+TEST_F(FrameTest, FirstStartBuildsTheDefaultStereoSystemOnDefaultRecords) {
+    ASSERT_TRUE(Start());
+    // Two-way networks in Front Left (input 1, outputs 1 and 2) and Front Right (input 3,
+    // outputs 5 and 6); every other pane is empty.
+    const struct {
+        int channel;
+        float input, upper, lower;
+    } built[] = {{1, 1, 1, 2}, {3, 3, 5, 6}};
+    for (const auto& b : built) {
+        SCOPED_TRACE(b.channel);
+        const Pane_Record& pane = *Pane_Records[b.channel - 1];
+        EXPECT_EQ(pane.Element_Count, 12);
+        EXPECT_EQ(pane.Element_Table[0][Param_Input_Port], b.input);
+        EXPECT_EQ(pane.Element_Table[8][Param_Output_Port], b.upper);
+        EXPECT_EQ(pane.Element_Table[9][Param_Output_Port], b.lower);
+    }
+    for (int channel : {2, 4, 5, 6, 7, 8, 9}) EXPECT_EQ(Pane_Records[channel - 1]->Element_Count, 0) << channel;
+    EXPECT_EQ(pr_file->tail.System_Config, 0);   // Stereo
+    EXPECT_EQ(Editor_Tool_Mode, Tool_Draw);
+    EXPECT_EQ(Current_Pane, 0);
+
+    // The driver records hold the defaults with the start-up plot range.
+    for (const Driver_Record* driver : {SX_Driver_Data, Current_Driver_Data}) {
+        EXPECT_STREQ(driver->Efficiency_Text, "90.0");
+        EXPECT_EQ(driver->Saved_Plot_Start_Index, 3);
+        EXPECT_EQ(driver->Saved_Plot_Stop_Index, 6);
+    }
+    EXPECT_EQ(Baffle_Data->Baffle_Node_Count, 4);
+    EXPECT_EQ(Network_Message_Owner, Frame_Window);
 }
 
 TEST_F(FrameTest, RememberedFilesNameTheLastFileItems) {
