@@ -84,6 +84,42 @@ TEST_F(FrameTest, FirstStartBuildsTheDefaultStereoSystemOnDefaultRecords) {
     EXPECT_EQ(Network_Message_Owner, Frame_Window);
 }
 
+TEST_F(FrameTest, RegistersEveryWindowClassWithItsBackgroundAndExtraBytes) {
+    ASSERT_TRUE(Start());
+    ASSERT_NE(App_Icon, nullptr);
+    ASSERT_NE(Child_Background_Brush, nullptr);
+    const HBRUSH face = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    const HBRUSH window = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    const HBRUSH child = Child_Background_Brush;
+    const struct {
+        const char* name;
+        HBRUSH background;
+        int extraBytes;
+    } classes[] = {
+        {"Frame", face, 0},          {"SPL_Plotting", child, 0},     {"Splitter", window, 2},
+        {"Splitter1", window, 2},    {"Splitter2", window, 2},       {"Splitter3", window, 2},
+        {"Splitter4", window, 2},    {"Splitter5", window, 2},       {"Pane 1", window, 2},
+        {"Pane 2", window, 2},       {"Pane 3", window, 2},          {"Pane 4", window, 2},
+        {"Pane 5", window, 2},       {"Pane 6", window, 2},          {"Pane 7", window, 2},
+        {"Pane 8", window, 2},       {"Pane 9", window, 2},          {"Editor_Child", child, 2},
+        {"Diffraction_Child", child, 2}, {"PenColour_Child", face, 2}, {"Preferences_Child", child, 2},
+        {"MLS_SPL_Child", child, 2}, {"MLS_IMP_Child", child, 2},    {"szChild_IR", child, 2},
+        {"szChild_IR_SPL", child, 2},
+    };
+    for (const auto& expected : classes) {
+        SCOPED_TRACE(expected.name);
+        WNDCLASSA found{};
+        ASSERT_TRUE(GetClassInfoA(GetModuleHandleA(nullptr), expected.name, &found));
+        EXPECT_EQ(found.style, UINT(CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS));
+        EXPECT_EQ(found.hbrBackground, expected.background);
+        EXPECT_EQ(found.cbWndExtra, expected.extraBytes);
+        EXPECT_EQ(found.cbClsExtra, 0);
+        EXPECT_EQ(found.hIcon, App_Icon);
+        EXPECT_EQ(found.lpszMenuName, nullptr);
+    }
+    EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrA(Frame_Window, GWLP_WNDPROC)), FrameWndProc);
+}
+
 TEST_F(FrameTest, RememberedFilesNameTheLastFileItems) {
     WritePreferences([](Preferences_Record& r) {
         std::strcpy(r.Last_Driver_File, "C:\\Drivers\\Woofer.WFR");
