@@ -3,6 +3,7 @@
 
 #include <shellapi.h>
 
+#include "driverdata/driverdata.h"
 #include "platform/message_box.h"
 #include "resources/resource_ids.h"
 #include "shell/busy_rules.h"
@@ -155,6 +156,12 @@ void CloseMdiTools() {
     MdiDestroy(Pen_Colour_Window);
     MdiDestroy(Ir_Window);
     MdiDestroy(Ir_Spl_Window);
+}
+
+void ProposeDriverSaveName() {
+    const int rate = pr_file->tail.SX_Sampling;
+    ProposeDriverFileName(Driver_File_Title, SX_Buffer_Size, rate, Driver_File_Title, sizeof Driver_File_Title);
+    ProposeDriverFileName(Driver_File_Path, SX_Buffer_Size, rate, Driver_File_Path, sizeof Driver_File_Path);
 }
 
 void SetFrameTitleToPath(const char* path) {

@@ -24,6 +24,12 @@ int CloseToolWindows();
 int CloseModelessDialogs();
 void CloseMdiTools();
 
+// Save Driver As starts its dialog on a name that says which block size and rate the
+// curves belong to: Driver_File_Title, then Driver_File_Path, get the proposal of
+// ProposeDriverFileName for SX_Buffer_Size and the project's SX_Sampling (each buffer keeps
+// its name when no proposal can be made).
+void ProposeDriverSaveName();
+
 // Frame_Title = base title + " - " + path, shown as the frame's caption.
 void SetFrameTitleToPath(const char* path);
 // Replaces the text of a File menu item (113 and 114 show the remembered files).

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <utility>
 
+#include "driverdata/driverdata.h"
 #include "resources/resource_ids.h"
 #include "shell/menu_commands.h"
 
@@ -236,6 +237,21 @@ TEST_F(FrameMenuTest, PlayerModesCloseEveryDesignWindow) {
         g_trackedHandles.clear();
     }
     EXPECT_TRUE(RecordedMessageBoxes().empty());
+}
+
+TEST_F(FrameMenuTest, SaveDriverAsProposesANameForTheProjectsBlockSizeAndRate) {
+    std::strcpy(Driver_File_Path, "C:\\my.drivers\\Tweeter.version2.WFR");
+    std::strcpy(Driver_File_Title, "Tweeter.version2.WFR");
+    SX_Buffer_Size = 3;
+    pr_file->tail.SX_Sampling = 2;
+    ProposeDriverSaveName();
+    EXPECT_STREQ(Driver_File_Path, "C:\\my.drivers\\Tweeter.version2_4096b_96k");
+    EXPECT_STREQ(Driver_File_Title, "Tweeter.version2_4096b_96k");
+
+    pr_file->tail.SX_Sampling = 7;   // from a damaged project: the names stay as they are
+    ProposeDriverSaveName();
+    EXPECT_STREQ(Driver_File_Title, "Tweeter.version2_4096b_96k");
+    SX_Buffer_Size = 1;
 }
 
 TEST_F(FrameMenuTest, FrameTitleStaysBoundedAndKeepsItsName) {
