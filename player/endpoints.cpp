@@ -10,6 +10,7 @@
 #include "platform/audio_devices.h"
 #include "player/player.h"
 #include "shell/preferences.h"
+#include "shell/shell.h"
 
 namespace {
 

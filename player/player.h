@@ -39,10 +39,7 @@ void ClearPreferredEndpointIds();
 // the table stores nothing. Returns false when nothing was stored.
 bool StoreEndpointName(char (*names)[Endpoint_Name_Chars], int index, const char* name);
 
-// The System-Wide Preferences window (0 while closed); its list boxes 10029 and 10030 show
-// the endpoint lists. Typed as the system's HWND without <windows.h> (STRICT handles are
-// pointers to struct HWND__).
-struct HWND__;
-extern HWND__* Preferences_Window;
+// The list boxes of the System-Wide Preferences window (shell/shell.h: Preferences_Window)
+// that show the endpoint lists.
 constexpr int Capture_Device_List = 10029;
 constexpr int Render_Device_List = 10030;

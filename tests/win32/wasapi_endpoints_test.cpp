@@ -9,6 +9,7 @@
 #include "player/endpoints.h"
 #include "player/player.h"
 #include "shell/preferences.h"
+#include "shell/shell.h"
 #include "support/virtual_sound_card.h"
 
 namespace {
