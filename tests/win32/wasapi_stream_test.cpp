@@ -567,6 +567,8 @@ TEST_F(WasapiStream, SilentPrefillPlaysOneClearedBlockFirst) {
     }
     Engine_Running = 0;
     EXPECT_EQ(JoinThreadPumping(thread), 20u);
+    EXPECT_EQ(wav.lines.painted[1], 0);  // the WAV stream paints no status lines
+    EXPECT_EQ(wav.lines.painted[12], 0);
     for (size_t i = 0; i < block.size(); ++i)
         ASSERT_EQ(block[i], i < 136 * 512 ? 0 : 0x7F) << i;
     const std::vector<Rendered_Stream> played = card.RenderedStreams();

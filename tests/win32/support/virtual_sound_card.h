@@ -17,6 +17,18 @@
 // Captured_Stream::firstFrame + j. A loop-back route (r -> c, h, L) makes capture channel c
 // at card frame t the sum over k of h[k] * render channel r at t - L - k, scaled to full
 // range, rounded and clipped to the capture format (16-bit, or 24 valid bits in 32).
+//
+// A test sets it up before it starts any stream thread:
+//   Virtual_Sound_Card card;                                   // no endpoints yet
+//   card.AddEndpoint(eCapture, L"{cap}", L"Line In", DEVICE_STATE_ACTIVE, 12);
+//   card.AddEndpoint(eRender, L"{ren}", L"Outputs", DEVICE_STATE_ACTIVE, 16);
+//   card.SetFastMode(true);                                    // lockstep, for exact data
+//   card.AddLoopback(0, 0, {1.0}, 0);                          // output 1 into input 1
+//   card.Install();                                            // the program now sees it
+//   ... list the endpoints (or StorePreferredEndpointId), run the threads, join them ...
+//   card.RenderedStreams()[0].At(frame, channel);              // what output `channel` played
+// The card uninstalls itself when it goes out of scope; a stream still holding its objects
+// then simply gets no more periods.
 #pragma once
 
 #include <windows.h>
