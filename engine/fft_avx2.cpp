@@ -17,13 +17,21 @@ struct Avx2Ops {
     static inline Vec Sub(Vec a, Vec b) { return _mm256_sub_ps(a, b); }
     static inline Vec Scale(Vec a, float s) { return _mm256_mul_ps(a, _mm256_set1_ps(s)); }
 
-    // a times the four factors at tw, or times their conjugates.
-    template <bool Conj>
-    static inline Vec MulTw(Vec a, const float* tw) {
+    // Four factors with their real and their imaginary parts each copied to both floats.
+    struct Tw {
+        Vec wr;
+        Vec wi;
+    };
+    static inline Tw PrepareTw(const float* tw) {
         Vec w = _mm256_loadu_ps(tw);
-        Vec wr = _mm256_moveldup_ps(w), wi = _mm256_movehdup_ps(w);
-        Vec cross = _mm256_mul_ps(_mm256_permute_ps(a, 0xB1), wi);
-        return Conj ? _mm256_fmsubadd_ps(a, wr, cross) : _mm256_fmaddsub_ps(a, wr, cross);
+        return {_mm256_moveldup_ps(w), _mm256_movehdup_ps(w)};
+    }
+
+    // a times the factors, or times their conjugates.
+    template <bool Conj>
+    static inline Vec MulTw(Vec a, const Tw& w) {
+        Vec cross = _mm256_mul_ps(_mm256_permute_ps(a, 0xB1), w.wi);
+        return Conj ? _mm256_fmsubadd_ps(a, w.wr, cross) : _mm256_fmaddsub_ps(a, w.wr, cross);
     }
 
     // a times +i (Plus) or -i.

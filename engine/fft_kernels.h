@@ -43,6 +43,9 @@ inline int ReverseBits(int m, int bits) {
 // Offset in floats of span L's table from the start of the stage tables.
 inline int StageTableOffset(int span) { return 6 * (span - 4); }
 
+// Points of data (16 KB) that a pass treats as one stretch.
+constexpr int Cached_Points = 2048;
+
 template <class Ops, bool Inverse>
 struct FastFft {
     using V = typename Ops::Vec;
@@ -97,7 +100,7 @@ struct FastFft {
 
     // Radix-2 over span 4: factors e^(+-2 pi i j/8), j = 0..3.
     static void Radix2Span4(float* a, int points, const float* tables) {
-        const float* tw = tables + StageTableOffset(4) + 8;
+        typename Ops::Tw tw = Ops::PrepareTw(tables + StageTableOffset(4) + 8);
         for (int p = 0; p < points; p += 8) {
             float* x = a + 2 * p;
             V s0 = Ops::Load(x), s1 = Ops::template MulTw<!Inverse>(Ops::Load(x + 8), tw);
@@ -106,30 +109,41 @@ struct FastFft {
         }
     }
 
+    // One radix-4 butterfly at x (span s floats) with the prepared factors of its j.
+    template <bool Scaled>
+    static inline void Radix4At(float* x, int s, const typename Ops::Tw& w1, const typename Ops::Tw& w2,
+                                const typename Ops::Tw& w3, float scale) {
+        V a0 = Ops::Load(x);
+        V a2 = Ops::template MulTw<!Inverse>(Ops::Load(x + s), w2);
+        V a1 = Ops::template MulTw<!Inverse>(Ops::Load(x + 2 * s), w1);
+        V a3 = Ops::template MulTw<!Inverse>(Ops::Load(x + 3 * s), w3);
+        V x0, x1, x2, x3;
+        Butterfly4(a0, a1, a2, a3, x0, x1, x2, x3);
+        if (Scaled) {
+            x0 = Ops::Scale(x0, scale);
+            x1 = Ops::Scale(x1, scale);
+            x2 = Ops::Scale(x2, scale);
+            x3 = Ops::Scale(x3, scale);
+        }
+        Ops::Store(x, x0);
+        Ops::Store(x + s, x1);
+        Ops::Store(x + 2 * s, x2);
+        Ops::Store(x + 3 * s, x3);
+    }
+
+    // The factors depend on j only, so each group of four j is prepared once and applied to
+    // every block of a stretch of the data small enough to stay in the first-level cache.
     template <bool Scaled>
     static void Radix4Pass(float* a, int points, int span, const float* tables, float scale) {
         const float* table = tables + StageTableOffset(span);
         const int s = 2 * span;   // span in floats
-        for (int block = 0; block < points; block += 4 * span) {
-            float* x = a + 2 * block;
+        const int stretch = 4 * span > Cached_Points ? 4 * span : Cached_Points;
+        for (int first = 0; first < points; first += stretch) {
             const float* tw = table;
-            for (int j = 0; j < span; j += 4, x += 8, tw += 24) {
-                V a0 = Ops::Load(x);
-                V a2 = Ops::template MulTw<!Inverse>(Ops::Load(x + s), tw + 8);
-                V a1 = Ops::template MulTw<!Inverse>(Ops::Load(x + 2 * s), tw);
-                V a3 = Ops::template MulTw<!Inverse>(Ops::Load(x + 3 * s), tw + 16);
-                V x0, x1, x2, x3;
-                Butterfly4(a0, a1, a2, a3, x0, x1, x2, x3);
-                if (Scaled) {
-                    x0 = Ops::Scale(x0, scale);
-                    x1 = Ops::Scale(x1, scale);
-                    x2 = Ops::Scale(x2, scale);
-                    x3 = Ops::Scale(x3, scale);
-                }
-                Ops::Store(x, x0);
-                Ops::Store(x + s, x1);
-                Ops::Store(x + 2 * s, x2);
-                Ops::Store(x + 3 * s, x3);
+            for (int j = 0; j < span; j += 4, tw += 24) {
+                typename Ops::Tw w1 = Ops::PrepareTw(tw), w2 = Ops::PrepareTw(tw + 8), w3 = Ops::PrepareTw(tw + 16);
+                for (int block = first; block < first + stretch && block < points; block += 4 * span)
+                    Radix4At<Scaled>(a + 2 * (block + j), s, w1, w2, w3, scale);
             }
         }
     }
@@ -138,20 +152,31 @@ struct FastFft {
     static void Run(float* a, int n, const float* tables) {
         int bits = 0;
         while ((1 << bits) < n) ++bits;   // log2 n = log2 N + 1
-        int points = n / 2;
+        const int points = n / 2;
+        const bool radix2 = (bits - 3) % 2 == 1;
+        const float scale = 1.0f / static_cast<float>(points);
         PermuteAndFirstPass(a, bits);
-        int span = 4;
-        if ((bits - 3) % 2 == 1) {
-            Radix2Span4(a, points, tables);
-            span = 8;
+        // The passes whose blocks fit in a cached stretch run stretch by stretch, so the data
+        // of those passes is read from memory once.
+        const int stretch = points < Cached_Points ? points : Cached_Points;
+        int span = radix2 ? 8 : 4;
+        int firstWideSpan = span;
+        while (4 * firstWideSpan <= stretch) firstWideSpan *= 4;
+        for (int first = 0; first < points; first += stretch) {
+            float* x = a + 2 * first;
+            if (radix2) Radix2Span4(x, stretch, tables);
+            for (int s = span; s < firstWideSpan; s *= 4) RunRadix4(x, points, stretch, s, tables, scale);
         }
-        float scale = 1.0f / static_cast<float>(points);
-        for (; span < points; span *= 4) {
-            if (Inverse && 4 * span == points)
-                Radix4Pass<true>(a, points, span, tables, scale);
-            else
-                Radix4Pass<false>(a, points, span, tables, scale);
-        }
+        for (span = firstWideSpan; span < points; span *= 4) RunRadix4(a, points, points, span, tables, scale);
+    }
+
+    // The pass of span `span` over `count` points at x of a transform of `points` points; the
+    // last pass of the inverse applies its 1/N.
+    static void RunRadix4(float* x, int points, int count, int span, const float* tables, float scale) {
+        if (Inverse && 4 * span == points)
+            Radix4Pass<true>(x, count, span, tables, scale);
+        else
+            Radix4Pass<false>(x, count, span, tables, scale);
     }
 };
 

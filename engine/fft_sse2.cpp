@@ -26,18 +26,27 @@ struct Sse2Ops {
 
     static inline __m128 Swap(__m128 a) { return _mm_shuffle_ps(a, a, _MM_SHUFFLE(2, 3, 0, 1)); }
 
+    // Four factors with their real and their imaginary parts each copied to both floats.
+    struct Tw {
+        Vec wr;
+        Vec wi;
+    };
+    static inline Tw PrepareTw(const float* tw) {
+        __m128 lo = _mm_loadu_ps(tw), hi = _mm_loadu_ps(tw + 4);
+        return {{_mm_shuffle_ps(lo, lo, _MM_SHUFFLE(2, 2, 0, 0)), _mm_shuffle_ps(hi, hi, _MM_SHUFFLE(2, 2, 0, 0))},
+                {_mm_shuffle_ps(lo, lo, _MM_SHUFFLE(3, 3, 1, 1)), _mm_shuffle_ps(hi, hi, _MM_SHUFFLE(3, 3, 1, 1))}};
+    }
+
+    // Plain product: (ar wr - ai wi, ai wr + ar wi); conjugate: the cross terms change sign.
     template <bool Conj>
-    static inline __m128 Mul2(__m128 a, __m128 w) {
-        __m128 wr = _mm_shuffle_ps(w, w, _MM_SHUFFLE(2, 2, 0, 0));
-        __m128 wi = _mm_shuffle_ps(w, w, _MM_SHUFFLE(3, 3, 1, 1));
-        // Plain product: (ar wr - ai wi, ai wr + ar wi); conjugate: the cross terms change sign.
+    static inline __m128 Mul2(__m128 a, __m128 wr, __m128 wi) {
         const __m128 sign = Conj ? _mm_setr_ps(0.0f, -0.0f, 0.0f, -0.0f) : _mm_setr_ps(-0.0f, 0.0f, -0.0f, 0.0f);
         return _mm_add_ps(_mm_mul_ps(a, wr), _mm_xor_ps(_mm_mul_ps(Swap(a), wi), sign));
     }
 
     template <bool Conj>
-    static inline Vec MulTw(Vec a, const float* tw) {
-        return {Mul2<Conj>(a.lo, _mm_loadu_ps(tw)), Mul2<Conj>(a.hi, _mm_loadu_ps(tw + 4))};
+    static inline Vec MulTw(Vec a, const Tw& w) {
+        return {Mul2<Conj>(a.lo, w.wr.lo, w.wi.lo), Mul2<Conj>(a.hi, w.wr.hi, w.wi.hi)};
     }
 
     template <bool Plus>
