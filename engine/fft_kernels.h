@@ -109,26 +109,39 @@ struct FastFft {
         }
     }
 
-    // One radix-4 butterfly at x (span s floats) with the prepared factors of its j.
+    // Radix-4 butterfly of four rows by position (the second row holds residue 2, the third
+    // residue 1), each multiplied by its factor first; the inverse's last pass scales.
     template <bool Scaled>
-    static inline void Radix4At(float* x, int s, const typename Ops::Tw& w1, const typename Ops::Tw& w2,
-                                const typename Ops::Tw& w3, float scale) {
-        V a0 = Ops::Load(x);
-        V a2 = Ops::template MulTw<!Inverse>(Ops::Load(x + s), w2);
-        V a1 = Ops::template MulTw<!Inverse>(Ops::Load(x + 2 * s), w1);
-        V a3 = Ops::template MulTw<!Inverse>(Ops::Load(x + 3 * s), w3);
-        V x0, x1, x2, x3;
-        Butterfly4(a0, a1, a2, a3, x0, x1, x2, x3);
+    static inline void RowButterfly(V r0, V r1, V r2, V r3, const typename Ops::Tw& w1,
+                                    const typename Ops::Tw& w2, const typename Ops::Tw& w3, float scale,
+                                    V& x0, V& x1, V& x2, V& x3) {
+        V a1 = Ops::template MulTw<!Inverse>(r2, w1);
+        V a2 = Ops::template MulTw<!Inverse>(r1, w2);
+        V a3 = Ops::template MulTw<!Inverse>(r3, w3);
+        Butterfly4(r0, a1, a2, a3, x0, x1, x2, x3);
         if (Scaled) {
             x0 = Ops::Scale(x0, scale);
             x1 = Ops::Scale(x1, scale);
             x2 = Ops::Scale(x2, scale);
             x3 = Ops::Scale(x3, scale);
         }
+    }
+
+    static inline void StoreRows(float* x, int stride, V x0, V x1, V x2, V x3) {
         Ops::Store(x, x0);
-        Ops::Store(x + s, x1);
-        Ops::Store(x + 2 * s, x2);
-        Ops::Store(x + 3 * s, x3);
+        Ops::Store(x + stride, x1);
+        Ops::Store(x + 2 * stride, x2);
+        Ops::Store(x + 3 * stride, x3);
+    }
+
+    // One radix-4 butterfly at x (span s floats) with the prepared factors of its j.
+    template <bool Scaled>
+    static inline void Radix4At(float* x, int s, const typename Ops::Tw& w1, const typename Ops::Tw& w2,
+                                const typename Ops::Tw& w3, float scale) {
+        V x0, x1, x2, x3;
+        RowButterfly<Scaled>(Ops::Load(x), Ops::Load(x + s), Ops::Load(x + 2 * s), Ops::Load(x + 3 * s), w1, w2,
+                             w3, scale, x0, x1, x2, x3);
+        StoreRows(x, s, x0, x1, x2, x3);
     }
 
     // The factors depend on j only, so each group of four j is prepared once and applied to
@@ -173,30 +186,15 @@ struct FastFft {
                     V y[16];
                     for (int g = 0; g < 4; ++g) {
                         float* r = x + 4 * g * s;
-                        V a0 = Ops::Load(r);
-                        V a2 = Ops::template MulTw<!Inverse>(Ops::Load(r + s), w2);
-                        V a1 = Ops::template MulTw<!Inverse>(Ops::Load(r + 2 * s), w1);
-                        V a3 = Ops::template MulTw<!Inverse>(Ops::Load(r + 3 * s), w3);
-                        Butterfly4(a0, a1, a2, a3, y[4 * g], y[4 * g + 1], y[4 * g + 2], y[4 * g + 3]);
+                        RowButterfly<false>(Ops::Load(r), Ops::Load(r + s), Ops::Load(r + 2 * s),
+                                            Ops::Load(r + 3 * s), w1, w2, w3, scale, y[4 * g], y[4 * g + 1],
+                                            y[4 * g + 2], y[4 * g + 3]);
                     }
                     for (int q = 0; q < 4; ++q) {
-                        V b0 = y[q];
-                        V b2 = Ops::template MulTw<!Inverse>(y[4 + q], u[q][1]);
-                        V b1 = Ops::template MulTw<!Inverse>(y[8 + q], u[q][0]);
-                        V b3 = Ops::template MulTw<!Inverse>(y[12 + q], u[q][2]);
                         V x0, x1, x2, x3;
-                        Butterfly4(b0, b1, b2, b3, x0, x1, x2, x3);
-                        if (Scaled) {
-                            x0 = Ops::Scale(x0, scale);
-                            x1 = Ops::Scale(x1, scale);
-                            x2 = Ops::Scale(x2, scale);
-                            x3 = Ops::Scale(x3, scale);
-                        }
-                        float* o = x + q * s;
-                        Ops::Store(o, x0);
-                        Ops::Store(o + 4 * s, x1);
-                        Ops::Store(o + 8 * s, x2);
-                        Ops::Store(o + 12 * s, x3);
+                        RowButterfly<Scaled>(y[q], y[4 + q], y[8 + q], y[12 + q], u[q][0], u[q][1], u[q][2],
+                                             scale, x0, x1, x2, x3);
+                        StoreRows(x + q * s, 4 * s, x0, x1, x2, x3);
                     }
                 }
             }
