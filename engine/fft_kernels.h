@@ -9,7 +9,9 @@
 //     of its partner tile (the one whose middle index bits are its own reversed);
 //  2. when log2 N is odd, one radix-2 pass over span 4;
 //  3. radix-4 passes over spans L = 4 or 8, then 4L, ... up to N/4, the last one applying the
-//     1/N of the inverse.
+//     1/N of the inverse. Passes whose blocks fit in a stretch of Cached_Points points run
+//     stretch by stretch, two at a time as one radix-16 pass; the wider ones run over the
+//     whole data.
 // Twiddles come from the stage tables of engine/fft_fast.h (W = e^(+2 pi i / 4L)); the forward
 // transform multiplies by their conjugates.
 #pragma once
