@@ -244,6 +244,14 @@ TEST(ComplexFft, EngineSizesStayCoveredWhenTheTableGrowsToItsLimit) {
     }
 }
 
+TEST(ComplexFft, LargestTransformTheArraysHold) {
+    FftArrays arrays;
+    std::vector<float> input = RandomData(Fft_Max_Floats, 5), a = input;
+    arrays.Run(a, +1);
+    EXPECT_EQ(arrays.ip[0], Fft_Max_Floats / 4);
+    EXPECT_LT(RelativeRms(a, ReferenceDft(input, +1)), 1e-6 * 21);
+}
+
 // The first call builds the table for its own size: nw = n/4 floats.
 TEST(ComplexFft, FirstCallBuildsTheTable) {
     FftArrays arrays;
