@@ -77,32 +77,51 @@ void CaptureLoop(Wasapi_Stream& s, void* context) {
     StopStream(s);
 }
 
-void RenderLoop(Wasapi_Stream& s, void* context) {
-    Loop_Context& c = *static_cast<Loop_Context*>(context);
+// One period of `toPlay` into the device; false (with the result as status) on a failed call.
+bool WritePeriod(Wasapi_Stream& s, Loop_Context& c) {
     const int channels = s.options->format.channels;
-    for (long n = 0; n < Max_Periods; ++n) {
-        if (!WaitDevicePeriod(s) || !c.running->load()) {
-            StopStream(s);
-            return;
-        }
-        BYTE* data = nullptr;
-        HRESULT hr = s.render->GetBuffer(s.bufferFrames, &data);
-        if (FAILED(hr)) {
-            s.status = hr;
-            return;
-        }
+    BYTE* data = nullptr;
+    HRESULT hr = s.render->GetBuffer(s.bufferFrames, &data);
+    if (SUCCEEDED(hr)) {
         auto* out = reinterpret_cast<int32_t*>(data);
         for (UINT32 i = 0; i < s.bufferFrames * channels; ++i) {
             const size_t at = static_cast<size_t>(c.played) * channels + i;
             out[i] = c.toPlay && at < c.toPlay->size() ? (*c.toPlay)[at] : 0;
         }
         hr = s.render->ReleaseBuffer(s.bufferFrames, 0);
-        if (FAILED(hr)) {
-            s.status = hr;
+    }
+    if (FAILED(hr)) {
+        s.status = hr;
+        return false;
+    }
+    c.played += s.bufferFrames;
+    ++c.served;
+    return true;
+}
+
+void RenderLoop(Wasapi_Stream& s, void* context) {
+    Loop_Context& c = *static_cast<Loop_Context*>(context);
+    for (long n = 0; n < Max_Periods; ++n) {
+        if (!WaitDevicePeriod(s) || !c.running->load()) {
+            StopStream(s);
             return;
         }
-        c.played += s.bufferFrames;
-        ++c.served;
+        if (!WritePeriod(s, c)) return;
+    }
+    StopStream(s);
+}
+
+// The measurement render order: write a packet, then wait for the device, for `stopAfter`
+// packets; then it ends by itself.
+void PacketRenderLoop(Wasapi_Stream& s, void* context) {
+    Loop_Context& c = *static_cast<Loop_Context*>(context);
+    for (long n = 0; n < c.stopAfter; ++n) {
+        if (!WritePeriod(s, c)) return;
+        if (!WaitDevicePeriod(s)) {
+            StopStream(s);
+            s.status = Status_Event_Timeout;
+            return;
+        }
     }
     StopStream(s);
 }
@@ -191,6 +210,21 @@ protected:
         LiveRender(render, settings, e);
         capture.context.firstBlock = firstBlock();
     }
+    // Runs a capture and a render thread side by side until both have ended.
+    static void RunPair(Stream_Thread& capture, Stream_Thread& render) {
+        HANDLE captureThread = StartStreamThread(capture);
+        HANDLE renderThread = StartStreamThread(render);
+        EXPECT_EQ(JoinThreadPumping(captureThread), 10u);
+        EXPECT_EQ(JoinThreadPumping(renderThread), 20u);
+    }
+    // A measurement pair at 48000 Hz with 24-bit samples and its two hand-shake events.
+    void MeasurementPair(Stream_Thread& capture, Stream_Thread& render, DWORD renderWaitMs, Stream_Loop renderLoop) {
+        const Stream_Events pair{captureReady(), renderReady(), nullptr};
+        capture.options = MeasurementCaptureOptions(Settings(0, 1), Windows(), pair, renderWaitMs);
+        capture.loop = CaptureLoop;
+        render.options = MeasurementRenderOptions(Settings(0, 1), Windows(), pair);
+        render.loop = renderLoop;
+    }
     HANDLE captureReady() const { return events[0]; }
     HANDLE renderReady() const { return events[1]; }
     HANDLE firstBlock() const { return events[2]; }
@@ -221,10 +255,7 @@ TEST_P(WasapiHandshake, BothStreamsOpenStartRunAndStop) {
     for (size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<int32_t>((i % 97) << 16);
     render.context.toPlay = &tone;
 
-    HANDLE captureThread = StartStreamThread(capture);
-    HANDLE renderThread = StartStreamThread(render);
-    EXPECT_EQ(JoinThreadPumping(captureThread), 10u);
-    EXPECT_EQ(JoinThreadPumping(renderThread), 20u);
+    RunPair(capture, render);
 
     EXPECT_EQ(WindowTitle(window), Window_Title);
     EXPECT_EQ(Engine_Running.load(), 0);
@@ -277,10 +308,7 @@ TEST_F(WasapiStream, RealTimeClockPacesThePeriods) {
     LivePair(capture, render, Settings());
     capture.context.stopAfter = 60;  // 60 periods of 512 frames at 48 kHz: 640 ms
     const DWORD start = GetTickCount();
-    HANDLE captureThread = StartStreamThread(capture);
-    HANDLE renderThread = StartStreamThread(render);
-    EXPECT_EQ(JoinThreadPumping(captureThread), 10u);
-    EXPECT_EQ(JoinThreadPumping(renderThread), 20u);
+    RunPair(capture, render);
     EXPECT_GE(GetTickCount() - start, 600u);
     EXPECT_EQ(capture.context.served, 60);
     EXPECT_EQ(WindowTitle(window), Window_Title);
@@ -596,10 +624,7 @@ TEST_P(WasapiLoopback, ImpulsesArriveFrameExact) {
     impulses[8 * 1000 + 2] = (1 << 20) * 256;
     impulses[8 * 3000 + 5] = -(1 << 21) * 256;
     render.context.toPlay = &impulses;
-    HANDLE captureThread = StartStreamThread(capture);
-    HANDLE renderThread = StartStreamThread(render);
-    EXPECT_EQ(JoinThreadPumping(captureThread), 10u);
-    EXPECT_EQ(JoinThreadPumping(renderThread), 20u);
+    RunPair(capture, render);
 
     const Rendered_Stream played = card.RenderedStreams().at(0);
     const Captured_Stream taken = card.CapturedStreams().at(0);
@@ -623,17 +648,10 @@ INSTANTIATE_TEST_SUITE_P(SampleWidths, WasapiLoopback, testing::Values(0, 1));
 
 TEST_F(WasapiStream, MeasurementCaptureEndsQuietlyWhenItsRenderFails) {
     card.InjectFault(Card_Call::Initialize, AUDCLNT_E_UNSUPPORTED_FORMAT, eRender);
-    const Stream_Events pair{captureReady(), renderReady(), nullptr};
     Stream_Thread capture, render;
-    capture.options = MeasurementCaptureOptions(Settings(0, 1), Windows(), pair, 1000);
-    capture.loop = CaptureLoop;
-    render.options = MeasurementRenderOptions(Settings(0, 1), Windows(), pair);
-    render.loop = RenderLoop;
+    MeasurementPair(capture, render, 1000, RenderLoop);
 
-    HANDLE captureThread = StartStreamThread(capture);
-    HANDLE renderThread = StartStreamThread(render);
-    EXPECT_EQ(JoinThreadPumping(renderThread), 20u);
-    EXPECT_EQ(JoinThreadPumping(captureThread), 10u);
+    RunPair(capture, render);
     EXPECT_EQ(Engine_Running.load(), 0);
     EXPECT_EQ(Render_Running.load(), 0);
     EXPECT_EQ(WindowTitle(window), Render_Error);
@@ -644,6 +662,38 @@ TEST_F(WasapiStream, MeasurementCaptureEndsQuietlyWhenItsRenderFails) {
     EXPECT_EQ(capture.lines.painted[12], 0);  // it never started
     EXPECT_EQ(capture.context.served, 0);
     ExpectAllReleased();
+}
+
+TEST_F(WasapiStream, MeasurementPairLoopsBackFrameExact) {
+    card.SetFastMode(true);
+    card.AddLoopback(0, 0, {1.0}, 100);  // reference: output 1 straight back
+    card.AddLoopback(1, 1, {0.0, -0.5}, 300);  // "microphone": inverted, halved, later
+    Stream_Thread capture, render;
+    MeasurementPair(capture, render, 2000, PacketRenderLoop);
+    capture.context.stopAfter = 26;
+    render.context.stopAfter = 20;
+    std::vector<int32_t> packets(2 * 1024 * 20, 0);
+    packets[2 * 5000] = (1 << 22) * 256;
+    packets[2 * 5000 + 1] = (1 << 22) * 256;
+    render.context.toPlay = &packets;
+
+    RunPair(capture, render);
+    EXPECT_EQ(Engine_Running.load(), 0);
+    EXPECT_EQ(Render_Running.load(), 0);
+    EXPECT_EQ(WindowTitle(window), Window_Title);
+    EXPECT_EQ(render.context.served, 20);
+    EXPECT_STREQ(render.lines.text[10], "GetBufferSize OK, 1024 Frames");
+
+    const Rendered_Stream played = card.RenderedStreams().at(0);
+    const Captured_Stream taken = card.CapturedStreams().at(0);
+    EXPECT_EQ(played.underruns, 0);
+    const int64_t offset = played.firstFrame - taken.firstFrame;
+    const std::vector<int32_t>& in = capture.context.captured;
+    ASSERT_LT(offset + 5000 + 301, static_cast<int64_t>(in.size() / 2));
+    for (int64_t j = 0; j < static_cast<int64_t>(in.size() / 2); ++j) {
+        ASSERT_EQ(in[2 * j], j == offset + 5100 ? (1 << 22) * 256 : 0) << j;
+        ASSERT_EQ(in[2 * j + 1], j == offset + 5301 ? -(1 << 21) * 256 : 0) << j;
+    }
 }
 
 }  // namespace
