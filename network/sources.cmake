@@ -1,5 +1,8 @@
 # network/: pure files (no <windows.h>) and Win32 files.
 list(APPEND SORVANTI_PURE_SOURCES
+    ${CMAKE_SOURCE_DIR}/network/axes.cpp
+    ${CMAKE_SOURCE_DIR}/network/element_response.cpp
+    ${CMAKE_SOURCE_DIR}/network/net_matrix.cpp
 )
 list(APPEND SORVANTI_WIN32_SOURCES
 )
