@@ -1,5 +1,9 @@
 # network/: pure files (no <windows.h>) and Win32 files.
 list(APPEND SORVANTI_PURE_SOURCES
+    ${CMAKE_SOURCE_DIR}/network/globals.cpp
+    ${CMAKE_SOURCE_DIR}/network/pane_store.cpp
+    ${CMAKE_SOURCE_DIR}/network/templates.cpp
+    ${CMAKE_SOURCE_DIR}/network/connectivity.cpp
     ${CMAKE_SOURCE_DIR}/network/axes.cpp
     ${CMAKE_SOURCE_DIR}/network/element_response.cpp
     ${CMAKE_SOURCE_DIR}/network/net_matrix.cpp
