@@ -40,3 +40,6 @@ void InstallMessageBoxRecorder(int fallbackAnswer);
 void QueueMessageBoxAnswer(int answer);
 const std::vector<Recorded_Message_Box>& RecordedMessageBoxes();
 void ClearRecordedMessageBoxes();
+
+// Win32 build only: makes SxMessageBox show the real box (the program calls it first thing).
+void InstallRealMessageBox();
