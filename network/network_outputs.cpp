@@ -1,4 +1,4 @@
-// network/network_outputs.cpp — definitions of the per-port results.
+// network/network_outputs.cpp — definitions of the solver's per-output results.
 #include "network/network_outputs.h"
 
 int Output_Polarity[16];
