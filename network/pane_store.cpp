@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "network/network.h"
 #include "shell/store.h"
@@ -28,6 +29,19 @@ struct Network_Fields {
     char (*names)[Driver_Text_Length];
     char (*paths)[Driver_Text_Length];
 };
+
+// The copies move whole tables by their working sizes, so both sides must agree in shape.
+template <typename RecordField, typename WorkField>
+constexpr bool Same_Shape = std::is_same_v<RecordField, WorkField>;
+static_assert(Same_Shape<decltype(Pane_Record::Element_Table), decltype(Work_Element_Table)>);
+static_assert(Same_Shape<decltype(Pane_Record::Wires), decltype(Work_Wires)>);
+static_assert(Same_Shape<decltype(Pane_Record::Reserved_Grid), decltype(Work_Reserved_Grid)>);
+static_assert(Same_Shape<decltype(Pane_Record::Nodes), decltype(Work_Nodes)>);
+static_assert(Same_Shape<decltype(Pane_Record::Element_Layout), decltype(Work_Element_Layout)>);
+static_assert(Same_Shape<decltype(Pane_Record::Correction), decltype(Element_Correction)>);
+static_assert(Same_Shape<decltype(Pane_Record::Driver_Responses), decltype(Element_Driver_Response)>);
+static_assert(Same_Shape<decltype(Pane_Record::Driver_Names), decltype(Element_Driver_Names)>);
+static_assert(Same_Shape<decltype(Pane_Record::Driver_Paths), decltype(Element_Driver_Paths)>);
 
 Network_Fields RecordFields(Pane_Record& r) {
     return {&r.Node_Count,    &r.Wire_Count,     &r.Tool_Mode, &r.Element_Count,

@@ -2,6 +2,7 @@
 list(APPEND SORVANTI_PURE_SOURCES
     ${CMAKE_SOURCE_DIR}/shell/store.cpp
     ${CMAKE_SOURCE_DIR}/shell/preferences.cpp
+    ${CMAKE_SOURCE_DIR}/shell/print_settings.cpp
 )
 list(APPEND SORVANTI_WIN32_SOURCES
     ${CMAKE_SOURCE_DIR}/shell/frame.cpp

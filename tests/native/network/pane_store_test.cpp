@@ -101,9 +101,16 @@ TEST_F(Pane_Store, LoadThenSaveReproducesTheRecordByteForByte) {
     Allocated_Panes panes({2, 6});
     FillPatterned(*Pane_Records[1], 12345u);
     LoadPaneRecord2();
+    const Pane_Record& r = *Pane_Records[1];
     EXPECT_EQ(Editor_Tool_Mode, Tool_Wipe_Wire);  // the tool travels with the record
+    EXPECT_EQ(Work_Node_Count, 7);
+    EXPECT_EQ(Work_Wire_Count, 11);
+    EXPECT_EQ(Work_Element_Count, 12);
+    EXPECT_EQ(std::memcmp(Work_Element_Layout, r.Element_Layout, sizeof Work_Element_Layout), 0);
+    EXPECT_EQ(std::memcmp(Work_Nodes, r.Nodes, sizeof Work_Nodes), 0);
+    EXPECT_EQ(std::memcmp(Element_Driver_Paths, r.Driver_Paths, sizeof Element_Driver_Paths), 0);
     EXPECT_EQ(Work_Wires[3][Wire_Move_Code], 3);
-    EXPECT_EQ(Work_Reserved_Grid[17][5], Pane_Records[1]->Reserved_Grid[17][5]);
+    EXPECT_EQ(Work_Reserved_Grid[17][5], r.Reserved_Grid[17][5]);
     SavePaneRecord6();
     EXPECT_EQ(std::memcmp(Pane_Records[1], Pane_Records[5], sizeof(Pane_Record)), 0);
 }
