@@ -62,6 +62,7 @@ constexpr Curve_Pen Per_Output_Pens[10] = {
 constexpr Curve_Pen System_Pens[2] = {{Curve_System_Spl, 9}, {Curve_System_Phase, 10}};
 
 constexpr float Degrees_Per_Radian = 57.288f;
+const Complex Phase_Linear_Turn = {static_cast<float>(std::cos(0.0001)), static_cast<float>(std::sin(0.0001))};
 
 // A double-precision complex value with plain arithmetic (no library NaN recovery in the loop).
 struct Cd {
@@ -84,8 +85,9 @@ inline Complex Finite(Complex a) {
 
 // The plotted level and phase of a value; anything not finite plots as 0.
 inline float Level(Complex x, float floor) {
-    double power = static_cast<double>(x.re) * x.re + static_cast<double>(x.im) * x.im + floor;
-    float level = static_cast<float>(10.0 * std::log10(power));
+    // The power is summed wide so that no large value overflows before the logarithm.
+    float power = static_cast<float>(static_cast<double>(x.re) * x.re + static_cast<double>(x.im) * x.im + floor);
+    float level = 10.0f * std::log10(power);
     return std::isfinite(level) ? level : 0.0f;
 }
 inline float Phase(Complex x) {
@@ -96,6 +98,7 @@ inline float Phase(Complex x) {
 
 // e^(−jθ) for the channel delay at f Hz, θ held in single precision.
 inline Complex DelayRotation(float f, float delayMs) {
+    if (delayMs == 0.0f) return {1.0f, 0.0f};
     float theta = static_cast<float>(2.0 * 3.141592653589793 * f * delayMs * 0.001);
     return {std::cos(theta), -std::sin(theta)};
 }
@@ -580,8 +583,10 @@ void SumSystem(const Nodal_Model& model, const Solve_Settings& settings, const S
             if (o.port < 1) continue;
             Complex x = results.finalResponse[o.port - 1][b];
             if (settings.splOnlyEq != 1) {
-                float phi = x.re == 0.0f ? 0.0f : -std::atan2(x.im, x.re);
-                x = Mul(x, {std::cos(phi + 0.0001f), std::sin(phi + 0.0001f)});
+                // Turning x by minus its own phase plus 0.0001 rad leaves |x| at 0.0001 rad; a
+                // value with a real part of exactly 0 counts as phase 0 and is only turned.
+                if (x.re != 0.0f) x = {static_cast<float>(std::hypot(x.re, x.im)), 0.0f};
+                x = Mul(x, Phase_Linear_Turn);
             }
             x = Mul(x, DelayRotation(f, o.delayMs));
             if (o.include == 1) sum = {sum.re + o.polarity * x.re, sum.im + o.polarity * x.im};
