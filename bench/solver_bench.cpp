@@ -94,33 +94,7 @@ void EightWay(Bench_Network& n) {
     n.Add(Kind_Ground, ground, ground);
 }
 
-struct Results {
-    std::vector<std::vector<Complex>> transfer, phaseRef, filter, final;
-    std::vector<std::vector<float>> curveStore;
-    std::vector<Complex> scratch;
-    Complex* rows[4][16];
-    float* curves[Plot_Curve_Count];
-    int polarity[16], enabled[16], frames[16], index[16];
-    float delayMs[16];
-
-    Results()
-        : transfer(16, std::vector<Complex>(Published_Bins)), phaseRef(16, std::vector<Complex>(Published_Bins)),
-          filter(16, std::vector<Complex>(Published_Bins)), final(16, std::vector<Complex>(Published_Bins)),
-          curveStore(Plot_Curve_Count, std::vector<float>(Curve_Floats)), scratch(Published_Bins) {
-        for (int p = 0; p < 16; ++p) {
-            rows[0][p] = transfer[p].data();
-            rows[1][p] = phaseRef[p].data();
-            rows[2][p] = filter[p].data();
-            rows[3][p] = final[p].data();
-        }
-        for (int i = 0; i < Plot_Curve_Count; ++i) curves[i] = curveStore[i].data();
-    }
-    Solve_Results View() {
-        return {rows[0], rows[1], rows[2], rows[3], curves, scratch.data(), polarity, delayMs, enabled, frames, index};
-    }
-};
-
-double TimeSolves(const Solve_Network& net, Solve_Settings settings, Net_Matrix_Set& matrices, Results& results,
+double TimeSolves(const Solve_Network& net, Solve_Settings settings, Net_Matrix_Set& matrices, Owned_Solve_Results& results,
                   int repeats) {
     double best = 1e30;
     for (int r = 0; r < repeats; ++r) {
@@ -146,7 +120,7 @@ int main() {
         std::fill_n(drivers[s].im, Element_Bins, 0.0f);
     }
     Owned_Net_Matrix_Set matrices;
-    Results ours, reference;
+    Owned_Solve_Results ours, reference;
     float taper = 0.0f;
 
     static Bench_Network networks[3];

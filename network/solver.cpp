@@ -671,3 +671,17 @@ int SolveNetwork(const Solve_Network& net, const Solve_Settings& settings, Net_M
     Publish(model, settings.blockFrames, results);
     return 0;
 }
+
+Owned_Solve_Results::Owned_Solve_Results()
+    : spectra(4 * Output_Ports * Published_Bins), curveValues(static_cast<size_t>(Plot_Curve_Count) * Curve_Floats),
+      scratch(Published_Bins) {
+    Complex** tables[4] = {transfer, phaseRef, filter, final};
+    for (int t = 0; t < 4; ++t)
+        for (int p = 0; p < Output_Ports; ++p)
+            tables[t][p] = &spectra[(static_cast<size_t>(t) * Output_Ports + p) * Published_Bins];
+    for (int i = 0; i < Plot_Curve_Count; ++i) curves[i] = &curveValues[static_cast<size_t>(i) * Curve_Floats];
+}
+
+Solve_Results Owned_Solve_Results::View() {
+    return {transfer, phaseRef, filter, final, curves, scratch.data(), polarity, delayMs, enabled, frames, index};
+}

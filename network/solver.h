@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "network/pane_record.h"
 #include "shell/complex.h"
@@ -51,6 +52,31 @@ struct Solve_Results {
     int* delayEnabled;                 // [16]
     int* delayFrames;                  // [16], 0..4B
     int* elementIndex;                 // [16]
+};
+
+// Result buffers with storage of their own, for solves that do not write the working store
+// (tests, benchmarks).
+struct Owned_Solve_Results {
+    Complex* transfer[Output_Ports];
+    Complex* phaseRef[Output_Ports];
+    Complex* filter[Output_Ports];
+    Complex* final[Output_Ports];
+    float* curves[Plot_Curve_Count];
+    int polarity[Output_Ports] = {};
+    float delayMs[Output_Ports] = {};
+    int enabled[Output_Ports] = {};
+    int frames[Output_Ports] = {};
+    int index[Output_Ports] = {};
+
+    Owned_Solve_Results();
+    Owned_Solve_Results(const Owned_Solve_Results&) = delete;
+    Owned_Solve_Results& operator=(const Owned_Solve_Results&) = delete;
+    Solve_Results View();
+
+private:
+    std::vector<Complex> spectra;      // the four per-port tables, 16 × 65536 each
+    std::vector<float> curveValues;    // 170 curve records
+    std::vector<Complex> scratch;
 };
 
 // Solves the channel. 0 when solved; 1 when the network cannot be solved (a singular node

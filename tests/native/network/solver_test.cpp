@@ -73,41 +73,14 @@ struct Network {
 };
 
 // The solver's outputs, allocated once for the whole suite (the curves alone are 89 MB).
-struct Outputs {
-    std::vector<std::vector<Complex>> transfer, phaseRef, filter, final;
-    std::vector<std::vector<float>> curveStore;
-    std::vector<Complex> scratch;
-    Complex* transferRows[16];
-    Complex* phaseRows[16];
-    Complex* filterRows[16];
-    Complex* finalRows[16];
-    float* curves[Plot_Curve_Count];
-    int polarity[16], enabled[16], frames[16], index[16];
-    float delayMs[16];
-
-    Outputs()
-        : transfer(16, std::vector<Complex>(Published_Bins)), phaseRef(16, std::vector<Complex>(Published_Bins)),
-          filter(16, std::vector<Complex>(Published_Bins)), final(16, std::vector<Complex>(Published_Bins)),
-          curveStore(Plot_Curve_Count, std::vector<float>(Curve_Floats)), scratch(Published_Bins) {
-        for (int p = 0; p < 16; ++p) {
-            transferRows[p] = transfer[p].data();
-            phaseRows[p] = phaseRef[p].data();
-            filterRows[p] = filter[p].data();
-            finalRows[p] = final[p].data();
-        }
-        for (int i = 0; i < Plot_Curve_Count; ++i) curves[i] = curveStore[i].data();
-    }
+struct Outputs : Owned_Solve_Results {
     void Fill(Complex spectraValue, int tableValue) {
         for (int p = 0; p < 16; ++p) {
-            std::fill(transfer[p].begin(), transfer[p].end(), spectraValue);
-            std::fill(phaseRef[p].begin(), phaseRef[p].end(), spectraValue);
+            std::fill_n(transfer[p], Published_Bins, spectraValue);
+            std::fill_n(phaseRef[p], Published_Bins, spectraValue);
             polarity[p] = enabled[p] = frames[p] = index[p] = tableValue;
             delayMs[p] = static_cast<float>(tableValue);
         }
-    }
-    Solve_Results View() {
-        return {transferRows, phaseRows, filterRows, finalRows, curves, scratch.data(),
-                polarity,     delayMs,   enabled,    frames,    index};
     }
 };
 
@@ -410,7 +383,7 @@ TEST_F(SolverTest, RefusesNetworksThatBreakTheChecksGuarantees) {
 TEST_F(SolverTest, GroundsAndStrayNodes) {
     Network one = Chain(1, 2, 700.0f);
     ASSERT_EQ(Solve(one), 0);
-    std::vector<Complex> reference(outputs->filter[0].begin(), outputs->filter[0].begin() + Bins);
+    std::vector<Complex> reference(outputs->filter[0], outputs->filter[0] + Bins);
 
     Network twoOnOneNode = Chain(1, 2, 700.0f);
     twoOnOneNode.Ground(2);
@@ -467,7 +440,7 @@ TEST_F(SolverTest, SparseSolveAgreesWithDenseReferenceOnTangledNetworks) {
 
     ASSERT_EQ(Solve(net, 0, Node_Solve_Dense_Reference), 0);
     std::vector<std::vector<Complex>> dense;
-    for (int port : {4, 2, 7}) dense.emplace_back(outputs->filter[port - 1].begin(), outputs->filter[port - 1].end());
+    for (int port : {4, 2, 7}) dense.emplace_back(outputs->filter[port - 1], outputs->filter[port - 1] + Published_Bins);
     ASSERT_EQ(Solve(net, 0, Node_Solve_Sparse), 0);
     int i = 0;
     for (int port : {4, 2, 7}) {
