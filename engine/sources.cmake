@@ -1,11 +1,13 @@
 # engine/: pure files (no <windows.h>) and Win32 files.
 list(APPEND SORVANTI_PURE_SOURCES
-    engine/globals.cpp
-    engine/real_transform.cpp
-    engine/input_stage.cpp
-    engine/kernel_builder.cpp
-    engine/convolution_bank.cpp
-    engine/staging.cpp
+    ${CMAKE_SOURCE_DIR}/engine/fft.cpp
+    ${CMAKE_SOURCE_DIR}/engine/fft_fast.cpp
+    ${CMAKE_SOURCE_DIR}/engine/globals.cpp
+    ${CMAKE_SOURCE_DIR}/engine/real_transform.cpp
+    ${CMAKE_SOURCE_DIR}/engine/input_stage.cpp
+    ${CMAKE_SOURCE_DIR}/engine/kernel_builder.cpp
+    ${CMAKE_SOURCE_DIR}/engine/convolution_bank.cpp
+    ${CMAKE_SOURCE_DIR}/engine/staging.cpp
 )
 list(APPEND SORVANTI_WIN32_SOURCES
 )

@@ -8,11 +8,12 @@
 #include <random>
 #include <vector>
 
+#include "engine/fft.h"
 #include "engine/real_transform.h"
 
 struct FftWork {
-    std::vector<int32_t> ip = std::vector<int32_t>(1 << 16, 0);
-    std::vector<float> w = std::vector<float>(1 << 16, 0.0f);
+    std::vector<int32_t> ip = std::vector<int32_t>(Fft_Ip_Work_Ints, 0);
+    std::vector<float> w = std::vector<float>(Fft_W_Table_Floats, 0.0f);
     FftArrays arrays() { return FftArrays{ip.data(), w.data()}; }
 };
 
