@@ -1,6 +1,7 @@
 # platform/: pure files (no <windows.h>) and Win32 files.
 list(APPEND SORVANTI_PURE_SOURCES
     ${CMAKE_SOURCE_DIR}/platform/message_box.cpp
+    ${CMAKE_SOURCE_DIR}/platform/record_file.cpp
 )
 list(APPEND SORVANTI_WIN32_SOURCES
     ${CMAKE_SOURCE_DIR}/platform/message_box_win32.cpp

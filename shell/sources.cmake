@@ -1,6 +1,8 @@
 # shell/: pure files (no <windows.h>) and Win32 files.
 list(APPEND SORVANTI_PURE_SOURCES
     ${CMAKE_SOURCE_DIR}/shell/store.cpp
+    ${CMAKE_SOURCE_DIR}/shell/preferences.cpp
+    ${CMAKE_SOURCE_DIR}/shell/print_settings.cpp
 )
 list(APPEND SORVANTI_WIN32_SOURCES
     ${CMAKE_SOURCE_DIR}/shell/frame.cpp

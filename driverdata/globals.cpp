@@ -1,0 +1,10 @@
+// driverdata/globals.cpp — the shared state of driverdata/driverdata.h, at start-up values.
+#include "driverdata/driverdata.h"
+
+int Bass_Mode = 0;
+int Lp_Wide_Window = 1;
+int SX_Buffer_Size = 1;
+int Ir_Opt_Method = 0;
+
+int Edge_Element_Count = 0;
+int Baffle_Segment_Count = 0;

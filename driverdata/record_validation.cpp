@@ -1,0 +1,199 @@
+// driverdata/record_validation.cpp — range checks for loaded project and driver records.
+#include "driverdata/record_validation.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+#include "driverdata/record_text.h"
+
+namespace {
+
+struct Int_Rule {
+    const char* name;
+    size_t offset;   // of the int32 field in its record
+    int32_t low;
+    int32_t high;
+};
+
+constexpr int32_t Int_Max = std::numeric_limits<int32_t>::max();
+
+#define TAIL_RULE(field, low, high) {#field, offsetof(Project_Settings_Tail, field), low, high}
+constexpr Int_Rule Project_Rules[] = {
+    TAIL_RULE(SX_Sampling, 0, 2),
+    TAIL_RULE(System_Config, 0, 6),
+    TAIL_RULE(Volume_Position, 0, 66),
+    TAIL_RULE(Bass_Mode, 0, 3),
+    TAIL_RULE(Lp_Wide_Window, 0, 1),
+    TAIL_RULE(Inputs_Mode, 0, 3),
+    TAIL_RULE(Output_Layout, 0, 2),
+    TAIL_RULE(Sample_24Bit_Flag, 0, 1),
+    TAIL_RULE(Preferred_Capture_Device, 0, Int_Max),
+    TAIL_RULE(Preferred_Render_Device, 0, Int_Max),
+    TAIL_RULE(SX_Buffer_Size, 0, 3),
+    TAIL_RULE(Render_Waits_First_Block, 0, 1),
+    TAIL_RULE(Fifo_Preroll_Blocks, 0, 4),
+    TAIL_RULE(Capture_Waits_Render_Ready, 0, 1),
+    {"Ir_Opt_Method", offsetof(Project_Settings_Tail, Output_Windows) + Ir_Opt_Method_Entry * sizeof(Output_Window_Entry),
+     0, 1},
+};
+#undef TAIL_RULE
+
+constexpr int Project_Rule_Count = sizeof Project_Rules / sizeof Project_Rules[0];
+constexpr int Window_Type_Max = 9;
+constexpr int Checked_Outputs = 16;
+
+#define DRIVER_RULE(name, field, low, high) {name, offsetof(Driver_Record, field), low, high}
+constexpr Int_Rule Driver_Rules[] = {
+    {"Sampling", offsetof(Driver_Record, dr) + offsetof(Driver_Settings, Sampling), 0, 2},
+    {"Buffer_Size", offsetof(Driver_Record, dr) + offsetof(Driver_Settings, Buffer_Size), 0, 3},
+    DRIVER_RULE("Driver_Mode", Driver_Mode, 0, 1),
+};
+
+constexpr Int_Rule Baffle_Count_Rules[] = {
+    DRIVER_RULE("Baffle_Node_Count", Baffle_State_Node_Count, 0, Baffle_Max_Nodes),
+    DRIVER_RULE("Edge_Element_Count", Baffle_State_Edge_Element_Count, 0, Edge_Table_Capacity),
+    DRIVER_RULE("Baffle_Segment_Count", Baffle_State_Segment_Count, 0, Edge_Table_Capacity),
+};
+#undef DRIVER_RULE
+
+constexpr int Baffle_Count_Rule_Count = sizeof Baffle_Count_Rules / sizeof Baffle_Count_Rules[0];
+constexpr int Baffle_Closed_Rule = Baffle_Count_Rule_Count + 1;
+constexpr int Baffle_Nodes_Rule = Baffle_Count_Rule_Count + 2;
+constexpr int Baffle_Positions_Rule = Baffle_Count_Rule_Count + 3;
+
+// Fields are read by byte offset, the way the file holds them.
+int32_t IntAt(const void* record, size_t offset) {
+    int32_t value;
+    std::memcpy(&value, static_cast<const unsigned char*>(record) + offset, sizeof value);
+    return value;
+}
+
+template <size_t N>
+int FirstFailingRule(const Int_Rule (&rules)[N], const void* record) {
+    for (size_t i = 0; i < N; ++i) {
+        const int32_t value = IntAt(record, rules[i].offset);
+        if (value < rules[i].low || value > rules[i].high) return static_cast<int>(i) + 1;
+    }
+    return 0;
+}
+
+template <size_t N>
+const char* RuleName(const Int_Rule (&rules)[N], int rule) {
+    return (rule >= 1 && rule <= static_cast<int>(N)) ? rules[rule - 1].name : "";
+}
+
+// A float that the driver-file reader truncates toward zero must land in 0..max.
+bool TruncatesInto(float value, int max) {
+    return std::isfinite(value) && value > -1.0f && value < static_cast<float>(max) + 1.0f;
+}
+
+}  // namespace
+
+static_assert(Project_Window_Type_Rule == Project_Rule_Count + 1, "window types follow the scalar rules");
+
+int CheckProjectSettings(const Project_Settings_Tail& tail) {
+    if (int rule = FirstFailingRule(Project_Rules, &tail)) return rule;
+    for (int o = 0; o < Checked_Outputs; ++o) {
+        const int32_t type = tail.Output_Windows[o].Output_Window_Type;
+        if (type < 0 || type > Window_Type_Max) return Project_Window_Type_Rule + o;
+    }
+    return 0;
+}
+
+const char* ProjectSettingRuleName(int rule) {
+    if (rule >= Project_Window_Type_Rule && rule < Project_Window_Type_Rule + Checked_Outputs)
+        return "Output_Window_Type";
+    return RuleName(Project_Rules, rule);
+}
+
+void TerminateProjectTexts(Project_Settings_Tail& tail) {
+    TerminateText(tail.Opened_Project_Path);
+    TerminateText(tail.Hotkey_Output_Texts);
+}
+
+int CheckDriverSettings(const Driver_Record& record) {
+    return FirstFailingRule(Driver_Rules, &record);
+}
+
+const char* DriverSettingRuleName(int rule) {
+    return RuleName(Driver_Rules, rule);
+}
+
+int CheckBaffleState(const Driver_Record& record) {
+    if (int rule = FirstFailingRule(Baffle_Count_Rules, &record)) return rule;
+    const float closed = record.Baffle_State_Closed_Flag;
+    if (!TruncatesInto(closed, Baffle_Outline_Closed) || static_cast<int>(closed) == 1) return Baffle_Closed_Rule;
+    for (int i = 0; i < 10; i += 2) {
+        if (!TruncatesInto(record.Baffle_State_Nodes[i], Baffle_Grid_Max_X) ||
+            !TruncatesInto(record.Baffle_State_Nodes[i + 1], Baffle_Grid_Max_Y))
+            return Baffle_Nodes_Rule;
+    }
+    for (int i = 0; i < 10; i += 2) {
+        const int32_t x = record.Baffle_State_Positions[i];
+        const int32_t y = record.Baffle_State_Positions[i + 1];
+        if (x < 0 || x > Baffle_Grid_Max_X || y < 0 || y > Baffle_Grid_Max_Y) return Baffle_Positions_Rule;
+    }
+    return 0;
+}
+
+const char* BaffleStateRuleName(int rule) {
+    switch (rule) {
+    case Baffle_Closed_Rule: return "Baffle_Closed_Flag";
+    case Baffle_Nodes_Rule: return "Baffle_Nodes";
+    case Baffle_Positions_Rule: return "Baffle_Positions";
+    }
+    return RuleName(Baffle_Count_Rules, rule);
+}
+
+void TerminateDriverTexts(Driver_Record& r) {
+    TerminateText(r.Param_Texts_1024);
+    TerminateText(r.Efficiency_Text);
+    TerminateText(r.Param_Texts_1112);
+    TerminateText(r.Diameter_Text);
+    TerminateText(r.Param_Texts_1145);
+    TerminateText(r.Param_Texts_1222);
+    TerminateText(r.Param_Text_1266);
+    TerminateText(r.Param_Text_1286);
+    TerminateText(r.Pin_Text);
+    TerminateText(r.Param_Text_1308);
+    TerminateText(r.Param_Texts_1319);
+    TerminateText(r.Param_Text_1363);
+    TerminateText(r.Param_Text_1383);
+    TerminateText(r.Lp_Slope_Text);
+    TerminateText(r.Lp_Start_Text);
+    TerminateText(r.Hp_Slope_Text);
+    TerminateText(r.Hp_Stop_Text);
+    TerminateText(r.Param_Texts_1447);
+    TerminateText(r.Delay_Text);
+    TerminateText(r.Scale_Text);
+    TerminateText(r.dr.spare_text);
+    TerminateText(r.Enclosure_Width_Text);
+    TerminateText(r.Enclosure_Height_Text);
+    TerminateText(r.Enclosure_Texts_2148410);
+    TerminateText(r.enclosure_spare_text);
+    TerminateText(r.Snap_Print_Scale_Text);
+    TerminateText(r.Snap_Print_Offset_X);
+    TerminateText(r.Snap_Print_Offset_Y);
+    TerminateText(r.Snap_Print_Colour_Count);
+    TerminateText(r.print_spare_text);
+    TerminateText(r.Plot_Top_Db_Text);
+    TerminateText(r.Plot_Db_Step_Text);
+    TerminateText(r.Plot_Texts_2148786);
+    TerminateText(r.Plot_Texts_2148940);
+    TerminateText(r.plot_spare_text);
+    TerminateText(r.Snap_Mls_Texts_0);
+    TerminateText(r.Snap_Mls_Spare_Texts_1);
+    TerminateText(r.Snap_Add_Db_To_Spl_Text);
+    TerminateText(r.Snap_Merge_Frequency_Text);
+    TerminateText(r.Snap_Mls_Spare_Texts_2);
+    TerminateText(r.mls_spare_text_1);
+    TerminateText(r.Snap_Mls_Window_Width_Text);
+    TerminateText(r.Snap_Pulse_Delay_Text);
+    TerminateText(r.mls_spare_text_2);
+    TerminateText(r.File_Text_4247052);
+    TerminateText(r.File_Text_4249100);
+    TerminateText(r.file_spare_text);
+}

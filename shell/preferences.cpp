@@ -1,0 +1,401 @@
+// shell/preferences.cpp — defaults, working variables and the file of the preferences.
+#include "shell/preferences.h"
+
+#include <cstring>
+#include <string>
+
+#include "platform/message_box.h"
+#include "platform/record_file.h"
+#include "shell/store.h"
+
+namespace {
+
+constexpr Pen_Entry Default_Pens[Pen_Count] = {
+    {142, 185, 210, 1, 1}, {196, 0, 0, 1, 1},     {0, 164, 0, 1, 1},     {0, 0, 196, 1, 1},
+    {196, 0, 196, 1, 1},   {96, 0, 0, 1, 1},      {128, 128, 0, 1, 1},   {0, 196, 255, 1, 1},
+    {228, 128, 0, 1, 1},   {0, 128, 128, 1, 1},   {128, 128, 128, 1, 1}, {128, 228, 0, 1, 1},
+    {76, 154, 255, 1, 1},  {196, 196, 196, 1, 1}, {0, 0, 0, 1, 1},       {0, 164, 0, 1, 1},
+    {164, 0, 0, 1, 1},     {0, 0, 164, 1, 1},     {128, 128, 128, 1, 1},
+};
+
+struct Default_Slot {
+    int slot;
+    Placement rect;
+};
+constexpr Default_Slot Default_Placements[] = {
+    {0, {0, 0, 900, 500}},      {1, {150, 450, 820, 230}},  {2, {0, 0, 900, 500}},
+    {3, {0, 0, 1016, 720}},     {4, {0, 0, 675, 455}},      {5, {0, 460, 675, 255}},
+    {6, {660, 60, 355, 652}},   {7, {0, 0, 900, 500}},      {8, {10, 10, 1000, 800}},
+    {9, {450, 440, 900, 20}},   {10, {10, 10, 800, 800}},   {11, {500, 450, 600, 20}},
+    {12, {10, 10, 800, 800}},   {13, {500, 400, 600, 20}},  {14, {50, 100, 300, 600}},
+    {15, {0, 290, 600, 200}},   {16, {0, 290, 800, 400}},   {19, {10, 10, 800, 800}},
+    {20, {500, 400, 600, 500}}, {21, {10, 400, 600, 300}},  {22, {10, 400, 600, 300}},
+    {23, {10, 10, 800, 800}},   {24, {500, 400, 600, 500}}, {33, {0, 0, 650, 350}},
+    {34, {0, 360, 650, 350}},   {35, {700, 50, 500, 300}},  {58, {10, 370, 500, 500}},
+    {59, {100, 350, 300, 250}},
+};
+
+constexpr int Default_Curve_Select[Stored_Pen_Selections] = {0, 1};
+
+// The file holds the plot-control entries in this order of working entries.
+constexpr int Plot_Control_Stored_Order[Plot_Control_Count] = {8, 9, 10, 11, 4, 5, 6, 7, 0, 1, 2, 3};
+
+template <size_t N>
+void CopyText(char (&to)[N], const char* from) {
+    std::strncpy(to, from, N - 1);
+    to[N - 1] = '\0';
+}
+
+template <size_t N>
+void Terminate(char (&text)[N]) {
+    text[N - 1] = '\0';
+}
+
+template <size_t M, size_t N>
+void Terminate(char (&texts)[M][N]) {
+    for (auto& text : texts) Terminate(text);
+}
+
+// Mls_Rate_Index values 4..7 are kept as 0..3; the rate texts have three entries.
+int StoredRateIndex(int working) { return working > 3 ? working - 4 : working; }
+
+bool InRange(int value, int low, int high) { return value >= low && value <= high; }
+
+void ResetWorkingPlacements() {
+    std::memset(Window_Placements, 0, sizeof Window_Placements);
+    for (const auto& slot : Default_Placements) Window_Placements[slot.slot] = slot.rect;
+}
+
+void ClampPlacement(Placement& p) {
+    if (p.x < 0) p.x = 0;
+    if (p.y < 0) p.y = 0;
+    if (p.width < 0) p.width = 50;
+    if (p.height < 0) p.height = 50;
+    if (p.x > Client_Width) p.x = 0;
+    if (p.y > Client_Height) p.y = 0;
+    if (p.width > Client_Width) p.width = Client_Width;
+    if (p.height > Client_Height) p.height = Client_Height;
+}
+
+// A damaged or hand-edited file must never leave an unterminated text or an index outside
+// the tables that the plots, streams and lists use it with.
+void TerminateTexts(Preferences_Record& r) {
+    Terminate(r.Spare_Setting_Texts_01);
+    Terminate(r.Mls_Output_Delay);
+    Terminate(r.Speed_Of_Sound_Text);
+    Terminate(r.Spare_Setting_Texts_2);
+    Terminate(r.Last_Driver_File);
+    Terminate(r.Last_Project_File);
+    Terminate(r.reserved_text_12A3);
+    Terminate(r.Mike_Cal_File);
+    Terminate(r.Preamp_Cal_File);
+    Terminate(r.Mls_Spare_Texts_0);
+    Terminate(r.Mls_Spare_Texts_1);
+    Terminate(r.Add_Db_To_Spl_Text);
+    Terminate(r.Merge_Frequency_Text);
+    Terminate(r.Mls_Spare_Texts_2);
+    Terminate(r.Pre_Emphasis_Text);
+    Terminate(r.Mls_Window_Width_Text);
+    Terminate(r.Mls_Window_Time_Text);
+    Terminate(r.Pulse_Delay_Text);
+    Terminate(r.Delay_Read_Text);
+    Terminate(r.Copy_Master_Buffer_Text);
+    Terminate(r.Buffer_Add_Db_Text);
+    Terminate(r.Buffer_Add_Db_Index_Text);
+    Terminate(r.Buffer_Add_Delay_Text);
+    Terminate(r.Buffer_Add_Delay_Index_Text);
+    Terminate(r.Merge_First_Buffer_Text);
+    Terminate(r.Merge_Second_Buffer_Text);
+    Terminate(r.Add_Diffraction_Buffer_Text);
+    Terminate(r.Profile_Paths);
+}
+
+}  // namespace
+
+int Plot_Start_Freq_Index = 3;
+int Plot_Stop_Freq_Index = 6;
+int Curve_Select_Flags[Pen_Count] = {0, 1};
+Pen_Entry Curve_Pens[Pen_Count];
+// The working pens start as the defaults; this runs during static initialisation, before
+// any code that could read them.
+static const bool Pens_Start_As_Defaults = (std::memcpy(Curve_Pens, Default_Pens, sizeof Curve_Pens), true);
+int Invert_Mls_Data = 1;
+int Invert_Mls_Reference = 1;
+int Output_Layout = 1;
+int Inputs_Mode = 0;
+int Preferred_Capture_Device = 0;
+int Preferred_Render_Device = 0;
+char Spare_Setting_Texts[3][11] = {"0.0", "0.0", "10"};
+char Mls_Output_Delay[11] = "200";
+char Speed_Of_Sound_Text[11] = "344.00";
+int Spare_Device_Int = 0;
+int Sample_24Bit_Flag = 1;
+int Wasapi_Debug_Mode = 0;
+Placement Window_Placements[Placement_Slots];
+int Plot_Control_Flags[Plot_Control_Count] = {1};
+char Mls_Spare_Texts_0[4][11] = {"1000.0", "4000.0", "100.0", "1000.0"};
+int Mls_Output_Level = 10;
+int Mls_Spare_Int = 0;
+int Mls_Rate_Index = 1;
+int Mls_Spare_Word_0 = 2;
+int Mls_Spare_Word_1 = 1;
+float Mls_Spare_Word_2 = 1.0f;
+char Mls_Spare_Texts_1[6][11] = {"180.0", "0.00", "6.10", "5.00", "4.00", "0.0"};
+char Add_Db_To_Spl_Text[11] = "0.0";
+char Merge_Frequency_Text[11] = "500.0";
+char Mls_Spare_Texts_2[5][11] = {"121", "131", "151", "161", "0.0"};
+int Mls_Spare_Flags[4] = {0, 0, 1, 0};
+int Use_Saved_Buffer = 0;
+int Mike_Cal_Use = 1;
+int Preamp_Cal_Use = 1;
+int Mls_Length_Index = 2;
+int Spl_Smoothing_Index = 2;
+int Mls_Window_Type = 1;
+int Both_Channels = 1;
+int Delay_Read = 0;
+char Pre_Emphasis_Text[11] = "0.0";
+char Mls_Window_Width_Text[11] = "30000";
+char Mls_Window_Time_Text[11] = "";
+char Pulse_Delay_Text[11] = "0.0";
+char Delay_Read_Text[11] = "2.00";
+int Impulse_Zoom = 0;
+int Complex_Smoothing_Index = 1;
+int Show_Window_Shape = 0;
+int Show_Measured_Phase = 0;
+char Copy_Master_Buffer_Text[5] = "5";
+char Buffer_Add_Db_Text[10] = "0.00";
+char Buffer_Add_Db_Index_Text[5] = "5";
+char Buffer_Add_Delay_Text[10] = "0.00";
+char Buffer_Add_Delay_Index_Text[5] = "5";
+char Merge_First_Buffer_Text[5] = "4";
+char Merge_Second_Buffer_Text[5] = "5";
+char Add_Diffraction_Buffer_Text[5] = "5";
+
+int Client_Width;
+int Client_Height;
+
+int InitPreferenceRecord(Preferences_Record* record) {
+    Preferences_Record& r = *record;
+    std::memset(&r, 0, sizeof r);
+    r.Plot_Start_Freq_Index = 3;
+    r.Plot_Stop_Freq_Index = 6;
+    std::memcpy(r.Curve_Select_Flags, Default_Curve_Select, sizeof r.Curve_Select_Flags);
+    std::memcpy(r.Curve_Pens, Default_Pens, sizeof r.Curve_Pens);
+    const int32_t includeColumns[5] = {1, 1, 1, 0, 0};
+    std::memcpy(r.Import_Include_Columns, includeColumns, sizeof includeColumns);
+    r.Import_Erase_Lines = 0;
+    r.Import_Column_Count = 3;
+    r.Invert_Mls_Data = 1;
+    r.Invert_Mls_Reference = 1;
+    r.Output_Layout = 1;
+    r.Inputs_Mode = 0;
+    CopyText(r.Spare_Setting_Texts_01[0], "0.0");
+    CopyText(r.Spare_Setting_Texts_01[1], "0.0");
+    CopyText(r.Mls_Output_Delay, "200");
+    CopyText(r.Speed_Of_Sound_Text, "344.00");
+    CopyText(r.Spare_Setting_Texts_2, "10");
+    CopyText(r.Last_Driver_File, "**");
+    CopyText(r.Last_Project_File, "**");
+    CopyText(r.reserved_text_12A3, "0.0");
+    const int32_t reservedWords[5] = {2, 0, 2, 0, 0};
+    std::memcpy(r.reserved_12E8, reservedWords, sizeof reservedWords);
+    r.Sample_24Bit_Flag = 0;
+    ResetWorkingPlacements();
+    std::memcpy(r.Window_Placements, Window_Placements, sizeof r.Window_Placements);
+    const char* spare0[4] = {"1000.0", "4000.0", "100.0", "1000.0"};
+    for (int i = 0; i < 4; ++i) CopyText(r.Mls_Spare_Texts_0[i], spare0[i]);
+    r.Mls_Output_Level = 10;
+    Mls_Rate_Index = StoredRateIndex(Mls_Rate_Index);
+    r.Mls_Rate_Index = Mls_Rate_Index;
+    r.Mls_Spare_Word_0 = 2;
+    r.Mls_Spare_Word_1 = 1;
+    r.Mls_Spare_Word_2 = 1.0f;
+    const char* spare1[6] = {"180.0", "0.00", "6.10", "5.00", "4.00", "0.0"};
+    for (int i = 0; i < 6; ++i) CopyText(r.Mls_Spare_Texts_1[i], spare1[i]);
+    CopyText(r.Add_Db_To_Spl_Text, "0.0");
+    CopyText(r.Merge_Frequency_Text, "500.0");
+    const char* spare2[5] = {"121", "131", "151", "161", "0.0"};
+    for (int i = 0; i < 5; ++i) CopyText(r.Mls_Spare_Texts_2[i], spare2[i]);
+    const int32_t spareFlags[4] = {0, 0, 1, 0};
+    std::memcpy(r.Mls_Spare_Flags, spareFlags, sizeof spareFlags);
+    r.Mike_Cal_Use = 1;
+    r.Preamp_Cal_Use = 1;
+    r.Mls_Length_Index = 2;
+    r.Spl_Smoothing_Index = 2;
+    r.Mls_Window_Type = 1;
+    r.Both_Channels = 1;
+    CopyText(r.Pre_Emphasis_Text, "0.0");
+    CopyText(r.Mls_Window_Width_Text, "30000");
+    CopyText(r.Pulse_Delay_Text, "0.0");
+    CopyText(r.Delay_Read_Text, "2.00");
+    r.Complex_Smoothing_Index = 1;
+    CopyText(r.Copy_Master_Buffer_Text, "5");
+    CopyText(r.Buffer_Add_Db_Text, "0.00");
+    CopyText(r.Buffer_Add_Db_Index_Text, "5");
+    CopyText(r.Buffer_Add_Delay_Text, "0.00");
+    CopyText(r.Buffer_Add_Delay_Index_Text, "5");
+    CopyText(r.Merge_First_Buffer_Text, "4");
+    CopyText(r.Merge_Second_Buffer_Text, "5");
+    CopyText(r.Add_Diffraction_Buffer_Text, "5");
+    return 0;
+}
+
+int ApplyPreferenceRecord() {
+    const Preferences_Record& r = *Pref_Data;
+    // Indices that choose table entries fall back to their defaults when out of range.
+    Plot_Start_Freq_Index = InRange(r.Plot_Start_Freq_Index, 0, 7) ? r.Plot_Start_Freq_Index : 3;
+    Plot_Stop_Freq_Index = InRange(r.Plot_Stop_Freq_Index, 0, 7) ? r.Plot_Stop_Freq_Index : 6;
+    std::memcpy(Curve_Select_Flags, r.Curve_Select_Flags, sizeof r.Curve_Select_Flags);
+    for (int k = 0; k < Pen_Count; ++k) {
+        Curve_Pens[k] = r.Curve_Pens[k];
+        if (!InRange(Curve_Pens[k].thickness, 1, 4)) Curve_Pens[k].thickness = Default_Pens[k].thickness;
+        if (!InRange(Curve_Pens[k].type, 1, 3)) Curve_Pens[k].type = Default_Pens[k].type;
+    }
+    Invert_Mls_Data = r.Invert_Mls_Data;
+    Invert_Mls_Reference = r.Invert_Mls_Reference;
+    Output_Layout = InRange(r.Output_Layout, 0, 2) ? r.Output_Layout : 1;
+    Inputs_Mode = InRange(r.Inputs_Mode, 0, 3) ? r.Inputs_Mode : 0;
+    Preferred_Capture_Device = r.Preferred_Capture_Device;
+    Preferred_Render_Device = r.Preferred_Render_Device;
+    CopyText(Spare_Setting_Texts[0], r.Spare_Setting_Texts_01[0]);
+    CopyText(Spare_Setting_Texts[1], r.Spare_Setting_Texts_01[1]);
+    CopyText(Mls_Output_Delay, r.Mls_Output_Delay);
+    CopyText(Speed_Of_Sound_Text, r.Speed_Of_Sound_Text);
+    CopyText(Spare_Setting_Texts[2], r.Spare_Setting_Texts_2);
+    Spare_Device_Int = r.Spare_Device_Int;
+    Sample_24Bit_Flag = r.Sample_24Bit_Flag;
+    Wasapi_Debug_Mode = r.Wasapi_Debug_Mode;
+    std::memcpy(Window_Placements, r.Window_Placements, sizeof Window_Placements);
+    for (int k = 0; k < Plot_Control_Count; ++k) Plot_Control_Flags[Plot_Control_Stored_Order[k]] = r.Plot_Control_Flags[k];
+    for (int i = 0; i < 4; ++i) CopyText(Mls_Spare_Texts_0[i], r.Mls_Spare_Texts_0[i]);
+    Mls_Output_Level = r.Mls_Output_Level;
+    Mls_Spare_Int = r.Mls_Spare_Int;
+    Mls_Rate_Index = StoredRateIndex(r.Mls_Rate_Index);
+    if (!InRange(Mls_Rate_Index, 0, 2)) Mls_Rate_Index = 1;
+    Mls_Spare_Word_0 = r.Mls_Spare_Word_0;
+    Mls_Spare_Word_1 = r.Mls_Spare_Word_1;
+    Mls_Spare_Word_2 = r.Mls_Spare_Word_2;
+    for (int i = 0; i < 6; ++i) CopyText(Mls_Spare_Texts_1[i], r.Mls_Spare_Texts_1[i]);
+    CopyText(Add_Db_To_Spl_Text, r.Add_Db_To_Spl_Text);
+    CopyText(Merge_Frequency_Text, r.Merge_Frequency_Text);
+    for (int i = 0; i < 5; ++i) CopyText(Mls_Spare_Texts_2[i], r.Mls_Spare_Texts_2[i]);
+    std::memcpy(Mls_Spare_Flags, r.Mls_Spare_Flags, sizeof Mls_Spare_Flags);
+    Use_Saved_Buffer = r.Use_Saved_Buffer;
+    Mike_Cal_Use = r.Mike_Cal_Use;
+    Preamp_Cal_Use = r.Preamp_Cal_Use;
+    Mls_Length_Index = r.Mls_Length_Index;
+    Spl_Smoothing_Index = r.Spl_Smoothing_Index;
+    Mls_Window_Type = r.Mls_Window_Type;
+    Both_Channels = r.Both_Channels;
+    Delay_Read = r.Delay_Read;
+    CopyText(Pre_Emphasis_Text, r.Pre_Emphasis_Text);
+    CopyText(Mls_Window_Width_Text, r.Mls_Window_Width_Text);
+    CopyText(Mls_Window_Time_Text, r.Mls_Window_Time_Text);
+    CopyText(Pulse_Delay_Text, r.Pulse_Delay_Text);
+    CopyText(Delay_Read_Text, r.Delay_Read_Text);
+    Impulse_Zoom = r.Impulse_Zoom;
+    Complex_Smoothing_Index = r.Complex_Smoothing_Index;
+    Show_Window_Shape = r.Show_Window_Shape;
+    Show_Measured_Phase = r.Show_Measured_Phase;
+    CopyText(Copy_Master_Buffer_Text, r.Copy_Master_Buffer_Text);
+    CopyText(Buffer_Add_Db_Text, r.Buffer_Add_Db_Text);
+    CopyText(Buffer_Add_Db_Index_Text, r.Buffer_Add_Db_Index_Text);
+    CopyText(Buffer_Add_Delay_Text, r.Buffer_Add_Delay_Text);
+    CopyText(Buffer_Add_Delay_Index_Text, r.Buffer_Add_Delay_Index_Text);
+    CopyText(Merge_First_Buffer_Text, r.Merge_First_Buffer_Text);
+    CopyText(Merge_Second_Buffer_Text, r.Merge_Second_Buffer_Text);
+    CopyText(Add_Diffraction_Buffer_Text, r.Add_Diffraction_Buffer_Text);
+    return 0;
+}
+
+int CollectPreferenceRecord() {
+    Preferences_Record& r = *Pref_Data;
+    r.Plot_Start_Freq_Index = Plot_Start_Freq_Index;
+    r.Plot_Stop_Freq_Index = Plot_Stop_Freq_Index;
+    std::memcpy(r.Curve_Select_Flags, Curve_Select_Flags, sizeof r.Curve_Select_Flags);
+    std::memcpy(r.Curve_Pens, Curve_Pens, sizeof r.Curve_Pens);
+    r.Invert_Mls_Data = Invert_Mls_Data;
+    r.Invert_Mls_Reference = Invert_Mls_Reference;
+    r.Output_Layout = Output_Layout;
+    r.Inputs_Mode = Inputs_Mode;
+    r.Preferred_Capture_Device = Preferred_Capture_Device;
+    r.Preferred_Render_Device = Preferred_Render_Device;
+    CopyText(r.Spare_Setting_Texts_01[0], Spare_Setting_Texts[0]);
+    CopyText(r.Spare_Setting_Texts_01[1], Spare_Setting_Texts[1]);
+    CopyText(r.Mls_Output_Delay, Mls_Output_Delay);
+    CopyText(r.Speed_Of_Sound_Text, Speed_Of_Sound_Text);
+    CopyText(r.Spare_Setting_Texts_2, Spare_Setting_Texts[2]);
+    r.Spare_Device_Int = Spare_Device_Int;
+    r.Sample_24Bit_Flag = Sample_24Bit_Flag;
+    r.Wasapi_Debug_Mode = Wasapi_Debug_Mode;
+    for (int slot = 0; slot < Placement_Slots; ++slot) {
+        ClampPlacement(Window_Placements[slot]);
+        r.Window_Placements[slot] = Window_Placements[slot];
+    }
+    for (int k = 0; k < Plot_Control_Count; ++k) r.Plot_Control_Flags[k] = Plot_Control_Flags[Plot_Control_Stored_Order[k]];
+    for (int i = 0; i < 4; ++i) CopyText(r.Mls_Spare_Texts_0[i], Mls_Spare_Texts_0[i]);
+    r.Mls_Output_Level = Mls_Output_Level;
+    r.Mls_Spare_Int = Mls_Spare_Int;
+    Mls_Rate_Index = StoredRateIndex(Mls_Rate_Index);
+    r.Mls_Rate_Index = Mls_Rate_Index;
+    r.Mls_Spare_Word_0 = Mls_Spare_Word_0;
+    r.Mls_Spare_Word_1 = Mls_Spare_Word_1;
+    r.Mls_Spare_Word_2 = Mls_Spare_Word_2;
+    for (int i = 0; i < 6; ++i) CopyText(r.Mls_Spare_Texts_1[i], Mls_Spare_Texts_1[i]);
+    CopyText(r.Add_Db_To_Spl_Text, Add_Db_To_Spl_Text);
+    CopyText(r.Merge_Frequency_Text, Merge_Frequency_Text);
+    for (int i = 0; i < 5; ++i) CopyText(r.Mls_Spare_Texts_2[i], Mls_Spare_Texts_2[i]);
+    std::memcpy(r.Mls_Spare_Flags, Mls_Spare_Flags, sizeof r.Mls_Spare_Flags);
+    r.Use_Saved_Buffer = Use_Saved_Buffer;
+    r.Mike_Cal_Use = Mike_Cal_Use;
+    r.Preamp_Cal_Use = Preamp_Cal_Use;
+    r.Mls_Length_Index = Mls_Length_Index;
+    r.Spl_Smoothing_Index = Spl_Smoothing_Index;
+    r.Mls_Window_Type = Mls_Window_Type;
+    r.Both_Channels = Both_Channels;
+    r.Delay_Read = Delay_Read;
+    CopyText(r.Pre_Emphasis_Text, Pre_Emphasis_Text);
+    CopyText(r.Mls_Window_Width_Text, Mls_Window_Width_Text);
+    CopyText(r.Mls_Window_Time_Text, Mls_Window_Time_Text);
+    CopyText(r.Pulse_Delay_Text, Pulse_Delay_Text);
+    CopyText(r.Delay_Read_Text, Delay_Read_Text);
+    r.Impulse_Zoom = Impulse_Zoom;
+    r.Complex_Smoothing_Index = Complex_Smoothing_Index;
+    r.Show_Window_Shape = Show_Window_Shape;
+    r.Show_Measured_Phase = Show_Measured_Phase;
+    CopyText(r.Copy_Master_Buffer_Text, Copy_Master_Buffer_Text);
+    CopyText(r.Buffer_Add_Db_Text, Buffer_Add_Db_Text);
+    CopyText(r.Buffer_Add_Db_Index_Text, Buffer_Add_Db_Index_Text);
+    CopyText(r.Buffer_Add_Delay_Text, Buffer_Add_Delay_Text);
+    CopyText(r.Buffer_Add_Delay_Index_Text, Buffer_Add_Delay_Index_Text);
+    CopyText(r.Merge_First_Buffer_Text, Merge_First_Buffer_Text);
+    CopyText(r.Merge_Second_Buffer_Text, Merge_Second_Buffer_Text);
+    CopyText(r.Add_Diffraction_Buffer_Text, Add_Diffraction_Buffer_Text);
+    return 0;
+}
+
+bool ReadPreferencesFile(const char* path, Preferences_Record* record) {
+    if (ReadRecordFile(path, record, sizeof *record) < 0) return false;
+    TerminateTexts(*record);
+    return true;
+}
+
+bool WritePreferencesFile(const char* path, const Preferences_Record* record) {
+    return WriteRecordFile(path, record, sizeof *record);
+}
+
+void LoadPreferences(const char* programDir) {
+    const std::string path = std::string(programDir) + Preferences_File_Name;
+    if (!ReadPreferencesFile(path.c_str(), Pref_Data)) {
+        SxMessageBox(nullptr, "Unable To OPEN Preferences File", "SX Message", Sx_Mb_Ok | Sx_Mb_IconWarning);
+        return;
+    }
+    ApplyPreferenceRecord();
+}
+
+void SavePreferences(const char* programDir, void* owner) {
+    CollectPreferenceRecord();
+    const std::string path = std::string(programDir) + Preferences_File_Name;
+    if (!WritePreferencesFile(path.c_str(), Pref_Data))
+        SxMessageBox(owner, "Unable To SAVE Preferences File", "SX Message", Sx_Mb_Ok | Sx_Mb_IconWarning);
+}

@@ -1,0 +1,215 @@
+// Preferences: defaults, field offsets, the placement clamp and the file round trip,
+// including short and hostile files.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/message_box.h"
+#include "shell/preferences.h"
+#include "shell/store.h"
+
+namespace {
+
+class PreferencesTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(AllocateWorkBuffers2(), 0);
+        dir_ = testing::TempDir();
+        path_ = dir_ + Preferences_File_Name;
+        std::remove(path_.c_str());
+        Client_Width = 1200;
+        Client_Height = 800;
+        InitPreferenceRecord(Pref_Data);
+        ApplyPreferenceRecord();
+        InstallMessageBoxRecorder(Sx_Id_Ok);
+    }
+    void TearDown() override {
+        std::remove(path_.c_str());
+        FreeWorkBuffers2();
+        SetMessageBoxFunction(nullptr);
+    }
+    void WriteRaw(const std::vector<unsigned char>& bytes) {
+        FILE* f = std::fopen(path_.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+    std::string dir_, path_;
+};
+
+int32_t IntAt(const Preferences_Record& r, size_t offset) {
+    int32_t v;
+    std::memcpy(&v, reinterpret_cast<const char*>(&r) + offset, 4);
+    return v;
+}
+const char* TextAt(const Preferences_Record& r, size_t offset) { return reinterpret_cast<const char*>(&r) + offset; }
+
+}  // namespace
+
+TEST_F(PreferencesTest, DefaultsAtTheirOffsets) {
+    Preferences_Record r;
+    std::memset(&r, 0xAB, sizeof r);
+    InitPreferenceRecord(&r);
+    const struct { size_t offset; int32_t value; } ints[] = {
+        {0x0000, 3}, {0x0004, 6}, {0x0010, 0}, {0x0014, 1}, {0x0018, 0},
+        {0x004C, 142}, {0x0050, 185}, {0x0054, 210}, {0x0058, 1}, {0x005C, 1},       // pen 0
+        {0x004C + 20 * 12, 76}, {0x004C + 20 * 18, 128},                              // pens 12, 18
+        {0x022C, 1}, {0x0234, 1}, {0x0238, 0}, {0x0240, 0}, {0x0244, 3},
+        {0x0254, 1}, {0x0258, 1}, {0x025C, 1}, {0x0260, 0}, {0x0264, 0}, {0x0268, 0},
+        {0x12E0, 0}, {0x12E4, 0}, {0x12E8, 2}, {0x12EC, 0}, {0x12F0, 2}, {0x1300, 0}, {0x1304, 0},
+        {0x1308 + 16 * 6, 660}, {0x1308 + 16 * 6 + 4, 60}, {0x1308 + 16 * 14 + 12, 600},
+        {0x1308 + 16 * 59 + 8, 300}, {0x1308 + 16 * 17, 0},
+        {0x18F8, 0}, {0x1918, 0},
+        {0xA674, 10}, {0xA67C, 1}, {0xA680, 2}, {0xA684, 1},
+        {0xA71C, 0}, {0xA724, 1}, {0xA72C, 0}, {0xA730, 1}, {0xA734, 1}, {0xA738, 2},
+        {0xA73C, 2}, {0xA740, 1}, {0xA744, 1}, {0xA748, 0}, {0xA784, 0}, {0xA788, 1},
+    };
+    for (const auto& f : ints) EXPECT_EQ(IntAt(r, f.offset), f.value) << std::hex << f.offset;
+    const struct { size_t offset; const char* text; } texts[] = {
+        {0x026C, "0.0"}, {0x0277, "0.0"}, {0x0282, "200"}, {0x028D, "344.00"}, {0x0298, "10"},
+        {0x02A3, "**"}, {0x0AA3, "**"}, {0x12A3, "0.0"}, {0x9648, ""}, {0x9E48, ""},
+        {0xA648, "1000.0"}, {0xA653, "4000.0"}, {0xA65E, "100.0"}, {0xA669, "1000.0"},
+        {0xA68C, "180.0"}, {0xA6C3, "0.0"}, {0xA6CE, "0.0"}, {0xA6D9, "500.0"},
+        {0xA6E4, "121"}, {0xA710, "0.0"}, {0xA74C, "0.0"}, {0xA757, "30000"}, {0xA762, ""},
+        {0xA76D, "0.0"}, {0xA778, "2.00"}, {0xA794, "5"}, {0xA799, "0.00"}, {0xA7A3, "5"},
+        {0xA7A8, "0.00"}, {0xA7B2, "5"}, {0xA7B7, "4"}, {0xA7BC, "5"}, {0xA7C1, "5"},
+        {0xA7C6, ""}, {0xA7C6 + 9 * 2048, ""},
+    };
+    for (const auto& f : texts) EXPECT_STREQ(TextAt(r, f.offset), f.text) << std::hex << f.offset;
+    float spareWord, readDelay;
+    std::memcpy(&spareWord, TextAt(r, 0xA688), 4);
+    std::memcpy(&readDelay, TextAt(r, 0x12B8), 4);
+    EXPECT_EQ(spareWord, 1.0f);
+    EXPECT_EQ(readDelay, 0.0f);
+    // Reserved bytes are zero in a record built from defaults.
+    for (size_t i = 0x192C; i < 0x192C + 32028; ++i) ASSERT_EQ(TextAt(r, 0)[i], 0) << i;
+}
+
+TEST_F(PreferencesTest, PlacementClamp) {
+    const struct { Placement in, out; } cases[] = {
+        {{-5, -7, 100, 100}, {0, 0, 100, 100}},
+        {{1300, 900, 100, 100}, {0, 0, 100, 100}},     // beyond the client area
+        {{10, 10, -1, -3}, {10, 10, 50, 50}},
+        {{10, 10, 5000, 5000}, {10, 10, 1200, 800}},
+        {{1200, 800, 1200, 800}, {1200, 800, 1200, 800}},  // on the edge stays
+    };
+    for (const auto& c : cases) {
+        Window_Placements[40] = c.in;
+        CollectPreferenceRecord();
+        const Placement& stored = Pref_Data->Window_Placements[40];
+        EXPECT_EQ(stored.x, c.out.x);
+        EXPECT_EQ(stored.y, c.out.y);
+        EXPECT_EQ(stored.width, c.out.width);
+        EXPECT_EQ(stored.height, c.out.height);
+        EXPECT_EQ(Window_Placements[40].x, c.out.x) << "the clamped slot stays in use";
+    }
+}
+
+TEST_F(PreferencesTest, RoundTripThroughTheFile) {
+    Plot_Start_Freq_Index = 2;
+    Curve_Select_Flags[16] = 1;  // an edited pen beyond 14 lives only in memory
+    Curve_Select_Flags[1] = 0;
+    Curve_Pens[3] = {1, 2, 3, 4, 2};
+    Output_Layout = 2;
+    Mls_Rate_Index = 5;
+    Plot_Control_Flags[0] = 0;
+    Plot_Control_Flags[9] = 1;
+    std::strcpy(Pre_Emphasis_Text, "1.5");
+    std::strcpy(Pref_Data->Last_Project_File, "C:\\x\\y.HIF");
+    SavePreferences(dir_.c_str(), nullptr);
+    EXPECT_TRUE(RecordedMessageBoxes().empty());
+
+    Preferences_Record* saved = Pref_Data;
+    ASSERT_EQ(IntAt(*saved, 0x18F8 + 4), 1) << "entry 9 is stored second";
+    ASSERT_EQ(IntAt(*saved, 0xA67C), 1) << "rate index 5 is stored as 1";
+
+    InitPreferenceRecord(Pref_Data);
+    ApplyPreferenceRecord();
+    EXPECT_EQ(Plot_Start_Freq_Index, 3);
+    LoadPreferences(dir_.c_str());
+    EXPECT_TRUE(RecordedMessageBoxes().empty());
+    EXPECT_EQ(Plot_Start_Freq_Index, 2);
+    EXPECT_EQ(Curve_Select_Flags[1], 0);
+    EXPECT_EQ(Curve_Pens[3].thickness, 4);
+    EXPECT_EQ(Curve_Pens[3].type, 2);
+    EXPECT_EQ(Output_Layout, 2);
+    EXPECT_EQ(Mls_Rate_Index, 1);
+    EXPECT_EQ(Plot_Control_Flags[0], 0);
+    EXPECT_EQ(Plot_Control_Flags[9], 1);
+    EXPECT_STREQ(Pre_Emphasis_Text, "1.5");
+    EXPECT_STREQ(Pref_Data->Last_Project_File, "C:\\x\\y.HIF");
+    FILE* f = std::fopen(path_.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    std::fseek(f, 0, SEEK_END);
+    EXPECT_EQ(std::ftell(f), 63432);
+    std::fclose(f);
+}
+
+TEST_F(PreferencesTest, MissingFileShowsOneBoxAndKeepsDefaults) {
+    Sample_24Bit_Flag = 1;
+    LoadPreferences(dir_.c_str());
+    ASSERT_EQ(RecordedMessageBoxes().size(), 1u);
+    EXPECT_EQ(RecordedMessageBoxes()[0].text, "Unable To OPEN Preferences File");
+    EXPECT_EQ(RecordedMessageBoxes()[0].caption, "SX Message");
+    EXPECT_EQ(RecordedMessageBoxes()[0].flags, Sx_Mb_Ok | Sx_Mb_IconWarning);
+    EXPECT_EQ(Sample_24Bit_Flag, 1) << "the working value is not replaced by the record's 0";
+}
+
+TEST_F(PreferencesTest, ShortFileOverlaysOnlyItsBytes) {
+    std::vector<unsigned char> bytes(1000, 0);
+    const int32_t start = 1, stop = 7;
+    std::memcpy(&bytes[0], &start, 4);
+    std::memcpy(&bytes[4], &stop, 4);
+    std::memcpy(&bytes[0x02A3], "D:\\drv", 7);
+    WriteRaw(bytes);
+    LoadPreferences(dir_.c_str());
+    EXPECT_EQ(Plot_Start_Freq_Index, 1);
+    EXPECT_EQ(Plot_Stop_Freq_Index, 7);
+    EXPECT_STREQ(Pref_Data->Last_Driver_File, "D:\\drv");
+    EXPECT_STREQ(Pref_Data->Last_Project_File, "**") << "beyond byte 1000 the defaults stay";
+    EXPECT_STREQ(Mls_Window_Width_Text, "30000");
+    EXPECT_EQ(Mls_Output_Level, 10);
+}
+
+// A file full of 0xFF: no text is terminated and every index is out of range. It must load
+// without reading past a field, and the indices fall back to their defaults.
+TEST_F(PreferencesTest, HostileFileLoadsSafely) {
+    WriteRaw(std::vector<unsigned char>(70000, 0xFF));
+    LoadPreferences(dir_.c_str());
+    EXPECT_EQ(Plot_Start_Freq_Index, 3);
+    EXPECT_EQ(Plot_Stop_Freq_Index, 6);
+    EXPECT_EQ(Output_Layout, 1);
+    EXPECT_EQ(Inputs_Mode, 0);
+    EXPECT_EQ(Mls_Rate_Index, 1);
+    for (const Pen_Entry& pen : Curve_Pens) {
+        EXPECT_EQ(pen.thickness, 1);
+        EXPECT_EQ(pen.type, 1);
+    }
+    EXPECT_EQ(std::strlen(Pre_Emphasis_Text), 10u);
+    EXPECT_EQ(std::strlen(Pref_Data->Last_Project_File), 2047u);
+    EXPECT_EQ(std::strlen(Pref_Data->Profile_Paths[9]), 2047u);
+    EXPECT_EQ(std::strlen(Add_Diffraction_Buffer_Text), 4u);
+
+    const struct { size_t offset; int32_t value; int expected; int* working; } indices[] = {
+        {0x0000, 8, 3, &Plot_Start_Freq_Index}, {0x0004, -1, 6, &Plot_Stop_Freq_Index},
+        {0x025C, 3, 1, &Output_Layout},         {0x0260, 4, 0, &Inputs_Mode},
+        {0xA67C, 6, 2, &Mls_Rate_Index},        {0xA67C, 3, 1, &Mls_Rate_Index},
+        {0xA67C, 8, 1, &Mls_Rate_Index},        {0x025C, 2, 2, &Output_Layout},
+    };
+    for (const auto& c : indices) {
+        InitPreferenceRecord(Pref_Data);
+        std::memcpy(reinterpret_cast<char*>(Pref_Data) + c.offset, &c.value, 4);
+        ApplyPreferenceRecord();
+        EXPECT_EQ(*c.working, c.expected) << std::hex << c.offset << " = " << std::dec << c.value;
+    }
+}
+
+TEST_F(PreferencesTest, UnwritableFileShowsSaveBox) {
+    const std::string missingDir = dir_ + "no_such_folder/";
+    SavePreferences(missingDir.c_str(), nullptr);
+    ASSERT_EQ(RecordedMessageBoxes().size(), 1u);
+    EXPECT_EQ(RecordedMessageBoxes()[0].text, "Unable To SAVE Preferences File");
+}

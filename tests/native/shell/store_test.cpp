@@ -1,0 +1,97 @@
+// The working store: record sizes, initial contents, and failure codes.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "driverdata/baffle.h"
+#include "driverdata/driver_record.h"
+#include "driverdata/project_record.h"
+#include "network/pane_record.h"
+#include "shell/preferences.h"
+#include "shell/store.h"
+
+TEST(StoreRecords, SizesAreTheFileLayouts) {
+    EXPECT_EQ(sizeof(Driver_Record), 4251248u);
+    EXPECT_EQ(sizeof(Pane_Record), 33702800u);
+    EXPECT_EQ(sizeof(Project_Record), 303332072u);
+    EXPECT_EQ(sizeof(Preferences_Record), 63432u);
+    EXPECT_EQ(sizeof(Baffle_Record), 1840u);
+}
+
+class StoreTest : public testing::Test {
+protected:
+    void TearDown() override {
+        FreeWorkBuffers1();
+        FreeWorkBuffers2();
+        FreeWorkBuffers3();
+        SetStoreAllocationFailure(-1);
+    }
+};
+
+TEST_F(StoreTest, InitialContents) {
+    ASSERT_EQ(AllocateWorkBuffers1(), 0);
+    ASSERT_EQ(AllocateWorkBuffers2(), 0);
+    ASSERT_EQ(AllocateWorkBuffers3(), 0);
+    for (int port = 0; port < 17; ++port) {
+        for (int k : {0, 1, 131072, Transfer_Bins - 1}) {
+            EXPECT_EQ(Output_Transfer_Spectra[port][k].re, 1.0f);
+            EXPECT_EQ(Output_Transfer_Spectra[port][k].im, 0.0f);
+            EXPECT_EQ(Output_Phase_Reference[port][k].re, 1.0e-7f);
+            EXPECT_EQ(Output_Phase_Reference[port][k].im, 0.0f);
+        }
+    }
+    for (int b = 0; b < 18; ++b) {
+        for (int i = 0; i < Curve_Floats; ++i) {
+            const bool pen = b < 12 && i >= 131074 && i <= 131076;
+            const float expected = pen ? 255.0f : (b < 12 && b % 2 == 0) ? 1.0f : 0.0f;
+            ASSERT_EQ(Post_Buffers[b][i], expected) << "buffer " << b << " float " << i;
+        }
+    }
+    EXPECT_EQ(Plot_Curves[169][Curve_Floats - 1], 0.0f);
+    EXPECT_EQ(Output_Final_Response[15][Response_Bins - 1].re, 0.0f);
+    EXPECT_EQ(Mike_Cal_Data[131071].db, 0.0f);
+    EXPECT_EQ(Output_Kernel_Partitions[15][7][32767], 0.0f);
+    EXPECT_EQ(Input_Spectrum_History[8][15][0], 0.0f);
+    EXPECT_NE(Net_Matrices.Branch_Source, nullptr);
+    EXPECT_NE(Net_Matrices.Node_Matrix[63], nullptr);
+}
+
+// An injected failure at a chosen request returns that request's code and leaves every
+// later pointer of the allocator null.
+TEST_F(StoreTest, FailureStopsAtTheFirstFailedRequest) {
+    struct Case {
+        int allocator;
+        int failingRequest;  // 0-based ordinal within the allocator's requests
+        int code;
+    };
+    const Case cases[] = {
+        {1, 0, 1},     // pr_file
+        {1, 11, 1},    // a transfer spectrum
+        {1, 64, 7},    // the Plot_Curves table (11 + 17 + 2 + 17 + 17 = 64)
+        {1, 65, 8},    // the first curve
+        {1, 235, 7},   // Output_Incidence table (65 + 170)
+        {1, 236, 8},   // its first row
+        {2, 0, 7},     // Diffraction_Plot_Buffers table
+        {3, 0, 7},     // Output_Fir_Table table
+        {3, 17, 1},    // Resample_Work
+        {3, 18, 1},    // Ref_Impulse
+        {3, 19, 2},    // Meas_Impulse
+    };
+    int (*allocators[])() = {AllocateWorkBuffers1, AllocateWorkBuffers2, AllocateWorkBuffers3};
+    for (const Case& c : cases) {
+        SetStoreAllocationFailure(c.failingRequest);
+        EXPECT_EQ(allocators[c.allocator - 1](), c.code) << "allocator " << c.allocator << " request " << c.failingRequest;
+        SetStoreAllocationFailure(-1);
+        FreeWorkBuffers1();
+        FreeWorkBuffers2();
+        FreeWorkBuffers3();
+    }
+    SetStoreAllocationFailure(2);  // the first pane record
+    EXPECT_EQ(AllocateWorkBuffers1(), 1);
+    EXPECT_NE(pr_file, nullptr);
+    EXPECT_NE(SX_Driver_Data, nullptr);
+    EXPECT_EQ(Pane_Records[0], nullptr);
+    EXPECT_EQ(Output_Transfer_Spectra[0], nullptr);
+    EXPECT_EQ(Plot_Curves, nullptr);
+    EXPECT_EQ(Output_Final_Response, nullptr);
+}
