@@ -8,6 +8,8 @@ list(APPEND SORVANTI_PURE_SOURCES
     ${CMAKE_SOURCE_DIR}/engine/kernel_builder.cpp
     ${CMAKE_SOURCE_DIR}/engine/convolution_bank.cpp
     ${CMAKE_SOURCE_DIR}/engine/staging.cpp
+    ${CMAKE_SOURCE_DIR}/engine/worker_handover.cpp
 )
 list(APPEND SORVANTI_WIN32_SOURCES
+    ${CMAKE_SOURCE_DIR}/engine/workers.cpp
 )
