@@ -2,6 +2,7 @@
 list(APPEND SORVANTI_PURE_SOURCES
     ${CMAKE_SOURCE_DIR}/engine/fft.cpp
     ${CMAKE_SOURCE_DIR}/engine/fft_fast.cpp
+    ${CMAKE_SOURCE_DIR}/engine/kernel_windows.cpp
     ${CMAKE_SOURCE_DIR}/engine/globals.cpp
     ${CMAKE_SOURCE_DIR}/engine/real_transform.cpp
     ${CMAKE_SOURCE_DIR}/engine/input_stage.cpp
