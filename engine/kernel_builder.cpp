@@ -4,6 +4,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "driverdata/driverdata.h"
+#include "engine/engine.h"
+#include "engine/fft.h"
+#include "engine/kernel_windows.h"
+#include "network/network_outputs.h"
+#include "shell/store.h"
+
 namespace {
 
 constexpr double Two_Pi = 6.28318530717958647692;
@@ -71,5 +78,39 @@ void BuildOutputKernel(const KernelBuildSettings& settings, const OutputKernelIn
         std::memset(part + b, 0, sizeof(float) * b);
         RealForwardTransform(part, b, fft);
         MirrorHalfSpectrum(reinterpret_cast<Complex*>(part), b);
+    }
+}
+
+float SampleRateOfIndex(int sxSampling) {
+    switch (sxSampling) {
+    case 0: return 44100.0f;
+    case 2: return 96000.0f;
+    default: return 48000.0f;
+    }
+}
+
+void BuildConvolutionKernels(void* window) {
+    const int b = Block_Frames;
+    if (b != 512 && b != 1024 && b != 2048 && b != 4096) return;
+    const Project_Settings_Tail& tail = pr_file->tail;
+    const KernelBuildSettings settings{b, SampleRateOfIndex(tail.SX_Sampling), tail.SPL_Only_EQ,
+                                       Ir_Opt_Method};
+    // Grow the shared twiddle table now, on this thread, for the largest transform of the
+    // run, so that the workers only ever read it.
+    if (16 * b > 4 * Fft_Ip_Work[0]) MakeFftTable(4 * b, Fft_Ip_Work, Fft_W_Table);
+
+    std::memset(Main_Impulse_Window, 0, sizeof(float) * 268000);
+    FillMainImpulseWindow(Main_Impulse_Window, b, settings.splOnlyEq, Lp_Wide_Window);
+    const FftArrays fft{Fft_Ip_Work, Fft_W_Table};
+    for (int o = 0; o < 16; ++o) {
+        const Output_Window_Entry& entry = tail.Output_Windows[o];
+        FillOutputKernelWindow(Output_Kernel_Window[o], b, settings.splOnlyEq,
+                               entry.Output_Window_Length, entry.Output_Window_Type);
+        const OutputKernelInputs in{Output_Transfer_Spectra[o], Output_Phase_Reference[o],
+                                    Output_Polarity[o], Output_Kernel_Delay_Ms[o],
+                                    Output_Kernel_Window[o]};
+        BuildOutputKernel(settings, in, Main_Impulse_Window,
+                          KernelWork{Kernel_Scratch, Kernel_Shift_Buffer},
+                          Output_Kernel_Partitions[o], fft);
     }
 }

@@ -43,3 +43,13 @@ void BuildOutputKernel(const KernelBuildSettings& settings, const OutputKernelIn
 // The windowed impulse response of 8B real taps that BuildOutputKernel leaves in
 // work.scratch before it cuts the partitions (for tests and the benchmark).
 const float* KernelTaps(KernelWork work);
+
+// Sampling rate of the project's index (0: 44100, 1: 48000, 2: 96000 Hz; 48000 otherwise).
+float SampleRateOfIndex(int sxSampling);
+
+// The system's builder, bound to the working store: refills Main_Impulse_Window and every
+// Output_Kernel_Window for the project's mode, then builds all 16 outputs' partitions into
+// Output_Kernel_Partitions from the solver's results, and leaves the FFT table built for
+// 16B floats. Called on the UI thread before the workers exist; `window` is not used. A
+// Block_Frames other than 512, 1024, 2048 or 4096 builds nothing.
+void BuildConvolutionKernels(void* window);
