@@ -1,4 +1,5 @@
 #include "engine/fft.h"
+#include "engine/fft_fast.h"
 
 #include <gtest/gtest.h>
 
@@ -148,23 +149,41 @@ TEST(ComplexFft, ReferenceMatchesDirectSum) {
     }
 }
 
-// Random data at every size from 2 to 2^19 points, both directions, in rising and in falling
+// Runs a test body once per code path this processor has: scalar passes, SSE2, AVX2.
+struct LevelLimit {
+    explicit LevelLimit(int level) { LimitFastFftLevel(level); }
+    ~LevelLimit() { LimitFastFftLevel(Fast_Fft_Avx2); }
+};
+
+TEST(ComplexFft, EveryCodePathIsAvailableOnX86) {
+    EXPECT_GE(FastFftLevel(), Fast_Fft_Sse2);
+}
+
+// Random data at every size from 2 to 2^19 points, both directions, in rising or in falling
 // order of size (the second order exercises the table built once for the largest size).
-TEST(ComplexFft, RandomDataMatchesDoubleReferenceAtEverySize) {
-    for (bool rising : {true, false}) {
-        FftArrays arrays;
-        for (int i = 0; i < 19; ++i) {
-            int bits = rising ? i + 1 : 19 - i;
-            int points = 1 << bits;
-            std::vector<float> input = RandomData(2 * points, static_cast<unsigned>(bits));
-            for (int isgn : {-1, 1}) {
-                std::vector<float> a = input;
-                arrays.Run(a, isgn);
-                double limit = 1e-6 * std::max(1, bits);
-                EXPECT_LT(RelativeRms(a, ReferenceDft(input, isgn)), limit)
-                    << "points " << points << " isgn " << isgn;
-            }
+void CheckEverySize(bool rising, int level) {
+    FftArrays arrays;
+    for (int i = 0; i < 19; ++i) {
+        int bits = rising ? i + 1 : 19 - i;
+        int points = 1 << bits;
+        std::vector<float> input = RandomData(2 * points, static_cast<unsigned>(bits));
+        for (int isgn : {-1, 1}) {
+            std::vector<float> a = input;
+            arrays.Run(a, isgn);
+            double limit = 1e-6 * std::max(1, bits);
+            EXPECT_LT(RelativeRms(a, ReferenceDft(input, isgn)), limit)
+                << "points " << points << " isgn " << isgn << " level " << level;
         }
+    }
+}
+
+TEST(ComplexFft, RandomDataMatchesDoubleReferenceAtEverySizeOnEveryCodePath) {
+    int available = FastFftLevel();
+    for (int level = Fast_Fft_Off; level <= available; ++level) {
+        LevelLimit limit(level);
+        ASSERT_EQ(FastFftLevel(), level);
+        CheckEverySize(true, level);
+        CheckEverySize(false, level);
     }
 }
 
