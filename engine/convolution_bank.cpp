@@ -1,0 +1,146 @@
+// engine/convolution_bank.cpp — multiply-accumulate, inverse transform, bass feed, staging.
+#include "engine/convolution_bank.h"
+
+#include <cstring>
+
+#include "engine/engine.h"
+#include "engine/input_stage.h"
+#include "network/network_outputs.h"
+#include "shell/store.h"
+
+BankOutputs BankOutputsFor(int bank, int outputLayout) {
+    if (bank == 1) {
+        switch (outputLayout) {
+        case 0: return {1, 8, 8, 0};
+        case 1: return {1, 8, 16, 0};
+        case 2: return {1, 10, 10, 0};
+        }
+    } else if (bank == 2 && outputLayout == 1) {
+        return {9, 8, 16, 8};
+    }
+    return {1, 0, 8, 0};
+}
+
+int RoutedInputPort(const int32_t routing[10][16], int output) {
+    int port = 0;
+    for (int r = 1; r <= Input_Port_Count; ++r)
+        if (routing[r - 1][output - 1] == 1) port = r;
+    return port;
+}
+
+void MultiplyAccumulate(float* const slots[], float* const partitions[8], float* y,
+                        int blockFrames) {
+    const Complex* x[8];
+    const Complex* h[8];
+    for (int p = 0; p < 8; ++p) {
+        x[p] = reinterpret_cast<const Complex*>(slots[7 - p]);
+        h[p] = reinterpret_cast<const Complex*>(partitions[p]);
+    }
+    Complex* out = reinterpret_cast<Complex*>(y);
+    for (int k = 0; k <= blockFrames; ++k) {
+        double re = 0.0, im = 0.0;
+        for (int p = 0; p < 8; ++p) {
+            const double xr = x[p][k].re, xi = x[p][k].im;
+            const double hr = h[p][k].re, hi = h[p][k].im;
+            re += xr * hr;
+            re -= xi * hi;
+            im += xr * hi;
+            im += xi * hr;
+        }
+        out[k] = Complex{float(re), float(im)};
+    }
+}
+
+void ApplyBassFeed(float* const samples[17], const BassFeed& feed, int blockFrames) {
+    auto in = [&](int output) { return output >= 1 && output <= 16 ? samples[output] : nullptr; };
+    float* s1 = in(feed.source1);
+    float* t1 = in(feed.target1);
+    float* s2 = in(feed.source2);
+    float* t2 = in(feed.target2);
+    const double twice = 2.0 * double(feed.kzrGain);
+    for (int j = 0; j < 2 * blockFrames; ++j) {
+        const float e1 = s1 ? float(twice * s1[j]) : 0.0f;
+        if (t1) t1[j] += e1;
+        const float e2 = s2 ? float(twice * s2[j]) : 0.0f;
+        if (t2) t2[j] += e2;
+    }
+}
+
+namespace {
+
+// Leading decimal integer of a text of at most `size` bytes (0 when there is none).
+int DecimalOf(const char* text, int size) {
+    int i = 0;
+    while (i < size && (text[i] == ' ' || text[i] == '\t')) ++i;
+    bool negative = false;
+    if (i < size && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    long value = 0;
+    for (; i < size && text[i] >= '0' && text[i] <= '9'; ++i)
+        if (value < 1000000) value = value * 10 + (text[i] - '0');
+    return int(negative ? -value : value);
+}
+
+int OutputNumberOf(const char* text) {
+    const int v = DecimalOf(text, 20);
+    return v < 1 ? 1 : v > 16 ? 16 : v;
+}
+
+}  // namespace
+
+BassFeed BassFeedFromHotkeyTexts(const char texts[20][20]) {
+    return BassFeed{OutputNumberOf(texts[8]), OutputNumberOf(texts[10]), OutputNumberOf(texts[9]),
+                    OutputNumberOf(texts[11]), 0.0f};
+}
+
+void RunConvolutionBank(int bank, const BankTables& tables, const BankSettings& settings,
+                        int blockFrames, FftArrays fft) {
+    const BankOutputs outs = BankOutputsFor(bank, settings.outputLayout);
+    if (outs.count == 0) return;
+    const int b = blockFrames;
+    float* samples[17] = {};
+    for (int i = 0; i < outs.count; ++i) {
+        const int o = outs.firstOutput + i;
+        float* y = tables.accumulators[o - 1];
+        const int port = RoutedInputPort(tables.routing, o);
+        if (port == 0) {
+            // No feed: silence (also for a bass-feed target, which then carries the feed alone).
+            std::memset(y, 0, sizeof(float) * 2 * b);
+        } else {
+            MultiplyAccumulate(tables.history[Input_Port_History_Row[port - 1]],
+                               tables.partitions[o - 1], y, b);
+            RealInverseTransform(y, b, fft);
+        }
+        samples[o] = y;
+    }
+    if (settings.bassMode == 3) ApplyBassFeed(samples, settings.feed, b);
+
+    StagedOutput staged[10];
+    for (int i = 0; i < outs.count; ++i) {
+        const int o = outs.firstOutput + i;
+        staged[i] = StagedOutput{samples[o], tables.tails[o - 1], tables.delayLines[o - 1],
+                                 settings.outputGains[o - 1],
+                                 EffectiveDelayFrames(settings.delayEnabled[o - 1],
+                                                      settings.delayFrames[o - 1], b)};
+    }
+    StageOutputs(staged, outs.count, b, settings.masterGain, outs.frameWidth, outs.firstChannel,
+                 tables.render);
+}
+
+void ConvolveOutputBankWork(int bank, int outputLayout, int bassMode, float kzrGain) {
+    float gains[Output_Port_Count];
+    for (int o = 0; o < Output_Port_Count; ++o)
+        gains[o] = Output_Gain[o].load(std::memory_order_relaxed);
+    const BankSettings settings{
+        outputLayout,
+        bassMode,
+        BassFeed{Bass_Feed_Source_1, Bass_Feed_Target_1, Bass_Feed_Source_2, Bass_Feed_Target_2,
+                 kzrGain},
+        Master_Gain.load(std::memory_order_relaxed),
+        gains,
+        Output_Delay_Enabled,
+        Output_Delay_Frames};
+    const BankTables tables{Input_Output_Routing, Input_Spectrum_History, Output_Kernel_Partitions,
+                            Output_Block_Spectra, Output_Overlap_Tails, Output_Delay_Fifo,
+                            Render_Block};
+    RunConvolutionBank(bank, tables, settings, Block_Frames, FftArrays{Fft_Ip_Work, Fft_W_Table});
+}
