@@ -3,6 +3,12 @@
 
 #include <cmath>
 
+#include "driverdata/project_record.h"
+#include "engine/engine.h"
+#include "player/player.h"
+#include "shell/preferences.h"
+#include "shell/store.h"
+
 namespace {
 constexpr float Sampling_Rates[3] = {44100.0f, 48000.0f, 96000.0f};
 constexpr double Plot_Start_Frequencies[8] = {1, 2, 5, 10, 20, 50, 100, 200};
@@ -32,4 +38,13 @@ int BuildScreenFrequencyGrid(float* grid, int startFreqIndex, int stopFreqIndex)
     for (int i = 0; i < Screen_Grid_Size; ++i)
         grid[i] = static_cast<float>(f0 * std::pow(ratio, i / static_cast<double>(Screen_Grid_Size)));
     return 0;
+}
+
+int RebuildBinFrequency() {
+    if (pr_file == nullptr) return 1;
+    return BuildBinFrequency(Bin_Frequency, pr_file->tail.SX_Sampling, Block_Frames);
+}
+
+int RebuildScreenFrequencyGrid() {
+    return BuildScreenFrequencyGrid(Screen_Frequency_Grid, Plot_Start_Freq_Index, Plot_Stop_Freq_Index);
 }

@@ -18,3 +18,9 @@ int BuildBinFrequency(float* binHz, int sxSampling, int blockFrames);
 // F0 and F1 the plot's start and stop frequency by their indexes 0..7. Returns 0, or 1 without
 // writing anything for an index outside 0..7.
 int BuildScreenFrequencyGrid(float* grid, int startFreqIndex, int stopFreqIndex);
+
+// The same two builders on the shared axes: Bin_Frequency from the project's sampling index
+// and Block_Frames, Screen_Frequency_Grid from Plot_Start_Freq_Index and Plot_Stop_Freq_Index.
+// Each returns 0, or 1 leaving its axis as it was when a setting is out of range.
+int RebuildBinFrequency();
+int RebuildScreenFrequencyGrid();

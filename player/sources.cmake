@@ -1,5 +1,6 @@
 # player/: pure files (no <windows.h>) and Win32 files.
 list(APPEND SORVANTI_PURE_SOURCES
+    ${CMAKE_SOURCE_DIR}/player/globals.cpp
 )
 list(APPEND SORVANTI_WIN32_SOURCES
 )

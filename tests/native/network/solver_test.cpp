@@ -8,13 +8,20 @@
 #include <memory>
 #include <vector>
 
+#include "driverdata/project_record.h"
+#include "engine/engine.h"
 #include "network/axes.h"
+#include "network/check.h"
 #include "network/element_response.h"
 #include "network/net_matrix.h"
 #include "network/network.h"
 #include "network/pane_store.h"
 #include "network/solver.h"
+#include "network/network_outputs.h"
 #include "network/templates.h"
+#include "player/player.h"
+#include "shell/preferences.h"
+#include "shell/store.h"
 
 namespace {
 
@@ -451,6 +458,61 @@ TEST_F(SolverTest, SparseSolveAgreesWithDenseReferenceOnTangledNetworks) {
         }
         ++i;
     }
+}
+
+// Compiling channels as the player dialogs do, on the working store: the default stereo system
+// was never painted, so every output's stored node is still 0.
+TEST(SolveChannelNetwork, CompilesTheDefaultStereoSystemFromTheStore) {
+    ASSERT_EQ(AllocateWorkBuffers1(), 0);
+    BuildDefaultStereoSystem();
+    pr_file->tail.SX_Sampling = 1;
+    pr_file->tail.SPL_Only_EQ = 0;
+    Block_Frames = 1024;
+    ASSERT_EQ(RebuildBinFrequency(), 0);
+    EXPECT_EQ(Bin_Frequency[0], 0.01f);
+    EXPECT_EQ(Bin_Frequency[1], 48000.0f / 8192);
+    Output_Layout = 0;
+    std::fill_n(Plot_Control_Flags, Plot_Control_Count, 0);
+    Plot_Control_Flags[0] = 1;
+    EXPECT_EQ(Pane_Records[0]->Element_Table[8][Param_Output_Node], 0.0f);
+
+    Current_Pane = 1;
+    LoadPaneRecord1();
+    ASSERT_EQ(CheckSystemNetwork(), 0);
+    ASSERT_EQ(SolveChannelNetwork(), 0);
+    Current_Pane = 3;
+    LoadPaneRecord3();
+    ASSERT_EQ(CheckSystemNetwork(), 0);
+    ASSERT_EQ(SolveChannelNetwork(), 0);
+
+    int routes = 0;
+    for (auto& row : Input_Output_Routing)
+        for (int cell : row) routes += cell;
+    EXPECT_EQ(routes, 4);
+    EXPECT_EQ(Input_Output_Routing[0][0], 1);
+    EXPECT_EQ(Input_Output_Routing[0][1], 1);
+    EXPECT_EQ(Input_Output_Routing[2][4], 1);
+    EXPECT_EQ(Input_Output_Routing[2][5], 1);
+    // The flags describe the channel checked last; the element index the channel solved last.
+    EXPECT_EQ(Plot_Curves[4][Curve_Visible_Field], 1.0f);
+    EXPECT_EQ(Plot_Curves[0][Curve_Visible_Field], 0.0f);
+    EXPECT_EQ(Output_Element_Index[4], 8);
+    EXPECT_EQ(Output_Element_Index[0], 0);
+    EXPECT_EQ(Output_Polarity[0], 1);
+    EXPECT_EQ(Output_Polarity[5], 1);
+
+    // Port 1 (channel 1's upper way) holds two first-order high-passes at 1 kHz, not the input.
+    for (int b : {1, 50, 171, 1000, 4 * 1024}) {
+        double g = Bin_Frequency[b] / 1000.0;
+        C jg(0, g);
+        C want = (jg / (1.0 + jg)) * (jg / (1.0 + jg)) * Load_Loss;
+        C got(Output_Transfer_Spectra[0][b].re, Output_Transfer_Spectra[0][b].im);
+        EXPECT_LE(std::abs(got - want), 3e-6 * std::abs(want)) << b;
+        EXPECT_EQ(Output_Phase_Reference[0][b].re, Output_Transfer_Spectra[0][b].re);   // driver 1 + 0j
+    }
+    EXPECT_EQ(Output_Transfer_Spectra[0][4 * 1024 + 1].re, 0.0f);
+    EXPECT_EQ(Output_Transfer_Spectra[5][Published_Bins - 1].im, 0.0f);
+    FreeWorkBuffers1();
 }
 
 }  // namespace
