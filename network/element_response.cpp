@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include "network/network.h"
+
 float Keele_Taper_Level = 0.0f;
 
 namespace {
@@ -258,4 +260,13 @@ Complex EvaluateFilterShape(const Filter_Shape& shape, float f, float& taperLeve
 
 Complex FilterResponseOfParams(float f, float* params, float& taperLevel) {
     return EvaluateFilterShape(PrepareFilterShape(params), f, taperLevel);
+}
+
+int FilterElementResponse(float f, int slot, Complex& response) {
+    if (slot < 0 || slot >= Max_Elements) {
+        response = {1.0f, 0.0f};
+        return 1;
+    }
+    response = FilterResponseOfParams(f, Work_Element_Table[slot], Keele_Taper_Level);
+    return 0;
 }

@@ -50,3 +50,7 @@ Complex EvaluateFilterShape(const Filter_Shape& shape, float f, float& taperLeve
 
 // Both steps at once: the response of an element with these parameters at f Hz.
 Complex FilterResponseOfParams(float f, float* params, float& taperLevel);
+
+// The response of filter element `slot` (0..31) of the Work_Network at f Hz, into `response`,
+// with the shared Keele_Taper_Level. Returns 0, or 1 with 1 + 0j for a slot outside 0..31.
+int FilterElementResponse(float f, int slot, Complex& response);

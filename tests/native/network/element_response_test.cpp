@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "network/element_response.h"
+#include "network/network.h"
 
 namespace {
 
@@ -204,6 +205,23 @@ TEST(FilterElementResponse, FrequencyOfZeroIsTakenAsBinZero) {
     EXPECT_EQ(atZero.re, atBinZero.re);
     EXPECT_EQ(atZero.im, atBinZero.im);
     EXPECT_NEAR(FilterResponseOfParams(-5.0f, cut.p, taper).re, std::pow(10.0, 0.3), 1e-3);
+}
+
+TEST(FilterElementResponse, WorkNetworkSlotWithTheSharedTaperLevel) {
+    float* p = Work_Element_Table[5];
+    std::fill_n(p, 16, 0.0f);
+    p[4] = 11;    // Keele TWE
+    p[6] = 1000;
+    p[9] = 7.0f;  // clamped to 3 and stored back
+    Keele_Taper_Level = 0.0f;
+    Complex v{};
+    EXPECT_EQ(FilterElementResponse(1500.0f, 5, v), 0);
+    EXPECT_NEAR(v.re, 1.0 - 0.5 + 0.0001, 1e-6);
+    EXPECT_EQ(Work_Element_Table[5][9], 3.0f);
+    EXPECT_NEAR(Keele_Taper_Level, 0.5f, 1e-7);
+    EXPECT_EQ(FilterElementResponse(1500.0f, 32, v), 1);
+    EXPECT_EQ(v.re, 1.0f);
+    EXPECT_EQ(FilterElementResponse(1500.0f, -1, v), 1);
 }
 
 }  // namespace
