@@ -151,7 +151,7 @@ int CheckNetwork(const Check_Inputs& in, const Check_Outputs& out) {
     if (in.outputLayout == 0 && routes > 8)
         return Refuse(in, "Sound Card Is Selected For 8 Outputs", Check_Too_Many_Routes);
 
-    if (out.plotCurves != nullptr) {
+    if (out.plotCurves != nullptr && in.plotControlFlags != nullptr) {
         for (int entry = 0; entry < 12; ++entry) {
             if (in.plotControlFlags[entry] != 1) continue;
             const Visible_Family& family = Visible_Families[entry];

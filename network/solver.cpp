@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "network/check.h"
 #include "network/element_response.h"
