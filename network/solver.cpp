@@ -604,10 +604,10 @@ void Publish(const Nodal_Model& model, int blockFrames, const Solve_Results& res
         const Listed_Output& o = model.outputs[i];
         if (o.port < 1) continue;
         int p = o.port - 1;
-        std::fill_n(results.transferSpectra[p], Published_Bins, Complex{0.0f, 0.0f});
-        std::fill_n(results.phaseReference[p], Published_Bins, Complex{0.0f, 0.0f});
         std::copy_n(results.filterResponse[p], bins, results.transferSpectra[p]);
         std::copy_n(results.finalResponse[p], bins, results.phaseReference[p]);
+        std::fill(results.transferSpectra[p] + bins, results.transferSpectra[p] + Published_Bins, Complex{0.0f, 0.0f});
+        std::fill(results.phaseReference[p] + bins, results.phaseReference[p] + Published_Bins, Complex{0.0f, 0.0f});
     }
 }
 
