@@ -460,6 +460,59 @@ TEST_F(SolverTest, SparseSolveAgreesWithDenseReferenceOnTangledNetworks) {
     }
 }
 
+// The matrix operations run bin by bin in the documented order, on the chain input (node 0) →
+// filter → output (node 1) → ground (node 2), give the node voltage the solver finds.
+TEST_F(SolverTest, MatrixOperationsInDocumentedOrderGiveTheSolversVoltage) {
+    Network net = Chain(1, 3, 1500.0f);
+    ASSERT_EQ(Solve(net), 0);
+
+    Net_Matrix_Set saved = Net_Matrices;
+    Owned_Net_Matrix_Set own;
+    Net_Matrices = own.set;
+    NetClearMatrices();
+    // Columns: output branch, filter input and output branches, input branch; rows: nodes 0, 1.
+    // The ground's row (node 2) is already left out.
+    int incidence[2][4] = {{0, -1, 0, -1}, {1, 0, -1, 0}};
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 4; ++c) Net_Matrices.Output_Incidence[r][c] = incidence[r][c];
+    const int n = 2, no = 1, ne = 3;
+    NetSplitConnection(no, no + ne, n);
+    NetTransposeConnection(n, no);
+    NetTransposeConnection2(n, ne);
+    Net_Matrices.Branch_Source[ne - 1] = 1.0f;
+    for (int b : {0, 200, 1000, Bins - 1}) {
+        for (Complex** m : {Net_Matrices.Branch_Impedance, Net_Matrices.Branch_Coupling})
+            for (int r = 0; r < Net_Dim; ++r) std::fill_n(m[r], Net_Dim, Complex{0.0f, 0.0f});
+        C h = Response(net, 1, b);
+        Net_Matrices.Branch_Impedance[0][0] = {1e6f, 0.0f};
+        Net_Matrices.Branch_Impedance[1][1] = {0.1f, 0.0f};
+        Net_Matrices.Branch_Impedance[2][2] = {0.001f, 0.0f};
+        Net_Matrices.Branch_Coupling[0][0] = {-1.0f, 0.0f};
+        Net_Matrices.Branch_Coupling[1][1] = {-1.0f, 0.0f};
+        Net_Matrices.Branch_Coupling[1][0] = {static_cast<float>(h.real()), static_cast<float>(h.imag())};
+        Net_Matrices.Branch_Coupling[2][2] = {1.0f, 0.0f};
+        ASSERT_EQ(NetInvertComplexM1(ne), 0);
+        NetMulConnection2Complex(n, ne, ne);
+        NetMulRealPartVector(n, ne);
+        NetMulComplexConnection2T(no + ne, ne, n);
+        NetMulComplexComplex(n, ne, n);
+        for (int r = 0; r < n; ++r) std::copy_n(Net_Matrices.Node_Matrix[r], n, Net_Matrices.Branch_Coupling[r]);
+        for (Complex** m : {Net_Matrices.Net_Product_1, Net_Matrices.Node_Matrix, Net_Matrices.Net_Product_2})
+            for (int r = 0; r < Net_Dim; ++r) std::fill_n(m[r], Net_Dim, Complex{0.0f, 0.0f});
+        Net_Matrices.Net_Product_1[0][0] = {1e-4f, 0.0f};
+        NetMulConnectionComplex(n, no, no);
+        NetMulComplexConnectionT(n, no, n);
+        NetSubtractComplex(n);
+        ASSERT_EQ(NetInvertComplexM3(n), 0);
+        NetMulComplexVectorNegated(n, n);
+        C input = Widen(Net_Matrices.Node_Voltages[0]);
+        C output = Widen(Net_Matrices.Node_Voltages[1]);
+        EXPECT_NEAR(std::abs(input - 1.0), 0.0, 1e-6) << b;
+        ExpectClose(output, Filter(1, b), 2e-6, "documented order", b);
+    }
+    Net_Matrices = saved;
+}
+
 // Compiling channels as the player dialogs do, on the working store: the default stereo system
 // was never painted, so every output's stored node is still 0.
 TEST(SolveChannelNetwork, CompilesTheDefaultStereoSystemFromTheStore) {
