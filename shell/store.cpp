@@ -80,12 +80,25 @@ namespace {
 int g_failAtRequest = -1;  // test hook: ordinal of the request that fails
 int g_requestCount = 0;
 
-// Every request goes through here so that a test can make any one of them fail.
-// Blocks are raw storage (malloc) because the records are plain byte images.
+// Every request goes through here so that a test can make any one of them fail. Blocks
+// are raw storage (the records are plain byte images), aligned to 64 bytes so that the
+// vectorised transforms and multiply-accumulates never straddle a cache line; the
+// pointer the C library gave is kept just below the block for the release.
+constexpr size_t Block_Alignment = 64;
+
 void* Request(size_t bytes, bool zeroed) {
     const int ordinal = g_requestCount++;
     if (ordinal == g_failAtRequest) return nullptr;
-    return zeroed ? std::calloc(1, bytes) : std::malloc(bytes);
+    const size_t total = bytes + Block_Alignment;
+    void* raw = zeroed ? std::calloc(1, total) : std::malloc(total);
+    if (!raw) return nullptr;
+    const uintptr_t aligned = (reinterpret_cast<uintptr_t>(raw) + Block_Alignment) & ~uintptr_t(Block_Alignment - 1);
+    reinterpret_cast<void**>(aligned)[-1] = raw;
+    return reinterpret_cast<void*>(aligned);
+}
+
+void Discard(void* block) {
+    if (block) std::free(static_cast<void**>(block)[-1]);
 }
 
 template <typename T>
@@ -111,8 +124,8 @@ int GetTable(T**& table, int count, size_t each, bool zeroed, int tableCode, int
 template <typename T>
 void FreeTable(T**& table, int count) {
     if (!table) return;
-    for (int i = 0; i < count; ++i) std::free(table[i]);
-    std::free(table);
+    for (int i = 0; i < count; ++i) Discard(table[i]);
+    Discard(table);
 }
 
 constexpr size_t Mls_Grid_Floats = 3100 * 2;
@@ -236,7 +249,7 @@ int AllocateWorkBuffers3() {
 // several times in one process, and a cleared pointer can never be freed twice.
 template <typename T>
 static void Release(T*& block) {
-    std::free(block);
+    Discard(block);
     block = nullptr;
 }
 

@@ -54,6 +54,9 @@ TEST_F(StoreTest, InitialContents) {
     EXPECT_EQ(Input_Spectrum_History[8][15][0], 0.0f);
     EXPECT_NE(Net_Matrices.Branch_Source, nullptr);
     EXPECT_NE(Net_Matrices.Node_Matrix[63], nullptr);
+    for (const void* block : {static_cast<const void*>(Fft_W_Table), static_cast<const void*>(Output_Kernel_Partitions[3][5]),
+                              static_cast<const void*>(Input_Spectrum_History[2][7]), static_cast<const void*>(pr_file)})
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 64, 0u) << "vector code wants cache-line aligned blocks";
 }
 
 // An injected failure at a chosen request returns that request's code and leaves every
