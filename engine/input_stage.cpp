@@ -32,11 +32,13 @@ void RunInputSpectrumBank(const int* ports, int portCount, float* const blockBuf
 }
 
 void InputSpectrumBank1Work() {
+    if (!IsEngineBlockSize(Block_Frames)) return;
     RunInputSpectrumBank(Spectrum_Bank1_Ports, 5, Input_Block_Buffers, Input_Spectrum_History,
                          Block_Frames, FftArrays{Fft_Ip_Work, Fft_W_Table});
 }
 
 void InputSpectrumBank2Work() {
+    if (!IsEngineBlockSize(Block_Frames)) return;
     RunInputSpectrumBank(Spectrum_Bank2_Ports, 4, Input_Block_Buffers, Input_Spectrum_History,
                          Block_Frames, FftArrays{Fft_Ip_Work, Fft_W_Table});
 }
