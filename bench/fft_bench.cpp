@@ -2,8 +2,8 @@
 //
 // For each size from 1,024 to 262,144 complex points: the forward transform, and the inverse
 // with its 1/N scaling, ours and FFTW's (fftwf_plan_dft_1d, FFTW_MEASURE, in place; FFTW's
-// inverse followed by a scaling pass), timed alternately on the same data so that both see the
-// same caches; plus the relative RMS error of both against FFTW in double precision.
+// inverse followed by a scaling pass), timed alternately on the same data; plus the relative
+// RMS error of both against FFTW in double precision.
 //
 // Usage: fft_bench [sse2]   ("sse2" keeps our transform on its SSE2 code path)
 #include <fftw3.h>
@@ -60,45 +60,57 @@ double RelativeRms(const float* got, const double* want, int n) {
 
 double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
-// Forward then scaled inverse keeps the data bounded, so each pair can run on the same buffer;
-// each call is timed on its own and the best of several rounds' means is kept.
+// Each timing covers a burst of Burst calls on the same buffer, so the clock's own cost hardly
+// counts. The buffer is refilled (untimed) before each burst: forward bursts start from small
+// values and inverse bursts from large ones, so that neither overflows nor reaches subnormals.
+// Ours and FFTW's bursts alternate, on buffers of the same alignment; the best round counts.
+constexpr int Burst = 8;
+
+template <class Transform>
+double TimeBurst(float* buffer, const std::vector<float>& start, Transform transform) {
+    std::memcpy(buffer, start.data(), sizeof(float) * start.size());
+    auto t0 = Clock::now();
+    for (int i = 0; i < Burst; ++i) transform();
+    return Seconds(t0, Clock::now());
+}
+
 Timing Time(int points, OurArrays& ours) {
     const int n = 2 * points;
-    std::vector<float> input = RandomData(n, 11);
+    std::vector<float> small = RandomData(n, 11), large = small;
+    for (auto& v : small) v *= 1e-10f;
+    for (auto& v : large) v *= 1e10f;
     fftwf_complex* buffer = fftwf_alloc_complex(points);
+    float* mine = fftwf_alloc_real(n);
     fftwf_plan forward = fftwf_plan_dft_1d(points, buffer, buffer, FFTW_FORWARD, FFTW_MEASURE);
     fftwf_plan backward = fftwf_plan_dft_1d(points, buffer, buffer, FFTW_BACKWARD, FFTW_MEASURE);
-    std::vector<float> mine = input;
-    std::memcpy(buffer, input.data(), sizeof(float) * n);
     float* theirs = reinterpret_cast<float*>(buffer);
+    auto oursForward = [&] { ComplexFft(n, -1, mine, ours.ip.data(), ours.w.data()); };
+    auto oursInverse = [&] { ComplexFft(n, +1, mine, ours.ip.data(), ours.w.data()); };
+    auto fftwForward = [&] { fftwf_execute(forward); };
+    auto fftwInverse = [&] {
+        fftwf_execute(backward);
+        ScaleInverse(theirs, n);
+    };
 
     Timing best;
-    const int reps = std::max(4, (1 << 22) / points);
-    for (int round = 0; round < 7; ++round) {
+    const int reps = std::max(2, (1 << 19) / points);
+    for (int round = 0; round < 9; ++round) {
         double of = 0, oi = 0, ff = 0, fi = 0;
         for (int r = 0; r < reps; ++r) {
-            auto t0 = Clock::now();
-            ComplexFft(n, -1, mine.data(), ours.ip.data(), ours.w.data());
-            auto t1 = Clock::now();
-            ComplexFft(n, +1, mine.data(), ours.ip.data(), ours.w.data());
-            auto t2 = Clock::now();
-            fftwf_execute(forward);
-            auto t3 = Clock::now();
-            fftwf_execute(backward);
-            ScaleInverse(theirs, n);
-            auto t4 = Clock::now();
-            of += Seconds(t0, t1);
-            oi += Seconds(t1, t2);
-            ff += Seconds(t2, t3);
-            fi += Seconds(t3, t4);
+            of += TimeBurst(mine, small, oursForward);
+            ff += TimeBurst(theirs, small, fftwForward);
+            oi += TimeBurst(mine, large, oursInverse);
+            fi += TimeBurst(theirs, large, fftwInverse);
         }
-        best.oursForward = std::min(best.oursForward, 1e6 * of / reps);
-        best.oursInverse = std::min(best.oursInverse, 1e6 * oi / reps);
-        best.fftwForward = std::min(best.fftwForward, 1e6 * ff / reps);
-        best.fftwInverse = std::min(best.fftwInverse, 1e6 * fi / reps);
+        const double perCall = 1e6 / (static_cast<double>(reps) * Burst);
+        best.oursForward = std::min(best.oursForward, of * perCall);
+        best.oursInverse = std::min(best.oursInverse, oi * perCall);
+        best.fftwForward = std::min(best.fftwForward, ff * perCall);
+        best.fftwInverse = std::min(best.fftwInverse, fi * perCall);
     }
     fftwf_destroy_plan(forward);
     fftwf_destroy_plan(backward);
+    fftwf_free(mine);
     fftwf_free(buffer);
     return best;
 }
@@ -147,7 +159,7 @@ int main(int argc, char** argv) {
     const char* names[] = {"scalar", "SSE2", "AVX2+FMA"};
     std::printf("ComplexFft (%s code path) against FFTW %s, single precision, in place\n",
                 names[FastFftLevel()], fftwf_version);
-    std::printf("times in microseconds per transform (best of 7 rounds); errors: relative RMS "
+    std::printf("times in microseconds per transform (best of 9 rounds); errors: relative RMS "
                 "against FFTW double precision\n\n");
     std::printf("%8s %4s %10s %10s %7s %11s %11s\n", "points", "dir", "ours_us", "fftw_us", "ratio",
                 "err_ours", "err_fftw");

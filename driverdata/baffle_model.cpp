@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "driverdata/driverdata.h"
-#include "driverdata/record_text.h"
+#include "platform/record_text.h"
 #include "shell/store.h"
 
 namespace {

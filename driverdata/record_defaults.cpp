@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "driverdata/driverdata.h"
-#include "driverdata/record_text.h"
+#include "platform/record_text.h"
 #include "shell/preferences.h"
 #include "shell/print_settings.h"
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <limits>
 
-#include "driverdata/record_text.h"
+#include "platform/record_text.h"
 
 namespace {
 

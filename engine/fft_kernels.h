@@ -9,7 +9,9 @@
 //     of its partner tile (the one whose middle index bits are its own reversed);
 //  2. when log2 N is odd, one radix-2 pass over span 4;
 //  3. radix-4 passes over spans L = 4 or 8, then 4L, ... up to N/4, the last one applying the
-//     1/N of the inverse.
+//     1/N of the inverse. Passes whose blocks fit in a stretch of Cached_Points points run
+//     stretch by stretch, two at a time as one radix-16 pass; the wider ones run over the
+//     whole data.
 // Twiddles come from the stage tables of engine/fft_fast.h (W = e^(+2 pi i / 4L)); the forward
 // transform multiplies by their conjugates.
 #pragma once
@@ -109,26 +111,39 @@ struct FastFft {
         }
     }
 
-    // One radix-4 butterfly at x (span s floats) with the prepared factors of its j.
+    // Radix-4 butterfly of four rows by position (the second row holds residue 2, the third
+    // residue 1), each multiplied by its factor first; the inverse's last pass scales.
     template <bool Scaled>
-    static inline void Radix4At(float* x, int s, const typename Ops::Tw& w1, const typename Ops::Tw& w2,
-                                const typename Ops::Tw& w3, float scale) {
-        V a0 = Ops::Load(x);
-        V a2 = Ops::template MulTw<!Inverse>(Ops::Load(x + s), w2);
-        V a1 = Ops::template MulTw<!Inverse>(Ops::Load(x + 2 * s), w1);
-        V a3 = Ops::template MulTw<!Inverse>(Ops::Load(x + 3 * s), w3);
-        V x0, x1, x2, x3;
-        Butterfly4(a0, a1, a2, a3, x0, x1, x2, x3);
+    static inline void RowButterfly(V r0, V r1, V r2, V r3, const typename Ops::Tw& w1,
+                                    const typename Ops::Tw& w2, const typename Ops::Tw& w3, float scale,
+                                    V& x0, V& x1, V& x2, V& x3) {
+        V a1 = Ops::template MulTw<!Inverse>(r2, w1);
+        V a2 = Ops::template MulTw<!Inverse>(r1, w2);
+        V a3 = Ops::template MulTw<!Inverse>(r3, w3);
+        Butterfly4(r0, a1, a2, a3, x0, x1, x2, x3);
         if (Scaled) {
             x0 = Ops::Scale(x0, scale);
             x1 = Ops::Scale(x1, scale);
             x2 = Ops::Scale(x2, scale);
             x3 = Ops::Scale(x3, scale);
         }
+    }
+
+    static inline void StoreRows(float* x, int stride, V x0, V x1, V x2, V x3) {
         Ops::Store(x, x0);
-        Ops::Store(x + s, x1);
-        Ops::Store(x + 2 * s, x2);
-        Ops::Store(x + 3 * s, x3);
+        Ops::Store(x + stride, x1);
+        Ops::Store(x + 2 * stride, x2);
+        Ops::Store(x + 3 * stride, x3);
+    }
+
+    // One radix-4 butterfly at x (span s floats) with the prepared factors of its j.
+    template <bool Scaled>
+    static inline void Radix4At(float* x, int s, const typename Ops::Tw& w1, const typename Ops::Tw& w2,
+                                const typename Ops::Tw& w3, float scale) {
+        V x0, x1, x2, x3;
+        RowButterfly<Scaled>(Ops::Load(x), Ops::Load(x + s), Ops::Load(x + 2 * s), Ops::Load(x + 3 * s), w1, w2,
+                             w3, scale, x0, x1, x2, x3);
+        StoreRows(x, s, x0, x1, x2, x3);
     }
 
     // The factors depend on j only, so each group of four j is prepared once and applied to
@@ -148,6 +163,66 @@ struct FastFft {
         }
     }
 
+    // Two radix-4 passes, spans L and 4L, in one: sixteen rows of a group of j are loaded once,
+    // butterflied over span L in four blocks, then over span 4L, and stored.
+    template <bool Scaled>
+    static void Radix16Pass(float* a, int points, int span, const float* tables, float scale) {
+        using Tw = typename Ops::Tw;
+        const float* inner = tables + StageTableOffset(span);
+        const float* outer = tables + StageTableOffset(4 * span);
+        const int s = 2 * span;   // span in floats
+        const int stretch = 16 * span > Cached_Points ? 16 * span : Cached_Points;
+        for (int first = 0; first < points; first += stretch) {
+            for (int j = 0; j < span; j += 4) {
+                const float* t = inner + 6 * j;
+                Tw w1 = Ops::PrepareTw(t), w2 = Ops::PrepareTw(t + 8), w3 = Ops::PrepareTw(t + 16);
+                Tw u[4][3];
+                for (int q = 0; q < 4; ++q) {
+                    const float* t2 = outer + 6 * (q * span + j);
+                    u[q][0] = Ops::PrepareTw(t2);
+                    u[q][1] = Ops::PrepareTw(t2 + 8);
+                    u[q][2] = Ops::PrepareTw(t2 + 16);
+                }
+                for (int block = first; block < first + stretch && block < points; block += 16 * span) {
+                    float* x = a + 2 * (block + j);
+                    V y[16];
+                    for (int g = 0; g < 4; ++g) {
+                        float* r = x + 4 * g * s;
+                        RowButterfly<false>(Ops::Load(r), Ops::Load(r + s), Ops::Load(r + 2 * s),
+                                            Ops::Load(r + 3 * s), w1, w2, w3, scale, y[4 * g], y[4 * g + 1],
+                                            y[4 * g + 2], y[4 * g + 3]);
+                    }
+                    for (int q = 0; q < 4; ++q) {
+                        V x0, x1, x2, x3;
+                        RowButterfly<Scaled>(y[q], y[4 + q], y[8 + q], y[12 + q], u[q][0], u[q][1], u[q][2],
+                                             scale, x0, x1, x2, x3);
+                        StoreRows(x + q * s, 4 * s, x0, x1, x2, x3);
+                    }
+                }
+            }
+        }
+    }
+
+    // Passes from span `span` on over `count` points at x, a transform of `points` points, for
+    // as long as their blocks fit in `count`: radix-16 while it can (only inside a cached
+    // stretch: sixteen rows a power of two apart would fight over the same cache sets), then
+    // radix-4. The last pass of the inverse applies its 1/N. Returns the next span.
+    static int RunPasses(float* x, int points, int count, int span, const float* tables, float scale) {
+        for (; 16 * span <= count && count <= Cached_Points; span *= 16) {
+            if (Inverse && 16 * span == points)
+                Radix16Pass<true>(x, count, span, tables, scale);
+            else
+                Radix16Pass<false>(x, count, span, tables, scale);
+        }
+        for (; 4 * span <= count; span *= 4) {
+            if (Inverse && 4 * span == points)
+                Radix4Pass<true>(x, count, span, tables, scale);
+            else
+                Radix4Pass<false>(x, count, span, tables, scale);
+        }
+        return span;
+    }
+
     // n floats, n >= 32 (N >= 16 points); tables hold every span up to N/4.
     static void Run(float* a, int n, const float* tables) {
         int bits = 0;
@@ -160,23 +235,13 @@ struct FastFft {
         // of those passes is read from memory once.
         const int stretch = points < Cached_Points ? points : Cached_Points;
         int span = radix2 ? 8 : 4;
-        int firstWideSpan = span;
-        while (4 * firstWideSpan <= stretch) firstWideSpan *= 4;
         for (int first = 0; first < points; first += stretch) {
             float* x = a + 2 * first;
             if (radix2) Radix2Span4(x, stretch, tables);
-            for (int s = span; s < firstWideSpan; s *= 4) RunRadix4(x, points, stretch, s, tables, scale);
+            int next = RunPasses(x, points, stretch, span, tables, scale);
+            if (first + stretch >= points) span = next;
         }
-        for (span = firstWideSpan; span < points; span *= 4) RunRadix4(a, points, points, span, tables, scale);
-    }
-
-    // The pass of span `span` over `count` points at x of a transform of `points` points; the
-    // last pass of the inverse applies its 1/N.
-    static void RunRadix4(float* x, int points, int count, int span, const float* tables, float scale) {
-        if (Inverse && 4 * span == points)
-            Radix4Pass<true>(x, count, span, tables, scale);
-        else
-            Radix4Pass<false>(x, count, span, tables, scale);
+        RunPasses(a, points, points, span, tables, scale);
     }
 };
 

@@ -76,6 +76,8 @@ float OutputWindowEdge(int type, float c, int k) {
 }
 
 void FillMainImpulseWindow(float* window, int blockFrames, int splOnlyEq, int lpWideWindow) {
+    static_assert(32 * Window_Max_Block_Frames <= Main_Impulse_Window_Floats, "16B frames fit the window");
+    if (blockFrames < 1 || blockFrames > Window_Max_Block_Frames) return;
     const int b = blockFrames;
     FillFrames(window, 0, 16 * b, 0.0f);
     if (splOnlyEq == 0 && lpWideWindow == 0) {

@@ -7,6 +7,8 @@
 #pragma once
 
 constexpr int Output_Kernel_Window_Floats = 262144;   // one output's Output_Kernel_Window
+constexpr int Main_Impulse_Window_Floats = 1072000;   // Main_Impulse_Window
+constexpr int Window_Max_Block_Frames = 4096;         // the largest audio block
 constexpr int Output_Window_Type_Count = 10;          // types 0..9 of the window list
 
 // The global window (Main_Impulse_Window): clears frames [0, 16B) and writes the shape of
@@ -14,7 +16,8 @@ constexpr int Output_Window_Type_Count = 10;          // types 0..9 of the windo
 //   splOnlyEq == 0, lpWideWindow != 0: 1.0 over 8B frames with edges B frames wide at both ends;
 //   splOnlyEq != 0, lpWideWindow == 0: a falling half bell over frames [0, 4B);
 //   splOnlyEq != 0, lpWideWindow != 0: 1.0 over [0, 3B), falling edge over [3B, 4B).
-// Frames from 4B on are 0 in both SPL-only shapes. blockFrames must be 1..65536.
+// Frames from 4B on are 0 in both SPL-only shapes. A blockFrames outside 1..4096 writes nothing
+// (the window array holds 1,072,000 floats, enough for 16B frames of the largest block).
 void FillMainImpulseWindow(float* window, int blockFrames, int splOnlyEq, int lpWideWindow);
 
 // One output's window (Output_Kernel_Window[o], Output_Kernel_Window_Floats floats): 1.0

@@ -1,2 +1,65 @@
 // resources/resource_ids.h — menu command and control ids shared by the .rc script and code.
+// Plain #defines: the resource compiler reads this file too.
 #pragma once
+
+// "   File   "
+#define IDM_NEW                   100
+#define IDM_OPEN_DRIVER_FILE      101
+#define IDM_SAVE_DRIVER_AS        102
+#define IDM_OPEN_PROJECT_FILE     103
+#define IDM_SAVE_PROJECT_AS       104
+#define IDM_PRINT                 105
+#define IDM_EXIT                  106
+#define IDM_ABOUT                 107
+#define IDM_COPY                  108
+#define IDM_COPY_SCREEN           109
+#define IDM_PREFERENCES           110
+#define IDM_LAST_DRIVER_FILE      113
+#define IDM_LAST_PROJECT_FILE     114
+
+// "Import/Export Data"
+#define IDM_IMPORT_IMP            401
+#define IDM_IMPORT_LMS            402
+#define IDM_IMPORT_CLIO           403
+#define IDM_IMPORT_MLSSA          404
+#define IDM_EXPORT_SPL_PHASE      501
+#define IDM_EXPORT_IMPULSE        502
+#define IDM_POSITION_IR_WINDOWS   503
+
+// "Driver Files"
+#define IDM_DIFFRACTION_MODEL     306
+#define IDM_FILE_EDITOR           308
+#define IDM_PEN_COLOURS           310
+
+// "  System Design  "
+#define IDM_STEREO_2X3            200
+#define IDM_STEREO_2X4            201
+#define IDM_STEREO_2X2            202
+#define IDM_HOME_THEATRE_1        210
+#define IDM_HOME_THEATRE_2        211
+#define IDM_HOME_THEATRE_3        212
+#define IDM_HOME_THEATRE_4        213
+#define IDM_HOME_THEATRE_5        214
+#define IDM_HOME_THEATRE_6X1      220
+#define IDM_HOME_THEATRE_6X2      221
+#define IDM_BLANK_STEREO          230
+#define IDM_BLANK_HOME_THEATRE    231
+#define IDM_BLANK_QUADRO          232
+#define IDM_ASSIGN_PROFILES       233
+#define IDM_BLANK_KZR_52          235
+#define IDM_KZR_HOME_THEATRE_2    236
+#define IDM_HOME_THEATRE_72_KZR   237
+#define IDM_HOME_THEATRE_72_CABS  238
+#define IDM_STEREO_2X2_SUBS       239
+#define IDM_CURRENT_SYSTEM        240
+
+// "Playback"
+#define IDM_PLAYER_MODE           234
+#define IDM_WAVE_PLAYER_MODE      250
+
+// "Measurements" and "Help"
+#define IDM_DIGITAL_MLS           1102
+#define IDM_SX_HELP               1201
+
+// MDI children are listed at the end of the File menu with ids from here on.
+#define IDM_FIRST_MDI_CHILD       40

@@ -1,3 +1,292 @@
+// shell/frame.cpp — start-up, the frame window procedure and shutdown.
 #include "shell/frame.h"
 
-int SorvantiMain(HINSTANCE, int) { return 0; }
+#include <cstring>
+#include <iterator>
+
+#include "driverdata/driverdata.h"
+#include "network/network.h"
+#include "network/pane_store.h"
+#include "network/templates.h"
+#include "platform/message_box.h"
+#include "resources/resource_ids.h"
+#include "shell/busy_rules.h"
+#include "shell/gdi_set.h"
+#include "shell/menu_commands.h"
+#include "shell/name_proposal.h"
+#include "shell/preferences.h"
+#include "shell/shell.h"
+#include "shell/store.h"
+
+namespace {
+
+enum class Background { Button_Face, Window, Child };
+
+struct Class_Spec {
+    const char* name;
+    WNDPROC procedure;   // DefMDIChildProc until the window's own procedure exists
+    Background background;
+    int extraBytes;
+};
+
+// Registered in this order.
+const Class_Spec Window_Classes[] = {
+    {"Frame", FrameWndProc, Background::Button_Face, 0},
+    {"SPL_Plotting", DefMDIChildProcA, Background::Child, 0},
+    {"Splitter", DefMDIChildProcA, Background::Window, 2},
+    {"Splitter1", DefMDIChildProcA, Background::Window, 2},
+    {"Splitter2", DefMDIChildProcA, Background::Window, 2},
+    {"Splitter3", DefMDIChildProcA, Background::Window, 2},
+    {"Splitter4", DefMDIChildProcA, Background::Window, 2},
+    {"Splitter5", DefMDIChildProcA, Background::Window, 2},
+    {"Pane 1", DefMDIChildProcA, Background::Window, 2},
+    {"Pane 2", DefMDIChildProcA, Background::Window, 2},
+    {"Pane 3", DefMDIChildProcA, Background::Window, 2},
+    {"Pane 4", DefMDIChildProcA, Background::Window, 2},
+    {"Pane 5", DefMDIChildProcA, Background::Window, 2},
+    {"Pane 6", DefMDIChildProcA, Background::Window, 2},
+    {"Pane 7", DefMDIChildProcA, Background::Window, 2},
+    {"Pane 8", DefMDIChildProcA, Background::Window, 2},
+    {"Pane 9", DefMDIChildProcA, Background::Window, 2},
+    {"Editor_Child", DefMDIChildProcA, Background::Child, 2},
+    {"Diffraction_Child", DefMDIChildProcA, Background::Child, 2},
+    {"PenColour_Child", DefMDIChildProcA, Background::Button_Face, 2},
+    {"Preferences_Child", DefMDIChildProcA, Background::Child, 2},
+    {"MLS_SPL_Child", DefMDIChildProcA, Background::Child, 2},
+    {"MLS_IMP_Child", DefMDIChildProcA, Background::Child, 2},
+    {"szChild_IR", DefMDIChildProcA, Background::Child, 2},
+    {"szChild_IR_SPL", DefMDIChildProcA, Background::Child, 2},
+};
+
+constexpr const char* Exit_Question = "Last chance to save data !\n\nDO YOU WISH TO EXIT ?";
+
+bool g_storeHeld;       // the working store and the drawing objects exist
+bool g_exitConfirmed;   // the user answered Yes: the quit message is on its way
+
+HBRUSH ClassBackground(Background background) {
+    switch (background) {
+    case Background::Button_Face: return reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    case Background::Window: return reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    case Background::Child: return Child_Background_Brush;
+    }
+    return nullptr;
+}
+
+void RegisterWindowClasses() {
+    for (const Class_Spec& spec : Window_Classes) {
+        WNDCLASSA windowClass{};
+        windowClass.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
+        windowClass.lpfnWndProc = spec.procedure;
+        windowClass.cbWndExtra = spec.extraBytes;
+        windowClass.hInstance = App_Instance;
+        windowClass.hIcon = App_Icon;
+        windowClass.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+        windowClass.hbrBackground = ClassBackground(spec.background);
+        windowClass.lpszClassName = spec.name;
+        RegisterClassA(&windowClass);
+    }
+}
+
+void UnregisterWindowClasses() {
+    for (const Class_Spec& spec : Window_Classes) UnregisterClassA(spec.name, App_Instance);
+}
+
+void MeasureScreen() {
+    RECT workArea{};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &workArea, 0);
+    Screen_Width = GetSystemMetrics(SM_CXSCREEN);
+    Work_Area_Bottom = workArea.bottom;
+    Client_Width = Screen_Width - 2 * GetSystemMetrics(SM_CXFRAME);
+    Client_Height = Work_Area_Bottom - GetSystemMetrics(SM_CYMENU) - GetSystemMetrics(SM_CYFRAME) -
+                    GetSystemMetrics(SM_CYCAPTION) - 2 * GetSystemMetrics(SM_CYEDGE);
+}
+
+// Every working file is looked for in the directory the program was started in. A
+// directory that does not fit leaves Program_Dir empty, so the relative names still
+// point into the current directory.
+void FixProgramDir() {
+    const DWORD capacity = sizeof Program_Dir - 1;   // room for the trailing '\'
+    const DWORD length = GetCurrentDirectoryA(capacity, Program_Dir);
+    if (length == 0 || length >= capacity) {
+        Program_Dir[0] = '\0';
+    } else if (Program_Dir[length - 1] != '\\') {
+        Program_Dir[length] = '\\';
+        Program_Dir[length + 1] = '\0';
+    }
+    std::memcpy(Program_File_Path, Program_Dir, sizeof Program_File_Path);
+}
+
+bool AllocateStore() {
+    const bool allocated =
+        AllocateWorkBuffers1() == 0 && AllocateWorkBuffers2() == 0 && AllocateWorkBuffers3() == 0;
+    g_storeHeld = true;   // partly allocated blocks are released all the same
+    return allocated;
+}
+
+void FillDefaults() {
+    Plot_Start_Freq_Index = 3;   // 10 Hz; the driver records copy the plot range
+    Plot_Stop_Freq_Index = 6;    // 50 kHz
+    InitPreferenceRecord(Pref_Data);
+    Editor_Tool_Mode = Tool_Draw;
+    Current_Pane = 0;   // no pane takes edits yet
+    InitDriverRecord(SX_Driver_Data);
+    InitDriverRecord(Current_Driver_Data);
+    InitDiffractionModel();
+    InitProjectSettings(pr_file);
+    for (int& flag : Plot_Control_Flags) flag = 0;
+    Plot_Control_Flags[0] = 1;   // Filter SPL
+}
+
+void CreateFrame(int showCommand) {
+    Main_Menu_Handle = LoadMenuA(App_Instance, "Main_Menu");
+    File_Menu_Handle = GetSubMenu(Main_Menu_Handle, 0);
+    const Placement& playerSlot = Window_Placements[14];
+    const Frame_Rect rect = StartFrameRect(Pref_Data->Player_Mode, playerSlot.x, playerSlot.y,
+                                           Screen_Width, Work_Area_Bottom);
+    std::strcpy(Frame_Title, Base_Frame_Title);
+    Frame_Window = CreateWindowExA(0, "Frame", Frame_Title, WS_OVERLAPPEDWINDOW, rect.x, rect.y,
+                                   rect.width, rect.height, nullptr, Main_Menu_Handle, App_Instance,
+                                   nullptr);
+    ShowWindow(Frame_Window, showCommand);
+    UpdateWindow(Frame_Window);
+    RenameFileMenuItem(IDM_LAST_DRIVER_FILE, Pref_Data->Last_Driver_File);
+    RenameFileMenuItem(IDM_LAST_PROJECT_FILE, Pref_Data->Last_Project_File);
+}
+
+void TakeStartBranch() {
+    switch (ChooseStartBranch(Pref_Data->Autostart, Pref_Data->Player_Mode)) {
+    case Start_Branch::Autostart:
+        SetTimer(Frame_Window, Autostart_Timer, 100, nullptr);
+        break;
+    case Start_Branch::Normal:
+        CreateFrameDialog(Frame_Dialog::System_Design, Frame_Window);
+        break;
+    case Start_Branch::Player:
+        CreateFrameDialog(Frame_Dialog::Player, Frame_Window);
+        break;
+    }
+}
+
+LRESULT OnCreate(HWND frame) {
+    CLIENTCREATESTRUCT clientCreate{};
+    clientCreate.hWindowMenu = File_Menu_Handle;
+    clientCreate.idFirstChild = IDM_FIRST_MDI_CHILD;
+    Mdi_Client = CreateWindowExA(0, "MDICLIENT", nullptr, WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
+                                 0, 0, 0, 0, frame, nullptr, App_Instance, &clientCreate);
+    ShowWindow(Mdi_Client, SW_SHOW);
+    CreateGdiSet();
+    Network_Message_Owner = frame;
+    ClearWorkNetwork();
+    ClearAllPanes();
+    return 0;
+}
+
+LRESULT OnClose() {
+    switch (AskToExit(Frame_Window)) {
+    case Exit_Answer::Refused: return 1;
+    case Exit_Answer::Declined:
+    case Exit_Answer::Confirmed: break;
+    }
+    return 0;
+}
+
+// The frame going away by any other road than the exit question still ends the loop, and
+// the release follows in ShutDown like after a Yes.
+void OnDestroy() {
+    if (!g_exitConfirmed) PostQuitMessage(0);
+    g_exitConfirmed = true;
+    Frame_Window = nullptr;
+    Mdi_Client = nullptr;
+    Network_Message_Owner = nullptr;
+    Main_Menu_Handle = nullptr;   // a window's menu goes with the window
+    File_Menu_Handle = nullptr;
+}
+
+}  // namespace
+
+Exit_Answer AskToExit(HWND frame) {
+    if (Engine_Running.load() == 1) return Exit_Answer::Refused;
+    SavePreferences(Program_Dir, frame);   // collects the working values first
+    MessageBeep(MB_ICONWARNING);
+    if (SxMessageBox(frame, Exit_Question, "SX Message", Sx_Mb_YesNo | Sx_Mb_IconQuestion) != Sx_Id_Yes)
+        return Exit_Answer::Declined;
+    g_exitConfirmed = true;
+    PostQuitMessage(0);
+    return Exit_Answer::Confirmed;
+}
+
+LRESULT CALLBACK FrameWndProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    switch (message) {
+    case WM_CREATE:
+        OnCreate(window);
+        break;
+    case WM_CLOSE: return OnClose();
+    case WM_DESTROY:
+        OnDestroy();
+        break;
+    case WM_COMMAND: return OnFrameCommand(window, wparam, lparam);
+    }
+    return DefFrameProcA(window, Mdi_Client, message, wparam, lparam);
+}
+
+bool StartUp(HINSTANCE instance, int showCommand) {
+    App_Instance = instance;
+    g_exitConfirmed = false;
+    App_Icon = LoadIconA(instance, "MyIcon");
+    Child_Background_Brush = CreateSolidBrush(RGB(158, 194, 216));
+    RegisterWindowClasses();
+    MeasureScreen();
+    FixProgramDir();
+    if (!AllocateStore()) {
+        SxMessageBox(nullptr, "Unable To Allocate Working Memory", "SX Message", Sx_Mb_IconWarning);
+        ShutDown();
+        return false;
+    }
+    FillDefaults();
+    LoadPreferences(Program_Dir);
+    CreateFrame(showCommand);
+    BuildDefaultStereoSystem();   // a two-way network in panes 1 and 3
+    TakeStartBranch();
+    return true;
+}
+
+int RunMessageLoop() {
+    MSG message{};
+    for (;;) {
+        const BOOL got = GetMessageA(&message, nullptr, 0, 0);
+        if (got == 0) return static_cast<int>(message.wParam);
+        if (got == -1) return 1;
+        if (Design_Dialog && IsDialogMessageA(Design_Dialog, &message)) continue;
+        if (Player_Dialog && IsDialogMessageA(Player_Dialog, &message)) continue;
+        if (Wav_Player_Dialog && IsDialogMessageA(Wav_Player_Dialog, &message)) continue;
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+}
+
+void ShutDown() {
+    if (!g_storeHeld) return;
+    g_storeHeld = false;
+    g_exitConfirmed = true;
+    if (Frame_Window) DestroyWindow(Frame_Window);   // its children and dialogs go with it
+    ForgetDestroyedWindows();
+    FreeWorkBuffers1();
+    FreeWorkBuffers2();
+    FreeWorkBuffers3();
+    if (Main_Menu_Handle && IsMenu(Main_Menu_Handle)) DestroyMenu(Main_Menu_Handle);
+    Main_Menu_Handle = nullptr;
+    File_Menu_Handle = nullptr;
+    DeleteGdiSet();
+    UnregisterWindowClasses();
+    if (App_Icon) DestroyIcon(App_Icon);
+    App_Icon = nullptr;
+    if (Child_Background_Brush) DeleteObject(Child_Background_Brush);
+    Child_Background_Brush = nullptr;
+}
+
+int SorvantiMain(HINSTANCE instance, int showCommand) {
+    if (!StartUp(instance, showCommand)) return 1;
+    const int code = RunMessageLoop();
+    ShutDown();
+    return code;
+}

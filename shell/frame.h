@@ -1,6 +1,31 @@
-// shell/frame.h — the MDI frame: start-up, message loop and shutdown.
+// shell/frame.h — the MDI frame: start-up, message loop and shutdown. The program's
+// WinMain runs SorvantiMain; a Win32 test runs the same three stages itself so that it can
+// drive the frame between them without ending its own process.
 #pragma once
 
 #include <windows.h>
 
+constexpr UINT_PTR Autostart_Timer = 10100;       // starts the autostart chain
+constexpr UINT_PTR Autostart_Buttons_Timer = 10101;
+
+LRESULT CALLBACK FrameWndProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+
+// Registers the classes, allocates and fills the working store, reads the preferences,
+// creates the frame and takes the start branch. False when the program cannot run (the
+// user has been told); everything obtained so far has then been released.
+bool StartUp(HINSTANCE instance, int showCommand);
+
+// Runs until the quit message; returns its wParam.
+int RunMessageLoop();
+
+// Releases everything StartUp obtained, once, after the message loop has ended: nothing
+// can run on freed memory or deleted drawing objects any more.
+void ShutDown();
+
 int SorvantiMain(HINSTANCE instance, int showCommand);
+
+// The exit question, shared by the close box and File > Exit. Refused while audio runs;
+// otherwise the preferences file is written first and then the user decides. Confirmed
+// posts the quit message; the release follows in ShutDown.
+enum class Exit_Answer { Refused, Declined, Confirmed };
+Exit_Answer AskToExit(HWND frame);

@@ -6,6 +6,7 @@
 
 #include "platform/message_box.h"
 #include "platform/record_file.h"
+#include "platform/record_text.h"
 #include "shell/store.h"
 
 namespace {
@@ -40,22 +41,6 @@ constexpr int Default_Curve_Select[Stored_Pen_Selections] = {0, 1};
 // The file holds the plot-control entries in this order of working entries.
 constexpr int Plot_Control_Stored_Order[Plot_Control_Count] = {8, 9, 10, 11, 4, 5, 6, 7, 0, 1, 2, 3};
 
-template <size_t N>
-void CopyText(char (&to)[N], const char* from) {
-    std::strncpy(to, from, N - 1);
-    to[N - 1] = '\0';
-}
-
-template <size_t N>
-void Terminate(char (&text)[N]) {
-    text[N - 1] = '\0';
-}
-
-template <size_t M, size_t N>
-void Terminate(char (&texts)[M][N]) {
-    for (auto& text : texts) Terminate(text);
-}
-
 // Mls_Rate_Index values 4..7 are kept as 0..3; the rate texts have three entries.
 int StoredRateIndex(int working) { return working > 3 ? working - 4 : working; }
 
@@ -80,34 +65,34 @@ void ClampPlacement(Placement& p) {
 // A damaged or hand-edited file must never leave an unterminated text or an index outside
 // the tables that the plots, streams and lists use it with.
 void TerminateTexts(Preferences_Record& r) {
-    Terminate(r.Spare_Setting_Texts_01);
-    Terminate(r.Mls_Output_Delay);
-    Terminate(r.Speed_Of_Sound_Text);
-    Terminate(r.Spare_Setting_Texts_2);
-    Terminate(r.Last_Driver_File);
-    Terminate(r.Last_Project_File);
-    Terminate(r.reserved_text_12A3);
-    Terminate(r.Mike_Cal_File);
-    Terminate(r.Preamp_Cal_File);
-    Terminate(r.Mls_Spare_Texts_0);
-    Terminate(r.Mls_Spare_Texts_1);
-    Terminate(r.Add_Db_To_Spl_Text);
-    Terminate(r.Merge_Frequency_Text);
-    Terminate(r.Mls_Spare_Texts_2);
-    Terminate(r.Pre_Emphasis_Text);
-    Terminate(r.Mls_Window_Width_Text);
-    Terminate(r.Mls_Window_Time_Text);
-    Terminate(r.Pulse_Delay_Text);
-    Terminate(r.Delay_Read_Text);
-    Terminate(r.Copy_Master_Buffer_Text);
-    Terminate(r.Buffer_Add_Db_Text);
-    Terminate(r.Buffer_Add_Db_Index_Text);
-    Terminate(r.Buffer_Add_Delay_Text);
-    Terminate(r.Buffer_Add_Delay_Index_Text);
-    Terminate(r.Merge_First_Buffer_Text);
-    Terminate(r.Merge_Second_Buffer_Text);
-    Terminate(r.Add_Diffraction_Buffer_Text);
-    Terminate(r.Profile_Paths);
+    TerminateText(r.Spare_Setting_Texts_01);
+    TerminateText(r.Mls_Output_Delay);
+    TerminateText(r.Speed_Of_Sound_Text);
+    TerminateText(r.Spare_Setting_Texts_2);
+    TerminateText(r.Last_Driver_File);
+    TerminateText(r.Last_Project_File);
+    TerminateText(r.reserved_text_12A3);
+    TerminateText(r.Mike_Cal_File);
+    TerminateText(r.Preamp_Cal_File);
+    TerminateText(r.Mls_Spare_Texts_0);
+    TerminateText(r.Mls_Spare_Texts_1);
+    TerminateText(r.Add_Db_To_Spl_Text);
+    TerminateText(r.Merge_Frequency_Text);
+    TerminateText(r.Mls_Spare_Texts_2);
+    TerminateText(r.Pre_Emphasis_Text);
+    TerminateText(r.Mls_Window_Width_Text);
+    TerminateText(r.Mls_Window_Time_Text);
+    TerminateText(r.Pulse_Delay_Text);
+    TerminateText(r.Delay_Read_Text);
+    TerminateText(r.Copy_Master_Buffer_Text);
+    TerminateText(r.Buffer_Add_Db_Text);
+    TerminateText(r.Buffer_Add_Db_Index_Text);
+    TerminateText(r.Buffer_Add_Delay_Text);
+    TerminateText(r.Buffer_Add_Delay_Index_Text);
+    TerminateText(r.Merge_First_Buffer_Text);
+    TerminateText(r.Merge_Second_Buffer_Text);
+    TerminateText(r.Add_Diffraction_Buffer_Text);
+    TerminateText(r.Profile_Paths);
 }
 
 }  // namespace
@@ -189,33 +174,33 @@ int InitPreferenceRecord(Preferences_Record* record) {
     r.Invert_Mls_Reference = 1;
     r.Output_Layout = 1;
     r.Inputs_Mode = 0;
-    CopyText(r.Spare_Setting_Texts_01[0], "0.0");
-    CopyText(r.Spare_Setting_Texts_01[1], "0.0");
-    CopyText(r.Mls_Output_Delay, "200");
-    CopyText(r.Speed_Of_Sound_Text, "344.00");
-    CopyText(r.Spare_Setting_Texts_2, "10");
-    CopyText(r.Last_Driver_File, "**");
-    CopyText(r.Last_Project_File, "**");
-    CopyText(r.reserved_text_12A3, "0.0");
+    SetText(r.Spare_Setting_Texts_01[0], "0.0");
+    SetText(r.Spare_Setting_Texts_01[1], "0.0");
+    SetText(r.Mls_Output_Delay, "200");
+    SetText(r.Speed_Of_Sound_Text, "344.00");
+    SetText(r.Spare_Setting_Texts_2, "10");
+    SetText(r.Last_Driver_File, "**");
+    SetText(r.Last_Project_File, "**");
+    SetText(r.reserved_text_12A3, "0.0");
     const int32_t reservedWords[5] = {2, 0, 2, 0, 0};
     std::memcpy(r.reserved_12E8, reservedWords, sizeof reservedWords);
     r.Sample_24Bit_Flag = 0;
     ResetWorkingPlacements();
     std::memcpy(r.Window_Placements, Window_Placements, sizeof r.Window_Placements);
-    const char* spare0[4] = {"1000.0", "4000.0", "100.0", "1000.0"};
-    for (int i = 0; i < 4; ++i) CopyText(r.Mls_Spare_Texts_0[i], spare0[i]);
+    const char* const spare0[4] = {"1000.0", "4000.0", "100.0", "1000.0"};
+    SetTexts(r.Mls_Spare_Texts_0, spare0);
     r.Mls_Output_Level = 10;
     Mls_Rate_Index = StoredRateIndex(Mls_Rate_Index);
     r.Mls_Rate_Index = Mls_Rate_Index;
     r.Mls_Spare_Word_0 = 2;
     r.Mls_Spare_Word_1 = 1;
     r.Mls_Spare_Word_2 = 1.0f;
-    const char* spare1[6] = {"180.0", "0.00", "6.10", "5.00", "4.00", "0.0"};
-    for (int i = 0; i < 6; ++i) CopyText(r.Mls_Spare_Texts_1[i], spare1[i]);
-    CopyText(r.Add_Db_To_Spl_Text, "0.0");
-    CopyText(r.Merge_Frequency_Text, "500.0");
-    const char* spare2[5] = {"121", "131", "151", "161", "0.0"};
-    for (int i = 0; i < 5; ++i) CopyText(r.Mls_Spare_Texts_2[i], spare2[i]);
+    const char* const spare1[6] = {"180.0", "0.00", "6.10", "5.00", "4.00", "0.0"};
+    SetTexts(r.Mls_Spare_Texts_1, spare1);
+    SetText(r.Add_Db_To_Spl_Text, "0.0");
+    SetText(r.Merge_Frequency_Text, "500.0");
+    const char* const spare2[5] = {"121", "131", "151", "161", "0.0"};
+    SetTexts(r.Mls_Spare_Texts_2, spare2);
     const int32_t spareFlags[4] = {0, 0, 1, 0};
     std::memcpy(r.Mls_Spare_Flags, spareFlags, sizeof spareFlags);
     r.Mike_Cal_Use = 1;
@@ -224,153 +209,126 @@ int InitPreferenceRecord(Preferences_Record* record) {
     r.Spl_Smoothing_Index = 2;
     r.Mls_Window_Type = 1;
     r.Both_Channels = 1;
-    CopyText(r.Pre_Emphasis_Text, "0.0");
-    CopyText(r.Mls_Window_Width_Text, "30000");
-    CopyText(r.Pulse_Delay_Text, "0.0");
-    CopyText(r.Delay_Read_Text, "2.00");
+    SetText(r.Pre_Emphasis_Text, "0.0");
+    SetText(r.Mls_Window_Width_Text, "30000");
+    SetText(r.Pulse_Delay_Text, "0.0");
+    SetText(r.Delay_Read_Text, "2.00");
     r.Complex_Smoothing_Index = 1;
-    CopyText(r.Copy_Master_Buffer_Text, "5");
-    CopyText(r.Buffer_Add_Db_Text, "0.00");
-    CopyText(r.Buffer_Add_Db_Index_Text, "5");
-    CopyText(r.Buffer_Add_Delay_Text, "0.00");
-    CopyText(r.Buffer_Add_Delay_Index_Text, "5");
-    CopyText(r.Merge_First_Buffer_Text, "4");
-    CopyText(r.Merge_Second_Buffer_Text, "5");
-    CopyText(r.Add_Diffraction_Buffer_Text, "5");
+    SetText(r.Copy_Master_Buffer_Text, "5");
+    SetText(r.Buffer_Add_Db_Text, "0.00");
+    SetText(r.Buffer_Add_Db_Index_Text, "5");
+    SetText(r.Buffer_Add_Delay_Text, "0.00");
+    SetText(r.Buffer_Add_Delay_Index_Text, "5");
+    SetText(r.Merge_First_Buffer_Text, "4");
+    SetText(r.Merge_Second_Buffer_Text, "5");
+    SetText(r.Add_Diffraction_Buffer_Text, "5");
     return 0;
 }
 
+namespace {
+
+// The image fields that travel unchanged between a working variable and the record, in
+// both directions. Fields with a rule of their own (pens, placements, plot-control order,
+// the rate index, range-checked indices) are handled beside the table.
+struct Image_Field {
+    size_t offset;
+    void* variable;
+    size_t bytes;
+};
+#define SX_IMAGE(field, variable) {offsetof(Preferences_Record, field), &(variable), sizeof(variable)}
+const Image_Field Image_Fields[] = {
+    // Only entries 0..14 of Curve_Select_Flags are stored.
+    {offsetof(Preferences_Record, Curve_Select_Flags), Curve_Select_Flags, sizeof(int32_t) * Stored_Pen_Selections},
+    SX_IMAGE(Invert_Mls_Data, Invert_Mls_Data),
+    SX_IMAGE(Invert_Mls_Reference, Invert_Mls_Reference),
+    SX_IMAGE(Preferred_Capture_Device, Preferred_Capture_Device),
+    SX_IMAGE(Preferred_Render_Device, Preferred_Render_Device),
+    {offsetof(Preferences_Record, Spare_Setting_Texts_01), &Spare_Setting_Texts[0], 2 * sizeof Spare_Setting_Texts[0]},
+    SX_IMAGE(Mls_Output_Delay, Mls_Output_Delay),
+    SX_IMAGE(Speed_Of_Sound_Text, Speed_Of_Sound_Text),
+    SX_IMAGE(Spare_Setting_Texts_2, Spare_Setting_Texts[2]),
+    SX_IMAGE(Spare_Device_Int, Spare_Device_Int),
+    SX_IMAGE(Sample_24Bit_Flag, Sample_24Bit_Flag),
+    SX_IMAGE(Wasapi_Debug_Mode, Wasapi_Debug_Mode),
+    SX_IMAGE(Mls_Spare_Texts_0, Mls_Spare_Texts_0),
+    SX_IMAGE(Mls_Output_Level, Mls_Output_Level),
+    SX_IMAGE(Mls_Spare_Int, Mls_Spare_Int),
+    SX_IMAGE(Mls_Spare_Word_0, Mls_Spare_Word_0),
+    SX_IMAGE(Mls_Spare_Word_1, Mls_Spare_Word_1),
+    SX_IMAGE(Mls_Spare_Word_2, Mls_Spare_Word_2),
+    SX_IMAGE(Mls_Spare_Texts_1, Mls_Spare_Texts_1),
+    SX_IMAGE(Add_Db_To_Spl_Text, Add_Db_To_Spl_Text),
+    SX_IMAGE(Merge_Frequency_Text, Merge_Frequency_Text),
+    SX_IMAGE(Mls_Spare_Texts_2, Mls_Spare_Texts_2),
+    SX_IMAGE(Mls_Spare_Flags, Mls_Spare_Flags),
+    SX_IMAGE(Use_Saved_Buffer, Use_Saved_Buffer),
+    SX_IMAGE(Mike_Cal_Use, Mike_Cal_Use),
+    SX_IMAGE(Preamp_Cal_Use, Preamp_Cal_Use),
+    SX_IMAGE(Mls_Length_Index, Mls_Length_Index),
+    SX_IMAGE(Spl_Smoothing_Index, Spl_Smoothing_Index),
+    SX_IMAGE(Mls_Window_Type, Mls_Window_Type),
+    SX_IMAGE(Both_Channels, Both_Channels),
+    SX_IMAGE(Delay_Read, Delay_Read),
+    SX_IMAGE(Pre_Emphasis_Text, Pre_Emphasis_Text),
+    SX_IMAGE(Mls_Window_Width_Text, Mls_Window_Width_Text),
+    SX_IMAGE(Mls_Window_Time_Text, Mls_Window_Time_Text),
+    SX_IMAGE(Pulse_Delay_Text, Pulse_Delay_Text),
+    SX_IMAGE(Delay_Read_Text, Delay_Read_Text),
+    SX_IMAGE(Impulse_Zoom, Impulse_Zoom),
+    SX_IMAGE(Complex_Smoothing_Index, Complex_Smoothing_Index),
+    SX_IMAGE(Show_Window_Shape, Show_Window_Shape),
+    SX_IMAGE(Show_Measured_Phase, Show_Measured_Phase),
+    SX_IMAGE(Copy_Master_Buffer_Text, Copy_Master_Buffer_Text),
+    SX_IMAGE(Buffer_Add_Db_Text, Buffer_Add_Db_Text),
+    SX_IMAGE(Buffer_Add_Db_Index_Text, Buffer_Add_Db_Index_Text),
+    SX_IMAGE(Buffer_Add_Delay_Text, Buffer_Add_Delay_Text),
+    SX_IMAGE(Buffer_Add_Delay_Index_Text, Buffer_Add_Delay_Index_Text),
+    SX_IMAGE(Merge_First_Buffer_Text, Merge_First_Buffer_Text),
+    SX_IMAGE(Merge_Second_Buffer_Text, Merge_Second_Buffer_Text),
+    SX_IMAGE(Add_Diffraction_Buffer_Text, Add_Diffraction_Buffer_Text),
+};
+#undef SX_IMAGE
+
+}  // namespace
+
 int ApplyPreferenceRecord() {
     const Preferences_Record& r = *Pref_Data;
+    const char* base = reinterpret_cast<const char*>(&r);
+    for (const Image_Field& f : Image_Fields) std::memcpy(f.variable, base + f.offset, f.bytes);
+    // Texts come terminated from the file reader, so the copies above are terminated too.
     // Indices that choose table entries fall back to their defaults when out of range.
     Plot_Start_Freq_Index = InRange(r.Plot_Start_Freq_Index, 0, 7) ? r.Plot_Start_Freq_Index : 3;
     Plot_Stop_Freq_Index = InRange(r.Plot_Stop_Freq_Index, 0, 7) ? r.Plot_Stop_Freq_Index : 6;
-    std::memcpy(Curve_Select_Flags, r.Curve_Select_Flags, sizeof r.Curve_Select_Flags);
+    Output_Layout = InRange(r.Output_Layout, 0, 2) ? r.Output_Layout : 1;
+    Inputs_Mode = InRange(r.Inputs_Mode, 0, 3) ? r.Inputs_Mode : 0;
     for (int k = 0; k < Pen_Count; ++k) {
         Curve_Pens[k] = r.Curve_Pens[k];
         if (!InRange(Curve_Pens[k].thickness, 1, 4)) Curve_Pens[k].thickness = Default_Pens[k].thickness;
         if (!InRange(Curve_Pens[k].type, 1, 3)) Curve_Pens[k].type = Default_Pens[k].type;
     }
-    Invert_Mls_Data = r.Invert_Mls_Data;
-    Invert_Mls_Reference = r.Invert_Mls_Reference;
-    Output_Layout = InRange(r.Output_Layout, 0, 2) ? r.Output_Layout : 1;
-    Inputs_Mode = InRange(r.Inputs_Mode, 0, 3) ? r.Inputs_Mode : 0;
-    Preferred_Capture_Device = r.Preferred_Capture_Device;
-    Preferred_Render_Device = r.Preferred_Render_Device;
-    CopyText(Spare_Setting_Texts[0], r.Spare_Setting_Texts_01[0]);
-    CopyText(Spare_Setting_Texts[1], r.Spare_Setting_Texts_01[1]);
-    CopyText(Mls_Output_Delay, r.Mls_Output_Delay);
-    CopyText(Speed_Of_Sound_Text, r.Speed_Of_Sound_Text);
-    CopyText(Spare_Setting_Texts[2], r.Spare_Setting_Texts_2);
-    Spare_Device_Int = r.Spare_Device_Int;
-    Sample_24Bit_Flag = r.Sample_24Bit_Flag;
-    Wasapi_Debug_Mode = r.Wasapi_Debug_Mode;
     std::memcpy(Window_Placements, r.Window_Placements, sizeof Window_Placements);
     for (int k = 0; k < Plot_Control_Count; ++k) Plot_Control_Flags[Plot_Control_Stored_Order[k]] = r.Plot_Control_Flags[k];
-    for (int i = 0; i < 4; ++i) CopyText(Mls_Spare_Texts_0[i], r.Mls_Spare_Texts_0[i]);
-    Mls_Output_Level = r.Mls_Output_Level;
-    Mls_Spare_Int = r.Mls_Spare_Int;
     Mls_Rate_Index = StoredRateIndex(r.Mls_Rate_Index);
     if (!InRange(Mls_Rate_Index, 0, 2)) Mls_Rate_Index = 1;
-    Mls_Spare_Word_0 = r.Mls_Spare_Word_0;
-    Mls_Spare_Word_1 = r.Mls_Spare_Word_1;
-    Mls_Spare_Word_2 = r.Mls_Spare_Word_2;
-    for (int i = 0; i < 6; ++i) CopyText(Mls_Spare_Texts_1[i], r.Mls_Spare_Texts_1[i]);
-    CopyText(Add_Db_To_Spl_Text, r.Add_Db_To_Spl_Text);
-    CopyText(Merge_Frequency_Text, r.Merge_Frequency_Text);
-    for (int i = 0; i < 5; ++i) CopyText(Mls_Spare_Texts_2[i], r.Mls_Spare_Texts_2[i]);
-    std::memcpy(Mls_Spare_Flags, r.Mls_Spare_Flags, sizeof Mls_Spare_Flags);
-    Use_Saved_Buffer = r.Use_Saved_Buffer;
-    Mike_Cal_Use = r.Mike_Cal_Use;
-    Preamp_Cal_Use = r.Preamp_Cal_Use;
-    Mls_Length_Index = r.Mls_Length_Index;
-    Spl_Smoothing_Index = r.Spl_Smoothing_Index;
-    Mls_Window_Type = r.Mls_Window_Type;
-    Both_Channels = r.Both_Channels;
-    Delay_Read = r.Delay_Read;
-    CopyText(Pre_Emphasis_Text, r.Pre_Emphasis_Text);
-    CopyText(Mls_Window_Width_Text, r.Mls_Window_Width_Text);
-    CopyText(Mls_Window_Time_Text, r.Mls_Window_Time_Text);
-    CopyText(Pulse_Delay_Text, r.Pulse_Delay_Text);
-    CopyText(Delay_Read_Text, r.Delay_Read_Text);
-    Impulse_Zoom = r.Impulse_Zoom;
-    Complex_Smoothing_Index = r.Complex_Smoothing_Index;
-    Show_Window_Shape = r.Show_Window_Shape;
-    Show_Measured_Phase = r.Show_Measured_Phase;
-    CopyText(Copy_Master_Buffer_Text, r.Copy_Master_Buffer_Text);
-    CopyText(Buffer_Add_Db_Text, r.Buffer_Add_Db_Text);
-    CopyText(Buffer_Add_Db_Index_Text, r.Buffer_Add_Db_Index_Text);
-    CopyText(Buffer_Add_Delay_Text, r.Buffer_Add_Delay_Text);
-    CopyText(Buffer_Add_Delay_Index_Text, r.Buffer_Add_Delay_Index_Text);
-    CopyText(Merge_First_Buffer_Text, r.Merge_First_Buffer_Text);
-    CopyText(Merge_Second_Buffer_Text, r.Merge_Second_Buffer_Text);
-    CopyText(Add_Diffraction_Buffer_Text, r.Add_Diffraction_Buffer_Text);
     return 0;
 }
 
 int CollectPreferenceRecord() {
     Preferences_Record& r = *Pref_Data;
+    char* base = reinterpret_cast<char*>(&r);
+    for (const Image_Field& f : Image_Fields) std::memcpy(base + f.offset, f.variable, f.bytes);
     r.Plot_Start_Freq_Index = Plot_Start_Freq_Index;
     r.Plot_Stop_Freq_Index = Plot_Stop_Freq_Index;
-    std::memcpy(r.Curve_Select_Flags, Curve_Select_Flags, sizeof r.Curve_Select_Flags);
-    std::memcpy(r.Curve_Pens, Curve_Pens, sizeof r.Curve_Pens);
-    r.Invert_Mls_Data = Invert_Mls_Data;
-    r.Invert_Mls_Reference = Invert_Mls_Reference;
     r.Output_Layout = Output_Layout;
     r.Inputs_Mode = Inputs_Mode;
-    r.Preferred_Capture_Device = Preferred_Capture_Device;
-    r.Preferred_Render_Device = Preferred_Render_Device;
-    CopyText(r.Spare_Setting_Texts_01[0], Spare_Setting_Texts[0]);
-    CopyText(r.Spare_Setting_Texts_01[1], Spare_Setting_Texts[1]);
-    CopyText(r.Mls_Output_Delay, Mls_Output_Delay);
-    CopyText(r.Speed_Of_Sound_Text, Speed_Of_Sound_Text);
-    CopyText(r.Spare_Setting_Texts_2, Spare_Setting_Texts[2]);
-    r.Spare_Device_Int = Spare_Device_Int;
-    r.Sample_24Bit_Flag = Sample_24Bit_Flag;
-    r.Wasapi_Debug_Mode = Wasapi_Debug_Mode;
+    std::memcpy(r.Curve_Pens, Curve_Pens, sizeof r.Curve_Pens);
     for (int slot = 0; slot < Placement_Slots; ++slot) {
         ClampPlacement(Window_Placements[slot]);
         r.Window_Placements[slot] = Window_Placements[slot];
     }
     for (int k = 0; k < Plot_Control_Count; ++k) r.Plot_Control_Flags[k] = Plot_Control_Flags[Plot_Control_Stored_Order[k]];
-    for (int i = 0; i < 4; ++i) CopyText(r.Mls_Spare_Texts_0[i], Mls_Spare_Texts_0[i]);
-    r.Mls_Output_Level = Mls_Output_Level;
-    r.Mls_Spare_Int = Mls_Spare_Int;
     Mls_Rate_Index = StoredRateIndex(Mls_Rate_Index);
     r.Mls_Rate_Index = Mls_Rate_Index;
-    r.Mls_Spare_Word_0 = Mls_Spare_Word_0;
-    r.Mls_Spare_Word_1 = Mls_Spare_Word_1;
-    r.Mls_Spare_Word_2 = Mls_Spare_Word_2;
-    for (int i = 0; i < 6; ++i) CopyText(r.Mls_Spare_Texts_1[i], Mls_Spare_Texts_1[i]);
-    CopyText(r.Add_Db_To_Spl_Text, Add_Db_To_Spl_Text);
-    CopyText(r.Merge_Frequency_Text, Merge_Frequency_Text);
-    for (int i = 0; i < 5; ++i) CopyText(r.Mls_Spare_Texts_2[i], Mls_Spare_Texts_2[i]);
-    std::memcpy(r.Mls_Spare_Flags, Mls_Spare_Flags, sizeof r.Mls_Spare_Flags);
-    r.Use_Saved_Buffer = Use_Saved_Buffer;
-    r.Mike_Cal_Use = Mike_Cal_Use;
-    r.Preamp_Cal_Use = Preamp_Cal_Use;
-    r.Mls_Length_Index = Mls_Length_Index;
-    r.Spl_Smoothing_Index = Spl_Smoothing_Index;
-    r.Mls_Window_Type = Mls_Window_Type;
-    r.Both_Channels = Both_Channels;
-    r.Delay_Read = Delay_Read;
-    CopyText(r.Pre_Emphasis_Text, Pre_Emphasis_Text);
-    CopyText(r.Mls_Window_Width_Text, Mls_Window_Width_Text);
-    CopyText(r.Mls_Window_Time_Text, Mls_Window_Time_Text);
-    CopyText(r.Pulse_Delay_Text, Pulse_Delay_Text);
-    CopyText(r.Delay_Read_Text, Delay_Read_Text);
-    r.Impulse_Zoom = Impulse_Zoom;
-    r.Complex_Smoothing_Index = Complex_Smoothing_Index;
-    r.Show_Window_Shape = Show_Window_Shape;
-    r.Show_Measured_Phase = Show_Measured_Phase;
-    CopyText(r.Copy_Master_Buffer_Text, Copy_Master_Buffer_Text);
-    CopyText(r.Buffer_Add_Db_Text, Buffer_Add_Db_Text);
-    CopyText(r.Buffer_Add_Db_Index_Text, Buffer_Add_Db_Index_Text);
-    CopyText(r.Buffer_Add_Delay_Text, Buffer_Add_Delay_Text);
-    CopyText(r.Buffer_Add_Delay_Index_Text, Buffer_Add_Delay_Index_Text);
-    CopyText(r.Merge_First_Buffer_Text, Merge_First_Buffer_Text);
-    CopyText(r.Merge_Second_Buffer_Text, Merge_Second_Buffer_Text);
-    CopyText(r.Add_Diffraction_Buffer_Text, Add_Diffraction_Buffer_Text);
     return 0;
 }
 

@@ -89,6 +89,9 @@ TEST(ComplexFft, TwoPointsInBothDirections) {
     EXPECT_EQ(a, (std::vector<float>{4.0f, -1.0f, 2.0f, 3.0f}));
     arrays.Run(a, +1);
     EXPECT_EQ(a, (std::vector<float>{3.0f, 1.0f, 1.0f, -2.0f}));
+    std::vector<float> b = {3.0f, 1.0f, 1.0f, -2.0f};
+    arrays.Run(b, +1);   // (x0 + x1)/2, (x0 - x1)/2
+    EXPECT_EQ(b, (std::vector<float>{2.0f, -0.5f, 1.0f, 1.5f}));
 }
 
 TEST(ComplexFft, OnePointIsLeftAsItIs) {
@@ -223,6 +226,30 @@ TEST(ComplexFft, TableBuiltForLargeSizeServesSmallerOnesUnchanged) {
     std::vector<float> bigger = RandomData(1 << 18, 2);
     arrays.Run(bigger, -1);
     EXPECT_EQ(arrays.ip[0], (1 << 18) / 4);
+}
+
+// However far the table grows (up to the 2^22 floats the arrays hold), the vectorised stage
+// tables behind it still cover every engine size, and transforms stay right.
+TEST(ComplexFft, EngineSizesStayCoveredWhenTheTableGrowsToItsLimit) {
+    EXPECT_GE(FastFftSpanLimit((1 << 19) / 4), (1 << 18) / 4);   // up to 2^19 floats: every size
+    EXPECT_GE(FastFftSpanLimit(Fft_Max_Floats / 4), 65536 / 4);   // 16B floats at B = 4096
+    for (int nw = 8; nw <= Fft_Max_Floats / 4; nw *= 2)
+        EXPECT_LE(nw + 6 * (2 * FastFftSpanLimit(nw) - 4), Fft_W_Table_Floats) << nw;
+    FftArrays arrays;
+    MakeFftTable(Fft_Max_Floats / 4, arrays.ip.data(), arrays.w.data());
+    for (int n : {4096, 16384, 65536}) {
+        std::vector<float> input = RandomData(n, static_cast<unsigned>(n)), a = input;
+        arrays.Run(a, -1);
+        EXPECT_LT(RelativeRms(a, ReferenceDft(input, -1)), 2e-6) << n;
+    }
+}
+
+TEST(ComplexFft, LargestTransformTheArraysHold) {
+    FftArrays arrays;
+    std::vector<float> input = RandomData(Fft_Max_Floats, 5), a = input;
+    arrays.Run(a, +1);
+    EXPECT_EQ(arrays.ip[0], Fft_Max_Floats / 4);
+    EXPECT_LT(RelativeRms(a, ReferenceDft(input, +1)), 1e-6 * 21);
 }
 
 // The first call builds the table for its own size: nw = n/4 floats.

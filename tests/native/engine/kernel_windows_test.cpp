@@ -71,6 +71,14 @@ TEST(MainImpulseWindow, SplOnlyWideIsFlatThenFalls) {
     for (int k = 4 * b; k < 16 * b; ++k) ASSERT_TRUE(w.Both(k, 0.0f)) << k;
 }
 
+TEST(MainImpulseWindow, BlockSizeOutsideTheEngineRangeWritesNothing) {
+    for (int b : {0, -512, 8192}) {
+        Window w;
+        FillMainImpulseWindow(w.f.data(), b, 0, 0);
+        EXPECT_TRUE(w.f == std::vector<float>(Output_Kernel_Window_Floats, -7.0f)) << b;
+    }
+}
+
 TEST(MainWindowEdge, IsOneMinusBlackmanHarris) {
     EXPECT_NEAR(MainWindowEdge(static_cast<float>(Pi), 0), 0.99994, 1e-7);
     EXPECT_NEAR(MainWindowEdge(static_cast<float>(Pi), 1), 0.0, 1e-6);

@@ -1,4 +1,4 @@
-// driverdata/record_text.h — the text fields of the records: zero-terminated strings in
+// platform/record_text.h — the text fields of the records: zero-terminated strings in
 // fixed char arrays.
 #pragma once
 

@@ -1,3 +1,0 @@
-#include <gtest/gtest.h>
-#include <windows.h>
-TEST(Frame, Smoke) { EXPECT_NE(GetModuleHandleA(nullptr), nullptr); }
