@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -223,8 +224,8 @@ void InputStageAndKernelBuilder() {
         e.SetInputs(ins, 0);
         const double ours = TimePerCall([&] { e.InputStage(); });
 
-        // FFTW: the same packing from the interleaved block, r2c of 2B points into the slot,
-        // the same slot rotation and the same mirrored layout.
+        // FFTW: the same packing from the interleaved block, r2c of 2B points into the slot
+        // (bins 0..B, as ours keeps them) and the same slot rotation.
         float* real = fftwf_alloc_real(2 * b);
         std::vector<std::vector<float>> slotStore(9 * 8, std::vector<float>(4 * b + 2, 0.0f));
         std::vector<float*> ring(9 * 8);
@@ -240,7 +241,6 @@ void InputStageAndKernelBuilder() {
                 for (int j = 0; j < b; ++j) real[j] = src[2 * j];
                 std::memset(real + b, 0, sizeof(float) * b);
                 fftwf_execute_dft_r2c(plan, real, reinterpret_cast<fftwf_complex*>(newest));
-                MirrorHalfSpectrum(reinterpret_cast<Complex*>(newest), b);
             }
         });
         fftwf_destroy_plan(plan);
@@ -377,9 +377,28 @@ void OutputBanks() {
     }
 }
 
+// Only our block loop for a few seconds, for a profiler: engine_bench profile <B>.
+void ProfileOurs(int b) {
+    std::vector<std::vector<float>> taps(16);
+    for (int o = 0; o < 16; ++o) taps[o] = Random(size_t(8) * b, 100 + o, 0.01f);
+    std::vector<std::vector<float>> in(9);
+    for (int p = 0; p < 9; ++p) in[p] = Random(size_t(24) * b, 10 + p, 20000.0f);
+    Engine e(b, taps);
+    const auto t0 = Clock::now();
+    for (int block = 0; std::chrono::duration<double>(Clock::now() - t0).count() < 3.0; ++block) {
+        e.SetInputs(in, block % 24);
+        e.InputStage();
+        e.Banks();
+    }
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "profile") == 0) {
+        ProfileOurs(std::atoi(argv[2]));
+        return 0;
+    }
     InputStageAndKernelBuilder();
     OutputBanks();
     return 0;

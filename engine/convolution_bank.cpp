@@ -3,6 +3,9 @@
 
 #include <cstring>
 
+#include <emmintrin.h>
+
+#include "engine/convolution_mac.h"
 #include "engine/engine.h"
 #include "engine/input_stage.h"
 #include "network/network_outputs.h"
@@ -28,27 +31,72 @@ int RoutedInputPort(const int32_t routing[10][16], int output) {
     return port;
 }
 
+namespace {
+
+// One partition's terms for one bin: acc += {xr hr, xr hi}, then acc += {-xi hi, xi hr}.
+// The float products are exact in double, so this is the plain sum term for term, in order.
+inline __m128d AddProducts(__m128d acc, const float* x, const float* h) {
+    const __m128d negateLow = _mm_set_pd(0.0, -0.0);
+    const __m128d xv = _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(x))));
+    const __m128d hv = _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(h))));
+    const __m128d hSwapped = _mm_xor_pd(_mm_shuffle_pd(hv, hv, 1), negateLow);  // {-hi, hr}
+    acc = _mm_add_pd(acc, _mm_mul_pd(_mm_unpacklo_pd(xv, xv), hv));
+    return _mm_add_pd(acc, _mm_mul_pd(_mm_unpackhi_pd(xv, xv), hSwapped));
+}
+
+inline void StoreBin(float* y, __m128d acc) {
+    _mm_storel_pi(reinterpret_cast<__m64*>(y), _mm_cvtpd_ps(acc));
+}
+
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    return has;
+}
+
+}  // namespace
+
+void MultiplyAccumulateSse2(const float* const x[8], const float* const h[8], float* y, int bins) {
+    // Four bins at a time, so that independent sums are in flight; each bin's own sum still
+    // runs partition by partition.
+    int k = 0;
+    for (; k + 4 <= bins; k += 4) {
+        __m128d a0 = _mm_setzero_pd(), a1 = a0, a2 = a0, a3 = a0;
+        for (int p = 0; p < 8; ++p) {
+            const float* xp = x[p] + 2 * k;
+            const float* hp = h[p] + 2 * k;
+            a0 = AddProducts(a0, xp, hp);
+            a1 = AddProducts(a1, xp + 2, hp + 2);
+            a2 = AddProducts(a2, xp + 4, hp + 4);
+            a3 = AddProducts(a3, xp + 6, hp + 6);
+        }
+        StoreBin(y + 2 * k, a0);
+        StoreBin(y + 2 * k + 2, a1);
+        StoreBin(y + 2 * k + 4, a2);
+        StoreBin(y + 2 * k + 6, a3);
+    }
+    for (; k < bins; ++k) {
+        __m128d acc = _mm_setzero_pd();
+        for (int p = 0; p < 8; ++p) acc = AddProducts(acc, x[p] + 2 * k, h[p] + 2 * k);
+        StoreBin(y + 2 * k, acc);
+    }
+}
+
 void MultiplyAccumulate(float* const slots[], float* const partitions[8], float* y,
                         int blockFrames) {
-    const Complex* x[8];
-    const Complex* h[8];
+    const float* x[8];
+    const float* h[8];
     for (int p = 0; p < 8; ++p) {
-        x[p] = reinterpret_cast<const Complex*>(slots[7 - p]);
-        h[p] = reinterpret_cast<const Complex*>(partitions[p]);
+        x[p] = slots[7 - p];
+        h[p] = partitions[p];
     }
-    Complex* out = reinterpret_cast<Complex*>(y);
-    for (int k = 0; k <= blockFrames; ++k) {
-        double re = 0.0, im = 0.0;
-        for (int p = 0; p < 8; ++p) {
-            const double xr = x[p][k].re, xi = x[p][k].im;
-            const double hr = h[p][k].re, hi = h[p][k].im;
-            re += xr * hr;
-            re -= xi * hi;
-            im += xr * hi;
-            im += xi * hr;
-        }
-        out[k] = Complex{float(re), float(im)};
+    const int done = HasAvx2() ? MultiplyAccumulateAvx2(x, h, y, blockFrames + 1) : 0;
+    const float* xRest[8];
+    const float* hRest[8];
+    for (int p = 0; p < 8; ++p) {
+        xRest[p] = x[p] + 2 * done;
+        hRest[p] = h[p] + 2 * done;
     }
+    MultiplyAccumulateSse2(xRest, hRest, y + 2 * done, blockFrames + 1 - done);
 }
 
 void ApplyBassFeed(float* const samples[17], const BassFeed& feed, int blockFrames) {
@@ -127,6 +175,7 @@ void RunConvolutionBank(int bank, const BankTables& tables, const BankSettings& 
 }
 
 void ConvolveOutputBankWork(int bank, int outputLayout, int bassMode, float kzrGain) {
+    if (!IsEngineBlockSize(Block_Frames) || !Render_Block) return;
     float gains[Output_Port_Count];
     for (int o = 0; o < Output_Port_Count; ++o)
         gains[o] = Output_Gain[o].load(std::memory_order_relaxed);

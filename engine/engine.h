@@ -14,6 +14,11 @@ constexpr int Output_Port_Count = 16;         // sound-card outputs 1..16
 constexpr int Delay_Fifo_Entries = 32768;     // int32 entries of one CABS delay line
 constexpr int Render_Block_Ints = 1114112 / 4;
 
+// A block length the engine runs: 512, 1024, 2048 or 4096 frames.
+constexpr bool IsEngineBlockSize(int frames) {
+    return frames == 512 || frames == 1024 || frames == 2048 || frames == 4096;
+}
+
 // B, 2B and 4B, set together by the player dialogs before the workers start.
 extern int Block_Frames;
 extern int Block_Pad_Start;

@@ -17,8 +17,8 @@ void PushInputSpectrum(const float* block, float* slots[], int blockFrames, FftA
     const int b = blockFrames;
     for (int j = 0; j < b; ++j) newest[j] = block[2 * j];
     std::memset(newest + b, 0, sizeof(float) * b);
+    // Bins B+1..2B-1 are the mirror image of bins B-1..1 and nothing reads them: not stored.
     RealForwardTransform(newest, b, fft);
-    MirrorHalfSpectrum(reinterpret_cast<Complex*>(newest), b);
 }
 
 void RunInputSpectrumBank(const int* ports, int portCount, float* const blockBuffers[11],
@@ -32,11 +32,13 @@ void RunInputSpectrumBank(const int* ports, int portCount, float* const blockBuf
 }
 
 void InputSpectrumBank1Work() {
+    if (!IsEngineBlockSize(Block_Frames)) return;
     RunInputSpectrumBank(Spectrum_Bank1_Ports, 5, Input_Block_Buffers, Input_Spectrum_History,
                          Block_Frames, FftArrays{Fft_Ip_Work, Fft_W_Table});
 }
 
 void InputSpectrumBank2Work() {
+    if (!IsEngineBlockSize(Block_Frames)) return;
     RunInputSpectrumBank(Spectrum_Bank2_Ports, 4, Input_Block_Buffers, Input_Spectrum_History,
                          Block_Frames, FftArrays{Fft_Ip_Work, Fft_W_Table});
 }

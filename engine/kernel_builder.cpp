@@ -91,7 +91,7 @@ float SampleRateOfIndex(int sxSampling) {
 
 void BuildConvolutionKernels(void* window) {
     const int b = Block_Frames;
-    if (b != 512 && b != 1024 && b != 2048 && b != 4096) return;
+    if (!IsEngineBlockSize(b) || !pr_file) return;
     const Project_Settings_Tail& tail = pr_file->tail;
     const KernelBuildSettings settings{b, SampleRateOfIndex(tail.SX_Sampling), tail.SPL_Only_EQ,
                                        Ir_Opt_Method};

@@ -20,23 +20,26 @@ void StageOutputs(const StagedOutput* outputs, int count, int blockFrames, float
                   int frameWidth, int firstChannel, int32_t* render) {
     const int b = blockFrames;
     const double master = masterGain;
+    // Pass 1, per output: overlap-add, gains, conversion, into the delay line at its delay.
     for (int i = 0; i < count; ++i) {
         const StagedOutput& out = outputs[i];
         const double gain = out.gain;
-        const int d = out.delayFrames;
-        int32_t* column = render + firstChannel + i;
-        // An undelayed output goes straight into its channel; a delayed one through its line.
-        int32_t* target = d == 0 ? nullptr : out.delayLine + d;
+        int32_t* target = out.delayLine + out.delayFrames;
         for (int j = 0; j < b; ++j) {
             const double a = (double(out.samples[j]) + double(out.tail[j])) * master * gain;
-            const int32_t s = int32_t(uint32_t(SampleFromGainedValue(a)) << 8);
-            if (target) target[j] = s;
-            else column[frameWidth * j] = s;
+            target[j] = int32_t(uint32_t(SampleFromGainedValue(a)) << 8);
         }
         std::memcpy(out.tail, out.samples + b, sizeof(float) * b);
-        if (!target) continue;
-        for (int j = 0; j < b; ++j) column[frameWidth * j] = out.delayLine[j];
-        // Only entries [0, d) carry samples of earlier blocks into the next one.
-        std::memmove(out.delayLine, out.delayLine + b, sizeof(int32_t) * d);
     }
+    // Pass 2, frame by frame: each frame's channels of this bank are written together, so the
+    // two banks of the 16-output layout meet on each cache line of the render block only once.
+    const int32_t* lines[10];
+    for (int i = 0; i < count; ++i) lines[i] = outputs[i].delayLine;
+    for (int j = 0; j < b; ++j) {
+        int32_t* frame = render + size_t(frameWidth) * j + firstChannel;
+        for (int i = 0; i < count; ++i) frame[i] = lines[i][j];
+    }
+    // The lines move on by one block; only entries [0, d) carry samples into the next block.
+    for (int i = 0; i < count; ++i)
+        std::memmove(outputs[i].delayLine, outputs[i].delayLine + b, sizeof(int32_t) * outputs[i].delayFrames);
 }

@@ -27,7 +27,7 @@ struct StagedOutput {
     int delayFrames;        // EffectiveDelayFrames of the output
 };
 
-// Stages `count` outputs of one bank into channels c0 .. c0 + count - 1 of W-channel frames of
-// `render`, B frames. Writes no other element of `render`.
+// Stages `count` (at most 10) outputs of one bank into channels c0 .. c0 + count - 1 of
+// W-channel frames of `render`, B frames. Writes no other element of `render`.
 void StageOutputs(const StagedOutput* outputs, int count, int blockFrames, float masterGain,
                   int frameWidth, int firstChannel, int32_t* render);

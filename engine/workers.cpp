@@ -34,20 +34,26 @@ void ConvolveBank(int bank) {
 void ConvolveBank1() { ConvolveBank(1); }
 void ConvolveBank2() { ConvolveBank(2); }
 
+// StartEngineWorkers counts a worker as alive before its thread exists (so that no producer
+// can find it missing in between) and tells the thread so through this parameter; a thread
+// started any other way counts itself.
+char Registered_Start;
+
 // Each thread keeps the event that was created for it, even when a later Play replaces the
 // global handle while this thread is still waiting out its time-out.
-DWORD RunWorker(int worker, void (*work)()) {
+DWORD RunWorker(int worker, void (*work)(), LPVOID param) {
+    if (param != &Registered_Start) Worker_Alive[worker].fetch_add(1, std::memory_order_acq_rel);
     return DWORD(RunWorkerLoop(worker, WaitForWakeUp, *EventOf(worker), work));
 }
 
 }  // namespace
 
-DWORD WINAPI InputSpectrumBank1Thread(LPVOID) { return RunWorker(Spectrum_Bank1, InputSpectrumBank1Work); }
-DWORD WINAPI InputSpectrumBank2Thread(LPVOID) { return RunWorker(Spectrum_Bank2, InputSpectrumBank2Work); }
-DWORD WINAPI ConvolveOutputBank1Thread(LPVOID) { return RunWorker(Convolve_Bank1, ConvolveBank1); }
-DWORD WINAPI ConvolveOutputBank2Thread(LPVOID) { return RunWorker(Convolve_Bank2, ConvolveBank2); }
+DWORD WINAPI InputSpectrumBank1Thread(LPVOID p) { return RunWorker(Spectrum_Bank1, InputSpectrumBank1Work, p); }
+DWORD WINAPI InputSpectrumBank2Thread(LPVOID p) { return RunWorker(Spectrum_Bank2, InputSpectrumBank2Work, p); }
+DWORD WINAPI ConvolveOutputBank1Thread(LPVOID p) { return RunWorker(Convolve_Bank1, ConvolveBank1, p); }
+DWORD WINAPI ConvolveOutputBank2Thread(LPVOID p) { return RunWorker(Convolve_Bank2, ConvolveBank2, p); }
 
-int StartEngineWorkers(LPVOID param) {
+int StartEngineWorkers(LPVOID) {
     LPTHREAD_START_ROUTINE routines[Engine_Worker_Count] = {
         ConvolveOutputBank1Thread, ConvolveOutputBank2Thread, InputSpectrumBank1Thread,
         InputSpectrumBank2Thread};
@@ -58,7 +64,7 @@ int StartEngineWorkers(LPVOID param) {
         *EventOf(worker) = event;
         WorkerBusyFlag(worker).store(0, std::memory_order_relaxed);
         Worker_Alive[worker].fetch_add(1, std::memory_order_acq_rel);
-        HANDLE thread = CreateThread(nullptr, 0, routines[worker], param, 0, nullptr);
+        HANDLE thread = CreateThread(nullptr, 0, routines[worker], &Registered_Start, 0, nullptr);
         if (!thread) {
             Worker_Alive[worker].fetch_sub(1, std::memory_order_acq_rel);
             continue;

@@ -40,7 +40,6 @@ TEST(EngineWorkers, WorkerNeverWokenLeavesAfterItsWaitWithItsCode) {
         if (cases[i].worker == Spectrum_Bank2) Spectrum_Bank2_Event = event;
         if (cases[i].worker == Convolve_Bank1) Convolve_Bank1_Event = event;
         if (cases[i].worker == Convolve_Bank2) Convolve_Bank2_Event = event;
-        Worker_Alive[cases[i].worker].fetch_add(1);
         threads[i] = CreateThread(nullptr, 0, cases[i].routine, nullptr, 0, nullptr);
         ASSERT_NE(threads[i], nullptr);
     }

@@ -224,3 +224,55 @@ TEST(ConvolutionBank, RoutedPortIsTheHighestMarkedOne) {
 }
 
 }  // namespace
+
+#include "engine/convolution_mac.h"
+
+namespace {
+
+TEST(ConvolutionBank, VectorMultiplyAccumulateIsThePlainDoubleSumExactly) {
+    constexpr int B = 512;
+    std::vector<std::vector<float>> slots(8), parts(8);
+    float* slotPtrs[8];
+    float* partPtrs[8];
+    for (int p = 0; p < 8; ++p) {
+        slots[p] = RandomSignal(4 * B, 50 + p, 3000.0f);
+        parts[p] = RandomSignal(4 * B, 70 + p, 1.0f);
+        slotPtrs[p] = slots[p].data();
+        partPtrs[p] = parts[p].data();
+    }
+    std::vector<float> expected(4 * B, 0.0f);
+    for (int k = 0; k <= B; ++k) {
+        double re = 0.0, im = 0.0;
+        for (int p = 0; p < 8; ++p) {
+            const double xr = slots[7 - p][2 * k], xi = slots[7 - p][2 * k + 1];
+            const double hr = parts[p][2 * k], hi = parts[p][2 * k + 1];
+            re += xr * hr;
+            re -= xi * hi;
+            im += xr * hi;
+            im += xi * hr;
+        }
+        expected[2 * k] = float(re);
+        expected[2 * k + 1] = float(im);
+    }
+    std::vector<float> y(4 * B, 0.0f);
+    MultiplyAccumulate(slotPtrs, partPtrs, y.data(), B);
+    for (int i = 0; i < 2 * B + 2; ++i) ASSERT_EQ(y[i], expected[i]) << i;
+
+    // The SSE2 form on its own, at an odd count and offset.
+    const float* x[8];
+    const float* h[8];
+    for (int p = 0; p < 8; ++p) {
+        x[p] = slotPtrs[7 - p] + 2 * 3;
+        h[p] = partPtrs[p] + 2 * 3;
+    }
+    std::vector<float> z(4 * B, 0.0f);
+    MultiplyAccumulateSse2(x, h, z.data(), 301);
+    for (int i = 0; i < 2 * 301; ++i) ASSERT_EQ(z[i], expected[6 + i]) << i;
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) {
+        std::vector<float> v(4 * B, 0.0f);
+        EXPECT_EQ(MultiplyAccumulateAvx2(x, h, v.data(), 301), 296);
+        for (int i = 0; i < 2 * 296; ++i) ASSERT_EQ(v[i], expected[6 + i]) << i;
+    }
+}
+
+}  // namespace

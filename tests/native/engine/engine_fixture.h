@@ -20,13 +20,11 @@ struct FftWork {
 // Plain DFT in double: X[k] = sum x[j] e^(-2 pi i jk/N).
 inline std::vector<std::complex<double>> NaiveDft(const std::vector<std::complex<double>>& x) {
     const size_t n = x.size();
-    std::vector<std::complex<double>> out(n);
+    std::vector<std::complex<double>> twiddle(n), out(n);
+    for (size_t m = 0; m < n; ++m) twiddle[m] = std::polar(1.0, -2.0 * M_PI * double(m) / double(n));
     for (size_t k = 0; k < n; ++k) {
         std::complex<double> sum = 0.0;
-        for (size_t j = 0; j < n; ++j) {
-            const double angle = -2.0 * M_PI * double((j * k) % n) / double(n);
-            sum += x[j] * std::complex<double>(std::cos(angle), std::sin(angle));
-        }
+        for (size_t j = 0, m = 0; j < n; ++j, m = (m + k) % n) sum += x[j] * twiddle[m];
         out[k] = sum;
     }
     return out;

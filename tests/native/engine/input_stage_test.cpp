@@ -38,7 +38,7 @@ TEST(InputStage, ImpulseGivesAFlatSpectrumInSlot7AndOlderSlotsMoveDown) {
     f.SetSamples(x);
     PushInputSpectrum(f.block.data(), f.slots, B, fft.arrays());
 
-    for (int k = 0; k < 2 * B; ++k) {
+    for (int k = 0; k <= B; ++k) {
         ASSERT_NEAR(f.slots[7][2 * k], 1.0f, 1e-6f) << k;
         ASSERT_NEAR(f.slots[7][2 * k + 1], 0.0f, 1e-6f) << k;
     }
@@ -60,7 +60,7 @@ TEST(InputStage, SpectrumIsThatOfTheZeroExtendedBlockWhateverThePaddingHeld) {
     std::vector<std::complex<double>> padded(2 * B, 0.0);
     for (int j = 0; j < B; ++j) padded[j] = x[j];
     const auto ref = NaiveDft(padded);
-    for (int k = 0; k < 2 * B; ++k) {
+    for (int k = 0; k <= B; ++k) {
         ASSERT_NEAR(f.slots[7][2 * k], ref[k].real(), 2e-4) << k;
         ASSERT_NEAR(f.slots[7][2 * k + 1], ref[k].imag(), 2e-4) << k;
     }

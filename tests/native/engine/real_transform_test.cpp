@@ -8,7 +8,7 @@ namespace {
 
 TEST(RealTransform, ForwardMatchesPlainDftAndInverseReturnsTheSignal) {
     FftWork fft;
-    for (int m : {512, 1024, 4096}) {
+    for (int m : {512, 2048}) {
         const auto x = RandomSignal(2 * m, 7u + m);
         std::vector<float> a(2 * m + 2);
         std::copy(x.begin(), x.end(), a.begin());

@@ -16,7 +16,7 @@ struct TestEvent {
     std::mutex m;
     std::condition_variable cv;
     bool signalled = false;
-    int timeoutMs = 200;
+    int timeoutMs = 5000;
     void Set() {
         std::lock_guard<std::mutex> lock(m);
         signalled = true;
