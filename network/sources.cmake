@@ -4,6 +4,13 @@ list(APPEND SORVANTI_PURE_SOURCES
     ${CMAKE_SOURCE_DIR}/network/pane_store.cpp
     ${CMAKE_SOURCE_DIR}/network/templates.cpp
     ${CMAKE_SOURCE_DIR}/network/connectivity.cpp
+    ${CMAKE_SOURCE_DIR}/network/axes.cpp
+    ${CMAKE_SOURCE_DIR}/network/element_response.cpp
+    ${CMAKE_SOURCE_DIR}/network/net_matrix.cpp
+    ${CMAKE_SOURCE_DIR}/network/check.cpp
+    ${CMAKE_SOURCE_DIR}/network/solver.cpp
+    ${CMAKE_SOURCE_DIR}/network/solver_store.cpp
+    ${CMAKE_SOURCE_DIR}/network/network_outputs.cpp
 )
 list(APPEND SORVANTI_WIN32_SOURCES
 )

@@ -1,8 +1,11 @@
-// player/globals.cpp — the audio streaming subsystem's shared state.
+// player/globals.cpp — definitions of the shared state declared in player/player.h.
 #include "player/player.h"
 
 #include <cstring>
 #include <cwchar>
+
+float Bin_Frequency[131072];
+float Screen_Frequency_Grid[2000];
 
 int Capture_Endpoint_Count = 0;
 int Render_Endpoint_Count = 0;

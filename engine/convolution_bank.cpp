@@ -1,0 +1,195 @@
+// engine/convolution_bank.cpp — multiply-accumulate, inverse transform, bass feed, staging.
+#include "engine/convolution_bank.h"
+
+#include <cstring>
+
+#include <emmintrin.h>
+
+#include "engine/convolution_mac.h"
+#include "engine/engine.h"
+#include "engine/input_stage.h"
+#include "network/network_outputs.h"
+#include "shell/store.h"
+
+BankOutputs BankOutputsFor(int bank, int outputLayout) {
+    if (bank == 1) {
+        switch (outputLayout) {
+        case 0: return {1, 8, 8, 0};
+        case 1: return {1, 8, 16, 0};
+        case 2: return {1, 10, 10, 0};
+        }
+    } else if (bank == 2 && outputLayout == 1) {
+        return {9, 8, 16, 8};
+    }
+    return {1, 0, 8, 0};
+}
+
+int RoutedInputPort(const int32_t routing[10][16], int output) {
+    int port = 0;
+    for (int r = 1; r <= Input_Port_Count; ++r)
+        if (routing[r - 1][output - 1] == 1) port = r;
+    return port;
+}
+
+namespace {
+
+// One partition's terms for one bin: acc += {xr hr, xr hi}, then acc += {-xi hi, xi hr}.
+// The float products are exact in double, so this is the plain sum term for term, in order.
+inline __m128d AddProducts(__m128d acc, const float* x, const float* h) {
+    const __m128d negateLow = _mm_set_pd(0.0, -0.0);
+    const __m128d xv = _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(x))));
+    const __m128d hv = _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(h))));
+    const __m128d hSwapped = _mm_xor_pd(_mm_shuffle_pd(hv, hv, 1), negateLow);  // {-hi, hr}
+    acc = _mm_add_pd(acc, _mm_mul_pd(_mm_unpacklo_pd(xv, xv), hv));
+    return _mm_add_pd(acc, _mm_mul_pd(_mm_unpackhi_pd(xv, xv), hSwapped));
+}
+
+inline void StoreBin(float* y, __m128d acc) {
+    _mm_storel_pi(reinterpret_cast<__m64*>(y), _mm_cvtpd_ps(acc));
+}
+
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    return has;
+}
+
+}  // namespace
+
+void MultiplyAccumulateSse2(const float* const x[8], const float* const h[8], float* y, int bins) {
+    // Four bins at a time, so that independent sums are in flight; each bin's own sum still
+    // runs partition by partition.
+    int k = 0;
+    for (; k + 4 <= bins; k += 4) {
+        __m128d a0 = _mm_setzero_pd(), a1 = a0, a2 = a0, a3 = a0;
+        for (int p = 0; p < 8; ++p) {
+            const float* xp = x[p] + 2 * k;
+            const float* hp = h[p] + 2 * k;
+            a0 = AddProducts(a0, xp, hp);
+            a1 = AddProducts(a1, xp + 2, hp + 2);
+            a2 = AddProducts(a2, xp + 4, hp + 4);
+            a3 = AddProducts(a3, xp + 6, hp + 6);
+        }
+        StoreBin(y + 2 * k, a0);
+        StoreBin(y + 2 * k + 2, a1);
+        StoreBin(y + 2 * k + 4, a2);
+        StoreBin(y + 2 * k + 6, a3);
+    }
+    for (; k < bins; ++k) {
+        __m128d acc = _mm_setzero_pd();
+        for (int p = 0; p < 8; ++p) acc = AddProducts(acc, x[p] + 2 * k, h[p] + 2 * k);
+        StoreBin(y + 2 * k, acc);
+    }
+}
+
+void MultiplyAccumulate(float* const slots[], float* const partitions[8], float* y,
+                        int blockFrames) {
+    const float* x[8];
+    const float* h[8];
+    for (int p = 0; p < 8; ++p) {
+        x[p] = slots[7 - p];
+        h[p] = partitions[p];
+    }
+    const int done = HasAvx2() ? MultiplyAccumulateAvx2(x, h, y, blockFrames + 1) : 0;
+    const float* xRest[8];
+    const float* hRest[8];
+    for (int p = 0; p < 8; ++p) {
+        xRest[p] = x[p] + 2 * done;
+        hRest[p] = h[p] + 2 * done;
+    }
+    MultiplyAccumulateSse2(xRest, hRest, y + 2 * done, blockFrames + 1 - done);
+}
+
+void ApplyBassFeed(float* const samples[17], const BassFeed& feed, int blockFrames) {
+    auto in = [&](int output) { return output >= 1 && output <= 16 ? samples[output] : nullptr; };
+    float* s1 = in(feed.source1);
+    float* t1 = in(feed.target1);
+    float* s2 = in(feed.source2);
+    float* t2 = in(feed.target2);
+    const double twice = 2.0 * double(feed.kzrGain);
+    for (int j = 0; j < 2 * blockFrames; ++j) {
+        const float e1 = s1 ? float(twice * s1[j]) : 0.0f;
+        if (t1) t1[j] += e1;
+        const float e2 = s2 ? float(twice * s2[j]) : 0.0f;
+        if (t2) t2[j] += e2;
+    }
+}
+
+namespace {
+
+// Leading decimal integer of a text of at most `size` bytes (0 when there is none).
+int DecimalOf(const char* text, int size) {
+    int i = 0;
+    while (i < size && (text[i] == ' ' || text[i] == '\t')) ++i;
+    bool negative = false;
+    if (i < size && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    long value = 0;
+    for (; i < size && text[i] >= '0' && text[i] <= '9'; ++i)
+        if (value < 1000000) value = value * 10 + (text[i] - '0');
+    return int(negative ? -value : value);
+}
+
+int OutputNumberOf(const char* text) {
+    const int v = DecimalOf(text, 20);
+    return v < 1 ? 1 : v > 16 ? 16 : v;
+}
+
+}  // namespace
+
+BassFeed BassFeedFromHotkeyTexts(const char texts[20][20]) {
+    return BassFeed{OutputNumberOf(texts[8]), OutputNumberOf(texts[10]), OutputNumberOf(texts[9]),
+                    OutputNumberOf(texts[11]), 0.0f};
+}
+
+void RunConvolutionBank(int bank, const BankTables& tables, const BankSettings& settings,
+                        int blockFrames, FftArrays fft) {
+    const BankOutputs outs = BankOutputsFor(bank, settings.outputLayout);
+    if (outs.count == 0) return;
+    const int b = blockFrames;
+    float* samples[17] = {};
+    for (int i = 0; i < outs.count; ++i) {
+        const int o = outs.firstOutput + i;
+        float* y = tables.accumulators[o - 1];
+        const int port = RoutedInputPort(tables.routing, o);
+        if (port == 0) {
+            // No feed: silence (also for a bass-feed target, which then carries the feed alone).
+            std::memset(y, 0, sizeof(float) * 2 * b);
+        } else {
+            MultiplyAccumulate(tables.history[Input_Port_History_Row[port - 1]],
+                               tables.partitions[o - 1], y, b);
+            RealInverseTransform(y, b, fft);
+        }
+        samples[o] = y;
+    }
+    if (settings.bassMode == 3) ApplyBassFeed(samples, settings.feed, b);
+
+    StagedOutput staged[10];
+    for (int i = 0; i < outs.count; ++i) {
+        const int o = outs.firstOutput + i;
+        staged[i] = StagedOutput{samples[o], tables.tails[o - 1], tables.delayLines[o - 1],
+                                 settings.outputGains[o - 1],
+                                 EffectiveDelayFrames(settings.delayEnabled[o - 1],
+                                                      settings.delayFrames[o - 1], b)};
+    }
+    StageOutputs(staged, outs.count, b, settings.masterGain, outs.frameWidth, outs.firstChannel,
+                 tables.render);
+}
+
+void ConvolveOutputBankWork(int bank, int outputLayout, int bassMode, float kzrGain) {
+    if (!IsEngineBlockSize(Block_Frames) || !Render_Block) return;
+    float gains[Output_Port_Count];
+    for (int o = 0; o < Output_Port_Count; ++o)
+        gains[o] = Output_Gain[o].load(std::memory_order_relaxed);
+    const BankSettings settings{
+        outputLayout,
+        bassMode,
+        BassFeed{Bass_Feed_Source_1, Bass_Feed_Target_1, Bass_Feed_Source_2, Bass_Feed_Target_2,
+                 kzrGain},
+        Master_Gain.load(std::memory_order_relaxed),
+        gains,
+        Output_Delay_Enabled,
+        Output_Delay_Frames};
+    const BankTables tables{Input_Output_Routing, Input_Spectrum_History, Output_Kernel_Partitions,
+                            Output_Block_Spectra, Output_Overlap_Tails, Output_Delay_Fifo,
+                            Render_Block};
+    RunConvolutionBank(bank, tables, settings, Block_Frames, FftArrays{Fft_Ip_Work, Fft_W_Table});
+}

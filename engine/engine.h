@@ -1,0 +1,48 @@
+// engine/engine.h — shared state of the real-time convolution engine: block sizes, the
+// workers' busy flags, the live gains, the bass-feed outputs, the CABS delay lines and the
+// render block. Pure: no <windows.h>; the workers' events live in engine/workers.h.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+constexpr int Max_Block_Frames = 4096;        // largest B (SX_Buffer_Size 3)
+constexpr int Kernel_Partition_Count = 8;     // partitions of B taps per output filter
+constexpr int History_Slot_Count = 8;         // used slots of each Input_Spectrum_History row
+constexpr int Input_Port_Count = 9;           // sound-card input ports 1..9 (9 = KZR phantom)
+constexpr int Output_Port_Count = 16;         // sound-card outputs 1..16
+constexpr int Delay_Fifo_Entries = 32768;     // int32 entries of one CABS delay line
+constexpr int Render_Block_Ints = 1114112 / 4;
+
+// A block length the engine runs: 512, 1024, 2048 or 4096 frames.
+constexpr bool IsEngineBlockSize(int frames) {
+    return frames == 512 || frames == 1024 || frames == 2048 || frames == 4096;
+}
+
+// B, 2B and 4B, set together by the player dialogs before the workers start.
+extern int Block_Frames;
+extern int Block_Pad_Start;
+extern int Fft_Float_Count;
+
+// Live gains: written by the UI thread (volume bar, hot keys) while blocks run.
+extern std::atomic<float> Master_Gain;                    // linear master volume
+extern std::atomic<float> Output_Gain[Output_Port_Count];  // [output - 1]
+
+// Output numbers 1..16 of the bass feed of Bass_Mode 3; fixed while blocks run.
+extern int Bass_Feed_Source_1;
+extern int Bass_Feed_Target_1;
+extern int Bass_Feed_Source_2;
+extern int Bass_Feed_Target_2;
+
+// Completion flags of the four workers: the producer sets 1, the worker clears it (release)
+// after its last write of the block, the producer spins on it (acquire).
+extern std::atomic<int> Spectrum_Bank1_Busy;
+extern std::atomic<int> Spectrum_Bank2_Busy;
+extern std::atomic<int> Convolve_Bank1_Busy;
+extern std::atomic<int> Convolve_Bank2_Busy;
+
+// Per output the CABS delay line; entries [0, B) leave with the current block.
+extern int32_t Output_Delay_Fifo[Output_Port_Count][Delay_Fifo_Entries];
+
+// Interleaved 32-bit output block (24 valid bits); the player dialogs allocate it.
+extern int32_t* Render_Block;

@@ -1,0 +1,55 @@
+// engine/kernel_builder.h — turns each output's designed response into the eight partition
+// spectra of its real-time FIR filter of 8B taps. Pure: no <windows.h>.
+#pragma once
+
+#include "engine/real_transform.h"
+#include "shell/complex.h"
+
+// Settings of one build, common to all outputs.
+struct KernelBuildSettings {
+    int blockFrames;     // B
+    float sampleRate;    // fs in Hz
+    int splOnlyEq;       // non-zero: SPL-only mode, 0: linear-phase mode
+    int irOptMethod;     // SPL-only pre-delay: 0 = 128 frames, otherwise B/4 frames
+};
+
+// One output's solver results and window.
+struct OutputKernelInputs {
+    const Complex* transfer;        // bins 0..4B of the designed transfer function T
+    const Complex* phaseReference;  // bins 0..4B of the predicted acoustic response R
+    int polarity;                   // +1, -1, or 0 before any solve (a silent output)
+    float delayMs;                  // channel delay D in milliseconds
+    const float* outputWindow;      // Output_Kernel_Window of the output, 2 floats per frame
+};
+
+// Work arrays of a build: scratch needs 8B + 2 floats, shift 8B floats.
+struct KernelWork {
+    float* scratch;
+    float* shift;
+};
+
+// Frames of pre-delay at which the response's time 0 lands in the kernel.
+int KernelPreDelayFrames(const KernelBuildSettings& settings);
+
+// Builds one output's filter: treatment of the spectrum (phase linearisation, polarity,
+// delay), real inverse transform of 8B points, circular shift by the pre-delay, the two
+// windows (their real floats), and the spectra of the eight partitions of B taps, each
+// zero-extended to 2B: floats [0, 4B) of partitions[p], 2B complex bins.
+// `mainWindow` is Main_Impulse_Window (2 floats per frame). The transfer spectrum is only read.
+void BuildOutputKernel(const KernelBuildSettings& settings, const OutputKernelInputs& in,
+                       const float* mainWindow, KernelWork work, float* const partitions[8],
+                       FftArrays fft);
+
+// The windowed impulse response of 8B real taps that BuildOutputKernel leaves in
+// work.scratch before it cuts the partitions (for tests and the benchmark).
+const float* KernelTaps(KernelWork work);
+
+// Sampling rate of the project's index (0: 44100, 1: 48000, 2: 96000 Hz; 48000 otherwise).
+float SampleRateOfIndex(int sxSampling);
+
+// The system's builder, bound to the working store: refills Main_Impulse_Window and every
+// Output_Kernel_Window for the project's mode, then builds all 16 outputs' partitions into
+// Output_Kernel_Partitions from the solver's results, and leaves the FFT table built for
+// 16B floats. Called on the UI thread before the workers exist; `window` is not used. A
+// Block_Frames other than 512, 1024, 2048 or 4096 builds nothing.
+void BuildConvolutionKernels(void* window);

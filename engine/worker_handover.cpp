@@ -1,0 +1,53 @@
+// engine/worker_handover.cpp — worker loop and producer spin.
+#include "engine/worker_handover.h"
+
+#include "engine/engine.h"
+#include "shell/store.h"
+
+std::atomic<int> Worker_Alive[Engine_Worker_Count];
+
+std::atomic<int>& WorkerBusyFlag(int worker) {
+    switch (worker) {
+    case Convolve_Bank1: return Convolve_Bank1_Busy;
+    case Convolve_Bank2: return Convolve_Bank2_Busy;
+    case Spectrum_Bank1: return Spectrum_Bank1_Busy;
+    default: return Spectrum_Bank2_Busy;
+    }
+}
+
+int WorkerExitCode(int worker) {
+    return worker == Spectrum_Bank1 ? 3 : worker == Spectrum_Bank2 ? 4 : 1;
+}
+
+int RunWorkerLoop(int worker, bool (*wait)(void* context), void* context, void (*work)()) {
+    std::atomic<int>& busy = WorkerBusyFlag(worker);
+    int code = WorkerExitCode(worker);
+    for (long blocks = 0;;) {
+        if (!wait(context)) break;
+        work();
+        busy.store(0, std::memory_order_release);  // publishes every write of the block
+        if (Engine_Running.load(std::memory_order_acquire) == 0) break;
+        if (++blocks >= Worker_Block_Limit) {
+            code = 1;
+            break;
+        }
+    }
+    Worker_Alive[worker].fetch_sub(1, std::memory_order_release);
+    return code;
+}
+
+bool SpinUntilWorkersDone(const int* workers, int count) {
+    for (;;) {
+        bool done = true;
+        for (int i = 0; i < count; ++i) {
+            if (WorkerBusyFlag(workers[i]).load(std::memory_order_acquire) == 0) continue;
+            done = false;
+            // A worker that left after finishing this block cleared its flag first: look again.
+            if (Worker_Alive[workers[i]].load(std::memory_order_acquire) <= 0 &&
+                WorkerBusyFlag(workers[i]).load(std::memory_order_acquire) != 0)
+                return false;
+        }
+        if (done) return true;
+        if (Engine_Running.load(std::memory_order_acquire) == 0) return false;
+    }
+}

@@ -1,0 +1,50 @@
+// network/axes.cpp — the linear bin axis and the logarithmic screen-column axis.
+#include "network/axes.h"
+
+#include <cmath>
+
+#include "driverdata/project_record.h"
+#include "engine/engine.h"
+#include "player/player.h"
+#include "shell/preferences.h"
+#include "shell/store.h"
+
+namespace {
+constexpr float Sampling_Rates[3] = {44100.0f, 48000.0f, 96000.0f};
+constexpr double Plot_Start_Frequencies[8] = {1, 2, 5, 10, 20, 50, 100, 200};
+constexpr double Plot_Stop_Frequencies[8] = {500, 1000, 2000, 5000, 10000, 20000, 50000, 100000};
+}  // namespace
+
+int BlockFramesOf(int sxBufferSize) {
+    if (sxBufferSize < 0 || sxBufferSize > 3) return 0;
+    return 512 << sxBufferSize;
+}
+
+int BuildBinFrequency(float* binHz, int sxSampling, int blockFrames) {
+    if (sxSampling < 0 || sxSampling > 2) return 1;
+    if (blockFrames != 512 && blockFrames != 1024 && blockFrames != 2048 && blockFrames != 4096) return 1;
+    // fs / (8B) is exact in single precision (a power-of-two divisor), so k × spacing is the
+    // correctly rounded k · fs / (8B).
+    float spacing = Sampling_Rates[sxSampling] / static_cast<float>(8 * blockFrames);
+    for (int k = 0; k < Bin_Axis_Size; ++k) binHz[k] = static_cast<float>(k) * spacing;
+    binHz[0] = Bin_Zero_Frequency;
+    return 0;
+}
+
+int BuildScreenFrequencyGrid(float* grid, int startFreqIndex, int stopFreqIndex) {
+    if (startFreqIndex < 0 || startFreqIndex > 7 || stopFreqIndex < 0 || stopFreqIndex > 7) return 1;
+    double f0 = Plot_Start_Frequencies[startFreqIndex];
+    double ratio = Plot_Stop_Frequencies[stopFreqIndex] / f0;
+    for (int i = 0; i < Screen_Grid_Size; ++i)
+        grid[i] = static_cast<float>(f0 * std::pow(ratio, i / static_cast<double>(Screen_Grid_Size)));
+    return 0;
+}
+
+int RebuildBinFrequency() {
+    if (pr_file == nullptr) return 1;
+    return BuildBinFrequency(Bin_Frequency, pr_file->tail.SX_Sampling, Block_Frames);
+}
+
+int RebuildScreenFrequencyGrid() {
+    return BuildScreenFrequencyGrid(Screen_Frequency_Grid, Plot_Start_Freq_Index, Plot_Stop_Freq_Index);
+}

@@ -1,0 +1,26 @@
+// network/axes.h — the two frequency axes every curve and spectrum is laid on: the linear bin
+// axis of the spectra and the logarithmic column axis of the 2000-column plots. Pure.
+#pragma once
+
+constexpr int Bin_Axis_Size = 131072;       // entries of Bin_Frequency
+constexpr int Screen_Grid_Size = 2000;      // entries of Screen_Frequency_Grid
+constexpr float Bin_Zero_Frequency = 0.01f; // what bin 0 stands for, so that no axis value is 0 Hz
+
+// The block length B in frames for the project's block-size index 0..3; 0 for any other index.
+int BlockFramesOf(int sxBufferSize);
+
+// binHz[k] = k × fs / (8B) for k = 0..131071, then binHz[0] = 0.01; fs by the sampling index
+// 0..2 (44100, 48000, 96000 Hz), B one of 512, 1024, 2048, 4096. Returns 0, or 1 without
+// writing anything when either value is not one of those.
+int BuildBinFrequency(float* binHz, int sxSampling, int blockFrames);
+
+// grid[i] = F0 · (F1/F0)^(i/2000) for i = 0..1999: the frequency of screen column 60 + i, with
+// F0 and F1 the plot's start and stop frequency by their indexes 0..7. Returns 0, or 1 without
+// writing anything for an index outside 0..7.
+int BuildScreenFrequencyGrid(float* grid, int startFreqIndex, int stopFreqIndex);
+
+// The same two builders on the shared axes: Bin_Frequency from the project's sampling index
+// and Block_Frames, Screen_Frequency_Grid from Plot_Start_Freq_Index and Plot_Stop_Freq_Index.
+// Each returns 0, or 1 leaving its axis as it was when a setting is out of range.
+int RebuildBinFrequency();
+int RebuildScreenFrequencyGrid();

@@ -1,0 +1,272 @@
+// network/element_response.cpp — filter and voicing element responses. Everything is worked in
+// double precision and rounded to single at the end; the intermediates that the element's
+// definition rounds to single are rounded where they are formed.
+#include "network/element_response.h"
+
+#include <cmath>
+
+#include "network/network.h"
+
+float Keele_Taper_Level = 0.0f;
+
+namespace {
+
+enum Filter_Form {
+    Filter_Form_Neutral,       // 1 + 0j: by-passed, or a family/slope that matches nothing
+    Filter_Form_Bessel_Lp,
+    Filter_Form_Bessel_Hp,
+    Filter_Form_Butterworth_Lp,
+    Filter_Form_Butterworth_Hp,
+    Filter_Form_Linkwitz_Lp,   // square of the Butterworth of half the order
+    Filter_Form_Linkwitz_Hp,
+    Filter_Form_Parametric,
+    Filter_Form_Shelving_Plus,
+    Filter_Form_Shelving_Minus,
+    Filter_Form_Keele_Wide,    // families 8 and 9
+    Filter_Form_Keele_Narrow,  // families 10 and 11
+};
+
+constexpr double Pi = 3.141592653589793;
+constexpr double One_Third = 1.0 / 3.0;
+
+// Slopes 0..4 are low-pass, 5..9 high-pass, of these orders.
+constexpr int Slope_Orders[5] = {1, 2, 3, 4, 8};
+
+struct Cplx {
+    double re, im;
+};
+
+// Reverse Bessel polynomials, ascending powers, and the scale that puts Fc near -3 dB.
+struct Bessel_Poly {
+    int order;
+    double scale;
+    double coeff[9];
+};
+constexpr Bessel_Poly Bessel_Polys[5] = {
+    {1, 1.0, {1, 1}},
+    {2, 1.35994, {3, 3, 1}},
+    {3, 1.74993, {15, 15, 6, 1}},
+    {4, 2.13011, {105, 105, 45, 10, 1}},
+    {8, 3.17002, {2027025, 2027025, 945945, 270270, 51975, 6930, 630, 36, 1}},
+};
+
+int SlopeIndex(float slope) {
+    for (int i = 0; i < 10; ++i)
+        if (slope == static_cast<float>(i)) return i;
+    return -1;
+}
+
+int FamilyIndex(float family) {
+    for (int i = 0; i <= 11; ++i)
+        if (family == static_cast<float>(i)) return i;
+    return -1;
+}
+
+// K / θ(j·g); the high-pass is its conjugate at the inverted g.
+Cplx BesselValue(const Bessel_Poly& poly, double g, bool highPass) {
+    double re = 0.0, im = 0.0, power = 1.0;
+    for (int i = 0; i <= poly.order; ++i) {
+        double term = poly.coeff[i] * power;
+        switch (i & 3) {
+        case 0: re += term; break;
+        case 1: im += term; break;
+        case 2: re -= term; break;
+        case 3: im -= term; break;
+        }
+        power *= g;
+    }
+    double k = poly.coeff[0];
+    double m = re * re + im * im;
+    return {k * re / m, (highPass ? k : -k) * im / m};
+}
+
+Cplx ButterworthValue(int order, double g, bool highPass) {
+    double g2 = g * g;
+    switch (order) {
+    case 1: {
+        double m = 1.0 + g2;
+        return highPass ? Cplx{g2 / m, g / m} : Cplx{1.0 / m, -g / m};
+    }
+    case 2: {
+        double u = 1.0 - g2;
+        double m = u * u + 2.0 * g2;
+        return highPass ? Cplx{-g2 * u / m, 1.414 * g2 * g / m} : Cplx{u / m, -1.414 * g / m};
+    }
+    case 3: {
+        double dr = 1.0 - 2.0 * g2, di = 2.0 * g - g2 * g;
+        double m = dr * dr + di * di;
+        double g3 = g2 * g;
+        return highPass ? Cplx{-g3 * di / m, -g3 * dr / m} : Cplx{dr / m, -di / m};
+    }
+    case 4: {
+        double u = 1.0 - g2;
+        double dr = 1.0 - 3.4145 * g2 + g2 * g2;
+        double di = 2.6134 * g * u;
+        double m = dr * dr + 6.8429 * g2 * u * u;
+        double g4 = g2 * g2;
+        return highPass ? Cplx{g4 * dr / m, -g4 * di / m} : Cplx{dr / m, -di / m};
+    }
+    case 8: {
+        double g4 = g2 * g2, g6 = g4 * g2, g8 = g4 * g4;
+        double dr = 1.0 - 13.137 * g2 + 25.688 * g4 - 13.137 * g6 + g8;
+        double di = g * (5.126 - 21.846 * g2 + 21.846 * g4 - 5.126 * g6);
+        double m = dr * dr + di * di;
+        return highPass ? Cplx{g8 * dr / m, -g8 * di / m} : Cplx{dr / m, -di / m};
+    }
+    }
+    return {1.0, 0.0};
+}
+
+Cplx LinkwitzValue(int halfOrder, double g, bool highPass) {
+    Cplx b = ButterworthValue(halfOrder, g, highPass);
+    double a = static_cast<float>(b.re), c = static_cast<float>(b.im);
+    return {a * a - c * c, 2.0 * a * c};
+}
+
+double ClampTaperRatio(float* params, float low, float high) {
+    float r = params[9];
+    if (!(r >= low)) r = low;   // also takes a ratio that is not a number to the bound
+    if (r > high) r = high;
+    params[9] = r;
+    return r;
+}
+
+Filter_Shape Neutral() {
+    Filter_Shape shape{};
+    shape.form = Filter_Form_Neutral;
+    return shape;
+}
+
+}  // namespace
+
+Filter_Shape PrepareFilterShape(float* params) {
+    if (params[8] == 1.0f) return Neutral();
+    int family = FamilyIndex(params[4]);
+    if (family < 0) return Neutral();
+
+    Filter_Shape shape = Neutral();
+    shape.fc = params[6];
+    if (family <= Family_Linkwitz) {
+        int slope = SlopeIndex(params[5]);
+        if (slope < 0) return Neutral();
+        bool highPass = slope >= 5;
+        shape.order = Slope_Orders[slope % 5];
+        if (family == Family_Bessel) {
+            shape.form = highPass ? Filter_Form_Bessel_Hp : Filter_Form_Bessel_Lp;
+            shape.scale = Bessel_Polys[slope % 5].scale;
+            shape.order = slope % 5;   // index into Bessel_Polys
+        } else if (family == Family_Butterworth) {
+            shape.form = highPass ? Filter_Form_Butterworth_Hp : Filter_Form_Butterworth_Lp;
+        } else {
+            // Linkwitz exists only at the even orders 2, 4 and 8.
+            if (shape.order != 2 && shape.order != 4 && shape.order != 8) return Neutral();
+            shape.form = highPass ? Filter_Form_Linkwitz_Hp : Filter_Form_Linkwitz_Lp;
+            shape.order /= 2;
+        }
+        return shape;
+    }
+
+    double gain = params[10];
+    if (family == Family_Q_Parametric) {
+        double q = params[9];
+        if (q <= 0.001) return Neutral();
+        double a = std::pow(10.0, 0.025 * gain);
+        double l = static_cast<float>(gain >= 0.0 ? q / a : q * a);
+        shape.form = Filter_Form_Parametric;
+        shape.a = static_cast<float>(a / l);
+        shape.c = static_cast<float>(1.0 / (l * a));
+        return shape;
+    }
+    if (family <= Family_Shelving_Plus_12) {
+        double a = static_cast<float>(std::pow(10.0, 0.025 * gain));
+        double m = (family == Family_Shelving_Minus_6 || family == Family_Shelving_Plus_6) ? 1.0 : 0.0;
+        double q = static_cast<float>(1.0 / std::sqrt((a + 1.0 / a) * m + 2.0));
+        shape.form = family >= Family_Shelving_Plus_6 ? Filter_Form_Shelving_Plus : Filter_Form_Shelving_Minus;
+        shape.level = a;
+        shape.b = static_cast<float>(std::sqrt(a) / q);
+        return shape;
+    }
+    bool wide = family <= Family_Keele_Hp_Narrow;
+    shape.form = wide ? Filter_Form_Keele_Wide : Filter_Form_Keele_Narrow;
+    shape.r = wide ? ClampTaperRatio(params, 2.0f, 4.0f) : ClampTaperRatio(params, 1.0f, 3.0f);
+    shape.floor = family == Family_Keele_Hp_Narrow ? 1e-6 : 1e-9;
+    // Families 9 and 11 answer 1 - L + 0.0001; the order field carries that choice.
+    shape.order = (family == Family_Keele_Hp_Narrow || family == Family_Keele_Tweeter) ? 1 : 0;
+    return shape;
+}
+
+Complex EvaluateFilterShape(const Filter_Shape& shape, float f, float& taperLevel) {
+    if (!(f > 0.0f)) f = 0.01f;
+    double hz = f;
+    Cplx v{1.0, 0.0};
+    switch (shape.form) {
+    case Filter_Form_Neutral:
+        return {1.0f, 0.0f};
+    case Filter_Form_Bessel_Lp:
+        v = BesselValue(Bessel_Polys[shape.order], shape.scale * hz / shape.fc, false);
+        break;
+    case Filter_Form_Bessel_Hp:
+        v = BesselValue(Bessel_Polys[shape.order], shape.scale * shape.fc / hz, true);
+        break;
+    case Filter_Form_Butterworth_Lp:
+    case Filter_Form_Butterworth_Hp:
+        v = ButterworthValue(shape.order, hz / shape.fc, shape.form == Filter_Form_Butterworth_Hp);
+        break;
+    case Filter_Form_Linkwitz_Lp:
+    case Filter_Form_Linkwitz_Hp:
+        v = LinkwitzValue(shape.order, hz / shape.fc, shape.form == Filter_Form_Linkwitz_Hp);
+        break;
+    case Filter_Form_Parametric: {
+        double g = hz / shape.fc, g2 = g * g, u = 1.0 - g2;
+        double m = u * u + shape.c * shape.c * g2;
+        v = {(u * u + shape.a * shape.c * g2) / m, u * g * (shape.a - shape.c) / m};
+        break;
+    }
+    case Filter_Form_Shelving_Plus:
+    case Filter_Form_Shelving_Minus: {
+        bool plus = shape.form == Filter_Form_Shelving_Plus;
+        double g = plus ? hz / shape.fc : shape.fc / hz;
+        double a = shape.level, b = shape.b, g2 = g * g;
+        double p = a - g2, q = 1.0 - a * g2;
+        double m = b * b * g2 + p * p;
+        double im = a * b * g * (p - q) / m;
+        v = {a * (b * b * g2 + p * q) / m, plus ? im : -im};
+        break;
+    }
+    case Filter_Form_Keele_Wide:
+    case Filter_Form_Keele_Narrow: {
+        double g = hz / shape.fc, r = shape.r, level = shape.floor;
+        if (g <= 1.0) {
+            level = 1.0;
+        } else if (g <= r) {
+            if (shape.form == Filter_Form_Keele_Wide) {
+                double inner = std::cos(Pi * g * One_Third / r);
+                level = 0.5 * std::fabs((2.0 * inner - 1.0) / (std::cos(Pi * g * One_Third) - inner));
+            } else {
+                level = 0.5 / (1.0 - std::cos(Pi * g * One_Third));
+                taperLevel = static_cast<float>(level);
+            }
+        } else if (shape.form == Filter_Form_Keele_Narrow && g <= 2.0 * r) {
+            level = taperLevel * (2.0 - g / r);
+        }
+        v = {shape.order == 1 ? 1.0 - level + 0.0001 : level, 0.0};
+        break;
+    }
+    }
+    Complex out{static_cast<float>(v.re), static_cast<float>(v.im)};
+    if (!std::isfinite(out.re) || !std::isfinite(out.im)) return {0.0f, 0.0f};
+    return out;
+}
+
+Complex FilterResponseOfParams(float f, float* params, float& taperLevel) {
+    return EvaluateFilterShape(PrepareFilterShape(params), f, taperLevel);
+}
+
+int FilterElementResponse(float f, int slot, Complex& response) {
+    if (slot < 0 || slot >= Max_Elements) {
+        response = {1.0f, 0.0f};
+        return 1;
+    }
+    response = FilterResponseOfParams(f, Work_Element_Table[slot], Keele_Taper_Level);
+    return 0;
+}

@@ -1,0 +1,278 @@
+#include "engine/convolution_bank.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "engine/input_stage.h"
+#include "engine_fixture.h"
+
+namespace {
+
+// Every table a bank touches, shaped like the store's, for block length b.
+struct EngineTables {
+    int b;
+    FftWork fft;
+    std::vector<std::vector<float>> blocks, slots, kernels, accumulators, tails;
+    std::vector<int32_t> delayLines = std::vector<int32_t>(16 * 32768, 0);
+    std::vector<int32_t> render = std::vector<int32_t>(16 * 4096, 0);
+    int32_t routing[10][16] = {};
+    float* blockPtrs[11];
+    float* history[9][16];
+    float* partitions[16][8];
+    float* accPtrs[16];
+    float* tailPtrs[16];
+    float gains[16];
+    int delayEnabled[16] = {};
+    int delayFrames[16] = {};
+    BankSettings settings{};
+
+    explicit EngineTables(int blockFrames)
+        : b(blockFrames), blocks(11, std::vector<float>(4 * b, 0.0f)),
+          slots(9 * 16, std::vector<float>(4 * b, 0.0f)),
+          kernels(16 * 8, std::vector<float>(4 * b, 0.0f)),
+          accumulators(16, std::vector<float>(4 * b, 0.0f)), tails(16, std::vector<float>(b, 0.0f)) {
+        for (int e = 0; e < 11; ++e) blockPtrs[e] = blocks[e].data();
+        for (int r = 0; r < 9; ++r)
+            for (int s = 0; s < 16; ++s) history[r][s] = slots[r * 16 + s].data();
+        for (int o = 0; o < 16; ++o) {
+            for (int p = 0; p < 8; ++p) partitions[o][p] = kernels[o * 8 + p].data();
+            accPtrs[o] = accumulators[o].data();
+            tailPtrs[o] = tails[o].data();
+            gains[o] = 1.0f;
+        }
+        settings.outputLayout = 1;
+        settings.masterGain = 1.0f;
+        settings.outputGains = gains;
+        settings.delayEnabled = delayEnabled;
+        settings.delayFrames = delayFrames;
+        settings.feed = BassFeed{1, 1, 2, 2, 0.5f};
+    }
+    BankTables Tables() {
+        return BankTables{routing, history, partitions, accPtrs, tailPtrs,
+                          reinterpret_cast<int32_t(*)[32768]>(delayLines.data()), render.data()};
+    }
+    // Output o's filter: 8B taps cut into partition spectra.
+    void SetKernel(int o, const std::vector<float>& taps) {
+        for (int p = 0; p < 8; ++p) {
+            float* part = partitions[o - 1][p];
+            std::memcpy(part, taps.data() + p * b, sizeof(float) * b);
+            std::memset(part + b, 0, sizeof(float) * b);
+            RealForwardTransform(part, b, fft.arrays());
+            MirrorHalfSpectrum(reinterpret_cast<Complex*>(part), b);
+        }
+    }
+    void SetInput(int port, const float* samples) {
+        float* block = blockPtrs[Input_Port_Buffer_Entry[port - 1]];
+        for (int j = 0; j < b; ++j) {
+            block[2 * j] = samples[j];
+            block[2 * j + 1] = 0.0f;
+        }
+    }
+    // One whole block as the producer drives it in the layout.
+    void RunBlock() {
+        RunInputSpectrumBank(Spectrum_Bank1_Ports, 5, blockPtrs, history, b, fft.arrays());
+        RunInputSpectrumBank(Spectrum_Bank2_Ports, 4, blockPtrs, history, b, fft.arrays());
+        RunConvolutionBank(1, Tables(), settings, b, fft.arrays());
+        RunConvolutionBank(2, Tables(), settings, b, fft.arrays());
+    }
+    int Width() const { return settings.outputLayout == 0 ? 8 : settings.outputLayout == 1 ? 16 : 10; }
+};
+
+TEST(ConvolutionBank, EveryRoutedPairEqualsADirectConvolutionAndTheRestIsSilent) {
+    constexpr int B = 512, Blocks = 12;
+    EngineTables t(B);
+    struct Route { int port, output; };
+    const Route routes[] = {{1, 1}, {3, 2}, {9, 5}, {2, 8}, {4, 9}, {5, 10}, {8, 16}, {6, 12}, {7, 13}};
+    std::vector<std::vector<float>> kernels(17);
+    for (const Route& r : routes) {
+        t.routing[r.port - 1][r.output - 1] = 1;
+        auto taps = RandomSignal(8 * B, 100 + r.output);
+        for (int n = 0; n < 8 * B; ++n) taps[n] *= std::exp(-3.0f * n / (8 * B));
+        t.SetKernel(r.output, taps);
+        kernels[r.output] = taps;
+    }
+    std::vector<std::vector<float>> inputs(10);
+    for (int port = 1; port <= 9; ++port) inputs[port] = RandomSignal(size_t(B) * Blocks, port, 20000.0f);
+
+    std::vector<int32_t> out(size_t(16) * B * Blocks);
+    for (int block = 0; block < Blocks; ++block) {
+        for (int port = 1; port <= 9; ++port) t.SetInput(port, inputs[port].data() + block * B);
+        t.RunBlock();
+        std::copy(t.render.begin(), t.render.begin() + 16 * B, out.begin() + size_t(16) * B * block);
+    }
+    for (int o = 1; o <= 16; ++o) {
+        const Route* route = nullptr;
+        for (const Route& r : routes)
+            if (r.output == o) route = &r;
+        int worst = 0;
+        for (int n = 0; n < B * Blocks; ++n) {
+            const int32_t got = out[size_t(16) * n + o - 1];
+            if (!route) {
+                ASSERT_EQ(got, 0) << "output " << o;
+                continue;
+            }
+            double exact = 0.0;
+            for (int m = 0; m < 8 * B && m <= n; ++m)
+                exact += double(kernels[o][m]) * double(inputs[route->port][n - m]);
+            const int diff = std::abs(got / 256 - int32_t(exact));
+            worst = std::max(worst, diff);
+        }
+        EXPECT_LE(worst, 3) << "output " << o;
+        if (route) RecordProperty("worst_lsb_output_" + std::to_string(o), worst);
+    }
+}
+
+TEST(ConvolutionBank, LayoutsWriteTheirChannelsAndNothingElse) {
+    struct Case { int layout, bank, width, firstChannel, count; };
+    const Case table[] = {{0, 1, 8, 0, 8},  {0, 2, 8, 0, 0},  {1, 1, 16, 0, 8},
+                          {1, 2, 16, 8, 8}, {2, 1, 10, 0, 10}, {2, 2, 10, 0, 0}};
+    for (const Case& c : table) {
+        EngineTables t(512);
+        t.settings.outputLayout = c.layout;
+        std::fill(t.render.begin(), t.render.end(), -1);
+        RunConvolutionBank(c.bank, t.Tables(), t.settings, 512, t.fft.arrays());
+        for (int j = 0; j < 512 + 8; ++j)
+            for (int ch = 0; ch < c.width; ++ch) {
+                const bool ours = j < 512 && ch >= c.firstChannel && ch < c.firstChannel + c.count;
+                ASSERT_EQ(t.render[size_t(c.width) * j + ch], ours ? 0 : -1)
+                    << "layout " << c.layout << " bank " << c.bank << " frame " << j << " ch " << ch;
+            }
+        const BankOutputs outs = BankOutputsFor(c.bank, c.layout);
+        EXPECT_EQ(outs.count, c.count);
+    }
+}
+
+TEST(ConvolutionBank, BassFeedAddsSourcesToTargetsWithinOneBank) {
+    constexpr int B = 4;
+    struct Case { int bank, s1, t1, s2, t2; float expected[17]; };
+    // Output o holds o at every sample; KZR gain 0.5 makes a feed add at unit gain.
+    const Case table[] = {
+        {1, 3, 5, 4, 7, {0, 1, 2, 3, 4, 5 + 3, 6, 7 + 4, 8}},
+        {1, 1, 1, 2, 2, {0, 2, 4, 3, 4, 5, 6, 7, 8}},
+        {1, 1, 2, 2, 3, {0, 1, 2 + 1, 3 + 3, 4, 5, 6, 7, 8}},  // source 2 sees target 1's feed
+        {1, 3, 12, 12, 3, {0, 1, 2, 3, 4, 5, 6, 7, 8}},          // the other bank's output
+        {2, 3, 12, 9, 16, {0, 0, 0, 0, 0, 0, 0, 0, 0, 9, 10, 11, 12, 13, 14, 15, 16 + 9}},
+    };
+    for (const Case& c : table) {
+        std::vector<std::vector<float>> acc(17, std::vector<float>(2 * B, 0.0f));
+        float* samples[17] = {};
+        const int first = c.bank == 1 ? 1 : 9;
+        for (int o = first; o < first + 8; ++o) {
+            std::fill(acc[o].begin(), acc[o].end(), float(o));
+            samples[o] = acc[o].data();
+        }
+        ApplyBassFeed(samples, BassFeed{c.s1, c.t1, c.s2, c.t2, 0.5f}, B);
+        for (int o = first; o < first + 8; ++o)
+            for (int j = 0; j < 2 * B; ++j) ASSERT_EQ(acc[o][j], c.expected[o]) << c.s1 << c.t1 << " o " << o;
+    }
+}
+
+TEST(ConvolutionBank, BassFeedOnlyInBassMode3AndWithTheLiveGain) {
+    constexpr int B = 512;
+    for (int mode : {0, 1, 2, 3}) {
+        EngineTables t(B);
+        t.settings.outputLayout = 0;
+        t.settings.bassMode = mode;
+        t.settings.feed = BassFeed{3, 5, 4, 7, 0.25f};
+        t.routing[0][2] = 1;  // port 1 -> output 3, a unit kernel
+        std::vector<float> unit(8 * B, 0.0f);
+        unit[0] = 1.0f;
+        t.SetKernel(3, unit);
+        std::vector<float> x(B, 1000.0f);
+        t.SetInput(1, x.data());
+        t.RunBlock();
+        for (int j = 0; j < B; j += 97) {
+            EXPECT_NEAR(t.render[8 * j + 2] / 256, 1000, 1);
+            EXPECT_NEAR(t.render[8 * j + 4] / 256, mode == 3 ? 500 : 0, 1) << "mode " << mode;
+            EXPECT_EQ(t.render[8 * j + 6], 0);
+        }
+    }
+}
+
+TEST(ConvolutionBank, BassFeedOutputsComeFromHotkeyEntries8To11) {
+    char texts[20][20] = {};
+    const char* values[20] = {"3", "4", "5", "6", "7", "8", "9", "10", "5", "6", "7", "8",
+                              "0", "0", "0", "0", "0", "0", "0", "0"};
+    for (int i = 0; i < 20; ++i) std::strcpy(texts[i], values[i]);
+    BassFeed f = BassFeedFromHotkeyTexts(texts);
+    EXPECT_EQ(f.source1, 5);
+    EXPECT_EQ(f.source2, 6);
+    EXPECT_EQ(f.target1, 7);
+    EXPECT_EQ(f.target2, 8);
+    // Clamped to 1..16; an unterminated text is read within its 20 bytes only.
+    std::strcpy(texts[8], "0");
+    std::strcpy(texts[9], "99");
+    std::strcpy(texts[10], "x");
+    std::memset(texts[11], '9', 20);
+    f = BassFeedFromHotkeyTexts(texts);
+    EXPECT_EQ(f.source1, 1);
+    EXPECT_EQ(f.source2, 16);
+    EXPECT_EQ(f.target1, 1);
+    EXPECT_EQ(f.target2, 16);
+}
+
+TEST(ConvolutionBank, RoutedPortIsTheHighestMarkedOne) {
+    int32_t routing[10][16] = {};
+    EXPECT_EQ(RoutedInputPort(routing, 4), 0);
+    routing[2][3] = 1;
+    EXPECT_EQ(RoutedInputPort(routing, 4), 3);
+    routing[8][3] = 1;
+    routing[9][3] = 1;  // the tenth row is never a port
+    routing[5][3] = 2;  // only exactly 1 routes
+    EXPECT_EQ(RoutedInputPort(routing, 4), 9);
+}
+
+}  // namespace
+
+#include "engine/convolution_mac.h"
+
+namespace {
+
+TEST(ConvolutionBank, VectorMultiplyAccumulateIsThePlainDoubleSumExactly) {
+    constexpr int B = 512;
+    std::vector<std::vector<float>> slots(8), parts(8);
+    float* slotPtrs[8];
+    float* partPtrs[8];
+    for (int p = 0; p < 8; ++p) {
+        slots[p] = RandomSignal(4 * B, 50 + p, 3000.0f);
+        parts[p] = RandomSignal(4 * B, 70 + p, 1.0f);
+        slotPtrs[p] = slots[p].data();
+        partPtrs[p] = parts[p].data();
+    }
+    std::vector<float> expected(4 * B, 0.0f);
+    for (int k = 0; k <= B; ++k) {
+        double re = 0.0, im = 0.0;
+        for (int p = 0; p < 8; ++p) {
+            const double xr = slots[7 - p][2 * k], xi = slots[7 - p][2 * k + 1];
+            const double hr = parts[p][2 * k], hi = parts[p][2 * k + 1];
+            re += xr * hr;
+            re -= xi * hi;
+            im += xr * hi;
+            im += xi * hr;
+        }
+        expected[2 * k] = float(re);
+        expected[2 * k + 1] = float(im);
+    }
+    std::vector<float> y(4 * B, 0.0f);
+    MultiplyAccumulate(slotPtrs, partPtrs, y.data(), B);
+    for (int i = 0; i < 2 * B + 2; ++i) ASSERT_EQ(y[i], expected[i]) << i;
+
+    // The SSE2 form on its own, at an odd count and offset.
+    const float* x[8];
+    const float* h[8];
+    for (int p = 0; p < 8; ++p) {
+        x[p] = slotPtrs[7 - p] + 2 * 3;
+        h[p] = partPtrs[p] + 2 * 3;
+    }
+    std::vector<float> z(4 * B, 0.0f);
+    MultiplyAccumulateSse2(x, h, z.data(), 301);
+    for (int i = 0; i < 2 * 301; ++i) ASSERT_EQ(z[i], expected[6 + i]) << i;
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) {
+        std::vector<float> v(4 * B, 0.0f);
+        EXPECT_EQ(MultiplyAccumulateAvx2(x, h, v.data(), 301), 296);
+        for (int i = 0; i < 2 * 296; ++i) ASSERT_EQ(v[i], expected[6 + i]) << i;
+    }
+}
+
+}  // namespace
