@@ -146,6 +146,7 @@ TEST(InitDriverRecord, SnapshotsTakeTheSettingsInForce) {
     Print_Landscape = 1;
     std::strcpy(Print_Scale_Text, "30 %");
     std::strcpy(Print_Offset_X, "123");
+    std::strcpy(Print_Offset_Y, "456");
     std::strcpy(Print_Colour_Count, "256");
     std::strcpy(Mls_Spare_Texts_0[0], "first");
     std::strcpy(Mls_Spare_Texts_0[1], "second");
@@ -153,6 +154,7 @@ TEST(InitDriverRecord, SnapshotsTakeTheSettingsInForce) {
     std::strcpy(Mls_Spare_Texts_0[3], "fourth");
     Mls_Output_Level = 55;
     std::strcpy(Mls_Spare_Texts_1[5], "9.9");
+    std::strcpy(Add_Db_To_Spl_Text, "3.5");
     std::strcpy(Merge_Frequency_Text, "750.0");
     std::strcpy(Mls_Spare_Texts_2[0], "7");
     Mls_Length_Index = 5;
@@ -168,9 +170,9 @@ TEST(InitDriverRecord, SnapshotsTakeTheSettingsInForce) {
 
     ExpectInts(r, {{2148280, 3}, {2148620, 30}, {2148624, 1}, {2148964, 1}, {2148968, 7}, {2149328, 55},
                    {2149604, 5}, {2149608, 4}, {2149612, 7}, {2149724, 8}});
-    ExpectTexts(r, {{2148608, 12, "30 %"}, {2148628, 11, "123"}, {2148639, 11, "200"}, {2148650, 11, "256"},
+    ExpectTexts(r, {{2148608, 12, "30 %"}, {2148628, 11, "123"}, {2148639, 11, "456"}, {2148650, 11, "256"},
                     {2149292, 11, "first"}, {2149303, 11, "third"}, {2149314, 11, "fourth"},
-                    {2149403, 11, "9.9"}, {2149425, 11, "750.0"}, {2149436, 11, "7"}, {2149616, 11, "1234"},
+                    {2149403, 11, "9.9"}, {2149414, 11, "3.5"}, {2149425, 11, "750.0"}, {2149436, 11, "7"}, {2149616, 11, "1234"},
                     {2149627, 11, "0.5"}});
 }
 
