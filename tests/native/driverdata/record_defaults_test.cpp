@@ -58,6 +58,16 @@ void ExpectFloats(const void* record, size_t offset, size_t count, float value) 
     }
 }
 
+void ExpectZeroBytes(const void* record, const Byte_Range& range) {
+    const auto* bytes = static_cast<const unsigned char*>(record) + range.offset;
+    for (size_t i = 0; i < range.size; ++i) {
+        if (bytes[i] != 0) {
+            ADD_FAILURE() << "byte " << range.offset + i << " is not zero";
+            return;
+        }
+    }
+}
+
 TEST(InitDriverRecord, WritesEveryDefaultAndLeavesReservedAndBaffleWords) {
     Globals_Guard guard;
     auto record = PatternRecord<Driver_Record>();
@@ -70,10 +80,14 @@ TEST(InitDriverRecord, WritesEveryDefaultAndLeavesReservedAndBaffleWords) {
                             {2149512, 80}, {2149592, 12}, {2149658, 2}, {2149740, 160}});
 
     EXPECT_EQ(std::string(r->Driver_Header, 10), "##########");
-    ExpectTexts(r, {{1024, 11, "0.0"}, {1079, 11, "60.0"}, {1090, 11, "0.0"}, {1101, 11, "90.0"},
-                    {1123, 11, "0.0"}, {1134, 11, "25.0"}, {1211, 11, "0.0"}, {1222, 11, "1.00"},
+    ExpectTexts(r, {{1024, 11, "0.0"}, {1035, 11, "0.0"}, {1046, 11, "0.0"}, {1057, 11, "0.0"},
+                    {1068, 11, "0.0"}, {1079, 11, "60.0"}, {1090, 11, "0.0"}, {1101, 11, "90.0"},
+                    {1112, 11, "0.0"}, {1123, 11, "0.0"}, {1134, 11, "25.0"}, {1145, 11, "0.0"},
+                    {1156, 11, "0.0"}, {1167, 11, "0.0"}, {1178, 11, "0.0"}, {1189, 11, "0.0"},
+                    {1200, 11, "0.0"}, {1211, 11, "0.0"}, {1222, 11, "1.00"},
                     {1233, 11, "0.280"}, {1244, 11, "1.280"}, {1255, 11, "0.00393"}, {1266, 20, "Alnico 5"},
-                    {1286, 11, "8.0"}, {1297, 11, "1.0"}, {1352, 11, "0.0"}, {1363, 20, "Woofer"},
+                    {1286, 11, "8.0"}, {1297, 11, "1.0"}, {1319, 11, "0.0"}, {1330, 11, "0.0"},
+                    {1341, 11, "0.0"}, {1352, 11, "0.0"}, {1363, 20, "Woofer"},
                     {1383, 20, " "}, {1403, 11, "48.0"}, {1414, 11, "2650.0"}, {1425, 11, "24.0"},
                     {1436, 11, "10.00"}, {1447, 11, "-3.20"}, {1458, 11, "10000.0"}, {1469, 11, "0.0"},
                     {1480, 11, "5.10"}, {1491, 11, "0.0"}, {1502, 11, "0.0"}});
@@ -93,10 +107,18 @@ TEST(InitDriverRecord, WritesEveryDefaultAndLeavesReservedAndBaffleWords) {
     EXPECT_EQ(ValueAt<float>(r, 2148284), 1.0f);
     EXPECT_EQ(ValueAt<float>(r, 2148500), 100.0f);
     ExpectTexts(r, {{2148288, 20, "0.00"}, {2148388, 11, "80.0"}, {2148399, 11, "80.0"}, {2148410, 11, "22.5"},
-                    {2148443, 11, "55.0"}, {2148465, 11, "22.5"}, {2148487, 11, "55.0"}, {2148508, 20, "0.0"},
+                    {2148421, 11, "22.5"}, {2148432, 11, "22.5"}, {2148443, 11, "55.0"}, {2148454, 11, "55.0"},
+                    {2148465, 11, "22.5"}, {2148476, 11, "55.0"}, {2148487, 11, "55.0"}, {2148508, 20, "0.0"},
                     {2148764, 11, "90"}, {2148775, 11, "5"}, {2148786, 11, "1.0"}, {2148797, 11, "10"},
+                    {2148808, 11, "0.5"}, {2148819, 11, "2"}, {2148830, 11, "1"}, {2148841, 11, "1"},
+                    {2148852, 11, "0"}, {2148863, 11, "1"}, {2148874, 11, "2"}, {2148885, 11, "50"},
                     {2148896, 11, "0.2"}, {2148907, 11, "60.00"}, {2148940, 11, "10.00"}, {2148951, 11, "1.0"},
                     {2148972, 20, "0.00"}});
+    // The spare numbers of every block are zero.
+    for (const Byte_Range& spare : {Byte_Range{2148308, 68}, Byte_Range{2148504, 4}, Byte_Range{2148528, 44},
+                                    Byte_Range{2148576, 32}, Byte_Range{2148684, 80}, Byte_Range{2148992, 80},
+                                    Byte_Range{2149660, 40}, Byte_Range{4251168, 80}})
+        ExpectZeroBytes(r, spare);
 
     // Print and measurement snapshots with the start-up settings.
     ExpectTexts(r, {{2148608, 12, "80 %"}, {2148628, 11, "200"}, {2148639, 11, "200"}, {2148650, 11, "65536"},
@@ -124,6 +146,7 @@ TEST(InitDriverRecord, SnapshotsTakeTheSettingsInForce) {
     Print_Landscape = 1;
     std::strcpy(Print_Scale_Text, "30 %");
     std::strcpy(Print_Offset_X, "123");
+    std::strcpy(Print_Offset_Y, "456");
     std::strcpy(Print_Colour_Count, "256");
     std::strcpy(Mls_Spare_Texts_0[0], "first");
     std::strcpy(Mls_Spare_Texts_0[1], "second");
@@ -131,6 +154,7 @@ TEST(InitDriverRecord, SnapshotsTakeTheSettingsInForce) {
     std::strcpy(Mls_Spare_Texts_0[3], "fourth");
     Mls_Output_Level = 55;
     std::strcpy(Mls_Spare_Texts_1[5], "9.9");
+    std::strcpy(Add_Db_To_Spl_Text, "3.5");
     std::strcpy(Merge_Frequency_Text, "750.0");
     std::strcpy(Mls_Spare_Texts_2[0], "7");
     Mls_Length_Index = 5;
@@ -146,9 +170,9 @@ TEST(InitDriverRecord, SnapshotsTakeTheSettingsInForce) {
 
     ExpectInts(r, {{2148280, 3}, {2148620, 30}, {2148624, 1}, {2148964, 1}, {2148968, 7}, {2149328, 55},
                    {2149604, 5}, {2149608, 4}, {2149612, 7}, {2149724, 8}});
-    ExpectTexts(r, {{2148608, 12, "30 %"}, {2148628, 11, "123"}, {2148639, 11, "200"}, {2148650, 11, "256"},
+    ExpectTexts(r, {{2148608, 12, "30 %"}, {2148628, 11, "123"}, {2148639, 11, "456"}, {2148650, 11, "256"},
                     {2149292, 11, "first"}, {2149303, 11, "third"}, {2149314, 11, "fourth"},
-                    {2149403, 11, "9.9"}, {2149425, 11, "750.0"}, {2149436, 11, "7"}, {2149616, 11, "1234"},
+                    {2149403, 11, "9.9"}, {2149414, 11, "3.5"}, {2149425, 11, "750.0"}, {2149436, 11, "7"}, {2149616, 11, "1234"},
                     {2149627, 11, "0.5"}});
 }
 
