@@ -368,7 +368,9 @@ TEST_P(WasapiStepFailure, ShowsItsLineAndTheErrorTitle) {
         // The capture stream clears the run flag whatever happened; the render leaves it.
         EXPECT_EQ(Engine_Running.load(), direction == Stream_Capture ? 0 : 1);
         const int last = c.line ? c.line : 11;
-        if (c.line) EXPECT_STREQ(t.lines.text[c.line], direction == Stream_Capture ? c.captureText : c.renderText);
+        if (c.line) {
+            EXPECT_STREQ(t.lines.text[c.line], direction == Stream_Capture ? c.captureText : c.renderText);
+        }
         for (int line = 1; line <= 12; ++line) EXPECT_EQ(t.lines.painted[line], line <= last ? 1 : 0) << line;
         ExpectAllReleased();
     }
