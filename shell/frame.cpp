@@ -209,6 +209,9 @@ void OnDestroy() {
 }  // namespace
 
 Exit_Answer AskToExit(HWND frame) {
+    // A close request queued before the Yes still runs before the quit message: the user
+    // has decided, so it neither asks again nor rewrites the preferences.
+    if (g_exitConfirmed) return Exit_Answer::Confirmed;
     if (Engine_Running.load() == 1) return Exit_Answer::Refused;
     SavePreferences(Program_Dir, frame);   // collects the working values first
     MessageBeep(MB_ICONWARNING);
