@@ -1,6 +1,7 @@
 // shell/busy_rules.cpp — the busy table and the start decision.
 #include "shell/busy_rules.h"
 
+#include <climits>
 #include <iterator>
 
 #include "resources/resource_ids.h"
@@ -81,8 +82,16 @@ Start_Branch ChooseStartBranch(int autostart, int playerMode) {
     return playerMode == 0 ? Start_Branch::Normal : Start_Branch::Player;
 }
 
+namespace {
+
+// The remembered position comes unchecked from the preferences file; one near the most
+// negative int must not overflow when the frame is moved out around the dialog.
+int MovedBack(int position, int by) { return position < INT_MIN + by ? INT_MIN : position - by; }
+
+}  // namespace
+
 Frame_Rect StartFrameRect(int playerMode, int playerSlotX, int playerSlotY, int screenWidth,
                           int workAreaBottom) {
     if (playerMode == 0) return {0, 0, screenWidth, workAreaBottom};
-    return {playerSlotX - 5, playerSlotY - 75, Player_Frame_Width, Player_Frame_Height};
+    return {MovedBack(playerSlotX, 5), MovedBack(playerSlotY, 75), Player_Frame_Width, Player_Frame_Height};
 }

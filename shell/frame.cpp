@@ -6,6 +6,7 @@
 
 #include "driverdata/driverdata.h"
 #include "network/network.h"
+#include "network/network_outputs.h"
 #include "network/pane_store.h"
 #include "network/templates.h"
 #include "platform/message_box.h"
@@ -129,6 +130,9 @@ void FillDefaults() {
     InitPreferenceRecord(Pref_Data);
     Editor_Tool_Mode = Tool_Draw;
     Current_Pane = 0;   // no pane takes edits yet
+    // No output has a solved polarity or delay until a channel is computed.
+    for (int& polarity : Output_Polarity) polarity = 0;
+    for (float& delay : Output_Kernel_Delay_Ms) delay = 0.0f;
     InitDriverRecord(SX_Driver_Data);
     InitDriverRecord(Current_Driver_Data);
     InitDiffractionModel();
@@ -205,6 +209,9 @@ void OnDestroy() {
 }  // namespace
 
 Exit_Answer AskToExit(HWND frame) {
+    // A close request queued before the Yes still runs before the quit message: the user
+    // has decided, so it neither asks again nor rewrites the preferences.
+    if (g_exitConfirmed) return Exit_Answer::Confirmed;
     if (Engine_Running.load() == 1) return Exit_Answer::Refused;
     SavePreferences(Program_Dir, frame);   // collects the working values first
     MessageBeep(MB_ICONWARNING);

@@ -105,6 +105,27 @@ TEST_F(FrameTest, AnsweringYesEndsTheLoopAndReleasesOnlyAfterIt) {
     }
 }
 
+TEST_F(FrameTest, ACloseQueuedBeforeTheYesNeitherAsksAgainNorRewritesThePreferences) {
+    for (UINT road : {UINT(WM_CLOSE), UINT(WM_COMMAND)}) {
+        SCOPED_TRACE(road);
+        ASSERT_TRUE(Start());
+        ClearRecordedMessageBoxes();
+        HWND frame = Frame_Window;
+        if (road == WM_CLOSE) PostMessageA(frame, WM_CLOSE, 0, 0);
+        else PostMessageA(frame, WM_COMMAND, IDM_EXIT, 0);
+        QueueMessageBoxAnswer(Sx_Id_Yes);
+        QueueMessageBoxAnswer(Sx_Id_No);   // what a second question would be answered
+        EXPECT_EQ(SendMessageA(frame, WM_CLOSE, 0, 0), 0);
+        ASSERT_EQ(FileSize(Preferences_File_Name), 63432);
+        DeleteFileA(Preferences_File_Name);
+
+        EXPECT_EQ(RunMessageLoop(), 0);
+        EXPECT_EQ(RecordedMessageBoxes().size(), 1u);
+        EXPECT_EQ(FileSize(Preferences_File_Name), -1);
+        ShutDown();
+    }
+}
+
 TEST_F(FrameTest, DestroyingTheFrameEndsTheLoopWithoutTheQuestion) {
     ASSERT_TRUE(Start());
     ClearRecordedMessageBoxes();

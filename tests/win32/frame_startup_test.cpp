@@ -5,6 +5,7 @@
 
 #include "driverdata/driverdata.h"
 #include "network/network.h"
+#include "network/network_outputs.h"
 #include "network/pane_record.h"
 #include "resources/resource_ids.h"
 #include "shell/gdi_set.h"
@@ -82,6 +83,17 @@ TEST_F(FrameTest, FirstStartBuildsTheDefaultStereoSystemOnDefaultRecords) {
     }
     EXPECT_EQ(Baffle_Data->Baffle_Node_Count, 4);
     EXPECT_EQ(Network_Message_Owner, Frame_Window);
+}
+
+TEST_F(FrameTest, StartUpClearsEveryOutputsPolarityAndDelay) {
+    // Left over from an earlier run in this process: a start never inherits them.
+    for (int& polarity : Output_Polarity) polarity = -1;
+    for (float& delay : Output_Kernel_Delay_Ms) delay = 2.5f;
+    ASSERT_TRUE(Start());
+    for (int port = 0; port < 16; ++port) {
+        EXPECT_EQ(Output_Polarity[port], 0) << port;
+        EXPECT_EQ(Output_Kernel_Delay_Ms[port], 0.0f) << port;
+    }
 }
 
 TEST_F(FrameTest, RegistersEveryWindowClassWithItsBackgroundAndExtraBytes) {

@@ -1,6 +1,8 @@
 // The busy rule of the menu commands and the start decision.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "resources/resource_ids.h"
 #include "shell/busy_rules.h"
 
@@ -73,5 +75,26 @@ TEST(FrameStartBranch, FrameFillsTheWorkAreaOrSitsAroundThePlayerDialog) {
         EXPECT_EQ(small.y, 225);
         EXPECT_EQ(small.width, 290);
         EXPECT_EQ(small.height, 525);
+    }
+}
+
+TEST(FrameStartBranch, ADamagedPlayerPositionNeverOverflows) {
+    const struct {
+        int x, y, expectedX, expectedY;
+    } cases[] = {
+        {INT_MIN, INT_MIN, INT_MIN, INT_MIN},
+        {INT_MIN + 4, INT_MIN + 74, INT_MIN, INT_MIN},
+        {INT_MIN + 5, INT_MIN + 75, INT_MIN, INT_MIN},
+        {INT_MIN + 6, INT_MIN + 76, INT_MIN + 1, INT_MIN + 1},
+        {INT_MAX, INT_MAX, INT_MAX - 5, INT_MAX - 75},
+        {0, 0, -5, -75},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << "/" << c.y);
+        const Frame_Rect small = StartFrameRect(1, c.x, c.y, 1600, 970);
+        EXPECT_EQ(small.x, c.expectedX);
+        EXPECT_EQ(small.y, c.expectedY);
+        EXPECT_EQ(small.width, Player_Frame_Width);
+        EXPECT_EQ(small.height, Player_Frame_Height);
     }
 }
