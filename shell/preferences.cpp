@@ -71,7 +71,6 @@ void TerminateTexts(Preferences_Record& r) {
     TerminateText(r.Spare_Setting_Texts_2);
     TerminateText(r.Last_Driver_File);
     TerminateText(r.Last_Project_File);
-    TerminateText(r.reserved_text_12A3);
     TerminateText(r.Mike_Cal_File);
     TerminateText(r.Preamp_Cal_File);
     TerminateText(r.Mls_Spare_Texts_0);

@@ -192,6 +192,7 @@ TEST_F(PreferencesTest, HostileFileLoadsSafely) {
     EXPECT_EQ(std::strlen(Pref_Data->Last_Project_File), 2047u);
     EXPECT_EQ(std::strlen(Pref_Data->Profile_Paths[9]), 2047u);
     EXPECT_EQ(std::strlen(Add_Diffraction_Buffer_Text), 4u);
+    EXPECT_EQ(static_cast<unsigned char>(Pref_Data->reserved_text_12A3[20]), 0xFF) << "a reserved text is carried unchanged";
 
     const struct { size_t offset; int32_t value; int expected; int* working; } indices[] = {
         {0x0000, 8, 3, &Plot_Start_Freq_Index}, {0x0004, -1, 6, &Plot_Stop_Freq_Index},
