@@ -131,7 +131,7 @@ struct Engine {
 struct FftwConvolver {
     int b;
     float* time;
-    fftwf_complex* spec;
+    fftwf_complex* spectrum;
     fftwf_plan forward, inverse;
     std::vector<std::vector<Complex>> inputRing;   // [port * 8 + slot], B + 1 bins
     std::vector<std::vector<Complex>> kernel;      // [o * 8 + p]
@@ -140,9 +140,9 @@ struct FftwConvolver {
     int newest = 0;
     FftwConvolver(int blockFrames, const std::vector<std::vector<float>>& taps) : b(blockFrames) {
         time = fftwf_alloc_real(2 * b);
-        spec = fftwf_alloc_complex(b + 1);
-        forward = fftwf_plan_dft_r2c_1d(2 * b, time, spec, FFTW_MEASURE);
-        inverse = fftwf_plan_dft_c2r_1d(2 * b, spec, time, FFTW_MEASURE);
+        spectrum = fftwf_alloc_complex(b + 1);
+        forward = fftwf_plan_dft_r2c_1d(2 * b, time, spectrum, FFTW_MEASURE);
+        inverse = fftwf_plan_dft_c2r_1d(2 * b, spectrum, time, FFTW_MEASURE);
         inputRing.assign(9 * 8, std::vector<Complex>(b + 1, Complex{0.0f, 0.0f}));
         kernel.assign(16 * 8, std::vector<Complex>(b + 1));
         for (int o = 0; o < 16; ++o)
@@ -150,7 +150,7 @@ struct FftwConvolver {
                 std::memset(time, 0, sizeof(float) * 2 * b);
                 std::memcpy(time, taps[o].data() + p * b, sizeof(float) * b);
                 fftwf_execute(forward);
-                std::memcpy(kernel[o * 8 + p].data(), spec, sizeof(fftwf_complex) * (b + 1));
+                std::memcpy(kernel[o * 8 + p].data(), spectrum, sizeof(fftwf_complex) * (b + 1));
             }
         tail.assign(16, std::vector<float>(b, 0.0f));
         out.assign(size_t(16) * b, 0.0f);
@@ -159,7 +159,7 @@ struct FftwConvolver {
         fftwf_destroy_plan(forward);
         fftwf_destroy_plan(inverse);
         fftwf_free(time);
-        fftwf_free(spec);
+        fftwf_free(spectrum);
     }
     void Process(const std::vector<std::vector<float>>& in, int block) {
         newest = (newest + 1) % 8;
@@ -171,13 +171,13 @@ struct FftwConvolver {
         const float scale = 1.0f / float(2 * b);
         for (int o = 0; o < 16; ++o) {
             const int port = o % 9;
-            std::memset(spec, 0, sizeof(fftwf_complex) * (b + 1));
+            std::memset(spectrum, 0, sizeof(fftwf_complex) * (b + 1));
             for (int p = 0; p < 8; ++p) {
                 const Complex* x = inputRing[port * 8 + (newest - p + 8) % 8].data();
                 const Complex* h = kernel[o * 8 + p].data();
                 for (int k = 0; k <= b; ++k) {
-                    spec[k][0] += x[k].re * h[k].re - x[k].im * h[k].im;
-                    spec[k][1] += x[k].re * h[k].im + x[k].im * h[k].re;
+                    spectrum[k][0] += x[k].re * h[k].re - x[k].im * h[k].im;
+                    spectrum[k][1] += x[k].re * h[k].im + x[k].im * h[k].re;
                 }
             }
             fftwf_execute(inverse);

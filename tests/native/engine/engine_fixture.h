@@ -8,7 +8,11 @@
 #include <random>
 #include <vector>
 
+#include <cstring>
+
+#include "engine/convolution_bank.h"
 #include "engine/fft.h"
+#include "engine/input_stage.h"
 #include "engine/real_transform.h"
 
 struct FftWork {
@@ -37,3 +41,73 @@ inline std::vector<float> RandomSignal(size_t count, unsigned seed, float amplit
     for (auto& x : v) x = dist(rng);
     return v;
 }
+
+// Every table a bank touches, shaped like the store's, for block length b.
+struct EngineTables {
+    int b;
+    FftWork fft;
+    std::vector<std::vector<float>> blocks, slots, kernels, accumulators, tails;
+    std::vector<int32_t> delayLines = std::vector<int32_t>(16 * 32768, 0);
+    std::vector<int32_t> render = std::vector<int32_t>(16 * 4096, 0);
+    int32_t routing[10][16] = {};
+    float* blockPtrs[11];
+    float* history[9][16];
+    float* partitions[16][8];
+    float* accPtrs[16];
+    float* tailPtrs[16];
+    float gains[16];
+    int delayEnabled[16] = {};
+    int delayFrames[16] = {};
+    BankSettings settings{};
+
+    explicit EngineTables(int blockFrames)
+        : b(blockFrames), blocks(11, std::vector<float>(4 * b, 0.0f)),
+          slots(9 * 16, std::vector<float>(4 * b, 0.0f)),
+          kernels(16 * 8, std::vector<float>(4 * b, 0.0f)),
+          accumulators(16, std::vector<float>(4 * b, 0.0f)), tails(16, std::vector<float>(b, 0.0f)) {
+        for (int e = 0; e < 11; ++e) blockPtrs[e] = blocks[e].data();
+        for (int r = 0; r < 9; ++r)
+            for (int s = 0; s < 16; ++s) history[r][s] = slots[r * 16 + s].data();
+        for (int o = 0; o < 16; ++o) {
+            for (int p = 0; p < 8; ++p) partitions[o][p] = kernels[o * 8 + p].data();
+            accPtrs[o] = accumulators[o].data();
+            tailPtrs[o] = tails[o].data();
+            gains[o] = 1.0f;
+        }
+        settings.outputLayout = 1;
+        settings.masterGain = 1.0f;
+        settings.outputGains = gains;
+        settings.delayEnabled = delayEnabled;
+        settings.delayFrames = delayFrames;
+        settings.feed = BassFeed{1, 1, 2, 2, 0.5f};
+    }
+    BankTables Tables() {
+        return BankTables{routing, history, partitions, accPtrs, tailPtrs,
+                          reinterpret_cast<int32_t(*)[32768]>(delayLines.data()), render.data()};
+    }
+    // Output o's filter: 8B taps cut into partition spectra.
+    void SetKernel(int o, const std::vector<float>& taps) {
+        for (int p = 0; p < 8; ++p) {
+            float* part = partitions[o - 1][p];
+            std::memcpy(part, taps.data() + p * b, sizeof(float) * b);
+            std::memset(part + b, 0, sizeof(float) * b);
+            RealForwardTransform(part, b, fft.arrays());
+            MirrorHalfSpectrum(reinterpret_cast<Complex*>(part), b);
+        }
+    }
+    void SetInput(int port, const float* samples) {
+        float* block = blockPtrs[Input_Port_Buffer_Entry[port - 1]];
+        for (int j = 0; j < b; ++j) {
+            block[2 * j] = samples[j];
+            block[2 * j + 1] = 0.0f;
+        }
+    }
+    // One whole block as the producer drives it in the layout.
+    void RunBlock() {
+        RunInputSpectrumBank(Spectrum_Bank1_Ports, 5, blockPtrs, history, b, fft.arrays());
+        RunInputSpectrumBank(Spectrum_Bank2_Ports, 4, blockPtrs, history, b, fft.arrays());
+        RunConvolutionBank(1, Tables(), settings, b, fft.arrays());
+        RunConvolutionBank(2, Tables(), settings, b, fft.arrays());
+    }
+    int Width() const { return settings.outputLayout == 0 ? 8 : settings.outputLayout == 1 ? 16 : 10; }
+};
