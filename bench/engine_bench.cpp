@@ -19,6 +19,7 @@
 #include "engine/input_stage.h"
 #include "engine/kernel_builder.h"
 #include "engine/real_transform.h"
+#include "engine/engine_fixture.h"
 
 namespace {
 
@@ -44,85 +45,34 @@ double TimePerCall(const std::function<void()>& fn, double minBatchSeconds = 0.0
     return best;
 }
 
-std::vector<float> Random(size_t n, unsigned seed, float amplitude = 1.0f) {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> d(-amplitude, amplitude);
-    std::vector<float> v(n);
-    for (auto& x : v) x = d(rng);
-    return v;
-}
+std::vector<float> Random(size_t n, unsigned seed, float amplitude = 1.0f) { return RandomSignal(n, seed, amplitude); }
 
 // FFT work arrays, the table grown for the largest transform before timing.
-struct Fft {
-    std::vector<int32_t> ip = std::vector<int32_t>(Fft_Ip_Work_Ints, 0);
-    std::vector<float> w = std::vector<float>(Fft_W_Table_Floats, 0.0f);
+struct Fft : FftWork {
     explicit Fft(int b) { MakeFftTable(4 * b, ip.data(), w.data()); }
-    FftArrays arrays() { return FftArrays{ip.data(), w.data()}; }
 };
 
-// The engine's tables for B, with 16 outputs each fed by port (o - 1) % 9 + 1.
-struct Engine {
-    int b;
-    Fft fft;
-    std::vector<std::vector<float>> blocks, slots, kernels, acc, tails;
-    std::vector<int32_t> fifo = std::vector<int32_t>(16 * 32768, 0);
-    std::vector<int32_t> render = std::vector<int32_t>(16 * 4096 + 64, 0);
-    int32_t routing[10][16] = {};
-    float* blockPtrs[11];
-    float* history[9][16];
-    float* partitions[16][8];
-    float* accPtrs[16];
-    float* tailPtrs[16];
-    float gains[16];
-    int delayEnabled[16] = {};
-    int delayFrames[16] = {};
-    BankSettings settings{};
-
-    Engine(int blockFrames, const std::vector<std::vector<float>>& taps)
-        : b(blockFrames), fft(blockFrames), blocks(11, std::vector<float>(4 * b, 0.0f)),
-          slots(9 * 16, std::vector<float>(4 * b, 0.0f)), kernels(128, std::vector<float>(4 * b, 0.0f)),
-          acc(16, std::vector<float>(4 * b, 0.0f)), tails(16, std::vector<float>(b, 0.0f)) {
-        for (int e = 0; e < 11; ++e) blockPtrs[e] = blocks[e].data();
-        for (int r = 0; r < 9; ++r)
-            for (int s = 0; s < 16; ++s) history[r][s] = slots[r * 16 + s].data();
-        for (int o = 0; o < 16; ++o) {
-            routing[o % 9][o] = 1;
-            for (int p = 0; p < 8; ++p) {
-                partitions[o][p] = kernels[o * 8 + p].data();
-                std::memcpy(partitions[o][p], taps[o].data() + p * b, sizeof(float) * b);
-                std::memset(partitions[o][p] + b, 0, sizeof(float) * b);
-                RealForwardTransform(partitions[o][p], b, fft.arrays());
-                MirrorHalfSpectrum(reinterpret_cast<Complex*>(partitions[o][p]), b);
-            }
-            accPtrs[o] = acc[o].data();
-            tailPtrs[o] = tails[o].data();
-            gains[o] = 1.0f;
+// The tests' engine tables for B, with 16 outputs each fed by port (o - 1) % 9 + 1 and no
+// bass feed.
+struct Engine : EngineTables {
+    Engine(int blockFrames, const std::vector<std::vector<float>>& taps) : EngineTables(blockFrames) {
+        MakeFftTable(4 * b, fft.ip.data(), fft.w.data());
+        settings.feed = BassFeed{};
+        for (int o = 1; o <= 16; ++o) {
+            routing[(o - 1) % 9][o - 1] = 1;
+            SetKernel(o, taps[o - 1]);
         }
-        settings.outputLayout = 1;
-        settings.masterGain = 1.0f;
-        settings.outputGains = gains;
-        settings.delayEnabled = delayEnabled;
-        settings.delayFrames = delayFrames;
     }
     void SetInputs(const std::vector<std::vector<float>>& in, int block) {
-        for (int port = 1; port <= 9; ++port) {
-            float* dst = blockPtrs[Input_Port_Buffer_Entry[port - 1]];
-            const float* src = in[port - 1].data() + size_t(block) * b;
-            for (int j = 0; j < b; ++j) {
-                dst[2 * j] = src[j];
-                dst[2 * j + 1] = 0.0f;
-            }
-        }
+        for (int port = 1; port <= 9; ++port) SetInput(port, in[port - 1].data() + size_t(block) * b);
     }
     void InputStage() {
         RunInputSpectrumBank(Spectrum_Bank1_Ports, 5, blockPtrs, history, b, fft.arrays());
         RunInputSpectrumBank(Spectrum_Bank2_Ports, 4, blockPtrs, history, b, fft.arrays());
     }
     void Banks() {
-        const BankTables t{routing, history, partitions, accPtrs, tailPtrs,
-                           reinterpret_cast<int32_t(*)[32768]>(fifo.data()), render.data()};
-        RunConvolutionBank(1, t, settings, b, fft.arrays());
-        RunConvolutionBank(2, t, settings, b, fft.arrays());
+        RunConvolutionBank(1, Tables(), settings, b, fft.arrays());
+        RunConvolutionBank(2, Tables(), settings, b, fft.arrays());
     }
     float Output(int o, int j) const { return float(render[16 * j + o - 1] / 256); }
 };
