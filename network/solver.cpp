@@ -84,9 +84,10 @@ inline Complex Finite(Complex a) {
 
 // The plotted level and phase of a value; anything not finite plots as 0.
 inline float Level(Complex x, float floor) {
-    // The power is summed wide so that no large value overflows before the logarithm.
-    float power = static_cast<float>(static_cast<double>(x.re) * x.re + static_cast<double>(x.im) * x.im + floor);
-    float level = 10.0f * std::log10(power);
+    // Power and logarithm are taken wide: the square of a large but finite value does not fit
+    // a float, its level does.
+    double power = static_cast<double>(x.re) * x.re + static_cast<double>(x.im) * x.im + floor;
+    float level = static_cast<float>(10.0 * std::log10(power));
     return std::isfinite(level) ? level : 0.0f;
 }
 inline float Phase(Complex x) {

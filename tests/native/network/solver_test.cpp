@@ -189,6 +189,23 @@ TEST_F(SolverTest, ChannelGainScalesTheFilterAndPensFollowCurvePens) {
     }
 }
 
+// A channel gain far beyond any real one still leaves every value finite in single precision;
+// its level must come out as the level, not as the 0 that stands for a non-finite value.
+TEST_F(SolverTest, LevelsOfLargeFiniteValuesAreNotLost) {
+    Network net = Chain(1, 0, 1000.0f);
+    net.params[2][Param_Channel_Gain] = 400.0f;
+    ASSERT_EQ(Solve(net), 0);
+    for (int b : {1, 100, 2000}) {
+        C h = Response(net, 1, b) * Load_Loss;
+        double want = 400.0 + 10 * std::log10(std::norm(h));
+        ASSERT_TRUE(std::isfinite(Filter(1, b).real()));
+        EXPECT_NEAR(Curve(0, b), want, 1e-3) << b;     // filter
+        EXPECT_NEAR(Curve(133, b), want, 1e-3) << b;   // filter with correction
+        EXPECT_NEAR(Curve(48, b), want, 1e-3) << b;    // final
+        EXPECT_NEAR(Curve(129, b), want, 1e-3) << b;   // system
+    }
+}
+
 TEST_F(SolverTest, DefaultTwoWayChannelMatchesProductsOfItsFilters) {
     ClearWorkNetwork();
     BuildTwoWayTemplate();
