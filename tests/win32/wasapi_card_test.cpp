@@ -172,6 +172,24 @@ TEST_F(WasapiCard, RenderBufferHoldsAtMostTwoPeriods) {
     writer->Release();
 }
 
+TEST_F(WasapiCard, EventDrivenRenderMovesWholeBuffersOnly) {
+    IAudioClient* render = Client(L"ren");
+    ASSERT_EQ(Open(render, Format(2, 48000, 32, 24), 106667), S_OK);
+    IAudioRenderClient* writer = nullptr;
+    ASSERT_EQ(render->GetService(__uuidof(IAudioRenderClient), reinterpret_cast<void**>(&writer)), S_OK);
+    BYTE* data = nullptr;
+    EXPECT_EQ(writer->GetBuffer(256, &data), AUDCLNT_E_BUFFER_SIZE_ERROR);
+    EXPECT_EQ(writer->GetBuffer(0, &data), AUDCLNT_E_BUFFER_SIZE_ERROR);
+    ASSERT_EQ(writer->GetBuffer(512, &data), S_OK);
+    EXPECT_EQ(writer->ReleaseBuffer(511, 0), AUDCLNT_E_BUFFER_SIZE_ERROR);
+    EXPECT_EQ(writer->ReleaseBuffer(512, 0x80), E_INVALIDARG);
+    ASSERT_EQ(writer->ReleaseBuffer(512, 0), S_OK);
+    UINT32 padding = 0;
+    ASSERT_EQ(render->GetCurrentPadding(&padding), S_OK);
+    EXPECT_EQ(padding, 512u);  // only the whole packet went in
+    writer->Release();
+}
+
 TEST_F(WasapiCard, FaultsCanWaitTheirTurnAndRepeat) {
     card.InjectFault(Card_Call::GetDevice, E_OUTOFMEMORY, eRender, 1, 2);
     IMMDevice* device = nullptr;

@@ -571,6 +571,8 @@ HRESULT Card_Client::RenderGetBuffer(UINT32 frames, BYTE** data) {
     if (!initialized_) return AUDCLNT_E_NOT_INITIALIZED;
     if (handedOut_) return AUDCLNT_E_OUT_OF_ORDER;
     if (frames > QueueCapacityFrames() - QueuedFrames()) return AUDCLNT_E_BUFFER_TOO_LARGE;
+    // An exclusive event-driven stream moves whole buffers only, as the system insists.
+    if (eventDriven_ && frames != period_) return AUDCLNT_E_BUFFER_SIZE_ERROR;
     *data = staging_.data();
     outstanding_ = frames;
     handedOut_ = true;
@@ -583,6 +585,8 @@ HRESULT Card_Client::RenderReleaseBuffer(UINT32 frames, DWORD flags) {
     if (FAILED(hr)) return hr;
     if (!handedOut_) return AUDCLNT_E_OUT_OF_ORDER;
     if (frames > outstanding_) return AUDCLNT_E_INVALID_SIZE;
+    if (flags & ~static_cast<DWORD>(AUDCLNT_BUFFERFLAGS_SILENT)) return E_INVALIDARG;
+    if (eventDriven_ && frames != period_) return AUDCLNT_E_BUFFER_SIZE_ERROR;
     const size_t bytes = static_cast<size_t>(frames) * blockAlign_;
     if (flags & AUDCLNT_BUFFERFLAGS_SILENT) memset(staging_.data(), 0, bytes);
     queue_.insert(queue_.end(), staging_.begin(), staging_.begin() + static_cast<ptrdiff_t>(bytes));
