@@ -301,7 +301,7 @@ Wasapi_Stream_Options LiveCaptureOptions(const Stream_Settings& settings, const 
     o.dwm = Dwm_Off_Status;
     o.readySignal = events.captureReady;
     o.startGate = events.renderReady;
-    o.gateBeforeStart = settings.captureTiming;
+    o.gateBeforeStart = settings.captureTiming == 1;  // any other value: Start first
     o.runFlag = &Engine_Running;
     o.errorTitle = Capture_Error_Title;
     o.exitCode = 10;
@@ -318,7 +318,7 @@ Wasapi_Stream_Options LiveRenderOptions(const Stream_Settings& settings, const S
     o.partnerReady = events.captureReady;
     o.readySignal = events.renderReady;
     o.startGate = events.firstBlock;
-    o.gateBeforeStart = settings.renderTiming;
+    o.gateBeforeStart = settings.renderTiming == 1;
     o.errorTitle = Render_Error_Title;
     o.exitCode = 20;
     return o;

@@ -303,6 +303,17 @@ INSTANTIATE_TEST_SUITE_P(TimingOrders, WasapiHandshake,
                          testing::Values(std::make_pair(1, 1), std::make_pair(0, 1), std::make_pair(1, 0),
                                          std::make_pair(0, 0)));
 
+TEST_F(WasapiStream, OnlyATimingOfOneWaitsBeforeStart) {
+    const int timings[][2] = {{1, 1}, {0, 0}, {2, 0}, {-1, 0}};
+    for (const auto& row : timings) {
+        Stream_Settings settings = Settings();
+        settings.captureTiming = settings.renderTiming = row[0];
+        const Stream_Events e{captureReady(), renderReady(), firstBlock()};
+        EXPECT_EQ(LiveCaptureOptions(settings, Windows(), e).gateBeforeStart, row[1]) << row[0];
+        EXPECT_EQ(LiveRenderOptions(settings, Windows(), e).gateBeforeStart, row[1]) << row[0];
+    }
+}
+
 TEST_F(WasapiStream, RealTimeClockPacesThePeriods) {
     Stream_Thread capture, render;
     LivePair(capture, render, Settings());
