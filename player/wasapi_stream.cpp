@@ -262,7 +262,7 @@ Wasapi_Stream_Options PlaybackOptions(const Stream_Settings& settings, const Str
     const int rate = SamplingRateOfIndex(settings.samplingIndex);
     o.tableDuration = PlaybackBlockDuration(rate, settings.bufferSizeIndex);
     o.blockFrames = BlockFramesOfSize(settings.bufferSizeIndex);
-    o.statusLines = settings.debugMode;
+    o.statusLines = settings.debugMode == 1;
     o.textWindow = windows.frame;
     o.textX = x;
     o.textY = 10;
@@ -279,7 +279,7 @@ Wasapi_Stream_Options MeasurementOptions(const Stream_Settings& settings, const 
     if (!MeasurementStreamFormat(settings.sample24Bit, rate, o.format)) o.format = Stream_Format{};
     o.tableDuration = MeasurementPacketDuration(rate);
     o.blockFrames = Measurement_Packet_Frames;
-    o.statusLines = settings.debugMode;
+    o.statusLines = settings.debugMode == 1;
     o.textWindow = windows.measurementText;
     o.takeDcAlways = 1;
     o.textX = x;

@@ -314,6 +314,19 @@ TEST_F(WasapiStream, OnlyATimingOfOneWaitsBeforeStart) {
     }
 }
 
+TEST_F(WasapiStream, OnlyADebugModeOfOnePaintsStatusLines) {
+    const int modes[][2] = {{1, 1}, {0, 0}, {2, 0}, {-1, 0}};
+    const Stream_Events e{captureReady(), renderReady(), firstBlock()};
+    for (const auto& row : modes) {
+        Stream_Settings settings = Settings();
+        settings.debugMode = row[0];
+        EXPECT_EQ(LiveCaptureOptions(settings, Windows(), e).statusLines, row[1]) << row[0];
+        EXPECT_EQ(LiveRenderOptions(settings, Windows(), e).statusLines, row[1]) << row[0];
+        EXPECT_EQ(MeasurementCaptureOptions(settings, Windows(), e, 2000).statusLines, row[1]) << row[0];
+        EXPECT_EQ(MeasurementRenderOptions(settings, Windows(), e).statusLines, row[1]) << row[0];
+    }
+}
+
 TEST_F(WasapiStream, RealTimeClockPacesThePeriods) {
     Stream_Thread capture, render;
     LivePair(capture, render, Settings());
