@@ -104,6 +104,12 @@ TEST_F(WasapiCard, InitializeChecksPeriodsAndGivesTheDurationsFrames) {
     EXPECT_EQ(render->Initialize(AUDCLNT_SHAREMODE_EXCLUSIVE, AUDCLNT_STREAMFLAGS_EVENTCALLBACK, 232200, 116100,
                                  &f.Format, nullptr),
               AUDCLNT_E_BUFDURATION_PERIOD_NOT_EQUAL);
+    // A device that reports no minimum period still refuses a stream without one.
+    card.SetMinimumPeriod(0);
+    EXPECT_EQ(Open(render, f, 0), AUDCLNT_E_INVALID_DEVICE_PERIOD);
+    EXPECT_EQ(Open(render, f, 1), AUDCLNT_E_INVALID_DEVICE_PERIOD);  // rounds to no frame
+    EXPECT_EQ(card.InitializedClients(), 0);
+    card.SetMinimumPeriod(20000);
     ASSERT_EQ(Open(render, f, 232200), S_OK);
     EXPECT_EQ(Open(render, f, 232200), AUDCLNT_E_ALREADY_INITIALIZED);
     ASSERT_EQ(render->GetBufferSize(&frames), S_OK);

@@ -233,6 +233,12 @@ public:
             return AUDCLNT_E_BUFDURATION_PERIOD_NOT_EQUAL;
         if (periodicity < state_->minimumPeriod) return AUDCLNT_E_INVALID_DEVICE_PERIOD;
         if (duration > 5000000) return AUDCLNT_E_BUFFER_SIZE_ERROR;
+        const UINT32 frames =
+            state_->bufferOverride
+                ? state_->bufferOverride
+                : static_cast<UINT32>(std::llround(static_cast<double>(duration) * format->nSamplesPerSec / 1e7));
+        // A stream without a period would have the clock tick on the same frame for ever.
+        if (periodicity <= 0 || frames == 0) return AUDCLNT_E_INVALID_DEVICE_PERIOD;
         Endpoint* endpoint = state_->Find(id_);
         if (!endpoint || endpoint->state != DEVICE_STATE_ACTIVE) return AUDCLNT_E_DEVICE_INVALIDATED;
         if (endpoint->owner) return AUDCLNT_E_DEVICE_IN_USE;
@@ -243,9 +249,7 @@ public:
         bits_ = format->wBitsPerSample;
         blockAlign_ = format->nBlockAlign;
         rate_ = static_cast<int>(format->nSamplesPerSec);
-        period_ = state_->bufferOverride
-                      ? state_->bufferOverride
-                      : static_cast<UINT32>(std::llround(static_cast<double>(duration) * rate_ / 1e7));
+        period_ = frames;
         queue_.reserve(static_cast<size_t>(QueueCapacityFrames()) * blockAlign_);
         staging_.resize(static_cast<size_t>(QueueCapacityFrames()) * blockAlign_);
         state_->rate = rate_;
