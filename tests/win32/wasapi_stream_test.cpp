@@ -670,6 +670,20 @@ TEST_P(WasapiLoopback, ImpulsesArriveFrameExact) {
 
 INSTANTIATE_TEST_SUITE_P(SampleWidths, WasapiLoopback, testing::Values(0, 1));
 
+TEST_F(WasapiStream, LoopbackFromAChannelOutsideTheRenderStreamIsSilent) {
+    card.SetFastMode(true);
+    card.AddLoopback(-1, 0, {1.0}, 0);
+    card.AddLoopback(8, 1, {1.0}, 0);  // the render stream has channels 0..7
+    Stream_Thread capture, render;
+    LivePair(capture, render, Settings(0, 1));
+    capture.context.stopAfter = 10;
+    const std::vector<int32_t> loud(8 * 512 * 20, 0x40000000);
+    render.context.toPlay = &loud;
+    RunPair(capture, render);
+    ASSERT_FALSE(capture.context.captured.empty());
+    for (size_t i = 0; i < capture.context.captured.size(); ++i) ASSERT_EQ(capture.context.captured[i], 0) << i;
+}
+
 // ------------------------------------------------------------------ measurement streams
 
 TEST_F(WasapiStream, MeasurementCaptureEndsQuietlyWhenItsRenderFails) {

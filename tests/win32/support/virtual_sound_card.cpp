@@ -652,7 +652,7 @@ void Card_Client::RenderTick(int64_t frame) {
 double Card_Client::RenderedAt(int channel, int64_t frame) const {
     double sum = 0;
     for (const auto& r : state_->rendered) {
-        if (r->firstFrame < 0 || channel >= r->channels || frame < r->firstFrame || frame >= r->firstFrame + r->Frames())
+        if (r->firstFrame < 0 || channel < 0 || channel >= r->channels || frame < r->firstFrame || frame >= r->firstFrame + r->Frames())
             continue;
         const double scale = r->bitsPerSample == 16 ? 32768.0 : 2147483648.0;
         sum += r->At(frame - r->firstFrame, channel) / scale;
