@@ -262,7 +262,7 @@ Wasapi_Stream_Options PlaybackOptions(const Stream_Settings& settings, const Str
     const int rate = SamplingRateOfIndex(settings.samplingIndex);
     o.tableDuration = PlaybackBlockDuration(rate, settings.bufferSizeIndex);
     o.blockFrames = BlockFramesOfSize(settings.bufferSizeIndex);
-    o.statusLines = settings.debugMode;
+    o.statusLines = settings.debugMode == 1;
     o.textWindow = windows.frame;
     o.textX = x;
     o.textY = 10;
@@ -279,7 +279,7 @@ Wasapi_Stream_Options MeasurementOptions(const Stream_Settings& settings, const 
     if (!MeasurementStreamFormat(settings.sample24Bit, rate, o.format)) o.format = Stream_Format{};
     o.tableDuration = MeasurementPacketDuration(rate);
     o.blockFrames = Measurement_Packet_Frames;
-    o.statusLines = settings.debugMode;
+    o.statusLines = settings.debugMode == 1;
     o.textWindow = windows.measurementText;
     o.takeDcAlways = 1;
     o.textX = x;
@@ -301,7 +301,7 @@ Wasapi_Stream_Options LiveCaptureOptions(const Stream_Settings& settings, const 
     o.dwm = Dwm_Off_Status;
     o.readySignal = events.captureReady;
     o.startGate = events.renderReady;
-    o.gateBeforeStart = settings.captureTiming;
+    o.gateBeforeStart = settings.captureTiming == 1;  // any other value: Start first
     o.runFlag = &Engine_Running;
     o.errorTitle = Capture_Error_Title;
     o.exitCode = 10;
@@ -318,7 +318,7 @@ Wasapi_Stream_Options LiveRenderOptions(const Stream_Settings& settings, const S
     o.partnerReady = events.captureReady;
     o.readySignal = events.renderReady;
     o.startGate = events.firstBlock;
-    o.gateBeforeStart = settings.renderTiming;
+    o.gateBeforeStart = settings.renderTiming == 1;
     o.errorTitle = Render_Error_Title;
     o.exitCode = 20;
     return o;

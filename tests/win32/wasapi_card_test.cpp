@@ -104,6 +104,12 @@ TEST_F(WasapiCard, InitializeChecksPeriodsAndGivesTheDurationsFrames) {
     EXPECT_EQ(render->Initialize(AUDCLNT_SHAREMODE_EXCLUSIVE, AUDCLNT_STREAMFLAGS_EVENTCALLBACK, 232200, 116100,
                                  &f.Format, nullptr),
               AUDCLNT_E_BUFDURATION_PERIOD_NOT_EQUAL);
+    // A device that reports no minimum period still refuses a stream without one.
+    card.SetMinimumPeriod(0);
+    EXPECT_EQ(Open(render, f, 0), AUDCLNT_E_INVALID_DEVICE_PERIOD);
+    EXPECT_EQ(Open(render, f, 1), AUDCLNT_E_INVALID_DEVICE_PERIOD);  // rounds to no frame
+    EXPECT_EQ(card.InitializedClients(), 0);
+    card.SetMinimumPeriod(20000);
     ASSERT_EQ(Open(render, f, 232200), S_OK);
     EXPECT_EQ(Open(render, f, 232200), AUDCLNT_E_ALREADY_INITIALIZED);
     ASSERT_EQ(render->GetBufferSize(&frames), S_OK);
@@ -169,6 +175,24 @@ TEST_F(WasapiCard, RenderBufferHoldsAtMostTwoPeriods) {
     UINT32 padding = 0;
     ASSERT_EQ(render->GetCurrentPadding(&padding), S_OK);
     EXPECT_EQ(padding, 1024u);
+    writer->Release();
+}
+
+TEST_F(WasapiCard, EventDrivenRenderMovesWholeBuffersOnly) {
+    IAudioClient* render = Client(L"ren");
+    ASSERT_EQ(Open(render, Format(2, 48000, 32, 24), 106667), S_OK);
+    IAudioRenderClient* writer = nullptr;
+    ASSERT_EQ(render->GetService(__uuidof(IAudioRenderClient), reinterpret_cast<void**>(&writer)), S_OK);
+    BYTE* data = nullptr;
+    EXPECT_EQ(writer->GetBuffer(256, &data), AUDCLNT_E_BUFFER_SIZE_ERROR);
+    EXPECT_EQ(writer->GetBuffer(0, &data), AUDCLNT_E_BUFFER_SIZE_ERROR);
+    ASSERT_EQ(writer->GetBuffer(512, &data), S_OK);
+    EXPECT_EQ(writer->ReleaseBuffer(511, 0), AUDCLNT_E_BUFFER_SIZE_ERROR);
+    EXPECT_EQ(writer->ReleaseBuffer(512, 0x80), E_INVALIDARG);
+    ASSERT_EQ(writer->ReleaseBuffer(512, 0), S_OK);
+    UINT32 padding = 0;
+    ASSERT_EQ(render->GetCurrentPadding(&padding), S_OK);
+    EXPECT_EQ(padding, 512u);  // only the whole packet went in
     writer->Release();
 }
 

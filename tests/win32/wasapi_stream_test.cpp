@@ -303,6 +303,30 @@ INSTANTIATE_TEST_SUITE_P(TimingOrders, WasapiHandshake,
                          testing::Values(std::make_pair(1, 1), std::make_pair(0, 1), std::make_pair(1, 0),
                                          std::make_pair(0, 0)));
 
+TEST_F(WasapiStream, OnlyATimingOfOneWaitsBeforeStart) {
+    const int timings[][2] = {{1, 1}, {0, 0}, {2, 0}, {-1, 0}};
+    for (const auto& row : timings) {
+        Stream_Settings settings = Settings();
+        settings.captureTiming = settings.renderTiming = row[0];
+        const Stream_Events e{captureReady(), renderReady(), firstBlock()};
+        EXPECT_EQ(LiveCaptureOptions(settings, Windows(), e).gateBeforeStart, row[1]) << row[0];
+        EXPECT_EQ(LiveRenderOptions(settings, Windows(), e).gateBeforeStart, row[1]) << row[0];
+    }
+}
+
+TEST_F(WasapiStream, OnlyADebugModeOfOnePaintsStatusLines) {
+    const int modes[][2] = {{1, 1}, {0, 0}, {2, 0}, {-1, 0}};
+    const Stream_Events e{captureReady(), renderReady(), firstBlock()};
+    for (const auto& row : modes) {
+        Stream_Settings settings = Settings();
+        settings.debugMode = row[0];
+        EXPECT_EQ(LiveCaptureOptions(settings, Windows(), e).statusLines, row[1]) << row[0];
+        EXPECT_EQ(LiveRenderOptions(settings, Windows(), e).statusLines, row[1]) << row[0];
+        EXPECT_EQ(MeasurementCaptureOptions(settings, Windows(), e, 2000).statusLines, row[1]) << row[0];
+        EXPECT_EQ(MeasurementRenderOptions(settings, Windows(), e).statusLines, row[1]) << row[0];
+    }
+}
+
 TEST_F(WasapiStream, RealTimeClockPacesThePeriods) {
     Stream_Thread capture, render;
     LivePair(capture, render, Settings());
@@ -645,6 +669,20 @@ TEST_P(WasapiLoopback, ImpulsesArriveFrameExact) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SampleWidths, WasapiLoopback, testing::Values(0, 1));
+
+TEST_F(WasapiStream, LoopbackFromAChannelOutsideTheRenderStreamIsSilent) {
+    card.SetFastMode(true);
+    card.AddLoopback(-1, 0, {1.0}, 0);
+    card.AddLoopback(8, 1, {1.0}, 0);  // the render stream has channels 0..7
+    Stream_Thread capture, render;
+    LivePair(capture, render, Settings(0, 1));
+    capture.context.stopAfter = 10;
+    const std::vector<int32_t> loud(8 * 512 * 20, 0x40000000);
+    render.context.toPlay = &loud;
+    RunPair(capture, render);
+    ASSERT_FALSE(capture.context.captured.empty());
+    for (size_t i = 0; i < capture.context.captured.size(); ++i) ASSERT_EQ(capture.context.captured[i], 0) << i;
+}
 
 // ------------------------------------------------------------------ measurement streams
 

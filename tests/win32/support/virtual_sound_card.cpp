@@ -233,6 +233,12 @@ public:
             return AUDCLNT_E_BUFDURATION_PERIOD_NOT_EQUAL;
         if (periodicity < state_->minimumPeriod) return AUDCLNT_E_INVALID_DEVICE_PERIOD;
         if (duration > 5000000) return AUDCLNT_E_BUFFER_SIZE_ERROR;
+        const UINT32 frames =
+            state_->bufferOverride
+                ? state_->bufferOverride
+                : static_cast<UINT32>(std::llround(static_cast<double>(duration) * format->nSamplesPerSec / 1e7));
+        // A stream without a period would have the clock tick on the same frame for ever.
+        if (periodicity <= 0 || frames == 0) return AUDCLNT_E_INVALID_DEVICE_PERIOD;
         Endpoint* endpoint = state_->Find(id_);
         if (!endpoint || endpoint->state != DEVICE_STATE_ACTIVE) return AUDCLNT_E_DEVICE_INVALIDATED;
         if (endpoint->owner) return AUDCLNT_E_DEVICE_IN_USE;
@@ -243,9 +249,7 @@ public:
         bits_ = format->wBitsPerSample;
         blockAlign_ = format->nBlockAlign;
         rate_ = static_cast<int>(format->nSamplesPerSec);
-        period_ = state_->bufferOverride
-                      ? state_->bufferOverride
-                      : static_cast<UINT32>(std::llround(static_cast<double>(duration) * rate_ / 1e7));
+        period_ = frames;
         queue_.reserve(static_cast<size_t>(QueueCapacityFrames()) * blockAlign_);
         staging_.resize(static_cast<size_t>(QueueCapacityFrames()) * blockAlign_);
         state_->rate = rate_;
@@ -571,6 +575,8 @@ HRESULT Card_Client::RenderGetBuffer(UINT32 frames, BYTE** data) {
     if (!initialized_) return AUDCLNT_E_NOT_INITIALIZED;
     if (handedOut_) return AUDCLNT_E_OUT_OF_ORDER;
     if (frames > QueueCapacityFrames() - QueuedFrames()) return AUDCLNT_E_BUFFER_TOO_LARGE;
+    // An exclusive event-driven stream moves whole buffers only, as the system insists.
+    if (eventDriven_ && frames != period_) return AUDCLNT_E_BUFFER_SIZE_ERROR;
     *data = staging_.data();
     outstanding_ = frames;
     handedOut_ = true;
@@ -583,6 +589,8 @@ HRESULT Card_Client::RenderReleaseBuffer(UINT32 frames, DWORD flags) {
     if (FAILED(hr)) return hr;
     if (!handedOut_) return AUDCLNT_E_OUT_OF_ORDER;
     if (frames > outstanding_) return AUDCLNT_E_INVALID_SIZE;
+    if (flags & ~static_cast<DWORD>(AUDCLNT_BUFFERFLAGS_SILENT)) return E_INVALIDARG;
+    if (eventDriven_ && frames != period_) return AUDCLNT_E_BUFFER_SIZE_ERROR;
     const size_t bytes = static_cast<size_t>(frames) * blockAlign_;
     if (flags & AUDCLNT_BUFFERFLAGS_SILENT) memset(staging_.data(), 0, bytes);
     queue_.insert(queue_.end(), staging_.begin(), staging_.begin() + static_cast<ptrdiff_t>(bytes));
@@ -644,7 +652,7 @@ void Card_Client::RenderTick(int64_t frame) {
 double Card_Client::RenderedAt(int channel, int64_t frame) const {
     double sum = 0;
     for (const auto& r : state_->rendered) {
-        if (r->firstFrame < 0 || channel >= r->channels || frame < r->firstFrame || frame >= r->firstFrame + r->Frames())
+        if (r->firstFrame < 0 || channel < 0 || channel >= r->channels || frame < r->firstFrame || frame >= r->firstFrame + r->Frames())
             continue;
         const double scale = r->bitsPerSample == 16 ? 32768.0 : 2147483648.0;
         sum += r->At(frame - r->firstFrame, channel) / scale;

@@ -3,7 +3,8 @@
 // It implements the WASAPI interfaces the program uses (IMMDeviceEnumerator,
 // IMMDeviceCollection, IMMDevice, IPropertyStore, IAudioClient, IAudioCaptureClient,
 // IAudioRenderClient) and, once installed, is what platform/audio_devices hands out. It
-// accepts exclusive, event-driven PCM streams (16/16 or 32/24, any channel mask), paces
+// accepts exclusive, event-driven PCM streams (16/16 or 32/24, any channel mask; render
+// packets of the whole buffer only, as the system demands of such streams), paces
 // every stream from one clock of its own, loops render channels back to capture channels
 // through impulse responses, records everything rendered, and fails any call on request.
 //
