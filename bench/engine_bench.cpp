@@ -45,8 +45,6 @@ double TimePerCall(const std::function<void()>& fn, double minBatchSeconds = 0.0
     return best;
 }
 
-std::vector<float> Random(size_t n, unsigned seed, float amplitude = 1.0f) { return RandomSignal(n, seed, amplitude); }
-
 // FFT work arrays, the table grown for the largest transform before timing.
 struct Fft : FftWork {
     explicit Fft(int b) { MakeFftTable(4 * b, ip.data(), w.data()); }
@@ -168,7 +166,7 @@ void InputStageAndKernelBuilder() {
     for (int b = 512; b <= 4096; b *= 2) {
         std::vector<std::vector<float>> taps(16, std::vector<float>(8 * b, 0.0f));
         Engine e(b, taps);
-        const auto in = Random(size_t(9) * b, 1, 1000.0f);
+        const auto in = RandomSignal(size_t(9) * b, 1, 1000.0f);
         std::vector<std::vector<float>> ins(9);
         for (int p = 0; p < 9; ++p) ins[p].assign(in.begin() + p * b, in.begin() + (p + 1) * b);
         e.SetInputs(ins, 0);
@@ -268,11 +266,11 @@ void OutputBanks() {
         const int blocks = 24;
         std::vector<std::vector<float>> taps(16);
         for (int o = 0; o < 16; ++o) {
-            taps[o] = Random(size_t(8) * b, 100 + o);
+            taps[o] = RandomSignal(size_t(8) * b, 100 + o);
             for (int n = 0; n < 8 * b; ++n) taps[o][n] *= 0.05f * std::exp(-4.0f * n / (8 * b));
         }
         std::vector<std::vector<float>> in(9);
-        for (int p = 0; p < 9; ++p) in[p] = Random(size_t(blocks) * b, 10 + p, 20000.0f);
+        for (int p = 0; p < 9; ++p) in[p] = RandomSignal(size_t(blocks) * b, 10 + p, 20000.0f);
 
         Engine e(b, taps);
         int block = 0;
@@ -330,9 +328,9 @@ void OutputBanks() {
 // Only our block loop for a few seconds, for a profiler: engine_bench profile <B>.
 void ProfileOurs(int b) {
     std::vector<std::vector<float>> taps(16);
-    for (int o = 0; o < 16; ++o) taps[o] = Random(size_t(8) * b, 100 + o, 0.01f);
+    for (int o = 0; o < 16; ++o) taps[o] = RandomSignal(size_t(8) * b, 100 + o, 0.01f);
     std::vector<std::vector<float>> in(9);
-    for (int p = 0; p < 9; ++p) in[p] = Random(size_t(24) * b, 10 + p, 20000.0f);
+    for (int p = 0; p < 9; ++p) in[p] = RandomSignal(size_t(24) * b, 10 + p, 20000.0f);
     Engine e(b, taps);
     const auto t0 = Clock::now();
     for (int block = 0; std::chrono::duration<double>(Clock::now() - t0).count() < 3.0; ++block) {

@@ -18,6 +18,7 @@
 
 #include "engine/fft.h"
 #include "engine/fft_fast.h"
+#include "engine/engine_fixture.h"
 
 namespace {
 
@@ -35,14 +36,6 @@ struct Timing {
 struct Errors {
     double oursForward, oursInverse, fftwForward, fftwInverse;
 };
-
-std::vector<float> RandomData(int n, unsigned seed) {
-    std::mt19937 gen(seed);
-    std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
-    std::vector<float> a(n);
-    for (auto& v : a) v = dist(gen);
-    return a;
-}
 
 void ScaleInverse(float* a, int n) {
     float scale = 2.0f / static_cast<float>(n);
@@ -76,7 +69,7 @@ double TimeBurst(float* buffer, const std::vector<float>& start, Transform trans
 
 Timing Time(int points, OurArrays& ours) {
     const int n = 2 * points;
-    std::vector<float> small = RandomData(n, 11), large = small;
+    std::vector<float> small = RandomSignal(n, 11), large = small;
     for (auto& v : small) v *= 1e-10f;
     for (auto& v : large) v *= 1e10f;
     fftwf_complex* buffer = fftwf_alloc_complex(points);
@@ -117,7 +110,7 @@ Timing Time(int points, OurArrays& ours) {
 
 Errors Accuracy(int points, OurArrays& ours) {
     const int n = 2 * points;
-    std::vector<float> input = RandomData(n, 23);
+    std::vector<float> input = RandomSignal(n, 23);
     Errors e{};
     fftw_complex* exact = fftw_alloc_complex(points);
     fftwf_complex* single = fftwf_alloc_complex(points);

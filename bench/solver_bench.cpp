@@ -16,41 +16,16 @@
 #include "network/pane_store.h"
 #include "network/solver.h"
 #include "network/templates.h"
+#include "network/network_builder.h"
 
 namespace {
 
 constexpr int B = 4096;
 constexpr int Bins = 8 * B + 1;
 
-struct Bench_Network {
-    const char* name;
-    int32_t layout[Max_Elements][Layout_Columns] = {};
-    float params[Max_Elements][Element_Param_Count] = {};
-    int32_t nodeCount = 0;
-    int count = 0;
-
-    int Add(int32_t kind, int32_t n1, int32_t n2) {
-        layout[count][Layout_Kind] = kind;
-        layout[count][Layout_Node1] = n1;
-        layout[count][Layout_Node2] = n2;
-        params[count][Param_Include] = 1.0f;
-        params[count][Param_Polarity] = 1.0f;
-        nodeCount = std::max({nodeCount, n1 + 1, n2 + 1});
-        return count++;
-    }
-    void Filter(int32_t in, int32_t out, float family, float slope, float fc, float gain = 0, float q = 0) {
-        float* p = params[Add(Kind_Filter, in, out)];
-        p[Param_Family] = family;
-        p[Param_Slope] = slope;
-        p[Param_Frequency] = fc;
-        p[Param_Gain] = gain;
-        p[Param_Q] = q;
-    }
-    void Output(float port, int32_t node, int32_t ground, float delayMs) {
-        float* p = params[Add(Kind_Output, node, ground)];
-        p[Param_Output_Port] = port;
-        p[Param_Delay] = delayMs;
-    }
+// A network to time, with its name; flat corrections and drivers.
+struct Bench_Network : Test_Network {
+    const char* name = "";
 };
 
 // The stereo system's default channel, as a fresh start builds it.
@@ -112,13 +87,6 @@ int main() {
     static float binHz[Bin_Axis_Size];
     BuildBinFrequency(binHz, 1, B);
     Pen_Entry pens[Pen_Count] = {};
-    std::unique_ptr<Complex[][Element_Bins]> correction(new Complex[Max_Elements][Element_Bins]);
-    std::unique_ptr<Driver_Response[]> drivers(new Driver_Response[Max_Elements]);
-    for (int s = 0; s < Max_Elements; ++s) {
-        std::fill_n(correction[s], Element_Bins, Complex{1.0f, 0.0f});
-        std::fill_n(drivers[s].re, Element_Bins, 1.0f);
-        std::fill_n(drivers[s].im, Element_Bins, 0.0f);
-    }
     Owned_Net_Matrix_Set matrices;
     Owned_Solve_Results ours, reference;
     float taper = 0.0f;
@@ -135,7 +103,7 @@ int main() {
     std::printf("| network | elements | nodes | outputs | ours (ms) | dense double LU (ms) | reference / ours | max rel. diff |\n");
     std::printf("|---|---|---|---|---|---|---|---|\n");
     for (Bench_Network& n : networks) {
-        Solve_Network net{n.nodeCount, n.layout, n.params, correction.get(), drivers.get()};
+        const Solve_Network net = n.View();
         Solve_Settings fast{B, binHz, 0, pens, &taper, nullptr, Node_Solve_Sparse};
         Solve_Settings dense = fast;
         dense.method = Node_Solve_Dense_Reference;

@@ -1,5 +1,6 @@
 #include "engine/fft.h"
 #include "engine/fft_fast.h"
+#include "engine/engine_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -74,14 +75,6 @@ double RelativeRms(const std::vector<float>& got, const std::vector<Cd>& want) {
     return std::sqrt(err / ref);
 }
 
-std::vector<float> RandomData(int n, unsigned seed) {
-    std::mt19937 gen(seed);
-    std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
-    std::vector<float> a(n);
-    for (auto& v : a) v = dist(gen);
-    return a;
-}
-
 TEST(ComplexFft, TwoPointsInBothDirections) {
     FftArrays arrays;
     std::vector<float> a = {3.0f, 1.0f, 1.0f, -2.0f};
@@ -144,7 +137,7 @@ TEST(ComplexFft, PureToneLandsInItsBin) {
 
 TEST(ComplexFft, ReferenceMatchesDirectSum) {
     for (int n : {2, 4, 8, 32, 128}) {
-        std::vector<float> a = RandomData(n, 7);
+        std::vector<float> a = RandomSignal(n, 7);
         for (int isgn : {-1, 1}) {
             auto fast = ReferenceDft(a, isgn), direct = DirectDft(a, isgn);
             for (size_t k = 0; k < fast.size(); ++k) EXPECT_LT(std::abs(fast[k] - direct[k]), 1e-12);
@@ -169,7 +162,7 @@ void CheckEverySize(bool rising, int level) {
     for (int i = 0; i < 19; ++i) {
         int bits = rising ? i + 1 : 19 - i;
         int points = 1 << bits;
-        std::vector<float> input = RandomData(2 * points, static_cast<unsigned>(bits));
+        std::vector<float> input = RandomSignal(2 * points, static_cast<unsigned>(bits));
         for (int isgn : {-1, 1}) {
             std::vector<float> a = input;
             arrays.Run(a, isgn);
@@ -193,7 +186,7 @@ TEST(ComplexFft, RandomDataMatchesDoubleReferenceAtEverySizeOnEveryCodePath) {
 TEST(ComplexFft, ForwardThenInverseReturnsTheBlockAtEngineSizes) {
     FftArrays arrays;
     for (int block : {512, 1024, 2048, 4096}) {
-        std::vector<float> input = RandomData(4 * block, static_cast<unsigned>(block));
+        std::vector<float> input = RandomSignal(4 * block, static_cast<unsigned>(block));
         std::vector<float> a = input;
         arrays.Run(a, -1);
         arrays.Run(a, +1);
@@ -208,14 +201,14 @@ TEST(ComplexFft, ForwardThenInverseReturnsTheBlockAtEngineSizes) {
 
 TEST(ComplexFft, TableBuiltForLargeSizeServesSmallerOnesUnchanged) {
     FftArrays arrays;
-    std::vector<float> big = RandomData(1 << 17, 1);
+    std::vector<float> big = RandomSignal(1 << 17, 1);
     arrays.Run(big, -1);
     EXPECT_EQ(arrays.ip[0], (1 << 17) / 4);
     EXPECT_EQ(arrays.ip[1], 1);
     const std::vector<float> table = arrays.w;
 
     for (int n : {2, 4, 64, 4096, 1 << 16, 1 << 17}) {
-        std::vector<float> input = RandomData(n, static_cast<unsigned>(n));
+        std::vector<float> input = RandomSignal(n, static_cast<unsigned>(n));
         std::vector<float> a = input;
         arrays.Run(a, +1);
         EXPECT_EQ(arrays.ip[0], (1 << 17) / 4) << n;
@@ -223,7 +216,7 @@ TEST(ComplexFft, TableBuiltForLargeSizeServesSmallerOnesUnchanged) {
         EXPECT_LT(RelativeRms(a, ReferenceDft(input, +1)), 2e-5) << n;
     }
 
-    std::vector<float> bigger = RandomData(1 << 18, 2);
+    std::vector<float> bigger = RandomSignal(1 << 18, 2);
     arrays.Run(bigger, -1);
     EXPECT_EQ(arrays.ip[0], (1 << 18) / 4);
 }
@@ -238,7 +231,7 @@ TEST(ComplexFft, EngineSizesStayCoveredWhenTheTableGrowsToItsLimit) {
     FftArrays arrays;
     MakeFftTable(Fft_Max_Floats / 4, arrays.ip.data(), arrays.w.data());
     for (int n : {4096, 16384, 65536}) {
-        std::vector<float> input = RandomData(n, static_cast<unsigned>(n)), a = input;
+        std::vector<float> input = RandomSignal(n, static_cast<unsigned>(n)), a = input;
         arrays.Run(a, -1);
         EXPECT_LT(RelativeRms(a, ReferenceDft(input, -1)), 2e-6) << n;
     }
@@ -246,7 +239,7 @@ TEST(ComplexFft, EngineSizesStayCoveredWhenTheTableGrowsToItsLimit) {
 
 TEST(ComplexFft, LargestTransformTheArraysHold) {
     FftArrays arrays;
-    std::vector<float> input = RandomData(Fft_Max_Floats, 5), a = input;
+    std::vector<float> input = RandomSignal(Fft_Max_Floats, 5), a = input;
     arrays.Run(a, +1);
     EXPECT_EQ(arrays.ip[0], Fft_Max_Floats / 4);
     EXPECT_LT(RelativeRms(a, ReferenceDft(input, +1)), 1e-6 * 21);
@@ -255,7 +248,7 @@ TEST(ComplexFft, LargestTransformTheArraysHold) {
 // The first call builds the table for its own size: nw = n/4 floats.
 TEST(ComplexFft, FirstCallBuildsTheTable) {
     FftArrays arrays;
-    std::vector<float> a = RandomData(64, 3);
+    std::vector<float> a = RandomSignal(64, 3);
     arrays.Run(a, -1);
     EXPECT_EQ(arrays.ip[0], 16);
     EXPECT_EQ(arrays.ip[1], 1);
@@ -282,7 +275,7 @@ TEST(ComplexFft, ConcurrentCallersDoNotDisturbEachOther) {
     const int sizes[5] = {4096, 4096, 8192, 16384, 1 << 16};
     std::vector<std::vector<float>> expected(5);
     for (int t = 0; t < 5; ++t) {
-        expected[t] = RandomData(sizes[t], static_cast<unsigned>(100 + t));
+        expected[t] = RandomSignal(sizes[t], static_cast<unsigned>(100 + t));
         arrays.Run(expected[t], t % 2 ? 1 : -1);
     }
     std::vector<std::vector<float>> got(5);
@@ -290,7 +283,7 @@ TEST(ComplexFft, ConcurrentCallersDoNotDisturbEachOther) {
     for (int t = 0; t < 5; ++t) {
         threads.emplace_back([&, t] {
             for (int round = 0; round < 20; ++round) {
-                got[t] = RandomData(sizes[t], static_cast<unsigned>(100 + t));
+                got[t] = RandomSignal(sizes[t], static_cast<unsigned>(100 + t));
                 ComplexFft(sizes[t], t % 2 ? 1 : -1, got[t].data(), arrays.ip.data(), arrays.w.data());
             }
         });

@@ -14,6 +14,7 @@
 #include "network/check.h"
 #include "network/element_response.h"
 #include "network/net_matrix.h"
+#include "network/network_builder.h"
 #include "network/network.h"
 #include "network/pane_store.h"
 #include "network/solver.h"
@@ -31,53 +32,6 @@ constexpr int B = 512;
 constexpr int Bins = 8 * B + 1;
 // A filter's 0.1 Ω output into a 10 kΩ load keeps 10/(10 + 1e-4) of its voltage.
 constexpr double Load_Loss = 10.0 / (10.0 + 1e-4);
-
-// One channel network with its own tables, built element by element.
-struct Network {
-    int32_t layout[Max_Elements][Layout_Columns] = {};
-    float params[Max_Elements][Element_Param_Count] = {};
-    std::unique_ptr<Complex[][Element_Bins]> correction{new Complex[Max_Elements][Element_Bins]};
-    std::unique_ptr<Driver_Response[]> drivers{new Driver_Response[Max_Elements]};
-    int count = 0;
-    int32_t nodeCount = 0;
-
-    Network() {
-        for (int s = 0; s < Max_Elements; ++s) {
-            std::fill_n(correction[s], Element_Bins, Complex{1.0f, 0.0f});
-            std::fill_n(drivers[s].re, Element_Bins, 1.0f);
-            std::fill_n(drivers[s].im, Element_Bins, 0.0f);
-            drivers[s].level = 90.0f;
-            params[s][Param_Include] = 1.0f;
-            params[s][Param_Polarity] = 1.0f;
-        }
-    }
-    int Add(int32_t kind, int32_t node1, int32_t node2) {
-        layout[count][Layout_Kind] = kind;
-        layout[count][Layout_Node1] = node1;
-        layout[count][Layout_Node2] = node2;
-        nodeCount = std::max({nodeCount, node1 + 1, node2 + 1});
-        return count++;
-    }
-    int Input(int32_t node) { return Add(Kind_Input, node, node); }
-    int Ground(int32_t node) { return Add(Kind_Ground, node, node); }
-    int Joint(int32_t node) { return Add(Kind_Joint, node, node); }
-    int Output(float port, int32_t node, int32_t ground) {
-        int slot = Add(Kind_Output, node, ground);
-        params[slot][Param_Output_Port] = port;
-        return slot;
-    }
-    int Filter(int32_t in, int32_t out, float family, float slope, float fc, float gain = 0, float q = 0) {
-        int slot = Add(Kind_Filter, in, out);
-        float* p = params[slot];
-        p[Param_Family] = family;
-        p[Param_Slope] = slope;
-        p[Param_Frequency] = fc;
-        p[Param_Gain] = gain;
-        p[Param_Q] = q;
-        return slot;
-    }
-    Solve_Network View() { return {nodeCount, layout, params, correction.get(), drivers.get()}; }
-};
 
 // The solver's outputs, allocated once for the whole suite (the curves alone are 89 MB).
 struct Outputs : Owned_Solve_Results {
@@ -108,7 +62,7 @@ protected:
         taper = 0.0f;
     }
 
-    int Solve(Network& net, int splOnly = 0, Node_Solve_Method method = Node_Solve_Sparse) {
+    int Solve(Test_Network& net, int splOnly = 0, Node_Solve_Method method = Node_Solve_Sparse) {
         return Solve(net.View(), splOnly, method);
     }
     int Solve(const Solve_Network& net, int splOnly = 0, Node_Solve_Method method = Node_Solve_Sparse) {
@@ -120,7 +74,7 @@ protected:
     static C Widen(Complex z) { return {z.re, z.im}; }
     static float Curve(int curve, int b) { return outputs->curves[curve][b]; }
     // The response of an element with these parameters, evaluated on its own.
-    C Response(const Network& net, int slot, int b) {
+    C Response(const Test_Network& net, int slot, int b) {
         float p[16];
         std::copy_n(net.params[slot], 16, p);
         float level = 0.0f;
@@ -145,8 +99,8 @@ protected:
 };
 
 // Input on node 0, a filter to node 1, an output from node 1 to the ground on node 2.
-Network Chain(float family, float slope, float fc, float gain = 0, float q = 0) {
-    Network net;
+Test_Network Chain(float family, float slope, float fc, float gain = 0, float q = 0) {
+    Test_Network net;
     net.Input(0);
     net.Filter(0, 1, family, slope, fc, gain, q);
     net.Output(1, 1, 2);
@@ -156,7 +110,7 @@ Network Chain(float family, float slope, float fc, float gain = 0, float q = 0) 
 
 TEST_F(SolverTest, ChainReturnsTheFilterResponseTimesTheLoadLoss) {
     for (Node_Solve_Method method : {Node_Solve_Sparse, Node_Solve_Dense_Reference}) {
-        Network net = Chain(1, 1, 1000.0f);   // Butterworth low-pass, 12 dB/oct
+        Test_Network net = Chain(1, 1, 1000.0f);   // Butterworth low-pass, 12 dB/oct
         ASSERT_EQ(Solve(net, 0, method), 0);
         for (int b : {0, 1, 300, 1000, 2048, Bins - 1}) {
             C h = Response(net, 1, b) * Load_Loss;
@@ -170,7 +124,7 @@ TEST_F(SolverTest, ChainReturnsTheFilterResponseTimesTheLoadLoss) {
 }
 
 TEST_F(SolverTest, ChannelGainScalesTheFilterAndPensFollowCurvePens) {
-    Network net = Chain(3, 0, 200.0f, 6.0f, 2.0f);   // parametric peak
+    Test_Network net = Chain(3, 0, 200.0f, 6.0f, 2.0f);   // parametric peak
     net.params[2][Param_Channel_Gain] = -6.0f;
     ASSERT_EQ(Solve(net), 0);
     double gain = std::pow(10.0, -0.3);
@@ -192,7 +146,7 @@ TEST_F(SolverTest, ChannelGainScalesTheFilterAndPensFollowCurvePens) {
 // A channel gain far beyond any real one still leaves every value finite in single precision;
 // its level must come out as the level, not as the 0 that stands for a non-finite value.
 TEST_F(SolverTest, LevelsOfLargeFiniteValuesAreNotLost) {
-    Network net = Chain(1, 0, 1000.0f);
+    Test_Network net = Chain(1, 0, 1000.0f);
     net.params[2][Param_Channel_Gain] = 400.0f;
     ASSERT_EQ(Solve(net), 0);
     for (int b : {1, 100, 2000}) {
@@ -239,21 +193,21 @@ TEST_F(SolverTest, DefaultTwoWayChannelMatchesProductsOfItsFilters) {
 TEST_F(SolverTest, OutputNodeFollowsTheGroundsNotTheStoredValue) {
     // A channel whose pane was never painted holds node 0 (the input) in [15]; the solver
     // must still take the node of the output's terminal that is not on a ground.
-    Network net = Chain(1, 9, 2000.0f);   // Butterworth high-pass 48 dB/oct
+    Test_Network net = Chain(1, 9, 2000.0f);   // Butterworth high-pass 48 dB/oct
     net.params[2][Param_Output_Node] = 0.0f;
     // Output drawn upside down: terminal 1 on the ground, terminal 2 on the filter.
-    Network flipped = Chain(1, 9, 2000.0f);
+    Test_Network flipped = Chain(1, 9, 2000.0f);
     flipped.layout[2][Layout_Node1] = 2;
     flipped.layout[2][Layout_Node2] = 1;
     flipped.params[2][Param_Output_Node] = 0.0f;
-    for (Network* n : {&net, &flipped}) {
+    for (Test_Network* n : {&net, &flipped}) {
         ASSERT_EQ(Solve(*n), 0);
         for (int b : {10, 100, 400}) ExpectClose(Filter(1, b), Response(*n, 1, b) * Load_Loss, 2e-6, "F", b);
     }
 }
 
 TEST_F(SolverTest, ChannelWithoutOutputsSolvesAndLeavesPortsAlone) {
-    Network net;
+    Test_Network net;
     net.Input(0);
     net.Filter(0, 1, 1, 1, 1000.0f);
     net.Ground(1);
@@ -271,8 +225,8 @@ TEST_F(SolverTest, ChannelWithoutOutputsSolvesAndLeavesPortsAlone) {
 }
 
 // Two outputs on the input node whose F·E·D have equal magnitude and opposite phase.
-Network Opposed(float polarity2) {
-    Network net;
+Test_Network Opposed(float polarity2) {
+    Test_Network net;
     net.Input(0);
     net.Output(1, 0, 1);
     net.Output(2, 0, 1);
@@ -283,13 +237,13 @@ Network Opposed(float polarity2) {
 }
 
 TEST_F(SolverTest, SystemSumPhaseLinearVersusSplOnly) {
-    Network opposite = Opposed(1.0f);
+    Test_Network opposite = Opposed(1.0f);
     ASSERT_EQ(Solve(opposite, 0), 0);   // phase-linear: phases discarded, magnitudes add
     for (int b : {0, 100, Bins - 1}) EXPECT_NEAR(Curve(129, b), Curve(48, b) + 20 * std::log10(2.0), 1e-3);
     ASSERT_EQ(Solve(opposite, 1), 0);   // SPL-only: each keeps its phase, they cancel
     for (int b : {0, 100, Bins - 1}) EXPECT_NEAR(Curve(129, b), -160.0f, 1e-2);
 
-    Network inverted = Opposed(-1.0f);
+    Test_Network inverted = Opposed(-1.0f);
     std::fill_n(inverted.correction[2], Element_Bins, Complex{1.0f, 0.0f});
     for (int splOnly : {0, 1}) {
         ASSERT_EQ(Solve(inverted, splOnly), 0);
@@ -298,7 +252,7 @@ TEST_F(SolverTest, SystemSumPhaseLinearVersusSplOnly) {
     }
 
     // An output with [7] other than 1 has its own curves but adds nothing.
-    Network excluded = Opposed(1.0f);
+    Test_Network excluded = Opposed(1.0f);
     excluded.params[2][Param_Include] = 0.0f;
     ASSERT_EQ(Solve(excluded, 0), 0);
     EXPECT_NEAR(Curve(129, 100), Curve(48, 100), 1e-4);
@@ -306,7 +260,7 @@ TEST_F(SolverTest, SystemSumPhaseLinearVersusSplOnly) {
 }
 
 TEST_F(SolverTest, PublishesBinsUpToFourBAndClearsTheRest) {
-    Network net = Chain(0, 3, 3000.0f);   // Bessel low-pass 24 dB/oct
+    Test_Network net = Chain(0, 3, 3000.0f);   // Bessel low-pass 24 dB/oct
     std::fill_n(net.drivers[2].re, Element_Bins, 0.5f);
     std::fill_n(net.drivers[2].im, Element_Bins, 0.5f);
     ASSERT_EQ(Solve(net), 0);
@@ -326,7 +280,7 @@ TEST_F(SolverTest, PublishesBinsUpToFourBAndClearsTheRest) {
 }
 
 TEST_F(SolverTest, PerPortTablesDelaysAndPolarity) {
-    Network net;
+    Test_Network net;
     net.Input(0);
     net.Ground(1);
     struct { float port, cabs, delay, polarity; int enabled, frames; } outs[] = {
@@ -359,7 +313,7 @@ TEST_F(SolverTest, PerPortTablesDelaysAndPolarity) {
 
 TEST_F(SolverTest, NothingNonFiniteIsPublished) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    Network net;
+    Test_Network net;
     net.Input(0);
     net.Filter(0, 1, 1, 1, 0.0f);             // corner at 0 Hz
     int eq = net.Add(Kind_Room_Eq, 1, 2);
@@ -386,50 +340,50 @@ TEST_F(SolverTest, NothingNonFiniteIsPublished) {
 }
 
 TEST_F(SolverTest, RefusesNetworksThatBreakTheChecksGuarantees) {
-    Network outOfRange = Chain(1, 1, 1000.0f);
+    Test_Network outOfRange = Chain(1, 1, 1000.0f);
     outOfRange.layout[1][Layout_Node2] = 40;
-    Network negative = Chain(1, 1, 1000.0f);
+    Test_Network negative = Chain(1, 1, 1000.0f);
     negative.layout[2][Layout_Node1] = -1;
-    Network noGround = Chain(1, 1, 1000.0f);
+    Test_Network noGround = Chain(1, 1, 1000.0f);
     noGround.layout[3][Layout_Kind] = Kind_Joint;
-    Network twoInputs = Chain(1, 1, 1000.0f);
+    Test_Network twoInputs = Chain(1, 1, 1000.0f);
     twoInputs.Input(0);
-    for (Network* n : {&outOfRange, &negative, &noGround, &twoInputs}) {
+    for (Test_Network* n : {&outOfRange, &negative, &noGround, &twoInputs}) {
         EXPECT_EQ(Solve(*n), 1);
         EXPECT_EQ(outputs->index[0], 7);          // nothing written
         EXPECT_EQ(outputs->transfer[0][0].re, 9.0f);
     }
-    Network chain = Chain(1, 1, 1000.0f);
+    Test_Network chain = Chain(1, 1, 1000.0f);
     Solve_Settings settings{1000, binHz, 0, pens, &taper, nullptr};
     EXPECT_EQ(SolveNetwork(chain.View(), settings, matrices->set, outputs->View()), 1);
 }
 
 TEST_F(SolverTest, GroundsAndStrayNodes) {
-    Network one = Chain(1, 2, 700.0f);
+    Test_Network one = Chain(1, 2, 700.0f);
     ASSERT_EQ(Solve(one), 0);
     std::vector<Complex> reference(outputs->filter[0], outputs->filter[0] + Bins);
 
-    Network twoOnOneNode = Chain(1, 2, 700.0f);
+    Test_Network twoOnOneNode = Chain(1, 2, 700.0f);
     twoOnOneNode.Ground(2);
     // A second ground on a node of its own, and an output returning to it: one common reference.
-    Network separate;
+    Test_Network separate;
     separate.Input(0);
     separate.Filter(0, 1, 1, 2, 700.0f);
     separate.Ground(3);
     separate.Output(1, 1, 2);
     separate.Ground(2);
     // A joint on a node that no branch touches.
-    Network stray = Chain(1, 2, 700.0f);
+    Test_Network stray = Chain(1, 2, 700.0f);
     stray.Joint(3);
     stray.Joint(4);
-    for (Network* n : {&twoOnOneNode, &separate, &stray}) {
+    for (Test_Network* n : {&twoOnOneNode, &separate, &stray}) {
         ASSERT_EQ(Solve(*n), 0);
         for (int b : {0, 77, 900, Bins - 1}) ExpectClose(Filter(1, b), Widen(reference[b]), 1e-6, "F", b);
     }
 }
 
 TEST_F(SolverTest, BypassedRoomEqPassesEveryBin) {
-    Network net;
+    Test_Network net;
     net.Input(0);
     int eq = net.Add(Kind_Room_Eq, 0, 1);
     net.Output(1, 1, 2);
@@ -445,7 +399,7 @@ TEST_F(SolverTest, BypassedRoomEqPassesEveryBin) {
 TEST_F(SolverTest, SparseSolveAgreesWithDenseReferenceOnTangledNetworks) {
     // Nodes numbered against the signal flow, a filter feeding back to an earlier node, two
     // filters driving one node, a room EQ and an output across two live nodes.
-    Network net;
+    Test_Network net;
     net.Ground(0);
     net.Input(5);
     net.Filter(5, 3, 0, 8, 150.0f);             // Bessel high-pass 8th order
@@ -480,7 +434,7 @@ TEST_F(SolverTest, SparseSolveAgreesWithDenseReferenceOnTangledNetworks) {
 // The matrix operations run bin by bin in the documented order, on the chain input (node 0) →
 // filter → output (node 1) → ground (node 2), give the node voltage the solver finds.
 TEST_F(SolverTest, MatrixOperationsInDocumentedOrderGiveTheSolversVoltage) {
-    Network net = Chain(1, 3, 1500.0f);
+    Test_Network net = Chain(1, 3, 1500.0f);
     ASSERT_EQ(Solve(net), 0);
 
     Net_Matrix_Set saved = Net_Matrices;
