@@ -7,4 +7,5 @@ list(APPEND SORVANTI_PURE_SOURCES
 list(APPEND SORVANTI_WIN32_SOURCES
     ${CMAKE_SOURCE_DIR}/platform/message_box_win32.cpp
     ${CMAKE_SOURCE_DIR}/platform/audio_devices.cpp
+    ${CMAKE_SOURCE_DIR}/platform/file_dialog.cpp
 )
