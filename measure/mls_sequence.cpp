@@ -134,11 +134,9 @@ bool BuildMlsSequence(int order, uint32_t* bits, int32_t* inputTags, int32_t* ou
         if ((v & (v - 1)) != 0 || (foundBits & static_cast<uint32_t>(v)) != 0) continue;
         foundBits |= static_cast<uint32_t>(v);
         ++found;
-        int q = k;
-        for (int i = 0; i < length; ++i) {
-            if (MlsBit(bits, q)) outputTags[i] |= v;
-            q = q == 0 ? length - 1 : q - 1;
-        }
+        // i = 0 .. k reads samples k .. 0, then i = k + 1 .. L - 1 reads L - 1 .. k + 1.
+        for (int i = 0; i <= k; ++i) outputTags[i] |= v & -MlsBit(bits, k - i);
+        for (int i = k + 1; i < length; ++i) outputTags[i] |= v & -MlsBit(bits, length + k - i);
     }
 
     if (title && titleChars > 0)
