@@ -147,6 +147,21 @@ int main() {
     const double pass = TimePerCall([&] {
         CorrelateWithMls(y.data(), c.data(), Order, t.in.data(), t.out.data(), w, static_cast<float>(length));
     });
+    // The four passes alone and the whole deconvolution, timed alternately so that a busy
+    // machine slows both alike: their difference is what the passes do not account for.
+    double fourPasses = 1e30, whole = 1e30;
+    for (int round = 0; round < 15; ++round) {
+        fourPasses = std::min(fourPasses, TimePerCall([&] {
+            restore();
+            for (int p = 0; p < 4; ++p)
+                CorrelateWithMls(p < 2 ? ch.ref.data() : ch.meas.data(), ch.temp.data(), Order, t.in.data(), t.out.data(), w,
+                                 static_cast<float>(length));
+        }, 0.02, 1));
+        whole = std::min(whole, TimePerCall([&] {
+            restore();
+            DeconvolveMlsChannels(settings, arrays, {});
+        }, 0.02, 1));
+    }
 
     // FFTW: the same four correlations on the same four inputs (each channel raw, then rotated
     // by its first-pass peak), and the same steps around them for the comparison.
@@ -188,8 +203,8 @@ int main() {
     std::printf("%-52s %10.3f\n", "  one pass: Hadamard transform", transform * 1e3);
     std::printf("%-52s %10.3f\n", "  one pass: tag gather and 1/L", gather * 1e3);
     std::printf("%-52s %10.3f\n", "  one pass in all", pass * 1e3);
-    std::printf("%-52s %10.3f\n", "  four passes", 4 * pass * 1e3);
-    std::printf("%-52s %10.3f\n", "  the rest (copies, clears, peaks, rotation, alignment)", (ours - 4 * pass) * 1e3);
+    std::printf("%-52s %10.3f\n", "  four passes", (fourPasses - restoreOnly) * 1e3);
+    std::printf("%-52s %10.3f\n", "  the rest (copies, clears, peaks, rotation, alignment)", (whole - fourPasses) * 1e3);
     std::printf("%-52s %10.3f\n", "four correlations, FFTW r2c/c2r of length L", reference * 1e3);
     std::printf("\nratio ours / FFTW: %.2f (target at most 1.00: %s)\n", ours / reference,
                 ours <= reference ? "met" : "missed");
