@@ -45,7 +45,17 @@ bool FlushToDisk(FILE* file) {
 
 bool ReplaceFile(const std::string& from, const char* to) {
 #ifdef _WIN32
-    return MoveFileExA(from.c_str(), to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    // Windows refuses to replace a file that another save is replacing at that moment, or that
+    // a reader holds open; both let go within milliseconds, so the save tries again for a while
+    // before it reports failure.
+    constexpr int Attempts = 40;
+    constexpr DWORD Pause_Ms = 25;
+    for (int attempt = 1;; ++attempt) {
+        if (MoveFileExA(from.c_str(), to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+        const DWORD error = GetLastError();
+        if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || attempt == Attempts) return false;
+        Sleep(Pause_Ms);
+    }
 #else
     return std::rename(from.c_str(), to) == 0;
 #endif
