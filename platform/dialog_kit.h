@@ -10,7 +10,7 @@
 //     seam, focus to the control) and stays open; otherwise it stores the values and ends.
 //  5. State lives in that record (DialogBoxParam's lParam, KeepDialogRecord / DialogRecord) or in
 //     the system's named globals, never in a file's statics; open/save dialogs use SxFileDialog.
-// platform/dialog_text.h holds the pure half; tests/win32/support/dialog_driver.h drives dialogs.
+// Pure half: platform/dialog_text.h. Worked example: the test dialog of tests/win32/dialog_kit_test.cpp.
 #pragma once
 
 #include <windows.h>
