@@ -43,7 +43,6 @@ constexpr Int_Rule Project_Rules[] = {
 
 constexpr int Project_Rule_Count = sizeof Project_Rules / sizeof Project_Rules[0];
 constexpr int Window_Type_Max = 9;
-constexpr int Checked_Outputs = 16;
 
 #define DRIVER_RULE(name, field, low, high) {name, offsetof(Driver_Record, field), low, high}
 constexpr Int_Rule Driver_Rules[] = {
@@ -96,7 +95,7 @@ static_assert(Project_Window_Type_Rule == Project_Rule_Count + 1, "window types 
 
 int CheckProjectSettings(const Project_Settings_Tail& tail) {
     if (int rule = FirstFailingRule(Project_Rules, &tail)) return rule;
-    for (int o = 0; o < Checked_Outputs; ++o) {
+    for (int o = 0; o < Output_Port_Count; ++o) {
         const int32_t type = tail.Output_Windows[o].Output_Window_Type;
         if (type < 0 || type > Window_Type_Max) return Project_Window_Type_Rule + o;
     }
@@ -104,7 +103,7 @@ int CheckProjectSettings(const Project_Settings_Tail& tail) {
 }
 
 const char* ProjectSettingRuleName(int rule) {
-    if (rule >= Project_Window_Type_Rule && rule < Project_Window_Type_Rule + Checked_Outputs)
+    if (rule >= Project_Window_Type_Rule && rule < Project_Window_Type_Rule + Output_Port_Count)
         return "Output_Window_Type";
     return RuleName(Project_Rules, rule);
 }

@@ -6,13 +6,7 @@
 #include <atomic>
 #include <cstdint>
 
-constexpr int Max_Block_Frames = 4096;        // largest B (SX_Buffer_Size 3)
-constexpr int Kernel_Partition_Count = 8;     // partitions of B taps per output filter
-constexpr int History_Slot_Count = 8;         // used slots of each Input_Spectrum_History row
-constexpr int Input_Port_Count = 9;           // sound-card input ports 1..9 (9 = KZR phantom)
-constexpr int Output_Port_Count = 16;         // sound-card outputs 1..16
-constexpr int Delay_Fifo_Entries = 32768;     // int32 entries of one CABS delay line
-constexpr int Render_Block_Ints = 1114112 / 4;
+#include "platform/dimensions.h"
 
 // A block length the engine runs: 512, 1024, 2048 or 4096 frames.
 constexpr bool IsEngineBlockSize(int frames) {

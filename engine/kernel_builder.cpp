@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr double Two_Pi = 6.28318530717958647692;
+constexpr double Two_Pi = 2.0 * Pi;
 
 // Phase linearisation of the linear-phase mode: T * e^(i(phi + 0.001)), phi = -arg R.
 void RemoveAcousticPhase(Complex* t, const Complex* r, int bins) {

@@ -5,9 +5,11 @@
 
 #include "driverdata/project_record.h"
 #include "engine/engine.h"
-#include "player/player.h"
 #include "shell/preferences.h"
 #include "shell/store.h"
+
+float Bin_Frequency[Bin_Axis_Size];
+float Screen_Frequency_Grid[Screen_Grid_Size];
 
 namespace {
 constexpr float Sampling_Rates[3] = {44100.0f, 48000.0f, 96000.0f};

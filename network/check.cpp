@@ -68,7 +68,7 @@ bool HasDuplicatePort(const Check_Inputs& in) {
     return false;
 }
 
-void RebuildRouting(const Check_Inputs& in, int32_t (*routing)[Routing_Outputs]) {
+void RebuildRouting(const Check_Inputs& in, int32_t (*routing)[Output_Port_Count]) {
     for (const Channel_Elements& channel : in.channels) {
         int32_t inputPort = 0;
         bool haveInput = false;
@@ -83,7 +83,7 @@ void RebuildRouting(const Check_Inputs& in, int32_t (*routing)[Routing_Outputs])
         WalkStoredElements(channel, [&](int, int32_t kind, const float* params) {
             if (kind != Kind_Output) return;
             int32_t outputPort = TruncParam(params[Param_Output_Port]);
-            if (outputPort >= 1 && outputPort <= Routing_Outputs) routing[inputPort - 1][outputPort - 1] = 1;
+            if (outputPort >= 1 && outputPort <= Output_Port_Count) routing[inputPort - 1][outputPort - 1] = 1;
         });
     }
 }
@@ -112,7 +112,7 @@ int CheckNetwork(const Check_Inputs& in, const Check_Outputs& out) {
 
     if (out.plotCurves != nullptr)
         for (int curve = 0; curve < Plot_Curve_Count; ++curve) out.plotCurves[curve][Curve_Visible_Field] = 0.0f;
-    for (int i = 0; i < Routing_Inputs; ++i) std::fill_n(out.routing[i], Routing_Outputs, 0);
+    for (int i = 0; i < Routing_Inputs; ++i) std::fill_n(out.routing[i], Output_Port_Count, 0);
 
     if (HasDuplicatePort(in)) return Refuse(in, "Duplicate OUTPUT Ports Found", Check_Duplicate_Ports);
 
@@ -147,7 +147,7 @@ int CheckNetwork(const Check_Inputs& in, const Check_Outputs& out) {
     RebuildRouting(in, out.routing);
     int routes = 0;
     for (int i = 0; i < 9; ++i)
-        for (int o = 0; o < Routing_Outputs; ++o) routes += out.routing[i][o];
+        for (int o = 0; o < Output_Port_Count; ++o) routes += out.routing[i][o];
     if (in.outputLayout == 0 && routes > 8)
         return Refuse(in, "Sound Card Is Selected For 8 Outputs", Check_Too_Many_Routes);
 

@@ -23,8 +23,8 @@ int32_t Work_Nodes[Max_Nodes][Max_Node_Points][2];
 int32_t Work_Element_Layout[Max_Elements][Layout_Columns];
 Complex Element_Correction[Max_Elements][Element_Bins];
 Driver_Response Element_Driver_Response[Max_Elements];
-char Element_Driver_Names[Max_Elements][Driver_Text_Length];
-char Element_Driver_Paths[Max_Elements][Driver_Text_Length];
+char Element_Driver_Names[Max_Elements][Path_Text];
+char Element_Driver_Paths[Max_Elements][Path_Text];
 
 int32_t Current_Pane = 0;
 int32_t Current_Element = 0;

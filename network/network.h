@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "network/pane_record.h"
-#include "shell/complex.h"
+#include "platform/dimensions.h"
 
 // Element kinds, layout column [4]. A kind of 0 or less marks an empty slot and ends the list.
 constexpr int32_t Kind_Output = 1;   // driver on a sound-card output; terminal 2 at (x, y + 40)
@@ -86,8 +86,8 @@ extern int32_t Work_Nodes[Max_Nodes][Max_Node_Points][2];
 extern int32_t Work_Element_Layout[Max_Elements][Layout_Columns];
 extern Complex Element_Correction[Max_Elements][Element_Bins];
 extern Driver_Response Element_Driver_Response[Max_Elements];
-extern char Element_Driver_Names[Max_Elements][Driver_Text_Length];
-extern char Element_Driver_Paths[Max_Elements][Driver_Text_Length];
+extern char Element_Driver_Names[Max_Elements][Path_Text];
+extern char Element_Driver_Paths[Max_Elements][Path_Text];
 
 // Pane editor state, all on the UI thread.
 extern int32_t Current_Pane;        // channel 1..9 that takes mouse edits, 0 = none

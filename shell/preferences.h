@@ -5,12 +5,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/dimensions.h"
+
 constexpr int Pen_Count = 19;             // curve kinds with a pen of their own
 constexpr int Stored_Pen_Selections = 15; // Curve_Select_Flags entries kept in the file
 constexpr int Placement_Slots = 90;
 constexpr int Plot_Control_Count = 12;
 constexpr int Profile_Count = 10;
-constexpr int Path_Text = 2048;
 
 struct Pen_Entry {
     int32_t red, green, blue;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <span>
 
 #include "driverdata/baffle.h"
 #include "driverdata/driver_record.h"
@@ -16,33 +17,33 @@
 #include "shell/preferences.h"
 
 Project_Record* pr_file;
-Pane_Record* Pane_Records[9];
+Pane_Record* Pane_Records[Channel_Count];
 Driver_Record* SX_Driver_Data;
 Driver_Record* Current_Driver_Data;
 Preferences_Record* Pref_Data;
 Baffle_Record* Baffle_Data;
 
-Complex* Output_Transfer_Spectra[17];
-Complex* Output_Phase_Reference[17];
+Complex* Output_Transfer_Spectra[Output_Spectrum_Slots];
+Complex* Output_Phase_Reference[Output_Spectrum_Slots];
 Complex* Complex_Scratch;
 float** Plot_Curves;
 Complex** Output_Filter_Response;
 Complex** Output_Final_Response;
 Net_Matrix_Set Net_Matrices;
 
-float* Output_Kernel_Window[17];
+float* Output_Kernel_Window[Output_Spectrum_Slots];
 Complex* Ir_Work_Spectrum;
 float** Ir_Curve_Store;
 float** Output_Fir_Table;
 float* Kernel_Shift_Buffer;
 float* Main_Impulse_Window;
-float* Input_Block_Buffers[11];
-float* Output_Overlap_Tails[16];
+float* Input_Block_Buffers[Input_Block_Count];
+float* Output_Overlap_Tails[Output_Port_Count];
 int32_t* Fft_Ip_Work;
 float* Fft_W_Table;
-float* Input_Spectrum_History[9][16];
-float* Output_Block_Spectra[16];
-float* Output_Kernel_Partitions[16][8];
+float* Input_Spectrum_History[Input_Port_Count][History_Row_Slots];
+float* Output_Block_Spectra[Output_Port_Count];
+float* Output_Kernel_Partitions[Output_Port_Count][Kernel_Partition_Count];
 float* Kernel_Scratch;
 float* Ir_Driver_Convolution;
 float* Ir_Dr_Values;
@@ -102,35 +103,169 @@ void Discard(void* block) {
 }
 
 template <typename T>
-bool Get(T*& out, size_t count, bool zeroed = false) {
-    out = static_cast<T*>(Request(sizeof(T) * count, zeroed));
-    return out != nullptr;
+void FillAll(void* block, size_t count, T value) {
+    T* values = static_cast<T*>(block);
+    for (size_t i = 0; i < count; ++i) values[i] = value;
 }
 
-template <typename T>
-void FillAll(T* block, size_t count, T value) {
-    for (size_t i = 0; i < count; ++i) block[i] = value;
+// Post_Buffers: five complex buffers and a master buffer, each a real and an imaginary
+// record, start as 1 + 0j and are drawn with a white pen.
+void FillPostBuffer(float* curve, int row) {
+    if (row >= Post_Master_Buffers) return;
+    FillAll(curve, Curve_Floats, (row % 2 == 0) ? 1.0f : 0.0f);
+    curve[Curve_Red_Field] = curve[Curve_Red_Field + 1] = curve[Curve_Red_Field + 2] = 255.0f;
 }
 
-// A table of `count` pointers, each to its own block of `each` elements.
-template <typename T>
-int GetTable(T**& table, int count, size_t each, bool zeroed, int tableCode, int entryCode) {
-    if (!Get(table, count, true)) return tableCode;
-    for (int i = 0; i < count; ++i)
-        if (!Get(table[i], each, zeroed)) return entryCode;
+// One block of an entry, filled as the entry says; `row` is its row in a table.
+void* RequestBlock(const Store_Block_Entry& entry, int row) {
+    const bool zeroed = entry.fill == Store_Fill::Zero || entry.fill == Store_Fill::Post_Master;
+    void* block = Request(entry.count * entry.elementSize, zeroed);
+    if (!block) return nullptr;
+    switch (entry.fill) {
+    case Store_Fill::Complex_One: FillAll(block, entry.count, Complex{1.0f, 0.0f}); break;
+    case Store_Fill::Complex_Floor: FillAll(block, entry.count, Complex{1.0e-7f, 0.0f}); break;
+    case Store_Fill::Post_Master: FillPostBuffer(static_cast<float*>(block), row); break;
+    case Store_Fill::None:
+    case Store_Fill::Zero: break;
+    }
+    return block;
+}
+
+// Stops at the first failed request: the blocks already obtained stay, every later pointer
+// stays null.
+int AllocateEntries(std::span<const Store_Block_Entry> entries) {
+    for (const Store_Block_Entry& entry : entries) {
+        if (entry.rows > 0) {
+            void** table = static_cast<void**>(Request(sizeof(void*) * entry.rows, true));
+            *entry.slots = table;
+            if (!table) return entry.tableFailureCode;
+            for (int r = 0; r < entry.rows; ++r)
+                if (!(table[r] = RequestBlock(entry, r))) return entry.failureCode;
+            continue;
+        }
+        for (int s = 0; s < entry.slotCount; ++s)
+            if (!(entry.slots[s] = RequestBlock(entry, 0))) return entry.failureCode;
+    }
+    return 0;
+}
+
+// The release also clears the pointers: a test allocates and frees the store several times
+// in one process, and a cleared pointer can never be freed twice.
+int ReleaseEntries(std::span<const Store_Block_Entry> entries) {
+    for (const Store_Block_Entry& entry : entries) {
+        if (entry.rows > 0) {
+            void** table = static_cast<void**>(*entry.slots);
+            if (table)
+                for (int r = 0; r < entry.rows; ++r) Discard(table[r]);
+            Discard(table);
+            *entry.slots = nullptr;
+            continue;
+        }
+        for (int s = 0; s < entry.slotCount; ++s) {
+            Discard(entry.slots[s]);
+            entry.slots[s] = nullptr;
+        }
+    }
     return 0;
 }
 
 template <typename T>
-void FreeTable(T**& table, int count) {
-    if (!table) return;
-    for (int i = 0; i < count; ++i) Discard(table[i]);
-    Discard(table);
+void** Slot(T** pointer) {
+    return reinterpret_cast<void**>(pointer);
 }
 
-constexpr size_t Mls_Grid_Floats = 3100 * 2;
-constexpr size_t Impulse_Floats = 1072000;
-constexpr size_t Fir_Floats = 532480;
+// One block, fixed pointers each with a block, and a table of rows.
+#define STORE_ONE(p, n, fill, code) {#p, Slot(&p), 1, 0, size_t(n), sizeof(*p), Store_Fill::fill, code, code}
+#define STORE_EACH(a, n, fill, code) \
+    {#a, Slot(&a[0]), int(sizeof(a) / sizeof(a[0])), 0, size_t(n), sizeof(*a[0]), Store_Fill::fill, code, code}
+#define STORE_GRID(a, n, fill, code) \
+    {#a, Slot(&a[0][0]), int(sizeof(a) / sizeof(a[0][0])), 0, size_t(n), sizeof(*a[0][0]), Store_Fill::fill, code, code}
+#define STORE_TABLE(p, rows, n, fill, rowCode, tableCode) \
+    {#p, Slot(&p), 1, rows, size_t(n), sizeof(**p), Store_Fill::fill, rowCode, tableCode}
+
+// Codes are the ones the start-up reports; several blocks share one. The matrices' codes
+// come in (table, row) pairs, and Branch_Impedance and Branch_Coupling share theirs.
+const Store_Block_Entry Store_Blocks_1[] = {
+    STORE_ONE(pr_file, 1, None, 1),
+    STORE_ONE(SX_Driver_Data, 1, None, 1),
+    STORE_EACH(Pane_Records, 1, None, 1),
+    STORE_EACH(Output_Transfer_Spectra, Transfer_Bins, Complex_One, 1),
+    STORE_ONE(Ir_Work_Spectrum, Transfer_Bins, Zero, 1),
+    STORE_ONE(Complex_Scratch, Transfer_Bins, Zero, 1),
+    STORE_EACH(Output_Phase_Reference, Transfer_Bins, Complex_Floor, 1),
+    STORE_EACH(Output_Kernel_Window, Output_Kernel_Window_Floats, Zero, 1),
+    STORE_TABLE(Plot_Curves, Plot_Curve_Count, Curve_Floats, Zero, 8, 7),
+    STORE_TABLE(Net_Matrices.Output_Incidence, Net_Dim, Net_Dim, None, 8, 7),
+    STORE_TABLE(Net_Matrices.Output_Incidence_T, Net_Dim, Net_Dim, None, 10, 9),
+    STORE_TABLE(Net_Matrices.Element_Incidence, Net_Dim, Net_Dim, None, 12, 11),
+    STORE_TABLE(Net_Matrices.Element_Incidence_T, Net_Dim, Net_Dim, None, 14, 13),
+    STORE_TABLE(Net_Matrices.Branch_Impedance, Net_Dim, Net_Dim, None, 16, 15),
+    STORE_TABLE(Net_Matrices.Branch_Coupling, Net_Dim, Net_Dim, None, 16, 15),
+    STORE_TABLE(Net_Matrices.Node_Matrix, Net_Dim, Net_Dim, None, 18, 17),
+    STORE_TABLE(Net_Matrices.Net_Product_1, Net_Dim, Net_Dim, None, 20, 19),
+    STORE_TABLE(Net_Matrices.Net_Product_2, Net_Dim, Net_Dim, None, 22, 21),
+    STORE_ONE(Net_Matrices.Node_Voltages, Net_Dim, None, 23),
+    STORE_ONE(Net_Matrices.Net_Vector_2, Net_Dim, None, 24),
+    STORE_ONE(Net_Matrices.Net_Vector_3, Net_Dim, None, 25),
+    STORE_ONE(Net_Matrices.Net_Vector_4, Net_Dim, None, 26),
+    STORE_ONE(Net_Matrices.Net_Vector_5, Net_Dim, None, 27),
+    STORE_ONE(Net_Matrices.Node_Injection, Net_Long_Vector, None, 35),
+    STORE_ONE(Net_Matrices.Branch_Source, Net_Long_Vector, None, 36),
+    STORE_TABLE(Output_Filter_Response, Output_Port_Count, Response_Bins, Zero, 28, 28),
+    STORE_TABLE(Output_Final_Response, Output_Port_Count, Response_Bins, Zero, 28, 28),
+};
+
+const Store_Block_Entry Store_Blocks_2[] = {
+    STORE_TABLE(Diffraction_Plot_Buffers, Diffraction_Curve_Count, Curve_Floats, Zero, 8, 7),
+    STORE_TABLE(Mls_Curve_Buffers, Mls_Curve_Count, Curve_Floats, Zero, 8, 7),
+    STORE_TABLE(Room_Eq_Buffers, Room_Eq_Curve_Count, Curve_Floats, Zero, 8, 7),
+    STORE_TABLE(Ir_Curve_Store, Ir_Curve_Count, Ir_Curve_Floats, Zero, 8, 7),
+    STORE_TABLE(Post_Buffers, Post_Buffer_Count, Curve_Floats, Post_Master, 8, 7),
+    STORE_ONE(Pref_Data, 1, None, 1),
+    STORE_ONE(Current_Driver_Data, 1, None, 1),
+    STORE_ONE(Mls_Ref_Grid_Response, 2 * Log_Grid_Points, None, 28),
+    STORE_ONE(Mls_Spare_Grid_Response, 2 * Log_Grid_Points, None, 29),
+    STORE_ONE(Mls_In_Grid_Response, 2 * Log_Grid_Points, Zero, 30),
+    STORE_ONE(Room_Eq_Measurement, 2 * Curve_Floats, None, 31),
+    STORE_ONE(Mike_Cal_Data, Bin_Axis_Size, Zero, 31),
+    STORE_ONE(Preamp_Cal_Data, Bin_Axis_Size, Zero, 31),
+    STORE_ONE(Baffle_Data, 1, None, 1),
+};
+
+// Code 9 is used by the zero-filled blocks only.
+const Store_Block_Entry Store_Blocks_3[] = {
+    STORE_TABLE(Output_Fir_Table, Output_Port_Count, Fir_Floats, None, 8, 7),
+    STORE_ONE(Resample_Work, Resample_Work_Bytes, None, 1),
+    STORE_ONE(Ref_Impulse, Impulse_Floats, None, 1),
+    STORE_ONE(Meas_Impulse, Impulse_Floats, None, 2),
+    STORE_ONE(Mls_Input_Tags, Mls_Tag_Ints, None, 3),
+    STORE_ONE(Mls_Output_Tags, Mls_Tag_Ints, None, 4),
+    STORE_ONE(Hadamard_Work, Long_Work_Floats, None, 5),
+    STORE_ONE(Main_Impulse_Window, Impulse_Floats, None, 6),
+    STORE_ONE(Meas_Impulse_Window, Impulse_Floats, None, 6),
+    STORE_ONE(Kernel_Shift_Buffer, Long_Work_Floats, None, 7),
+    STORE_ONE(Mls_Sequence_Bits, Mls_Sequence_Bytes, None, 12),
+    STORE_ONE(Mls_Playback_Buffer, Mls_Playback_Bytes, None, 11),
+    STORE_ONE(Mls_Spectrum_Re, Impulse_Floats, None, 11),
+    STORE_ONE(Mls_Spectrum_Im, Impulse_Floats, None, 11),
+    STORE_ONE(Mls_Spectrum_Phase, Impulse_Floats, None, 11),
+    STORE_ONE(Mls_Smoothing_Source, Impulse_Floats, None, 11),
+    STORE_EACH(Input_Block_Buffers, Input_Block_Floats, Zero, 9),
+    STORE_EACH(Output_Overlap_Tails, Overlap_Tail_Floats, Zero, 9),
+    STORE_ONE(Fft_Ip_Work, Fft_Ip_Work_Ints, Zero, 9),
+    STORE_ONE(Fft_W_Table, Fft_W_Table_Floats, Zero, 9),
+    STORE_GRID(Input_Spectrum_History, Block_Spectrum_Floats, Zero, 9),
+    STORE_EACH(Output_Block_Spectra, Block_Spectrum_Floats, Zero, 9),
+    STORE_GRID(Output_Kernel_Partitions, Block_Spectrum_Floats, Zero, 9),
+    STORE_ONE(Kernel_Scratch, Fir_Floats, Zero, 9),
+    STORE_ONE(Ir_Driver_Convolution, Fir_Floats, Zero, 9),
+    STORE_ONE(Ir_Dr_Values, Fir_Floats, Zero, 9),
+};
+
+#undef STORE_ONE
+#undef STORE_EACH
+#undef STORE_GRID
+#undef STORE_TABLE
 
 }  // namespace
 
@@ -139,199 +274,28 @@ void SetStoreAllocationFailure(int requestOrdinal) {
     g_requestCount = 0;
 }
 
-int AllocateWorkBuffers1() {
-    if (!Get(pr_file, 1)) return 1;
-    if (!Get(SX_Driver_Data, 1)) return 1;
-    for (auto& pane : Pane_Records)
-        if (!Get(pane, 1)) return 1;
-    for (auto& spectrum : Output_Transfer_Spectra) {
-        if (!Get(spectrum, Transfer_Bins)) return 1;
-        FillAll(spectrum, Transfer_Bins, Complex{1.0f, 0.0f});
+std::span<const Store_Block_Entry> StoreBlocks(int allocator) {
+    switch (allocator) {
+    case 1: return Store_Blocks_1;
+    case 2: return Store_Blocks_2;
+    case 3: return Store_Blocks_3;
     }
-    if (!Get(Ir_Work_Spectrum, Transfer_Bins, true)) return 1;
-    if (!Get(Complex_Scratch, Transfer_Bins, true)) return 1;
-    for (auto& reference : Output_Phase_Reference) {
-        if (!Get(reference, Transfer_Bins)) return 1;
-        FillAll(reference, Transfer_Bins, Complex{1.0e-7f, 0.0f});
-    }
-    for (auto& window : Output_Kernel_Window)
-        if (!Get(window, Transfer_Bins, true)) return 1;
-    if (int code = GetTable(Plot_Curves, Plot_Curve_Count, Curve_Floats, true, 7, 8)) return code;
-
-    // Matrices [0..8]: codes in (table, row) pairs; [4] and [5] share the pair 15/16.
-    int32_t*** intMatrices[4] = {&Net_Matrices.Output_Incidence, &Net_Matrices.Output_Incidence_T,
-                                 &Net_Matrices.Element_Incidence, &Net_Matrices.Element_Incidence_T};
-    const int intCodes[4] = {7, 9, 11, 13};
-    for (int m = 0; m < 4; ++m)
-        if (int code = GetTable(*intMatrices[m], Net_Dim, Net_Dim, false, intCodes[m], intCodes[m] + 1))
-            return code;
-    Complex*** complexMatrices[5] = {&Net_Matrices.Branch_Impedance, &Net_Matrices.Branch_Coupling,
-                                     &Net_Matrices.Node_Matrix, &Net_Matrices.Net_Product_1,
-                                     &Net_Matrices.Net_Product_2};
-    const int complexCodes[5] = {15, 15, 17, 19, 21};
-    for (int m = 0; m < 5; ++m)
-        if (int code = GetTable(*complexMatrices[m], Net_Dim, Net_Dim, false, complexCodes[m],
-                                complexCodes[m] + 1))
-            return code;
-    Complex** vectors[5] = {&Net_Matrices.Node_Voltages, &Net_Matrices.Net_Vector_2, &Net_Matrices.Net_Vector_3,
-                            &Net_Matrices.Net_Vector_4, &Net_Matrices.Net_Vector_5};
-    for (int v = 0; v < 5; ++v)
-        if (!Get(*vectors[v], Net_Dim)) return 23 + v;
-    if (!Get(Net_Matrices.Node_Injection, 256)) return 35;
-    if (!Get(Net_Matrices.Branch_Source, 256)) return 36;
-
-    if (GetTable(Output_Filter_Response, 16, Response_Bins, true, 28, 28)) return 28;
-    if (GetTable(Output_Final_Response, 16, Response_Bins, true, 28, 28)) return 28;
-    return 0;
+    return {};
 }
 
-int AllocateWorkBuffers2() {
-    if (int code = GetTable(Diffraction_Plot_Buffers, 15, Curve_Floats, true, 7, 8)) return code;
-    if (int code = GetTable(Mls_Curve_Buffers, 53, Curve_Floats, true, 7, 8)) return code;
-    if (int code = GetTable(Room_Eq_Buffers, 40, Curve_Floats, true, 7, 8)) return code;
-    if (int code = GetTable(Ir_Curve_Store, 138, 3110, true, 7, 8)) return code;
-    if (int code = GetTable(Post_Buffers, 18, Curve_Floats, true, 7, 8)) return code;
-    // Five complex buffers and a master buffer holding 1 + 0j, each with a white pen.
-    for (int b = 0; b < 12; ++b) {
-        FillAll(Post_Buffers[b], Curve_Floats, (b % 2 == 0) ? 1.0f : 0.0f);
-        Post_Buffers[b][131074] = Post_Buffers[b][131075] = Post_Buffers[b][131076] = 255.0f;
-    }
-    if (!Get(Pref_Data, 1)) return 1;
-    if (!Get(Current_Driver_Data, 1)) return 1;
-    if (!Get(Mls_Ref_Grid_Response, Mls_Grid_Floats)) return 28;
-    if (!Get(Mls_Spare_Grid_Response, Mls_Grid_Floats)) return 29;
-    if (!Get(Mls_In_Grid_Response, Mls_Grid_Floats, true)) return 30;
-    if (!Get(Room_Eq_Measurement, 131080 * 2)) return 31;
-    if (!Get(Mike_Cal_Data, 131072, true)) return 31;
-    if (!Get(Preamp_Cal_Data, 131072, true)) return 31;
-    if (!Get(Baffle_Data, 1)) return 1;
-    return 0;
+int AllocateWorkBuffers1() { return AllocateEntries(Store_Blocks_1); }
+int AllocateWorkBuffers2() { return AllocateEntries(Store_Blocks_2); }
+int AllocateWorkBuffers3() { return AllocateEntries(Store_Blocks_3); }
+int FreeWorkBuffers1() { return ReleaseEntries(Store_Blocks_1); }
+int FreeWorkBuffers2() { return ReleaseEntries(Store_Blocks_2); }
+int FreeWorkBuffers3() { return ReleaseEntries(Store_Blocks_3); }
+
+void* AllocateStoreBlock(const void* slot) {
+    for (int allocator = 1; allocator <= 3; ++allocator)
+        for (const Store_Block_Entry& entry : StoreBlocks(allocator))
+            if (entry.rows == 0 && slot >= entry.slots && slot < entry.slots + entry.slotCount)
+                return RequestBlock(entry, 0);
+    return nullptr;
 }
 
-int AllocateWorkBuffers3() {
-    if (int code = GetTable(Output_Fir_Table, 16, Fir_Floats, false, 7, 8)) return code;
-    if (!Get(Resample_Work, 17156096)) return 1;
-    if (!Get(Ref_Impulse, Impulse_Floats)) return 1;
-    if (!Get(Meas_Impulse, Impulse_Floats)) return 2;
-    if (!Get(Mls_Input_Tags, 268000)) return 3;
-    if (!Get(Mls_Output_Tags, 268000)) return 4;
-    if (!Get(Hadamard_Work, 2144000)) return 5;
-    if (!Get(Main_Impulse_Window, Impulse_Floats)) return 6;
-    if (!Get(Meas_Impulse_Window, Impulse_Floats)) return 6;
-    if (!Get(Kernel_Shift_Buffer, 2144000)) return 7;
-    if (!Get(Mls_Sequence_Bits, 8576000)) return 12;
-    if (!Get(Mls_Playback_Buffer, 4288000)) return 11;
-    for (float** spectrum : {&Mls_Spectrum_Re, &Mls_Spectrum_Im, &Mls_Spectrum_Phase, &Mls_Smoothing_Source})
-        if (!Get(*spectrum, Impulse_Floats)) return 11;
-
-    // Zero-filled blocks: code 9 is not used by any other request of this allocator.
-    for (auto& block : Input_Block_Buffers)
-        if (!Get(block, 131072, true)) return 9;
-    for (auto& tail : Output_Overlap_Tails)
-        if (!Get(tail, 1048576, true)) return 9;
-    if (!Get(Fft_Ip_Work, 1310720, true)) return 9;
-    if (!Get(Fft_W_Table, 1310720, true)) return 9;
-    for (auto& row : Input_Spectrum_History)
-        for (auto& slot : row)
-            if (!Get(slot, 32768, true)) return 9;
-    for (auto& spectrum : Output_Block_Spectra)
-        if (!Get(spectrum, 32768, true)) return 9;
-    for (auto& output : Output_Kernel_Partitions)
-        for (auto& partition : output)
-            if (!Get(partition, 32768, true)) return 9;
-    if (!Get(Kernel_Scratch, Fir_Floats, true)) return 9;
-    if (!Get(Ir_Driver_Convolution, Fir_Floats, true)) return 9;
-    if (!Get(Ir_Dr_Values, Fir_Floats, true)) return 9;
-    return 0;
-}
-
-// The release functions also clear the pointers: a test allocates and frees the store
-// several times in one process, and a cleared pointer can never be freed twice.
-template <typename T>
-static void Release(T*& block) {
-    Discard(block);
-    block = nullptr;
-}
-
-int FreeWorkBuffers1() {
-    Release(pr_file);
-    Release(SX_Driver_Data);
-    for (auto& pane : Pane_Records) Release(pane);
-    FreeTable(Plot_Curves, Plot_Curve_Count);
-    Plot_Curves = nullptr;
-    for (auto& spectrum : Output_Transfer_Spectra) Release(spectrum);
-    Release(Ir_Work_Spectrum);
-    Release(Complex_Scratch);
-    for (auto& reference : Output_Phase_Reference) Release(reference);
-    for (auto& window : Output_Kernel_Window) Release(window);
-    for (int32_t*** m : {&Net_Matrices.Output_Incidence, &Net_Matrices.Output_Incidence_T,
-                         &Net_Matrices.Element_Incidence, &Net_Matrices.Element_Incidence_T}) {
-        FreeTable(*m, Net_Dim);
-        *m = nullptr;
-    }
-    for (Complex*** m : {&Net_Matrices.Branch_Impedance, &Net_Matrices.Branch_Coupling, &Net_Matrices.Node_Matrix,
-                         &Net_Matrices.Net_Product_1, &Net_Matrices.Net_Product_2}) {
-        FreeTable(*m, Net_Dim);
-        *m = nullptr;
-    }
-    for (Complex** v : {&Net_Matrices.Node_Voltages, &Net_Matrices.Net_Vector_2, &Net_Matrices.Net_Vector_3,
-                        &Net_Matrices.Net_Vector_4, &Net_Matrices.Net_Vector_5, &Net_Matrices.Node_Injection})
-        Release(*v);
-    Release(Net_Matrices.Branch_Source);
-    FreeTable(Output_Filter_Response, 16);
-    Output_Filter_Response = nullptr;
-    FreeTable(Output_Final_Response, 16);
-    Output_Final_Response = nullptr;
-    return 0;
-}
-
-int FreeWorkBuffers2() {
-    const struct { float*** table; int count; } curveStores[] = {
-        {&Diffraction_Plot_Buffers, 15}, {&Mls_Curve_Buffers, 53}, {&Room_Eq_Buffers, 40},
-        {&Ir_Curve_Store, 138}, {&Post_Buffers, 18}};
-    for (const auto& store : curveStores) {
-        FreeTable(*store.table, store.count);
-        *store.table = nullptr;
-    }
-    Release(Pref_Data);
-    Release(Current_Driver_Data);
-    Release(Mls_Ref_Grid_Response);
-    Release(Mls_Spare_Grid_Response);
-    Release(Mls_In_Grid_Response);
-    Release(Room_Eq_Measurement);
-    Release(Mike_Cal_Data);
-    Release(Preamp_Cal_Data);
-    Release(Baffle_Data);
-    return 0;
-}
-
-int FreeWorkBuffers3() {
-    FreeTable(Output_Fir_Table, 16);
-    Output_Fir_Table = nullptr;
-    Release(Resample_Work);
-    Release(Ref_Impulse);
-    Release(Meas_Impulse);
-    Release(Mls_Input_Tags);
-    Release(Mls_Output_Tags);
-    Release(Hadamard_Work);
-    Release(Main_Impulse_Window);
-    Release(Meas_Impulse_Window);
-    Release(Kernel_Shift_Buffer);
-    Release(Mls_Sequence_Bits);
-    Release(Mls_Playback_Buffer);
-    for (float** spectrum : {&Mls_Spectrum_Re, &Mls_Spectrum_Im, &Mls_Spectrum_Phase, &Mls_Smoothing_Source})
-        Release(*spectrum);
-    for (auto& block : Input_Block_Buffers) Release(block);
-    for (auto& tail : Output_Overlap_Tails) Release(tail);
-    Release(Fft_Ip_Work);
-    Release(Fft_W_Table);
-    for (auto& row : Input_Spectrum_History)
-        for (auto& slot : row) Release(slot);
-    for (auto& spectrum : Output_Block_Spectra) Release(spectrum);
-    for (auto& output : Output_Kernel_Partitions)
-        for (auto& partition : output) Release(partition);
-    Release(Kernel_Scratch);
-    Release(Ir_Driver_Convolution);
-    Release(Ir_Dr_Values);
-    return 0;
-}
+void FreeStoreBlock(void* block) { Discard(block); }

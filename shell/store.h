@@ -3,9 +3,11 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
-#include "shell/complex.h"
+#include "platform/dimensions.h"
 
 struct Project_Record;
 struct Pane_Record;
@@ -13,24 +15,17 @@ struct Driver_Record;
 struct Preferences_Record;
 struct Baffle_Record;
 
-// Sizes every other subsystem relies on (block sizes and counts of the store).
-constexpr int Transfer_Bins = 262144;         // complex entries of a transfer / phase spectrum
-constexpr int Curve_Floats = 131080;          // one plot curve: 131,073 values + header floats
-constexpr int Plot_Curve_Count = 170;
-constexpr int Response_Bins = 131074;         // Output_Filter_Response / Output_Final_Response
-constexpr int Net_Dim = 64;                   // rows and columns of every solver matrix
-
 // Records.
 extern Project_Record* pr_file;
-extern Pane_Record* Pane_Records[9];     // the nine pane records, [pane - 1]
+extern Pane_Record* Pane_Records[Channel_Count];     // the nine pane records, [pane - 1]
 extern Driver_Record* SX_Driver_Data;
 extern Driver_Record* Current_Driver_Data;
 extern Preferences_Record* Pref_Data;
 extern Baffle_Record* Baffle_Data;
 
 // Channel network design.
-extern Complex* Output_Transfer_Spectra[17];   // per output port, 262,144 bins
-extern Complex* Output_Phase_Reference[17];    // per output port, 262,144 bins
+extern Complex* Output_Transfer_Spectra[Output_Spectrum_Slots];   // per output port, 262,144 bins
+extern Complex* Output_Phase_Reference[Output_Spectrum_Slots];    // per output port, 262,144 bins
 extern Complex* Complex_Scratch;               // 262,144
 extern float** Plot_Curves;                    // [170] x 131,080 floats
 extern Complex** Output_Filter_Response;       // [16] x 131,074
@@ -58,19 +53,19 @@ struct Net_Matrix_Set {
 extern Net_Matrix_Set Net_Matrices;
 
 // Convolution engine.
-extern float* Output_Kernel_Window[17];        // 262,144 floats
+extern float* Output_Kernel_Window[Output_Spectrum_Slots];        // 262,144 floats
 extern Complex* Ir_Work_Spectrum;              // 262,144 complex
 extern float** Ir_Curve_Store;                 // [138] x 3,110 floats
 extern float** Output_Fir_Table;               // [16] x 532,480 floats
 extern float* Kernel_Shift_Buffer;             // 2,144,000 floats
 extern float* Main_Impulse_Window;             // 1,072,000 floats
-extern float* Input_Block_Buffers[11];         // 131,072 floats
-extern float* Output_Overlap_Tails[16];        // 1,048,576 floats
+extern float* Input_Block_Buffers[Input_Block_Count];         // 131,072 floats
+extern float* Output_Overlap_Tails[Output_Port_Count];        // 1,048,576 floats
 extern int32_t* Fft_Ip_Work;                   // 1,310,720 ints
 extern float* Fft_W_Table;                     // 1,310,720 floats
-extern float* Input_Spectrum_History[9][16];   // 32,768 floats
-extern float* Output_Block_Spectra[16];        // 32,768 floats
-extern float* Output_Kernel_Partitions[16][8]; // 32,768 floats
+extern float* Input_Spectrum_History[Input_Port_Count][History_Row_Slots];   // 32,768 floats
+extern float* Output_Block_Spectra[Output_Port_Count];        // 32,768 floats
+extern float* Output_Kernel_Partitions[Output_Port_Count][Kernel_Partition_Count]; // 32,768 floats
 extern float* Kernel_Scratch;                  // 532,480 floats
 extern float* Ir_Driver_Convolution;           // 532,480 floats
 extern float* Ir_Dr_Values;                    // 532,480 floats
@@ -116,3 +111,42 @@ int FreeWorkBuffers3();
 
 // Tests inject an allocation failure: the request with this 0-based ordinal fails (-1 = none).
 void SetStoreAllocationFailure(int requestOrdinal);
+
+// The store as one table of blocks, walked in order by both the allocators and the release
+// functions. An entry either fills `slotCount` fixed pointers with a block each, or (rows > 0)
+// puts a table of `rows` row pointers into its one slot and a block into every row.
+enum class Store_Fill {
+    None,          // left as the allocator gives it
+    Zero,
+    Complex_One,   // every Complex 1 + 0j: a neutral transfer spectrum
+    Complex_Floor, // every Complex 1e-7 + 0j: a phase reference that is never exactly 0
+    Post_Master,   // Post_Buffers: the master buffers start as 1 + 0j with a white pen
+};
+
+struct Store_Block_Entry {
+    const char* name;
+    void** slots;          // the first of slotCount pointers (for a table: the table pointer)
+    int slotCount;
+    int rows;              // 0: fixed pointers; n: a table of n row pointers in slots[0]
+    size_t count;          // elements of one block
+    size_t elementSize;    // bytes of one element
+    Store_Fill fill;
+    int failureCode;       // returned when a block (or row) cannot be obtained
+    int tableFailureCode;  // returned when the row table itself cannot be obtained
+};
+
+// The entries of allocator 1, 2 or 3 in request order; empty for any other number.
+std::span<const Store_Block_Entry> StoreBlocks(int allocator);
+
+// A second block for the entry whose slot is `slot` (&pr_file, &Baffle_Data, ...), of the
+// same size and fill, from the store's own allocator. A reader fills it and takes it over by
+// swapping the pointers; the release then frees whichever block is current, and the one
+// swapped out goes back through FreeStoreBlock. Null when the request fails or `slot` is not
+// a single-block entry of the table.
+void* AllocateStoreBlock(const void* slot);
+void FreeStoreBlock(void* block);
+
+template <typename T>
+T* AllocateStoreBlockLike(T* const& slot) {
+    return static_cast<T*>(AllocateStoreBlock(&slot));
+}
