@@ -7,7 +7,13 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "shell/store.h"  // Cal_Pair
+#include "platform/dimensions.h"
+
+// One point of a microphone or preamplifier calibration curve.
+struct Cal_Pair {
+    float db;
+    float degrees;
+};
 
 constexpr int Driver_Text = 11;           // the edited parameter texts (9 characters at most)
 constexpr int Spare_Text = 20;

@@ -4,7 +4,7 @@
 #include <atomic>
 #include <cmath>
 
-#include "engine/fft.h"
+#include "platform/dimensions.h"
 
 namespace {
 

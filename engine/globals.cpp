@@ -1,7 +1,6 @@
 // engine/globals.cpp — definitions of the engine's shared state (engine/engine.h).
 #include "engine/engine.h"
 
-int Block_Frames = 512;
 int Block_Pad_Start = 1024;
 int Fft_Float_Count = 2048;
 

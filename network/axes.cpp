@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "driverdata/project_record.h"
-#include "engine/engine.h"
 #include "shell/preferences.h"
 #include "shell/store.h"
 
+int Block_Frames = 512;
 float Bin_Frequency[Bin_Axis_Size];
 float Screen_Frequency_Grid[Screen_Grid_Size];
 

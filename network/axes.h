@@ -13,6 +13,10 @@ extern float Screen_Frequency_Grid[Screen_Grid_Size];
 
 constexpr float Bin_Zero_Frequency = 0.01f; // what bin 0 stands for, so that no axis value is 0 Hz
 
+// B, the block length in frames that the engine runs and the bin axis is built for; the
+// player dialogs set it with Block_Pad_Start and Fft_Float_Count (engine/engine.h).
+extern int Block_Frames;
+
 // The block length B in frames for the project's block-size index 0..3; 0 for any other index.
 int BlockFramesOf(int sxBufferSize);
 

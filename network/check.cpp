@@ -21,11 +21,11 @@ namespace {
 constexpr int Gathered_Port_Room = Channel_Count * Max_Elements;
 
 // Curves the Plot_Control_Flags entries make visible: per output from a base, or one curve.
-struct Visible_Family {
+struct Visible_Family_Entry {
     bool perOutput;
     int curve;
 };
-constexpr Visible_Family Visible_Families[12] = {
+constexpr Visible_Family_Entry Visible_Families[12] = {
     {true, 0},   {true, 16},  {true, 32},  {true, 48}, {true, 64},  {true, 80},
     {true, 96},  {true, 112}, {false, 129}, {false, 130}, {true, 133}, {true, 149},
 };
@@ -154,7 +154,7 @@ int CheckNetwork(const Check_Inputs& in, const Check_Outputs& out) {
     if (out.plotCurves != nullptr && in.plotControlFlags != nullptr) {
         for (int entry = 0; entry < 12; ++entry) {
             if (in.plotControlFlags[entry] != 1) continue;
-            const Visible_Family& family = Visible_Families[entry];
+            const Visible_Family_Entry& family = Visible_Families[entry];
             if (!family.perOutput) {
                 out.plotCurves[family.curve][Curve_Visible_Field] = 1.0f;
                 continue;

@@ -32,12 +32,12 @@ constexpr double One_Third = 1.0 / 3.0;
 constexpr int Slope_Orders[5] = {1, 2, 3, 4, 8};
 
 // Reverse Bessel polynomials, ascending powers, and the scale that puts Fc near -3 dB.
-struct Bessel_Poly {
+struct Bessel_Poly_Entry {
     int order;
     double scale;
     double coeff[9];
 };
-constexpr Bessel_Poly Bessel_Polys[5] = {
+constexpr Bessel_Poly_Entry Bessel_Polys[5] = {
     {1, 1.0, {1, 1}},
     {2, 1.35994, {3, 3, 1}},
     {3, 1.74993, {15, 15, 6, 1}},
@@ -58,7 +58,7 @@ int FamilyIndex(float family) {
 }
 
 // K / θ(j·g); the high-pass is its conjugate at the inverted g.
-Complex_Wide BesselValue(const Bessel_Poly& poly, double g, bool highPass) {
+Complex_Wide BesselValue(const Bessel_Poly_Entry& poly, double g, bool highPass) {
     double re = 0.0, im = 0.0, power = 1.0;
     for (int i = 0; i <= poly.order; ++i) {
         double term = poly.coeff[i] * power;

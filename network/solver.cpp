@@ -35,16 +35,16 @@ constexpr double Source_Impedance = 0.001;        // input terminal
 constexpr float Load_Admittance = 1e-4f;          // output element: 10 kΩ
 
 // Curve family → the Curve_Pens entry whose pen it takes.
-struct Curve_Pen {
+struct Curve_Pen_Entry {
     int curve;
     int pen;
 };
-constexpr Curve_Pen Per_Output_Pens[10] = {
+constexpr Curve_Pen_Entry Per_Output_Pens[10] = {
     {Curve_Filter_Spl, 1},  {Curve_Driver_Spl, 2},   {Curve_Hbt_Spl, 3},        {Curve_Final_Spl, 4},
     {Curve_Filter_Phase, 5}, {Curve_Driver_Phase, 6}, {Curve_Hbt_Phase, 7},      {Curve_Final_Phase, 8},
     {Curve_Hbt_Filter_Spl, 11}, {Curve_Hbt_Filter_Phase, 15},
 };
-constexpr Curve_Pen System_Pens[2] = {{Curve_System_Spl, 9}, {Curve_System_Phase, 10}};
+constexpr Curve_Pen_Entry System_Pens[2] = {{Curve_System_Spl, 9}, {Curve_System_Phase, 10}};
 
 // The system draws phase with this rounded factor; curves must match its own.
 constexpr float Rounded_Degrees_Per_Radian = 57.288f;
@@ -620,7 +620,7 @@ int SolveNetwork(const Solve_Network& net, const Solve_Settings& settings, Net_M
     for (int i = 0; i < model.outputCount; ++i) {
         const Listed_Output& o = model.outputs[i];
         if (o.port < 1) continue;
-        for (const Curve_Pen& family : Per_Output_Pens)
+        for (const Curve_Pen_Entry& family : Per_Output_Pens)
             SetPen(results.plotCurves[family.curve + o.port - 1], settings.curvePens[family.pen]);
     }
 

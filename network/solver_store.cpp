@@ -1,6 +1,5 @@
 // network/solver_store.cpp — the solver bound to the working store.
 #include "driverdata/project_record.h"
-#include "engine/engine.h"
 #include "network/axes.h"
 #include "network/element_response.h"
 #include "network/network.h"

@@ -23,9 +23,3 @@ int RunMessageLoop();
 void ShutDown();
 
 int SorvantiMain(HINSTANCE instance, int showCommand);
-
-// The exit question, shared by the close box and File > Exit. Refused while audio runs;
-// otherwise the preferences file is written first and then the user decides. Confirmed
-// posts the quit message; the release follows in ShutDown.
-enum class Exit_Answer { Refused, Declined, Confirmed };
-Exit_Answer AskToExit(HWND frame);

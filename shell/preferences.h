@@ -128,6 +128,9 @@ static_assert(offsetof(Preferences_Record, Impulse_Zoom) == 0xA784);
 static_assert(offsetof(Preferences_Record, Copy_Master_Buffer_Text) == 0xA794);
 static_assert(offsetof(Preferences_Record, Profile_Paths) == 0xA7C6);
 
+// The record itself, in the working store.
+extern Preferences_Record* Pref_Data;
+
 // Working variables: images of the record's fields, used by the whole program.
 extern int Plot_Start_Freq_Index;       // 0..7
 extern int Plot_Stop_Freq_Index;        // 0..7

@@ -8,10 +8,12 @@
 #include <span>
 
 #include "platform/dimensions.h"
+#include "shell/preferences.h"  // Pref_Data
 
 struct Project_Record;
 struct Pane_Record;
 struct Driver_Record;
+struct Cal_Pair;
 struct Preferences_Record;
 struct Baffle_Record;
 
@@ -20,7 +22,6 @@ extern Project_Record* pr_file;
 extern Pane_Record* Pane_Records[Channel_Count];     // the nine pane records, [pane - 1]
 extern Driver_Record* SX_Driver_Data;
 extern Driver_Record* Current_Driver_Data;
-extern Preferences_Record* Pref_Data;
 extern Baffle_Record* Baffle_Data;
 
 // Channel network design.
@@ -72,7 +73,6 @@ extern float* Ir_Dr_Values;                    // 532,480 floats
 
 // Driver and project data.
 extern float** Diffraction_Plot_Buffers;       // [15] x 131,080 floats
-struct Cal_Pair { float db; float degrees; };
 extern Cal_Pair* Mike_Cal_Data;                // 131,072 pairs
 extern Cal_Pair* Preamp_Cal_Data;              // 131,072 pairs
 
