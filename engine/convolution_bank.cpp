@@ -9,7 +9,6 @@
 #include "engine/engine.h"
 #include "engine/input_stage.h"
 #include "network/network_outputs.h"
-#include "shell/store.h"
 
 BankOutputs BankOutputsFor(int bank, int outputLayout) {
     if (bank == 1) {

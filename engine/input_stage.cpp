@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "engine/engine.h"
-#include "shell/store.h"
 
 void PushInputSpectrum(const float* block, float* slots[], int blockFrames, FftArrays fft) {
     // Rotate the arrays rather than their contents: slot k takes slot k+1's array, and the

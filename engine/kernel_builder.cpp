@@ -8,8 +8,8 @@
 #include "engine/engine.h"
 #include "engine/fft.h"
 #include "engine/kernel_windows.h"
+#include "network/network.h"
 #include "network/network_outputs.h"
-#include "shell/store.h"
 
 namespace {
 

@@ -3,9 +3,8 @@
 
 #include <cmath>
 
-#include "driverdata/project_record.h"
+#include "driverdata/driverdata.h"
 #include "shell/preferences.h"
-#include "shell/store.h"
 
 int Block_Frames = 512;
 float Bin_Frequency[Bin_Axis_Size];

@@ -8,7 +8,6 @@
 #include "network/network_outputs.h"
 #include "platform/message_box.h"
 #include "shell/preferences.h"
-#include "shell/store.h"
 
 int32_t TruncParam(float value) {
     if (!(value > -2147483648.0f && value < 2147483648.0f)) return Invalid_Param_Int;

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "network/pane_record.h"
+#include "driverdata/pane_record.h"
 #include "platform/dimensions.h"
 
 // Results of CheckSystemNetwork.

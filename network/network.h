@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "network/pane_record.h"
+#include "driverdata/pane_record.h"
 #include "platform/dimensions.h"
 
 // Element kinds, layout column [4]. A kind of 0 or less marks an empty slot and ends the list.
@@ -102,3 +102,13 @@ extern int32_t Show_Raster;         // panes draw the 10-pixel raster
 // Owner window of the connectivity warnings (an HWND on Windows); the frame sets it to
 // itself when it is created, until then the boxes have no owner.
 extern void* Network_Message_Owner;
+
+// The nine pane records and the solver's results in the working store (store/store.h).
+extern Pane_Record* Pane_Records[Channel_Count];     // the nine pane records, [pane - 1]
+extern Complex* Output_Transfer_Spectra[Output_Spectrum_Slots];   // per output port, 262,144 bins
+extern Complex* Output_Phase_Reference[Output_Spectrum_Slots];    // per output port, 262,144 bins
+extern Complex* Complex_Scratch;               // 262,144
+extern float** Plot_Curves;                    // [170] x 131,080 floats
+extern Complex** Output_Filter_Response;       // [16] x 131,074
+extern Complex** Output_Final_Response;        // [16] x 131,074
+

@@ -10,7 +10,6 @@
 #include <type_traits>
 
 #include "network/network.h"
-#include "shell/store.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "network/pane_record.h"
+#include "driverdata/pane_record.h"
 #include "platform/dimensions.h"
 #include "shell/preferences.h"
-#include "shell/store.h"
+#include "network/net_matrix.h"
 
 constexpr int Published_Bins = 65536;   // entries of a port's spectra that a solve rewrites
 

@@ -1,12 +1,12 @@
 // network/solver_store.cpp — the solver bound to the working store.
-#include "driverdata/project_record.h"
+#include "driverdata/driverdata.h"
 #include "network/axes.h"
 #include "network/element_response.h"
+#include "network/net_matrix.h"
 #include "network/network.h"
 #include "network/network_outputs.h"
 #include "network/solver.h"
 #include "shell/preferences.h"
-#include "shell/store.h"
 
 int SolveChannelNetwork() {
     if (pr_file == nullptr || Plot_Curves == nullptr || Complex_Scratch == nullptr || Output_Filter_Response == nullptr ||

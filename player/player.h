@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <mutex>
 
+#include "resources/resource_ids.h"  // the list boxes that show the endpoint lists
+
 
 // Stream directions; also the index of the endpoint tables below.
 constexpr int Stream_Capture = 0;
@@ -40,8 +42,3 @@ void ClearPreferredEndpointIds();
 // Writes `name` into slot `index` of a name table: bounded and terminated; an index outside
 // the table stores nothing. Returns false when nothing was stored.
 bool StoreEndpointName(char (*names)[Endpoint_Name_Chars], int index, const char* name);
-
-// The list boxes of the System-Wide Preferences window (shell/shell.h: Preferences_Window)
-// that show the endpoint lists.
-constexpr int Capture_Device_List = 10029;
-constexpr int Render_Device_List = 10030;

@@ -4,9 +4,9 @@
 
 #include <cstring>
 
+#include "engine/engine.h"
 #include "platform/audio_devices.h"
 #include "player/player.h"
-#include "shell/store.h"
 
 // The status texts are chosen by the SDK's codes.
 static_assert(Hr::Pointer == E_POINTER && Hr::InvalidArg == E_INVALIDARG && Hr::Fail == E_FAIL);

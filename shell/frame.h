@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include "shell/client_area.h"  // Client_Width, Client_Height: the frame measures them
+
 constexpr UINT_PTR Autostart_Timer = 10100;       // starts the autostart chain
 constexpr UINT_PTR Autostart_Buttons_Timer = 10101;
 

@@ -10,7 +10,7 @@
 #include "shell/name_proposal.h"
 #include "shell/preferences.h"
 #include "shell/shell.h"
-#include "shell/store.h"
+#include "store/store.h"
 
 namespace {
 

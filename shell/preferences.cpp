@@ -7,6 +7,7 @@
 #include "platform/message_box.h"
 #include "platform/record_file.h"
 #include "platform/record_text.h"
+#include "shell/client_area.h"
 
 namespace {
 
@@ -154,8 +155,7 @@ char Merge_First_Buffer_Text[5] = "4";
 char Merge_Second_Buffer_Text[5] = "5";
 char Add_Diffraction_Buffer_Text[5] = "5";
 
-int Client_Width;
-int Client_Height;
+Preferences_Record* Pref_Data;  // a block of the working store (store/store.cpp)
 
 int InitPreferenceRecord(Preferences_Record* record) {
     Preferences_Record& r = *record;

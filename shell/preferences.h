@@ -188,10 +188,6 @@ extern char Merge_First_Buffer_Text[5];
 extern char Merge_Second_Buffer_Text[5];
 extern char Add_Diffraction_Buffer_Text[5];
 
-// The usable MDI client size; the placement clamp keeps every window inside it.
-extern int Client_Width;
-extern int Client_Height;
-
 int InitPreferenceRecord(Preferences_Record* record);
 int ApplyPreferenceRecord();
 int CollectPreferenceRecord();

@@ -10,7 +10,7 @@
 #include "network/check.h"
 #include "network/network.h"
 #include "platform/message_box.h"
-#include "shell/store.h"
+#include "store/store.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include "driverdata/baffle.h"
 #include "driverdata/driver_record.h"
 #include "driverdata/project_record.h"
-#include "network/pane_record.h"
+#include "driverdata/pane_record.h"
 #include "shell/preferences.h"
-#include "shell/store.h"
+#include "store/store.h"
 
 TEST(StoreRecords, SizesAreTheFileLayouts) {
     EXPECT_EQ(sizeof(Driver_Record), 4251248u);

@@ -1,9 +1,9 @@
-// shell/store.cpp — allocation and release of the working store.
+// store/store.cpp — allocation and release of the working store.
 //
 // Each allocator stops at its first failed request and returns that request's code; the
 // blocks already obtained stay allocated and every later pointer stays null, so the caller
 // can release what exists and end the program before any buffer is used.
-#include "shell/store.h"
+#include "store/store.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -12,69 +12,9 @@
 
 #include "driverdata/baffle.h"
 #include "driverdata/driver_record.h"
+#include "driverdata/pane_record.h"
 #include "driverdata/project_record.h"
-#include "network/pane_record.h"
 #include "shell/preferences.h"
-
-Project_Record* pr_file;
-Pane_Record* Pane_Records[Channel_Count];
-Driver_Record* SX_Driver_Data;
-Driver_Record* Current_Driver_Data;
-Preferences_Record* Pref_Data;
-Baffle_Record* Baffle_Data;
-
-Complex* Output_Transfer_Spectra[Output_Spectrum_Slots];
-Complex* Output_Phase_Reference[Output_Spectrum_Slots];
-Complex* Complex_Scratch;
-float** Plot_Curves;
-Complex** Output_Filter_Response;
-Complex** Output_Final_Response;
-Net_Matrix_Set Net_Matrices;
-
-float* Output_Kernel_Window[Output_Spectrum_Slots];
-Complex* Ir_Work_Spectrum;
-float** Ir_Curve_Store;
-float** Output_Fir_Table;
-float* Kernel_Shift_Buffer;
-float* Main_Impulse_Window;
-float* Input_Block_Buffers[Input_Block_Count];
-float* Output_Overlap_Tails[Output_Port_Count];
-int32_t* Fft_Ip_Work;
-float* Fft_W_Table;
-float* Input_Spectrum_History[Input_Port_Count][History_Row_Slots];
-float* Output_Block_Spectra[Output_Port_Count];
-float* Output_Kernel_Partitions[Output_Port_Count][Kernel_Partition_Count];
-float* Kernel_Scratch;
-float* Ir_Driver_Convolution;
-float* Ir_Dr_Values;
-
-float** Diffraction_Plot_Buffers;
-Cal_Pair* Mike_Cal_Data;
-Cal_Pair* Preamp_Cal_Data;
-
-float** Mls_Curve_Buffers;
-float** Room_Eq_Buffers;
-float** Post_Buffers;
-float* Mls_Ref_Grid_Response;
-float* Mls_Spare_Grid_Response;
-float* Mls_In_Grid_Response;
-float* Room_Eq_Measurement;
-uint8_t* Resample_Work;
-float* Ref_Impulse;
-float* Meas_Impulse;
-int32_t* Mls_Input_Tags;
-int32_t* Mls_Output_Tags;
-float* Hadamard_Work;
-float* Meas_Impulse_Window;
-uint8_t* Mls_Sequence_Bits;
-uint8_t* Mls_Playback_Buffer;
-float* Mls_Spectrum_Re;
-float* Mls_Spectrum_Im;
-float* Mls_Spectrum_Phase;
-float* Mls_Smoothing_Source;
-
-std::atomic<int> Engine_Running{0};
-std::atomic<int> Render_Running{0};
 
 namespace {
 

@@ -1,4 +1,4 @@
-// network/pane_record.h — one channel's network as stored in its pane record and in a
+// driverdata/pane_record.h — one channel's network as stored in its pane record and in a
 // project file's channel slot. The offsets below are the project file format.
 #pragma once
 
