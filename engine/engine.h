@@ -9,11 +9,6 @@
 #include "network/axes.h"  // Block_Frames
 #include "platform/dimensions.h"
 
-// A block length the engine runs: 512, 1024, 2048 or 4096 frames.
-constexpr bool IsEngineBlockSize(int frames) {
-    return frames == 512 || frames == 1024 || frames == 2048 || frames == 4096;
-}
-
 // 2B and 4B, set by the player dialogs together with B (Block_Frames, network/axes.h)
 // before the workers start.
 extern int Block_Pad_Start;

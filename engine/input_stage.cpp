@@ -21,7 +21,7 @@ void PushInputSpectrum(const float* block, float* slots[], int blockFrames, FftA
 }
 
 void RunInputSpectrumBank(const int* ports, int portCount, float* const blockBuffers[11],
-                          float* history[9][16], int blockFrames, FftArrays fft) {
+                          float* history[Input_Port_Count][History_Row_Slots], int blockFrames, FftArrays fft) {
     for (int i = 0; i < portCount; ++i) {
         const int port = ports[i];
         if (port < 1 || port > Input_Port_Count) continue;

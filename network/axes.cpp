@@ -18,12 +18,12 @@ constexpr double Plot_Stop_Frequencies[8] = {500, 1000, 2000, 5000, 10000, 20000
 
 int BlockFramesOf(int sxBufferSize) {
     if (sxBufferSize < 0 || sxBufferSize > 3) return 0;
-    return 512 << sxBufferSize;
+    return Min_Block_Frames << sxBufferSize;
 }
 
 int BuildBinFrequency(float* binHz, int sxSampling, int blockFrames) {
     if (sxSampling < 0 || sxSampling > 2) return 1;
-    if (blockFrames != 512 && blockFrames != 1024 && blockFrames != 2048 && blockFrames != 4096) return 1;
+    if (!IsEngineBlockSize(blockFrames)) return 1;
     // fs / (8B) is exact in single precision (a power-of-two divisor), so k × spacing is the
     // correctly rounded k · fs / (8B).
     float spacing = Sampling_Rates[sxSampling] / static_cast<float>(8 * blockFrames);

@@ -24,9 +24,11 @@ struct Visible_Family_Entry {
     bool perOutput;
     int curve;
 };
-constexpr Visible_Family_Entry Visible_Families[12] = {
-    {true, 0},   {true, 16},  {true, 32},  {true, 48}, {true, 64},  {true, 80},
-    {true, 96},  {true, 112}, {false, 129}, {false, 130}, {true, 133}, {true, 149},
+constexpr Visible_Family_Entry Visible_Families[Plot_Control_Count] = {
+    {true, Curve_Filter_Spl},      {true, Curve_Driver_Spl},      {true, Curve_Hbt_Spl},
+    {true, Curve_Final_Spl},       {true, Curve_Filter_Phase},    {true, Curve_Driver_Phase},
+    {true, Curve_Hbt_Phase},       {true, Curve_Final_Phase},     {false, Curve_System_Spl},
+    {false, Curve_System_Phase},   {true, Curve_Hbt_Filter_Spl},  {true, Curve_Hbt_Filter_Phase},
 };
 
 int Refuse(const Check_Inputs& in, const char* text, int code) {

@@ -590,13 +590,11 @@ void Publish(const Nodal_Model& model, int blockFrames, const Solve_Results& res
     }
 }
 
-bool BlockFramesValid(int frames) { return frames == 512 || frames == 1024 || frames == 2048 || frames == 4096; }
-
 }  // namespace
 
 int SolveNetwork(const Solve_Network& net, const Solve_Settings& settings, Net_Matrix_Set& matrices,
                  const Solve_Results& results) {
-    if (!BlockFramesValid(settings.blockFrames)) return 1;
+    if (!IsEngineBlockSize(settings.blockFrames)) return 1;
     static thread_local Nodal_Model model;   // about 60 kB: kept off the UI thread's stack
     model.outputCount = model.sourceCount = model.stampCount = model.rows = 0;
     model.sparseUsable = false;

@@ -15,7 +15,12 @@ constexpr int Output_Spectrum_Slots = 17;  // per-output spectra and windows: 16
 constexpr int Input_Block_Count = 11;      // Input_Block_Buffers
 
 // --- Audio blocks ----------------------------------------------------------------------------
+constexpr int Min_Block_Frames = 512;           // smallest B (SX_Buffer_Size 0)
 constexpr int Max_Block_Frames = 4096;          // largest B (SX_Buffer_Size 3)
+// A block length the engine runs: 512, 1024, 2048 or 4096 frames.
+constexpr bool IsEngineBlockSize(int frames) {
+    return frames >= Min_Block_Frames && frames <= Max_Block_Frames && (frames & (frames - 1)) == 0;
+}
 constexpr int Kernel_Partition_Count = 8;       // partitions of B taps per output filter
 constexpr int History_Slot_Count = 8;           // used slots of each Input_Spectrum_History row
 constexpr int History_Row_Slots = 16;           // slots allocated per Input_Spectrum_History row

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "network/axes.h"
+
 namespace {
 
 const char* const Rate_Texts[3] = {"44100", "48000", "96000"};
@@ -164,8 +166,7 @@ int SamplingRateOfIndex(int samplingIndex) {
 }
 
 int BlockFramesOfSize(int bufferSizeIndex) {
-    if (bufferSizeIndex < 0 || bufferSizeIndex > 3) return 0;
-    return 512 << bufferSizeIndex;
+    return BlockFramesOf(bufferSizeIndex);
 }
 
 bool CaptureStreamFormat(int inputsMode, int sample24Bit, int rate, Stream_Format& out) {

@@ -45,7 +45,7 @@ extern HWND Preferences_Window;
 extern HWND Pen_Colour_Window;
 // Layout windows: 0 Home Theatre, 1 Stereo, 2 Quadro, 3 5.2 KZR, 4 7.2 KZR, 5 2.2 KZR.
 extern HWND Layout_Windows[6];
-extern HWND Pane_Windows[9];      // entry k - 1 for channel k
+extern HWND Pane_Windows[Channel_Count];      // entry k - 1 for channel k
 
 // File dialog buffers; each keeps the last name its dialog returned.
 extern char Driver_File_Path[Path_Text];

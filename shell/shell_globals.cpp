@@ -36,7 +36,7 @@ HWND Ir_Spl_Window;
 HWND Preferences_Window;
 HWND Pen_Colour_Window;
 HWND Layout_Windows[6];
-HWND Pane_Windows[9];
+HWND Pane_Windows[Channel_Count];
 
 char Driver_File_Path[Path_Text];
 char Driver_File_Title[Path_Text];
