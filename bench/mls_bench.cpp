@@ -104,7 +104,7 @@ int main() {
 
     // A 24-bit capture through a loop-back and a few-hundred-tap room, as the card makes it.
     std::vector<uint8_t> playback(Mls_Playback_Bytes, 0);
-    std::vector<float> scratch(Mls_Channel_Floats), work(2 * Mls_Channel_Floats);
+    std::vector<float> scratch(Impulse_Floats), work(2 * Impulse_Floats);
     WriteMlsSignal({Order, 200, 10, 0.0f, 1, 1, 48000},
                    {playback.data(), t.bits.data(), t.in.data(), t.out.data(), work.data(), scratch.data(), nullptr,
                     nullptr, nullptr, nullptr, nullptr});

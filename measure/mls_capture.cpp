@@ -82,7 +82,7 @@ void Align(float* channel, int peak, int order, const Mls_Deconvolution_Arrays& 
 }
 
 void ShiftEarlier(float* channel, int shift) {
-    for (int i = 0; i < Mls_Shift_Span; ++i) channel[i] = i + shift < Mls_Channel_Floats ? channel[i + shift] : 0.0f;
+    for (int i = 0; i < Mls_Shift_Span; ++i) channel[i] = i + shift < Impulse_Floats ? channel[i + shift] : 0.0f;
 }
 
 }  // namespace

@@ -6,13 +6,13 @@
 
 #include <cstdint>
 
-constexpr int Mls_Capture_Bytes = 3162000;          // Mls_Capture_Buffer, Mls_Saved_Buffer
+#include "platform/dimensions.h"
+
 constexpr int Mls_Saved_Bytes_16Bit = 1054000;      // what a measurement keeps of a capture
 constexpr int Mls_Saved_Bytes_24Bit = 2108000;
 constexpr int Mls_Converted_Frames = 263499;        // the last kept frame is never converted
 constexpr int Mls_Peak_Frames_16Bit = 131750;       // 16-bit level peaks: the first half only
 constexpr int Mls_Max_Read_Offset = 192000;         // right-channel offset limit, in slots
-constexpr int Mls_Channel_Floats = 1072000;         // Ref_Impulse, Meas_Impulse, Main_Impulse_Window
 constexpr int Mls_Channel_Span = 268000;            // what a pass copies and clears
 constexpr int Mls_Shift_Span = 536000;              // what the lag shift moves; also its limit
 constexpr int Mls_Peak_Search = 100000;             // a peak is looked for this early only
@@ -54,9 +54,9 @@ struct Mls_Deconvolution_Settings {
 };
 
 struct Mls_Deconvolution_Arrays {
-    float* ref;                     // Mls_Channel_Floats: channel in, aligned response out
-    float* meas;                    // Mls_Channel_Floats
-    float* raw;                     // Mls_Channel_Floats: the raw copy of a channel
+    float* ref;                     // Impulse_Floats: channel in, aligned response out
+    float* meas;                    // Impulse_Floats
+    float* raw;                     // Impulse_Floats: the raw copy of a channel
     float* temp;                    // Mls_Channel_Span floats: first pass, alignment
     float* work;                    // Mls_Channel_Span floats (at least N): the transform
     const int32_t* inputTags;

@@ -98,9 +98,9 @@ bool BuildMlsSequence(int order, uint32_t* bits, int32_t* inputTags, int32_t* ou
                       size_t titleChars) {
     if (order < Mls_Min_Order || order > Mls_Max_Order) return false;
     const int length = MlsLength(order);
-    std::memset(bits, 0, sizeof(uint32_t) * Mls_Tag_Entries);
-    std::memset(inputTags, 0, sizeof(int32_t) * Mls_Tag_Entries);
-    std::memset(outputTags, 0, sizeof(int32_t) * Mls_Tag_Entries);
+    std::memset(bits, 0, sizeof(uint32_t) * Mls_Tag_Ints);
+    std::memset(inputTags, 0, sizeof(int32_t) * Mls_Tag_Ints);
+    std::memset(outputTags, 0, sizeof(int32_t) * Mls_Tag_Ints);
 
     const int* row = Mls_Tap_Table[order - 1];
     int taps = 0;

@@ -14,10 +14,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/dimensions.h"
+
 constexpr int Mls_Table_Orders = 24;         // rows of the tap table (orders 1..24)
 constexpr int Mls_Min_Order = 2;             // order 1 has no taps: an all-zero sequence
 constexpr int Mls_Max_Order = 18;            // the tag tables hold no longer sequence
-constexpr int Mls_Tag_Entries = 268000;      // entries of each tag table and words of the bits
 constexpr int Mls_Title_Chars = 96;          // the title line, terminator included
 
 // Feedback taps of order m in row m - 1, read up to the first -1.
@@ -26,7 +27,7 @@ extern const int Mls_Tap_Table[Mls_Table_Orders][4];
 inline int MlsLength(int order) { return (1 << order) - 1; }
 inline int MlsBit(const uint32_t* bits, int i) { return static_cast<int>((bits[i >> 5] >> (i & 31)) & 1u); }
 
-// Clears the first Mls_Tag_Entries of the bits and of both tag tables, then writes the
+// Clears the first Mls_Tag_Ints entries of the bits and of both tag tables, then writes the
 // sequence of `order`, its tags and its title line ("MLS <taps>,  Taps [ a,b,c,d ],  Length
 // = L   ", terminated within `titleChars`). Orders outside 2..18 are refused: nothing is
 // written and the result is false.

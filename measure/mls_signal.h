@@ -9,7 +9,8 @@
 
 #include <cstdint>
 
-constexpr int Mls_Playback_Bytes = 4288000;        // Mls_Playback_Buffer
+#include "platform/dimensions.h"
+
 constexpr int Mls_Silent_Tail_Samples = 1500;      // 16-bit plain signal: the period's last samples
 constexpr int Mls_Level_16Bit = 320;               // per level step: 32,000 at level 100
 constexpr int Mls_Level_24Bit = 83386 * 256;       // per level step in a 32-bit container

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/engine.h"
 #include "measure/impulse_windows.h"
 #include "measure/measure.h"
 #include "measure/mls_capture.h"
@@ -12,7 +13,6 @@
 #include "platform/message_box.h"
 #include "player/wasapi_format.h"
 #include "shell/preferences.h"
-#include "shell/store.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <vector>
 
-namespace {
+#include "platform/dimensions.h"
 
-const double Pi = 3.14159265358979323846;
+namespace {
 
 struct Windows {
     std::vector<float> main = std::vector<float>(1072000, -5.0f);

@@ -257,7 +257,7 @@ struct Card_Run {
     Mls_Tables t{18};
     std::vector<uint8_t> playback = std::vector<uint8_t>(Mls_Playback_Bytes, 0);
     std::vector<float> work = std::vector<float>(1 << 19, 0.0f);
-    std::vector<float> scratch = std::vector<float>(Mls_Channel_Floats, 0.0f);
+    std::vector<float> scratch = std::vector<float>(Impulse_Floats, 0.0f);
     Mls_Channels ch;
     // The microphone's response: a direct sound, a reflection and a decaying tail that never
     // drives the input into clipping at level 10.

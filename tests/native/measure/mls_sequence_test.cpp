@@ -40,7 +40,7 @@ void ExpectPermutationOfOneToL(const std::vector<int32_t>& tags, int length, con
         ASSERT_FALSE(seen[static_cast<size_t>(v)]) << what << " repeats " << v;
         seen[static_cast<size_t>(v)] = 1;
     }
-    for (int i = length; i < Mls_Tag_Entries; ++i) ASSERT_EQ(tags[static_cast<size_t>(i)], 0) << what << " " << i;
+    for (int i = length; i < Mls_Tag_Ints; ++i) ASSERT_EQ(tags[static_cast<size_t>(i)], 0) << what << " " << i;
 }
 
 TEST(MlsSequence, SmallOrdersByHand) {
@@ -70,7 +70,7 @@ TEST(MlsSequence, EveryOrderIsTheRecurrenceAndMaximal) {
         EXPECT_EQ(ones, (t.length + 1) / 2) << "a maximal sequence has one more 1 than 0";
         ExpectPermutationOfOneToL(t.in, t.length, "input tags");
         ExpectPermutationOfOneToL(t.out, t.length, "output tags");
-        for (int w = t.length / 32 + 1; w < Mls_Tag_Entries; ++w) ASSERT_EQ(t.bits[static_cast<size_t>(w)], 0u) << w;
+        for (int w = t.length / 32 + 1; w < Mls_Tag_Ints; ++w) ASSERT_EQ(t.bits[static_cast<size_t>(w)], 0u) << w;
     }
 }
 
@@ -88,13 +88,13 @@ TEST(MlsSequence, OrdersThirteenAndEighteen) {
 
 TEST(MlsSequence, OrdersOutsideTwoToEighteenAreRefused) {
     for (int order : {-3, 0, 1, 19, 24, 31}) {
-        std::vector<uint32_t> bits(Mls_Tag_Entries, 0xA5A5A5A5u);
-        std::vector<int32_t> in(Mls_Tag_Entries, 77), out(Mls_Tag_Entries, 88);
+        std::vector<uint32_t> bits(Mls_Tag_Ints, 0xA5A5A5A5u);
+        std::vector<int32_t> in(Mls_Tag_Ints, 77), out(Mls_Tag_Ints, 88);
         char title[Mls_Title_Chars] = "kept";
         EXPECT_FALSE(BuildMlsSequence(order, bits.data(), in.data(), out.data(), title, sizeof title)) << order;
         EXPECT_EQ(bits[0], 0xA5A5A5A5u);
         EXPECT_EQ(in[0], 77);
-        EXPECT_EQ(out[Mls_Tag_Entries - 1], 88);
+        EXPECT_EQ(out[Mls_Tag_Ints - 1], 88);
         EXPECT_STREQ(title, "kept");
     }
 }

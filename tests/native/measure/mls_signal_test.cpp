@@ -18,7 +18,7 @@ struct Signal_Fixture {
     Mls_Tables t;
     std::vector<uint8_t> playback = std::vector<uint8_t>(Mls_Playback_Bytes, 0xEE);
     std::vector<float> work = std::vector<float>(1 << 19, 0.0f);
-    std::vector<float> emphasised = std::vector<float>(Mls_Channel_Floats, 0.0f);
+    std::vector<float> emphasised = std::vector<float>(Impulse_Floats, 0.0f);
     std::vector<float> tails[3] = {std::vector<float>(1 << 20), std::vector<float>(1 << 20), std::vector<float>(1 << 20)};
     std::vector<int32_t> ip = std::vector<int32_t>(Fft_Ip_Work_Ints, 0);
     std::vector<float> w = std::vector<float>(Fft_W_Table_Floats, 0.0f);

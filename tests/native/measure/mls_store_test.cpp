@@ -11,7 +11,7 @@
 #include "mls_test_support.h"
 #include "platform/message_box.h"
 #include "shell/preferences.h"
-#include "shell/store.h"
+#include "store/store.h"
 
 namespace {
 

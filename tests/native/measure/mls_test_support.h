@@ -13,9 +13,9 @@
 #include "measure/mls_signal.h"
 
 struct Mls_Tables {
-    std::vector<uint32_t> bits = std::vector<uint32_t>(Mls_Tag_Entries);
-    std::vector<int32_t> in = std::vector<int32_t>(Mls_Tag_Entries);
-    std::vector<int32_t> out = std::vector<int32_t>(Mls_Tag_Entries);
+    std::vector<uint32_t> bits = std::vector<uint32_t>(Mls_Tag_Ints);
+    std::vector<int32_t> in = std::vector<int32_t>(Mls_Tag_Ints);
+    std::vector<int32_t> out = std::vector<int32_t>(Mls_Tag_Ints);
     char title[Mls_Title_Chars] = {};
     int order = 0;
     int length = 0;
@@ -116,11 +116,11 @@ inline std::vector<uint8_t> SimulateCardCapture(const uint8_t* playback, bool is
 
 // The work arrays of one deconvolution, shaped like the store's.
 struct Mls_Channels {
-    std::vector<float> ref = std::vector<float>(Mls_Channel_Floats, 0.0f);
-    std::vector<float> meas = std::vector<float>(Mls_Channel_Floats, 0.0f);
-    std::vector<float> raw = std::vector<float>(Mls_Channel_Floats, 0.0f);
-    std::vector<float> temp = std::vector<float>(2 * Mls_Channel_Floats, 0.0f);
-    std::vector<float> work = std::vector<float>(2 * Mls_Channel_Floats, 0.0f);
+    std::vector<float> ref = std::vector<float>(Impulse_Floats, 0.0f);
+    std::vector<float> meas = std::vector<float>(Impulse_Floats, 0.0f);
+    std::vector<float> raw = std::vector<float>(Impulse_Floats, 0.0f);
+    std::vector<float> temp = std::vector<float>(2 * Impulse_Floats, 0.0f);
+    std::vector<float> work = std::vector<float>(2 * Impulse_Floats, 0.0f);
 
     Mls_Deconvolution_Arrays Arrays(const Mls_Tables& t) {
         return {ref.data(), meas.data(), raw.data(), temp.data(), work.data(), t.in.data(), t.out.data()};
