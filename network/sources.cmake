@@ -16,4 +16,7 @@ list(APPEND SORVANTI_PURE_SOURCES
     ${CMAKE_SOURCE_DIR}/network/glyph_shapes.cpp
 )
 list(APPEND SORVANTI_WIN32_SOURCES
+    ${CMAKE_SOURCE_DIR}/network/glyphs.cpp
+    ${CMAKE_SOURCE_DIR}/network/pane_paint.cpp
+    ${CMAKE_SOURCE_DIR}/network/pane_window.cpp
 )

@@ -12,4 +12,5 @@ list(APPEND SORVANTI_WIN32_SOURCES
     ${CMAKE_SOURCE_DIR}/shell/gdi_set.cpp
     ${CMAKE_SOURCE_DIR}/shell/menu_commands.cpp
     ${CMAKE_SOURCE_DIR}/shell/shell_globals.cpp
+    ${CMAKE_SOURCE_DIR}/shell/layout_window.cpp
 )
