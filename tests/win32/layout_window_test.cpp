@@ -4,6 +4,7 @@
 #include "frame_fixture.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "network/glyphs.h"
@@ -183,6 +184,14 @@ TEST_F(LayoutTest, ShiftHeldLeavesTheBarButTheReleaseStillLaysOut) {
     EXPECT_EQ(Window_Placements[BarSlotOf(Layout_Kzr72)].width, slotBefore.width);
     Mouse(window, WM_LBUTTONUP, MK_SHIFT, start.X2 + 50, 20);
     ExpectPanesInTheirCells(Layout_Kzr72);
+
+    // The second press of a double click on a bar arrives as a double click, which starts no drag.
+    Mouse(window, WM_LBUTTONDOWN, MK_LBUTTON, start.X2, 20);
+    Mouse(window, WM_LBUTTONUP, 0, start.X2, 20);
+    Mouse(window, WM_LBUTTONDBLCLK, MK_LBUTTON, start.X2, 20);
+    Mouse(window, WM_MOUSEMOVE, MK_LBUTTON, start.X2 + 50, 20);
+    Mouse(window, WM_LBUTTONUP, 0, start.X2 + 50, 20);
+    EXPECT_EQ(CurrentLayoutBars(Layout_Kzr72).X2, start.X2);
 }
 
 TEST_F(LayoutTest, PressAtACrossingDragsBothBarsAndOutsideTheWindowClampsToFifty) {
@@ -250,6 +259,13 @@ TEST_F(LayoutTest, PanePaintWritesTheNodeParametersIntoItsOwnRecord) {
     UpdateWindow(Pane_Windows[0]);
     EXPECT_EQ(front.Element_Table[0][Param_Input_Node], static_cast<float>(front.Element_Layout[0][Layout_Node1]));
     EXPECT_EQ(front.Element_Table[8][Param_Output_Node], 7.0f);   // Out1 between nodes 7 and 5 (ground)
+
+    // Invalidating the layout window repaints its panes too.
+    front.Element_Table[8][Param_Output_Node] = -99;
+    InvalidateRect(Layout_Windows[Layout_Stereo], nullptr, TRUE);
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+    EXPECT_EQ(front.Element_Table[8][Param_Output_Node], 7.0f);
 
     // While audio runs the pane does not paint; closing it still clears its handle.
     front.Element_Table[8][Param_Output_Node] = -99;
@@ -376,6 +392,31 @@ TEST_F(LayoutTest, PaneRasterDotsOnlyWhenAsked) {
     PaintPane(3, pane, bitmap.Dc());
     EXPECT_EQ(bitmap.At(10, 10), RGB(255, 255, 255));
     Show_Raster = 1;
+}
+
+// A record as a damaged project file could hold it goes through the whole paint.
+TEST_F(LayoutTest, PaneOfAHostileRecordPaintsWithinItsTables) {
+    Pane_Record& r = *Pane_Records[0];
+    std::memset(&r, 0x7F, offsetof(Pane_Record, Correction));
+    std::memset(r.Driver_Names, 'N', sizeof r.Driver_Names);
+    r.Wire_Count = 1000;
+    r.Element_Count = 1000;
+    const int32_t kinds[] = {Kind_Output, Kind_Input, Kind_Filter, 99, Kind_Room_Eq, Kind_Ground, Kind_Joint, 1000};
+    for (int slot = 0; slot < Max_Elements; ++slot) {
+        int32_t* e = r.Element_Layout[slot];
+        e[Layout_Kind] = kinds[slot % 8];
+        e[Layout_X1] = slot % 2 ? 0x7FFFFFF0 : 40 + slot;
+        e[Layout_Y1] = slot % 3 ? -0x7FFFFFF0 : 60;
+    }
+    HWND pane = Pane_Windows[0];
+    RECT client{};
+    GetClientRect(pane, &client);
+    Bitmap bitmap(client.right, client.bottom);
+    EXPECT_EQ(PaintPane(1, pane, bitmap.Dc()), 0);
+    EXPECT_EQ(DrawPaneElementLabels(1, bitmap.Dc()), Max_Elements);
+    EXPECT_EQ(GetCurrentObject(bitmap.Dc(), OBJ_FONT), GetStockObject(SYSTEM_FONT));
+    InvalidateRect(pane, nullptr, TRUE);
+    UpdateWindow(pane);
 }
 
 TEST_F(LayoutTest, ToolChecksFollowTheTool) {
