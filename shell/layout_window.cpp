@@ -3,6 +3,7 @@
 #include "shell/layout_window.h"
 
 #include <cstdio>
+#include <initializer_list>
 
 #include "shell/preferences.h"
 #include "shell/shell.h"
@@ -11,7 +12,11 @@ namespace {
 
 struct Layout_Class_State {
     Layout_Bars bars;
-    int dragged = 0;   // Bar_* bits taken by the last press
+    // 1 while that bar is dragged: set or cleared anew by every press.
+    int Drag_X1 = 0;
+    int Drag_X2 = 0;
+    int Drag_Y1 = 0;
+    int Drag_Y2 = 0;
     HCURSOR sizeWestEast = nullptr;
     HCURSOR sizeNorthSouth = nullptr;
     HCURSOR arrow = nullptr;
@@ -41,6 +46,17 @@ int32_t& BarPosition(Layout_Bars& bars, int bar) {
     }
 }
 
+int& DragFlag(Layout_Class_State& state, int bar) {
+    switch (bar) {
+    case Bar_X1: return state.Drag_X1;
+    case Bar_X2: return state.Drag_X2;
+    case Bar_Y1: return state.Drag_Y1;
+    default: return state.Drag_Y2;
+    }
+}
+
+bool Dragging(Layout_Class_State& state, int bar) { return DragFlag(state, bar) == 1; }
+
 bool IsVertical(int bar) { return bar == Bar_X1 || bar == Bar_X2; }
 
 void DrawBarFeedback(HDC dc, int bar, int32_t position, SIZE client) {
@@ -54,7 +70,7 @@ void OnCreate(int layout, HWND window, const CREATESTRUCTA* create) {
     Layout_Class_State& state = g_layouts[layout];
     const Layout_Entry& entry = Layout_Table[layout];
     state.bars = BarsFromSlot(layout, Window_Placements[BarSlotOf(layout)], state.bars);
-    state.dragged = 0;
+    state.Drag_X1 = state.Drag_X2 = state.Drag_Y1 = state.Drag_Y2 = 0;
     // Created empty: the size message that follows the creation gives each pane its cell.
     for (int i = 0; i < entry.paneCount; ++i) {
         const int channel = entry.panes[i];
@@ -94,12 +110,12 @@ void OnSize(int layout, HWND window) {
 
 void OnButtonDown(int layout, HWND window, int x, int y) {
     Layout_Class_State& state = g_layouts[layout];
-    state.dragged = BarsTakenAt(layout, state.bars, x, y);
+    const int taken = BarsTakenAt(layout, state.bars, x, y);
+    for (int bar : {Bar_X1, Bar_X2, Bar_Y1, Bar_Y2}) DragFlag(state, bar) = (taken & bar) ? 1 : 0;
     for (const auto& pair : Pair_Bars) {
-        const int taken = state.dragged & (pair[0] | pair[1]);
-        if (!taken) continue;
+        if (!Dragging(state, pair[0]) && !Dragging(state, pair[1])) continue;
         SetCapture(window);
-        SetCursor(taken & pair[0] ? state.sizeWestEast : state.sizeNorthSouth);
+        SetCursor(Dragging(state, pair[0]) ? state.sizeWestEast : state.sizeNorthSouth);
     }
 }
 
@@ -119,10 +135,10 @@ void OnDrag(int layout, HWND window, int x, int y) {
     const SIZE client = ClientSize(window);
     Placement& barSlot = Window_Placements[BarSlotOf(layout)];
     for (const auto& pair : Pair_Bars) {
-        if (!(state.dragged & (pair[0] | pair[1]))) continue;
+        if (!Dragging(state, pair[0]) && !Dragging(state, pair[1])) continue;
         HDC dc = GetDC(window);
         for (int bar : pair) {
-            if (!(state.dragged & bar)) continue;
+            if (!Dragging(state, bar)) continue;
             int32_t& position = BarPosition(state.bars, bar);
             DrawBarFeedback(dc, bar, position, client);
             position = IsVertical(bar) ? x : y;
@@ -149,13 +165,14 @@ void OnButtonUp(int layout, HWND window) {
     Layout_Class_State& state = g_layouts[layout];
     const SIZE client = ClientSize(window);
     for (const auto& pair : Pair_Bars) {
-        if (!(state.dragged & (pair[0] | pair[1]))) continue;
+        if (!Dragging(state, pair[0]) && !Dragging(state, pair[1])) continue;
         ReleaseCapture();
         HDC dc = GetDC(window);
         for (int bar : pair)
-            if (state.dragged & bar) DrawBarFeedback(dc, bar, BarPosition(state.bars, bar), client);
+            if (Dragging(state, bar)) DrawBarFeedback(dc, bar, BarPosition(state.bars, bar), client);
         ReleaseDC(window, dc);
-        state.dragged &= ~(pair[0] | pair[1]);
+        DragFlag(state, pair[0]) = 0;
+        DragFlag(state, pair[1]) = 0;
     }
     LayOutPanes(layout, window);
 }
