@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "network/pane_record.h"
+#include "driverdata/pane_record.h"
 
 // Looks through all 32 slots, in order, for grounds. At the first ground that shares a node
 // with the element's terminal 1 the answer is terminal 2's node; at the first that shares

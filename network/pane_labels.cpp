@@ -19,7 +19,7 @@ constexpr Label_Colour Output_Value_Colour = {0, 128, 0};
 constexpr Label_Colour Filter_Value_Colour = {0, 0, 128};
 
 constexpr int Glyph_Limit_X = 1000;   // elements parked at or beyond it are not drawn
-constexpr int Name_Bytes = Driver_Text_Length - 1;
+constexpr int Name_Bytes = Path_Text - 1;
 
 // A stored parameter as the whole number 0..count-1 it names, or -1: a fraction, NaN or a
 // value outside the table names nothing.
@@ -105,11 +105,11 @@ void RoomEqLabels(const float* p, Label_List& list) {
 }  // namespace
 
 const char* PaneTitle(int channel, int32_t bassMode) {
-    static const char* const Fixed_Titles[9] = {"Front-Left", "Center", "Front-Right", "Rear-Left", nullptr,
+    static const char* const Fixed_Titles[Channel_Count] = {"Front-Left", "Center", "Front-Right", "Rear-Left", nullptr,
                                                 "Rear-Right", nullptr, "Side Left", "Side Right"};
     static const char* const Sub_1_Titles[4] = {"Subwoofer 1", "Sub 1 KZR", "Sub 1 SUM", "S1 CABS+KZR"};
     static const char* const Sub_2_Titles[4] = {"Subwoofer 2", "Sub 2 KZR", "Sub 2 SUM", "S2 CABS+KZR"};
-    if (channel < 1 || channel > 9) return nullptr;
+    if (channel < 1 || channel > Channel_Count) return nullptr;
     if (channel == 5 || channel == 7) {
         if (bassMode < 0 || bassMode > 3) return nullptr;
         return channel == 5 ? Sub_1_Titles[bassMode] : Sub_2_Titles[bassMode];

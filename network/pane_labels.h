@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "network/glyph_shapes.h"
-#include "network/pane_record.h"
+#include "driverdata/pane_record.h"
 
 enum class Label_Font : uint8_t { Title, Label, Small };
 
@@ -22,7 +22,7 @@ struct Label_Colour {
 };
 
 // The room for a label: a driver name of 2,047 bytes, or any float in "%.3f" with its words.
-constexpr int Label_Text_Size = Driver_Text_Length;
+constexpr int Label_Text_Size = Path_Text;
 constexpr int Max_Element_Labels = 11;
 
 struct Pane_Label {

@@ -9,7 +9,6 @@
 #include "network/network.h"
 #include "network/pane_labels.h"
 #include "shell/gdi_set.h"
-#include "shell/store.h"
 
 namespace {
 
@@ -19,7 +18,7 @@ constexpr COLORREF Active_Title_Colour = RGB(228, 0, 0);
 constexpr COLORREF Title_Colour = RGB(0, 128, 0);
 
 Pane_Record* RecordOf(int channel) {
-    if (channel < 1 || channel > 9) return nullptr;
+    if (channel < 1 || channel > Channel_Count) return nullptr;
     return Pane_Records[channel - 1];
 }
 

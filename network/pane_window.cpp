@@ -2,9 +2,9 @@
 // The mouse editing of the active pane joins here with the pane editor.
 #include "network/pane_window.h"
 
+#include "engine/engine.h"
 #include "network/pane_paint.h"
 #include "shell/shell.h"
-#include "shell/store.h"
 
 namespace {
 

@@ -60,11 +60,11 @@ void BarsToSlot(int layout, const Layout_Bars& bars, Placement& slot) {
 }
 
 int LayoutPaneCells(int layout, const Layout_Bars& bars, int clientWidth, int clientHeight,
-                    Pane_Cell cells[9]) {
+                    Pane_Cell cells[Channel_Count]) {
     const int64_t W = clientWidth, H = clientHeight;
     const int64_t X1 = bars.X1, X2 = bars.X2, Y1 = bars.Y1, Y2 = bars.Y2;
     const int64_t M = (X2 - X1) / 2;   // rounds toward zero, as the halves of the middle column do
-    Wide_Cell wide[9];
+    Wide_Cell wide[Channel_Count];
     int count = 0;
     auto cell = [&](int channel, int64_t x, int64_t y, int64_t width, int64_t height) {
         wide[count++] = {channel, x, y, width, height};

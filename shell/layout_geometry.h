@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "platform/dimensions.h"
 #include "shell/preferences.h"
 
 // Layout_Windows indices, in the order of the layout table.
@@ -37,7 +38,7 @@ struct Layout_Entry {
     int placementSlot;   // the window's outer rectangle; the Bar_Slot is the slot after it
     int bars;            // Bar_X1 | Bar_X2 | Bar_Y1 | Bar_Y2
     int paneCount;
-    int panes[9];        // channels 1..9 in ascending order
+    int panes[Channel_Count];   // channels 1..9 in ascending order
 };
 
 extern const Layout_Entry Layout_Table[Layout_Count];
@@ -63,7 +64,7 @@ struct Pane_Cell {
 // of clientWidth x clientHeight. Returns the number of panes. Computed wide and saturated, so
 // any bar values (a damaged preferences file) give cells without overflow.
 int LayoutPaneCells(int layout, const Layout_Bars& bars, int clientWidth, int clientHeight,
-                    Pane_Cell cells[9]);
+                    Pane_Cell cells[Channel_Count]);
 
 // A bar at `position` is taken by a pointer coordinate within one pixel of it.
 bool BarHit(int32_t position, int32_t pointer);

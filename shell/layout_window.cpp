@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <initializer_list>
 
+#include "shell/client_area.h"
 #include "shell/preferences.h"
 #include "shell/shell.h"
 
@@ -92,7 +93,7 @@ void LayOutPanes(int layout, HWND window) {
     Layout_Class_State& state = g_layouts[layout];
     const SIZE client = ClientSize(window);
     state.bars = ClampLayoutBars(layout, state.bars, client.cx, client.cy);
-    Pane_Cell cells[9];
+    Pane_Cell cells[Channel_Count];
     const int count = LayoutPaneCells(layout, state.bars, client.cx, client.cy, cells);
     for (int i = 0; i < count; ++i) {
         const Pane_Cell& cell = cells[i];

@@ -10,7 +10,7 @@
 #include "network/glyphs.h"
 #include "network/network.h"
 #include "network/pane_paint.h"
-#include "network/pane_record.h"
+#include "driverdata/pane_record.h"
 #include "shell/gdi_set.h"
 #include "shell/layout_window.h"
 

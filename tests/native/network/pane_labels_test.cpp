@@ -218,11 +218,11 @@ TEST(PaneLabels, HugeValuesAreWrittenWholeAndPositionsDoNotWrap) {
 TEST(PaneLabels, DriverNameIsReadToTheEndOfItsFieldWhenUnterminated) {
     auto r = EmptyRecord();
     Place(*r, 0, Kind_Output, 10, 10);
-    std::memset(r->Driver_Names[0], 'A', Driver_Text_Length);
-    std::memset(r->Driver_Names[1], 'B', Driver_Text_Length);   // the next field follows
+    std::memset(r->Driver_Names[0], 'A', Path_Text);
+    std::memset(r->Driver_Names[1], 'B', Path_Text);   // the next field follows
     Pane_Label labels[Max_Element_Labels];
     ElementLabels(*r, 0, labels);
-    EXPECT_EQ(std::string(labels[1].text), std::string(Driver_Text_Length - 1, 'A'));
+    EXPECT_EQ(std::string(labels[1].text), std::string(Path_Text - 1, 'A'));
 }
 
 TEST(PaneLabels, TitlesByChannelAndBassMode) {
