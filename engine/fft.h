@@ -18,9 +18,9 @@
 
 #include <cstdint>
 
-// Sizes of the shared arrays as the store allocates them; w must hold Fft_W_Table_Floats.
-constexpr int Fft_Ip_Work_Ints = 1310720;
-constexpr int Fft_W_Table_Floats = 1310720;
+#include "platform/dimensions.h"
+
+// The shared arrays hold Fft_Ip_Work_Ints and Fft_W_Table_Floats (platform/dimensions.h).
 constexpr int Fft_Max_Floats = 1 << 22;   // the largest transform the arrays hold
 // The largest transform the program makes: the measurement's 262,144 points. Start-up builds
 // the table for it (BuildTransformTables in engine/real_transform.h), so no later call grows it.

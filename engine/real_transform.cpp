@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr double Pi = 3.14159265358979323846;
-
 // Split twiddles e^(-i*pi*k/M) for k = 0..M/2, one table per M = 512..16384, built once, by
 // BuildTransformTables at start-up (a first use elsewhere builds them just the same).
 struct SplitTables {

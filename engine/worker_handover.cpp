@@ -5,7 +5,6 @@
 #include <thread>
 
 #include "engine/engine.h"
-#include "shell/store.h"
 
 std::atomic<int> Worker_Alive[Engine_Worker_Count];
 

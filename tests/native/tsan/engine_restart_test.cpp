@@ -18,7 +18,6 @@
 #include "engine/real_transform.h"
 #include "engine/worker_handover.h"
 #include "engine_fixture.h"
-#include "shell/store.h"
 
 namespace {
 
