@@ -11,6 +11,7 @@ list(APPEND SORVANTI_PURE_SOURCES
     ${CMAKE_SOURCE_DIR}/network/solver.cpp
     ${CMAKE_SOURCE_DIR}/network/solver_store.cpp
     ${CMAKE_SOURCE_DIR}/network/network_outputs.cpp
+    ${CMAKE_SOURCE_DIR}/network/chart.cpp
 )
 list(APPEND SORVANTI_WIN32_SOURCES
 )
