@@ -14,4 +14,7 @@ list(APPEND SORVANTI_PURE_SOURCES
     ${CMAKE_SOURCE_DIR}/network/chart.cpp
 )
 list(APPEND SORVANTI_WIN32_SOURCES
+    ${CMAKE_SOURCE_DIR}/network/chart_paint.cpp
+    ${CMAKE_SOURCE_DIR}/network/plot_window.cpp
+    ${CMAKE_SOURCE_DIR}/network/plot_control.cpp
 )

@@ -8,6 +8,7 @@
 #include "network/network.h"
 #include "network/network_outputs.h"
 #include "network/pane_store.h"
+#include "network/plot_window.h"
 #include "network/templates.h"
 #include "platform/message_box.h"
 #include "resources/resource_ids.h"
@@ -33,7 +34,7 @@ struct Class_Spec {
 // Registered in this order.
 const Class_Spec Window_Classes[] = {
     {"Frame", FrameWndProc, Background::Button_Face, 0},
-    {"SPL_Plotting", DefMDIChildProcA, Background::Child, 0},
+    {"SPL_Plotting", SplPlotWndProc, Background::Child, 0},
     {"Splitter", DefMDIChildProcA, Background::Window, 2},
     {"Splitter1", DefMDIChildProcA, Background::Window, 2},
     {"Splitter2", DefMDIChildProcA, Background::Window, 2},
@@ -163,6 +164,7 @@ void TakeStartBranch() {
         SetTimer(Frame_Window, Autostart_Timer, 100, nullptr);
         break;
     case Start_Branch::Normal:
+        if (!Spl_Plot_Window) OpenSplPlotWindow();
         CreateFrameDialog(Frame_Dialog::System_Design, Frame_Window);
         break;
     case Start_Branch::Player:
