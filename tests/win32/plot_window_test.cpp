@@ -374,6 +374,25 @@ TEST_F(PlotWindowTest, APaintLeavesTheDeviceContextAsItFoundItAndDegenerateSizes
     DeleteObject(font);
 }
 
+TEST_F(PlotWindowTest, AVisibleRecordWithoutDrawableBinsStillShowsItsLegend) {
+    MoveWindow(Spl_Plot_Window, 0, 0, 500, 400, TRUE);
+    std::fill(std::begin(Screen_Frequency_Grid), std::end(Screen_Frequency_Grid), 0.0f);   // no column above any bin
+    float* record = Plot_Curves[5];
+    std::fill_n(record, Curve_Floats, -10.0f);
+    record[Chart_Visible_Field] = 1.0f;
+    record[Chart_Red_Field] = 0.0f;   // blue
+    record[Chart_Red_Field + 1] = 0.0f;
+    record[Chart_Red_Field + 2] = 255.0f;
+    record[Chart_Width_Field] = 1.0f;
+    record[Chart_Style_Field] = 1.0f;
+    const int width = Spl_Plot_Size[0], height = Spl_Plot_Size[1];
+    Canvas canvas(width, height);
+    PaintFrequencyPlot(canvas.Dc());
+    EXPECT_EQ(canvas.Pixel(width - 40, 30 + 9 * 5), RGB(0, 0, 255));
+    EXPECT_GT(canvas.Count(width - 110, 25 + 9 * 5, width - 55, 25 + 9 * 6, RGB(0, 0, 0)), 10);   // "Filter 6 SPL"
+    EXPECT_EQ(canvas.Count(61, 50, width - 21, height - 21, RGB(0, 0, 255)), 25);   // the swatch alone
+}
+
 // Runs the Plot Control dialog modally as its caller does; `script` drives it once it is up
 // and must end it.
 INT_PTR RunPlotControl(const std::function<void(HWND)>& script) {
