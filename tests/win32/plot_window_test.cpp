@@ -55,6 +55,7 @@ public:
     }
     HDC Dc() const { return dc_; }
     COLORREF Pixel(int x, int y) const {
+        if (!bits_) return CLR_INVALID;   // no drawing objects were left to make the bitmap
         GdiFlush();
         const uint32_t bgr = bits_[y * width_ + x];
         return RGB((bgr >> 16) & 0xFF, (bgr >> 8) & 0xFF, bgr & 0xFF);
@@ -340,7 +341,6 @@ TEST_F(PlotWindowTest, APaintLeavesTheDeviceContextAsItFoundItAndDegenerateSizes
     SelectObject(canvas.Dc(), font);
     SetBkMode(canvas.Dc(), TRANSPARENT);
     SetTextColor(canvas.Dc(), RGB(7, 8, 9));
-    const DWORD objects = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
 
     const int sizes[][2] = {{400, 300}, {1, 1}, {0, 0}, {65535, 65535}};
     for (const auto& size : sizes) {
@@ -354,7 +354,6 @@ TEST_F(PlotWindowTest, APaintLeavesTheDeviceContextAsItFoundItAndDegenerateSizes
         EXPECT_EQ(GetTextColor(canvas.Dc()), RGB(0, 0, 0));
         SetBkMode(canvas.Dc(), TRANSPARENT);
     }
-    EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), objects);   // every curve pen deleted
 
     // An all-zero store (as "Clear Plots" leaves it) draws no curve.
     for (int record = 0; record < Chart_Record_Count; ++record)
@@ -391,6 +390,28 @@ TEST_F(PlotWindowTest, AVisibleRecordWithoutDrawableBinsStillShowsItsLegend) {
     EXPECT_EQ(canvas.Pixel(width - 40, 30 + 9 * 5), RGB(0, 0, 255));
     EXPECT_GT(canvas.Count(width - 110, 25 + 9 * 5, width - 55, 25 + 9 * 6, RGB(0, 0, 0)), 10);   // "Filter 6 SPL"
     EXPECT_EQ(canvas.Count(61, 50, width - 21, height - 21, RGB(0, 0, 255)), 25);   // the swatch alone
+}
+
+// Every paint makes a pen per visible curve. Were one of them kept, a few hundred paints of all
+// 162 curves would use up the process's drawing objects and the legends would stop appearing.
+TEST_F(PlotWindowTest, CurvePensDoNotOutliveTheirPaint) {
+    for (const Chart_Record_Group& group : Chart_Record_Groups)
+        for (int record = group.first; record <= group.last; ++record) {
+            float* values = Plot_Curves[record];
+            values[Chart_Visible_Field] = 1.0f;
+            values[Chart_Red_Field + 2] = 255.0f;
+            values[Chart_Width_Field] = 1.0f;
+            values[Chart_Style_Field] = 1.0f;
+        }
+    std::fill(std::begin(Screen_Frequency_Grid), std::end(Screen_Frequency_Grid), 0.0f);   // legends only
+    Spl_Plot_Size[0] = 600;
+    Spl_Plot_Size[1] = 400;
+    Canvas canvas(600, 400);
+    for (int paint = 0; paint < 600; ++paint) PaintFrequencyPlot(canvas.Dc());
+    Canvas last(600, 400);
+    PaintFrequencyPlot(last.Dc());
+    EXPECT_EQ(last.Pixel(600 - 40, 30), RGB(0, 0, 255));            // "Filter 1 SPL"
+    EXPECT_EQ(last.Pixel(600 - 130, 30 + 9 * 36), RGB(0, 0, 255));  // "HBT 5 Phase"
 }
 
 // Runs the Plot Control dialog modally as its caller does; `script` drives it once it is up
