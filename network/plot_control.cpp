@@ -1,7 +1,9 @@
 // network/plot_control.cpp — the Plot Control dialog: which curve families the network check
-// makes visible. Toggles take effect in Plot_Control_Flags at once; the chart follows only
-// when the caller checks the network again after Done.
+// makes visible. Its values are the system's own Plot_Control_Flags, with Plot_Control_Backup
+// for Cancel: toggles take effect at once, and the chart follows only when the caller checks
+// the network again after Done.
 #include "network/plot_window.h"
+#include "platform/dialog_kit.h"
 #include "resources/resource_ids.h"
 #include "shell/preferences.h"
 
@@ -27,16 +29,16 @@ const Plot_Check_Entry* CheckOf(int control) {
 
 INT_PTR OnInitDialog(HWND dialog) {
     for (int i = 0; i < Plot_Control_Count; ++i) Plot_Control_Backup[i] = Plot_Control_Flags[i];
-    for (const Plot_Check_Entry& check : Plot_Checks) CheckDlgButton(dialog, check.control, BST_UNCHECKED);
+    for (const Plot_Check_Entry& check : Plot_Checks) CheckControl(dialog, check.control, false);
     for (const Plot_Check_Entry& check : Plot_Checks)
-        if (Plot_Control_Flags[check.flag] == 1) CheckDlgButton(dialog, check.control, BST_CHECKED);
+        if (Plot_Control_Flags[check.flag] == 1) CheckControl(dialog, check.control, true);
     return FALSE;   // the focus stays where the dialog manager put it
 }
 
 void Toggle(HWND dialog, const Plot_Check_Entry& check) {
     int& flag = Plot_Control_Flags[check.flag];
     flag = flag == 0 ? 1 : 0;
-    CheckDlgButton(dialog, check.control, flag == 1 ? BST_CHECKED : BST_UNCHECKED);
+    CheckControl(dialog, check.control, flag == 1);
 }
 
 INT_PTR OnCommand(HWND dialog, int control) {

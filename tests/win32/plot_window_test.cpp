@@ -19,16 +19,9 @@
 #include "player/player.h"
 #include "resources/resource_ids.h"
 #include "shell/menu_commands.h"
+#include "support/dialog_driver.h"
 
 namespace {
-
-void PumpMessages() {
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&message);
-        DispatchMessageA(&message);
-    }
-}
 
 // A bitmap of the plot window's client size that the painter draws into, as the window's
 // own paint would: erased with the class brush first.
@@ -84,7 +77,8 @@ private:
     uint32_t* bits_ = nullptr;
 };
 
-// Writes what the screen shows of `window` as a 24-bit BMP file.
+// Writes what the screen shows of `window` as a 24-bit BMP file (when SORVANTI_SCREENSHOT_DIR
+// names a folder, for a look at the chart and the dialog).
 void WriteScreenshot(HWND window, const char* path) {
     RECT rect;
     GetWindowRect(window, &rect);
@@ -303,12 +297,12 @@ TEST_F(PlotWindowTest, TheChartOfTheSolvedFrontLeftChannel) {
         }
     }
 
-    if (const char* shot = std::getenv("SORVANTI_CHART_SCREENSHOT")) {
+    if (const char* dir = std::getenv("SORVANTI_SCREENSHOT_DIR")) {
         InvalidateRect(Spl_Plot_Window, nullptr, TRUE);
         UpdateWindow(Spl_Plot_Window);
         GdiFlush();
         Sleep(500);
-        WriteScreenshot(Frame_Window, shot);
+        WriteScreenshot(Frame_Window, (std::string(dir) + "/chart.bmp").c_str());
     }
 }
 
@@ -414,29 +408,24 @@ TEST_F(PlotWindowTest, CurvePensDoNotOutliveTheirPaint) {
     EXPECT_EQ(last.Pixel(600 - 130, 30 + 9 * 36), RGB(0, 0, 255));  // "HBT 5 Phase"
 }
 
-// Runs the Plot Control dialog modally as its caller does; `script` drives it once it is up
-// and must end it.
+// Runs the Plot Control dialog modally as its caller does, owned by the frame on the program's
+// thread; `script` drives it once the dialog manager has shown it, and must end it.
 INT_PTR RunPlotControl(const std::function<void(HWND)>& script) {
-    struct Run {
-        const std::function<void(HWND)>* script;
-    };
-    static Run run;
-    run.script = &script;
-    constexpr UINT Run_Script = WM_APP + 17;
+    static const std::function<void(HWND)>* running;
+    running = &script;
+    constexpr UINT_PTR Script_Timer = 17;
     DLGPROC wrapper = [](HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) -> INT_PTR {
-        if (message == WM_INITDIALOG) PostMessageA(dialog, Run_Script, 0, 0);
-        if (message == Run_Script) {
-            (*run.script)(dialog);
+        if (message == WM_INITDIALOG) SetTimer(dialog, Script_Timer, 10, nullptr);
+        if (message == WM_TIMER && wparam == Script_Timer) {
+            // A timer comes only once the queue is empty: by then the dialog is on the screen.
+            if (!IsWindowVisible(dialog)) return TRUE;
+            KillTimer(dialog, Script_Timer);
+            (*running)(dialog);
             return TRUE;
         }
         return PlotControlDlgProc(dialog, message, wparam, lparam);
     };
     return DialogBoxParamA(App_Instance, "Corvane_Plots", Frame_Window, wrapper, 0);
-}
-
-void Click(HWND dialog, int control) {
-    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(control, BN_CLICKED),
-                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, control)));
 }
 
 struct Plot_Control_Row {
@@ -489,10 +478,15 @@ TEST_F(PlotWindowTest, PlotControlShowsItsTemplateAndTheFlags) {
             if (row.flag < 0) continue;
             EXPECT_EQ(GetWindowLongA(control, GWL_STYLE) & BS_TYPEMASK, BS_CHECKBOX);
             // Only a flag of exactly 1 is shown checked.
-            EXPECT_EQ(IsDlgButtonChecked(dialog, row.id) == BST_CHECKED, flags[row.flag] == 1);
+            EXPECT_EQ(IsChecked(dialog, row.id), flags[row.flag] == 1);
         }
         EXPECT_EQ(GetWindowLongA(GetDlgItem(dialog, 1), GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON);
-        Click(dialog, IDOK);
+        if (const char* dir = std::getenv("SORVANTI_SCREENSHOT_DIR")) {
+            UpdateWindow(dialog);
+            Sleep(300);
+            WriteScreenshot(dialog, (std::string(dir) + "/plot_control.bmp").c_str());
+        }
+        PressButton(dialog, IDOK);
     });
     EXPECT_EQ(result, 1);
     for (int i = 0; i < Plot_Control_Count; ++i) EXPECT_EQ(Plot_Control_Flags[i], flags[i]) << i;
@@ -508,9 +502,9 @@ TEST_F(PlotWindowTest, PlotControlTogglesAndItsThreeEndings) {
         INT_PTR result;
         bool kept;
     } endings[] = {
-        {"Done", [](HWND dialog) { Click(dialog, IDOK); }, 1, true},
-        {"Cancel", [](HWND dialog) { Click(dialog, IDCANCEL); }, 0, false},
-        {"close box", [](HWND dialog) { SendMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0); }, 1, true},
+        {"Done", [](HWND dialog) { PressButton(dialog, IDOK); }, 1, true},
+        {"Cancel", [](HWND dialog) { PressButton(dialog, IDCANCEL); }, 0, false},
+        {"close box", [](HWND dialog) { PressCloseBox(dialog); }, 1, true},
     };
     // Filter SPL off, driver SPL on twice over (back off), system phase on, HBT phase 2 -> 0.
     const int clicks[] = {4801, 4800, 4800, 4800, 4809, 4807};
@@ -521,12 +515,12 @@ TEST_F(PlotWindowTest, PlotControlTogglesAndItsThreeEndings) {
         UpdateWindow(Spl_Plot_Window);
         SetWindowTextA(Spl_Plot_Window, "not repainted");
         const INT_PTR result = RunPlotControl([&](HWND dialog) {
-            for (int control : clicks) Click(dialog, control);
+            for (int control : clicks) EXPECT_TRUE(PressButton(dialog, control));
             for (int i = 0; i < Plot_Control_Count; ++i) EXPECT_EQ(Plot_Control_Flags[i], toggled[i]) << i;
-            EXPECT_EQ(IsDlgButtonChecked(dialog, 4801), static_cast<UINT>(BST_UNCHECKED));
-            EXPECT_EQ(IsDlgButtonChecked(dialog, 4800), static_cast<UINT>(BST_CHECKED));
-            EXPECT_EQ(IsDlgButtonChecked(dialog, 4809), static_cast<UINT>(BST_CHECKED));
-            EXPECT_EQ(IsDlgButtonChecked(dialog, 4807), static_cast<UINT>(BST_UNCHECKED));
+            EXPECT_FALSE(IsChecked(dialog, 4801));
+            EXPECT_TRUE(IsChecked(dialog, 4800));
+            EXPECT_TRUE(IsChecked(dialog, 4809));
+            EXPECT_FALSE(IsChecked(dialog, 4807));
             // The chart is not touched while the dialog runs.
             PumpMessages();
             EXPECT_EQ(WindowText(Spl_Plot_Window), "not repainted");
