@@ -90,7 +90,7 @@ int PhaseToY(const Chart_Geometry& g, float degrees) {
 // Column i of 2000 stretched over the plot width: 60 + i·(W − 80)/2000, so a width of 2080
 // puts column i exactly on x = 60 + i.
 int ColumnToX(const Chart_Geometry& g, int column) {
-    const double x = Plot_Left + static_cast<double>(column) * (g.width - 80) / Chart_Columns;
+    const double x = Plot_Left + static_cast<double>(column) * (g.width - 80) / Screen_Grid_Size;
     return Truncate(static_cast<float>(x));
 }
 
@@ -219,13 +219,13 @@ int64_t TrailerInt(float value) {
 
 Chart_Pen ChartPenOf(const float* record) {
     Chart_Pen pen{};
-    const uint32_t red = static_cast<uint32_t>(TrailerInt(record[Chart_Red_Field]) & 0xFF);
-    const uint32_t green = static_cast<uint32_t>(TrailerInt(record[Chart_Red_Field + 1]) & 0xFF);
-    const uint32_t blue = static_cast<uint32_t>(TrailerInt(record[Chart_Red_Field + 2]) & 0xFF);
+    const uint32_t red = static_cast<uint32_t>(TrailerInt(record[Curve_Red_Field]) & 0xFF);
+    const uint32_t green = static_cast<uint32_t>(TrailerInt(record[Curve_Red_Field + 1]) & 0xFF);
+    const uint32_t blue = static_cast<uint32_t>(TrailerInt(record[Curve_Red_Field + 2]) & 0xFF);
     pen.colour = red + 256u * green + 65536u * blue;
-    const int64_t width = TrailerInt(record[Chart_Width_Field]);
+    const int64_t width = TrailerInt(record[Curve_Width_Field]);
     pen.width = width >= INT32_MIN && width <= INT32_MAX ? static_cast<int>(width) : 0;
-    switch (TrailerInt(record[Chart_Style_Field])) {
+    switch (TrailerInt(record[Curve_Style_Field])) {
     case 2: pen.style = Chart_Pen_Style::Dotted; break;
     case 3: pen.style = Chart_Pen_Style::Dashed; break;
     default: pen.style = Chart_Pen_Style::Solid; break;
@@ -245,8 +245,8 @@ int TraceChartCurve(const Chart_Geometry& g, int dbStep, bool phase, const float
         // column above it.
         if (k == 0 || !(hz >= previousHz)) column = 0;
         previousHz = hz;
-        while (column < Chart_Columns && !(screenGrid[column] > hz)) ++column;
-        if (column == Chart_Columns) continue;
+        while (column < Screen_Grid_Size && !(screenGrid[column] > hz)) ++column;
+        if (column == Screen_Grid_Size) continue;
         const int x = ColumnToX(g, column);
         const int y = phase ? PhaseToY(g, values[k]) : SplToY(g, dbStep, values[k]);
         if (column == 0) {

@@ -6,14 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
-// Plot curve records as the chart reads them: a value per bin, then the trailer.
-constexpr int Chart_Record_Count = 170;
-constexpr int Chart_Visible_Field = 131073;   // drawn only when exactly 1.0
-constexpr int Chart_Red_Field = 131074;       // then green, blue
-constexpr int Chart_Width_Field = 131077;
-constexpr int Chart_Style_Field = 131078;
+#include "platform/dimensions.h"
 
-constexpr int Chart_Columns = 2000;           // columns of the logarithmic screen grid
+// Curve records are drawn only when their Curve_Visible_Field is exactly 1.0.
 constexpr int Chart_Rows = 18;                // rows shared by the level and phase scales
 constexpr int Chart_Max_Grid_Lines = 64;      // 46 at most: 1 Hz to 100 kHz
 constexpr int Chart_Label_Text = 16;

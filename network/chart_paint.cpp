@@ -2,16 +2,14 @@
 // position comes from network/chart.h; here the device context only draws what it is given.
 #include <cstring>
 
-#include "engine/engine.h"
 #include "network/axes.h"
 #include "network/chart.h"
 #include "network/network.h"
 #include "network/plot_window.h"
-#include "player/player.h"
+#include "platform/dimensions.h"
 #include "shell/gdi_set.h"
 #include "shell/preferences.h"
 #include "shell/shell.h"
-#include "shell/store.h"
 
 namespace {
 
@@ -172,7 +170,7 @@ int PlotFrequencyCurves(HDC dc) {
     if (Plot_Curves) {
         for (const Chart_Record_Group& group : Chart_Record_Groups)
             for (int record = group.first; record <= group.last; ++record)
-                if (Plot_Curves[record] && Plot_Curves[record][Chart_Visible_Field] == 1.0f)
+                if (Plot_Curves[record] && Plot_Curves[record][Curve_Visible_Field] == 1.0f)
                     DrawCurve(dc, g, dbStep, record, group.phase);
     }
     SelectObject(dc, previousFont);

@@ -3,6 +3,7 @@
 // repaints the whole chart on every paint.
 #include "network/plot_window.h"
 
+#include "shell/client_area.h"
 #include "shell/preferences.h"
 #include "shell/shell.h"
 

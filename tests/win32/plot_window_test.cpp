@@ -8,7 +8,6 @@
 #include <functional>
 #include <vector>
 
-#include "engine/engine.h"
 #include "network/axes.h"
 #include "network/chart.h"
 #include "network/check.h"
@@ -16,7 +15,6 @@
 #include "network/pane_store.h"
 #include "network/plot_window.h"
 #include "network/solver.h"
-#include "player/player.h"
 #include "resources/resource_ids.h"
 #include "shell/menu_commands.h"
 #include "support/dialog_driver.h"
@@ -150,7 +148,7 @@ protected:
     static POINT PointOfBin(int record, int k, bool phase) {
         const Chart_Geometry g = WindowGeometry();
         int column = 0;
-        while (column < Chart_Columns && !(Screen_Frequency_Grid[column] > Bin_Frequency[k])) ++column;
+        while (column < Screen_Grid_Size && !(Screen_Frequency_Grid[column] > Bin_Frequency[k])) ++column;
         const float value = Plot_Curves[record][k];
         return {ColumnToX(g, column), phase ? PhaseToY(g, value) : SplToY(g, 5, value)};
     }
@@ -252,9 +250,9 @@ TEST_F(PlotWindowTest, TheChartOfTheSolvedFrontLeftChannel) {
     MoveWindow(Spl_Plot_Window, 0, 0, 1000, 640, TRUE);
     SolveChannel1();
     // Channel 1 drives outputs 1 and 2; with the start-up flags only their filter SPL shows.
-    for (int record = 0; record < Chart_Record_Count; ++record) {
+    for (int record = 0; record < Plot_Curve_Count; ++record) {
         const bool shown = record == 0 || record == 1;
-        EXPECT_EQ(Plot_Curves[record][Chart_Visible_Field] == 1.0f, shown) << record;
+        EXPECT_EQ(Plot_Curves[record][Curve_Visible_Field] == 1.0f, shown) << record;
     }
 
     const int width = Spl_Plot_Size[0], height = Spl_Plot_Size[1];
@@ -314,7 +312,7 @@ TEST_F(PlotWindowTest, AllCurveFamiliesDrawTheirLegendsInTheirColumns) {
     PaintFrequencyPlot(canvas.Dc());
     for (int record : {0, 17, 33, 49, 64, 81, 97, 113, 129, 130, 133, 150}) {
         SCOPED_TRACE(record);
-        ASSERT_EQ(Plot_Curves[record][Chart_Visible_Field], 1.0f);
+        ASSERT_EQ(Plot_Curves[record][Curve_Visible_Field], 1.0f);
         Chart_Legend legend;
         ASSERT_TRUE(ChartLegendOf(record, Spl_Plot_Size[0], legend));
         const Chart_Pen pen = ChartPenOf(Plot_Curves[record]);
@@ -350,7 +348,7 @@ TEST_F(PlotWindowTest, APaintLeavesTheDeviceContextAsItFoundItAndDegenerateSizes
     }
 
     // An all-zero store (as "Clear Plots" leaves it) draws no curve.
-    for (int record = 0; record < Chart_Record_Count; ++record)
+    for (int record = 0; record < Plot_Curve_Count; ++record)
         std::fill_n(Plot_Curves[record], Curve_Floats, 0.0f);
     Spl_Plot_Size[0] = 400;
     Spl_Plot_Size[1] = 300;
@@ -372,12 +370,12 @@ TEST_F(PlotWindowTest, AVisibleRecordWithoutDrawableBinsStillShowsItsLegend) {
     std::fill(std::begin(Screen_Frequency_Grid), std::end(Screen_Frequency_Grid), 0.0f);   // no column above any bin
     float* record = Plot_Curves[5];
     std::fill_n(record, Curve_Floats, -10.0f);
-    record[Chart_Visible_Field] = 1.0f;
-    record[Chart_Red_Field] = 0.0f;   // blue
-    record[Chart_Red_Field + 1] = 0.0f;
-    record[Chart_Red_Field + 2] = 255.0f;
-    record[Chart_Width_Field] = 1.0f;
-    record[Chart_Style_Field] = 1.0f;
+    record[Curve_Visible_Field] = 1.0f;
+    record[Curve_Red_Field] = 0.0f;   // blue
+    record[Curve_Red_Field + 1] = 0.0f;
+    record[Curve_Red_Field + 2] = 255.0f;
+    record[Curve_Width_Field] = 1.0f;
+    record[Curve_Style_Field] = 1.0f;
     const int width = Spl_Plot_Size[0], height = Spl_Plot_Size[1];
     Canvas canvas(width, height);
     PaintFrequencyPlot(canvas.Dc());
@@ -392,10 +390,10 @@ TEST_F(PlotWindowTest, CurvePensDoNotOutliveTheirPaint) {
     for (const Chart_Record_Group& group : Chart_Record_Groups)
         for (int record = group.first; record <= group.last; ++record) {
             float* values = Plot_Curves[record];
-            values[Chart_Visible_Field] = 1.0f;
-            values[Chart_Red_Field + 2] = 255.0f;
-            values[Chart_Width_Field] = 1.0f;
-            values[Chart_Style_Field] = 1.0f;
+            values[Curve_Visible_Field] = 1.0f;
+            values[Curve_Red_Field + 2] = 255.0f;
+            values[Curve_Width_Field] = 1.0f;
+            values[Curve_Style_Field] = 1.0f;
         }
     std::fill(std::begin(Screen_Frequency_Grid), std::end(Screen_Frequency_Grid), 0.0f);   // legends only
     Spl_Plot_Size[0] = 600;

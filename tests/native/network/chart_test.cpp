@@ -329,11 +329,11 @@ TEST(ChartLegend, EveryGroupHasItsColumnAndRow) {
 TEST(ChartPen, TrailerBecomesColourWidthAndStyle) {
     std::vector<float> record(131080, 0.0f);
     auto pen = [&](float red, float green, float blue, float width, float style) {
-        record[Chart_Red_Field] = red;
-        record[Chart_Red_Field + 1] = green;
-        record[Chart_Red_Field + 2] = blue;
-        record[Chart_Width_Field] = width;
-        record[Chart_Style_Field] = style;
+        record[Curve_Red_Field] = red;
+        record[Curve_Red_Field + 1] = green;
+        record[Curve_Red_Field + 2] = blue;
+        record[Curve_Width_Field] = width;
+        record[Curve_Style_Field] = style;
         return ChartPenOf(record.data());
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
