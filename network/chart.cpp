@@ -51,8 +51,7 @@ void CopyText(char* text, size_t size, const char* from) {
 void ScaleText(char* text, size_t size, float value) {
     char full[64];
     std::snprintf(full, sizeof full, "%.0f", value);
-    full[4] = '\0';
-    CopyText(text, size, full);
+    std::snprintf(text, size, "%.4s", full);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 // repaints the whole chart on every paint.
 #include "network/plot_window.h"
 
-#include "shell/client_area.h"
+#include "shell/layout_window.h"
 #include "shell/preferences.h"
 #include "shell/shell.h"
 
@@ -13,33 +13,20 @@ constexpr const char* Plot_Class = "SPL_Plotting";
 constexpr const char* Plot_Creation_Title = "Setting Internal Fields....";
 constexpr const char* Plot_Moved_Caption = "Sorvanti Frequency Domain";
 
-// lParam's origin words are unsigned: a window dragged past the client's left or top edge
-// reads as a large origin, which the test against the client size turns into 0.
+// Slot 7 follows the window by the placement rule of every MDI child.
 LRESULT OnMove(HWND window, LPARAM lparam) {
-    Placement& slot = Window_Placements[Spl_Plot_Slot];
-    int x = static_cast<int>(LOWORD(lparam)) - GetSystemMetrics(SM_CXFRAME);
-    int y = static_cast<int>(HIWORD(lparam)) - GetSystemMetrics(SM_CYCAPTION) - GetSystemMetrics(SM_CYFRAME);
-    if (x > Client_Width) x = 0;
-    if (y > Client_Height) y = 0;
-    slot.x = x;
-    slot.y = y;
+    KeepPlacementOnMove(Spl_Plot_Slot, lparam);
     SetWindowTextA(window, Plot_Moved_Caption);
     return 0;
 }
 
-// The size type is not looked at: a minimised window keeps its minimised size until it is
+// The size type is not looked at: a minimised window stores its minimised size until it is
 // restored.
 LRESULT OnSize(HWND window, LPARAM lparam) {
     Spl_Plot_Size[0] = LOWORD(lparam);
     Spl_Plot_Size[1] = HIWORD(lparam);
-    Placement& slot = Window_Placements[Spl_Plot_Slot];
-    slot.width = Spl_Plot_Size[0] + 2 * GetSystemMetrics(SM_CXFRAME);
-    slot.height = Spl_Plot_Size[1] + GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYFRAME);
     SetWindowTextA(window, Plot_Moved_Caption);
-    if (slot.x < 0 || slot.x > Client_Width) slot.x = 0;
-    if (slot.y < 0 || slot.y > Client_Height) slot.y = 0;
-    if (slot.width > Client_Width) slot.width = Client_Width;
-    if (slot.height > Client_Height) slot.height = Client_Height;
+    KeepPlacementOnSize(window, Spl_Plot_Slot, Minimised_Size::Stored);
     return 0;
 }
 
