@@ -40,6 +40,27 @@ int BuildScreenFrequencyGrid(float* grid, int startFreqIndex, int stopFreqIndex)
     return 0;
 }
 
+int BuildPlotFrequencyGrid(float* grid, int startFreqIndex, int stopFreqIndex) {
+    if (startFreqIndex < 0 || startFreqIndex > 7 || stopFreqIndex < 0 || stopFreqIndex > 7) return 1;
+    const double start = Plot_Start_Frequencies[startFreqIndex];
+    const double stop = Plot_Stop_Frequencies[stopFreqIndex];
+    const float a = static_cast<float>(2000.0 / std::log10(stop / start));
+    const float c = static_cast<float>(700.0 - std::log10(start) * a);
+    for (int i = 0; i < Plot_Grid_Size; ++i)
+        grid[i] = static_cast<float>(std::pow(10.0, (static_cast<double>(i + 1) - c) / a));
+    return 0;
+}
+
+float PlotStartFrequency(int startFreqIndex) {
+    if (startFreqIndex < 0 || startFreqIndex > 7) return 0.0f;
+    return static_cast<float>(Plot_Start_Frequencies[startFreqIndex]);
+}
+
+float PlotStopFrequency(int stopFreqIndex) {
+    if (stopFreqIndex < 0 || stopFreqIndex > 7) return 0.0f;
+    return static_cast<float>(Plot_Stop_Frequencies[stopFreqIndex]);
+}
+
 int RebuildBinFrequency() {
     if (pr_file == nullptr) return 1;
     return BuildBinFrequency(Bin_Frequency, pr_file->tail.SX_Sampling, Block_Frames);
@@ -47,4 +68,9 @@ int RebuildBinFrequency() {
 
 int RebuildScreenFrequencyGrid() {
     return BuildScreenFrequencyGrid(Screen_Frequency_Grid, Plot_Start_Freq_Index, Plot_Stop_Freq_Index);
+}
+
+int BuildPlotGrids() {
+    if (BuildScreenFrequencyGrid(Screen_Frequency_Grid, Plot_Start_Freq_Index, Plot_Stop_Freq_Index) != 0) return 1;
+    return BuildPlotFrequencyGrid(Plot_Frequency_Grid, Plot_Start_Freq_Index, Plot_Stop_Freq_Index);
 }

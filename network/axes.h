@@ -4,6 +4,7 @@
 
 constexpr int Bin_Axis_Size = 131072;       // entries of Bin_Frequency
 constexpr int Screen_Grid_Size = 2000;      // entries of Screen_Frequency_Grid
+constexpr int Plot_Grid_Size = 3100;        // entries of Plot_Frequency_Grid
 constexpr float Bin_Zero_Frequency = 0.01f; // what bin 0 stands for, so that no axis value is 0 Hz
 
 // The block length B in frames for the project's block-size index 0..3; 0 for any other index.
@@ -19,8 +20,23 @@ int BuildBinFrequency(float* binHz, int sxSampling, int blockFrames);
 // writing anything for an index outside 0..7.
 int BuildScreenFrequencyGrid(float* grid, int startFreqIndex, int stopFreqIndex);
 
+// grid[i] = 10^((i + 1 - c)/a) for i = 0..3099 with a = 2000/log10(F1/F0) and
+// c = 700 - a·log10(F0), a and c in single precision: the logarithmic plot axis on which the
+// driver curves are kept, point 699 at F0 and point 2699 at F1, reaching below and above the
+// range. Returns 0, or 1 without writing anything for an index outside 0..7.
+int BuildPlotFrequencyGrid(float* grid, int startFreqIndex, int stopFreqIndex);
+
+// The plot range's start and stop frequency in Hz by index 0..7; 0 for any other index.
+float PlotStartFrequency(int startFreqIndex);
+float PlotStopFrequency(int stopFreqIndex);
+
 // The same two builders on the shared axes: Bin_Frequency from the project's sampling index
 // and Block_Frames, Screen_Frequency_Grid from Plot_Start_Freq_Index and Plot_Stop_Freq_Index.
 // Each returns 0, or 1 leaving its axis as it was when a setting is out of range.
 int RebuildBinFrequency();
 int RebuildScreenFrequencyGrid();
+
+// Both logarithmic axes for Plot_Start_Freq_Index and Plot_Stop_Freq_Index:
+// Screen_Frequency_Grid and Plot_Frequency_Grid. Returns 0, or 1 leaving both as they were
+// when an index lies outside 0..7.
+int BuildPlotGrids();

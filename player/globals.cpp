@@ -6,6 +6,7 @@
 
 float Bin_Frequency[131072];
 float Screen_Frequency_Grid[2000];
+float Plot_Frequency_Grid[3100];
 
 int Capture_Endpoint_Count = 0;
 int Render_Endpoint_Count = 0;

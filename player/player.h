@@ -10,6 +10,9 @@
 extern float Bin_Frequency[131072];
 // The frequency of each column of a 2000-column logarithmic plot over the plot range.
 extern float Screen_Frequency_Grid[2000];
+// The 3,100-point logarithmic axis of the driver curves: 2,000 steps from the plot start
+// (point 699) to the plot stop (point 2699), reaching below and above (network/axes.h).
+extern float Plot_Frequency_Grid[3100];
 
 // Stream directions; also the index of the endpoint tables below.
 constexpr int Stream_Capture = 0;
