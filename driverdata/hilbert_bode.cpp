@@ -307,6 +307,9 @@ int RunLogFrequencyHbt(Driver_Record& record, const float* grid, float start, fl
         ShowInputPowerError(messageOwner);
         return 1;
     }
+    // The plot range comes from the preferences, which keep its indexes in range; a range
+    // that is none would leave the octave count without an end.
+    if (!(start > 0.0f && stop > start)) return 1;
     constexpr int n = Log_Grid_Points;
     std::vector<float> work(record.Log_Spl, record.Log_Spl + n);  // the level curve with its tails
     ApplyLogGridTails(work.data(), n, grid, start, stop, settings.hpStop, settings.hpSlope, settings.lpStart,

@@ -95,7 +95,7 @@ using Hbt_Progress = void (*)(void* context, int k, int n);
 // The log run on the record: Log_Spl on `grid` (3,100 points) with the plot range
 // start..stop into Log_Hbt_Re / Log_Hbt_Im, then Hbt_Done = 1. Returns 0; 1 when the input
 // power is not positive: "Input Power Error" is shown (owner `messageOwner`) and nothing is
-// written.
+// written; also 1, silently, for a range that is not 0 < start < stop.
 int RunLogFrequencyHbt(Driver_Record& record, const float* grid, float start, float stop, void* messageOwner);
 
 // The linear run on the record: Lin_Spl on the first 32·blockFrames bins of `binHz` into

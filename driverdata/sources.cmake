@@ -6,6 +6,9 @@ list(APPEND SORVANTI_PURE_SOURCES
     ${CMAKE_SOURCE_DIR}/driverdata/record_validation.cpp
     ${CMAKE_SOURCE_DIR}/driverdata/cauchy_sums.cpp
     ${CMAKE_SOURCE_DIR}/driverdata/hilbert_bode.cpp
+    ${CMAKE_SOURCE_DIR}/driverdata/trg_text.cpp
 )
 list(APPEND SORVANTI_WIN32_SOURCES
+    ${CMAKE_SOURCE_DIR}/driverdata/hbt_commands.cpp
+    ${CMAKE_SOURCE_DIR}/driverdata/trg_files.cpp
 )
