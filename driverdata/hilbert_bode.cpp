@@ -311,10 +311,10 @@ int RunLogFrequencyHbt(Driver_Record& record, const float* grid, float start, fl
     // that is none would leave the octave count without an end.
     if (!(start > 0.0f && stop > start)) return 1;
     constexpr int n = Log_Grid_Points;
-    std::vector<float> work(record.Log_Spl, record.Log_Spl + n);  // the level curve with its tails
-    ApplyLogGridTails(work.data(), n, grid, start, stop, settings.hpStop, settings.hpSlope, settings.lpStart,
+    std::vector<float> Hbt_Work(record.Log_Spl, record.Log_Spl + n);  // the level curve with its tails
+    ApplyLogGridTails(Hbt_Work.data(), n, grid, start, stop, settings.hpStop, settings.hpSlope, settings.lpStart,
                       settings.lpSlope);
-    TransformLevels(Hbt_Variant::Log, grid, work.data(), n, settings.hpSlope, settings.lpSlope,
+    TransformLevels(Hbt_Variant::Log, grid, Hbt_Work.data(), n, settings.hpSlope, settings.lpSlope,
                     [&](int k, float level, float phase) {
                         const Complex value = HbtRecordValue(settings, level, phase, grid[k]);
                         record.Log_Hbt_Re[k] = value.re;
@@ -334,12 +334,12 @@ int RunLinearFrequencyHbt(Driver_Record& record, const float* binHz, int blockFr
     if (!UsableBlock(blockFrames) || sxSampling < 0 || sxSampling > 2 || sxBufferSize < 0 || sxBufferSize > 3)
         return 1;
     const int n = 32 * blockFrames;
-    std::vector<float> work(record.Lin_Spl, record.Lin_Spl + n);
-    ApplyBinAxisTails(work.data(), n, binHz, settings.hpStop, settings.hpSlope, settings.lpStart, settings.lpSlope,
+    std::vector<float> Hbt_Work(record.Lin_Spl, record.Lin_Spl + n);
+    ApplyBinAxisTails(Hbt_Work.data(), n, binHz, settings.hpStop, settings.hpSlope, settings.lpStart, settings.lpSlope,
                       sxBufferSize, sxSampling);
     // The transform itself takes a moment; the progress text follows the stores, spaced so
     // that painting it costs nothing.
-    TransformLevels(Hbt_Variant::Linear, binHz, work.data(), n, settings.hpSlope, settings.lpSlope,
+    TransformLevels(Hbt_Variant::Linear, binHz, Hbt_Work.data(), n, settings.hpSlope, settings.lpSlope,
                     [&](int k, float level, float phase) {
                         const Complex value = HbtRecordValue(settings, level, phase, binHz[k]);
                         record.Lin_Hbt_Re[k] = value.re;
@@ -354,14 +354,14 @@ int RunHbtResponse(const float* responseRe, const float* responseIm, float f1, f
                    int blockFrames, Complex* scratch) {
     if (!UsableBlock(blockFrames)) return 0;
     const int n = 16 * blockFrames;
-    std::vector<float> work(n);
+    std::vector<float> Hbt_Work(n);
     for (int i = 0; i < n; ++i) {
         const double re = responseRe[i], im = responseIm[i];
-        work[i] = static_cast<float>(10.0 * std::log10(re * re + im * im + 1e-16));
+        Hbt_Work[i] = static_cast<float>(10.0 * std::log10(re * re + im * im + 1e-16));
     }
-    ApplyFlatTails(work.data(), n, binHz, f1, f2);
-    TransformLevels(Hbt_Variant::Element, binHz, work.data(), n, 0.0f, 0.0f, [&](int k, float level, float phase) {
-        const double magnitude = static_cast<float>(std::pow(10.0, level * 0.05));
+    ApplyFlatTails(Hbt_Work.data(), n, binHz, f1, f2);
+    TransformLevels(Hbt_Variant::Element, binHz, Hbt_Work.data(), n, 0.0f, 0.0f, [&](int k, float level, float phase) {
+        const float magnitude = static_cast<float>(std::pow(10.0, level * 0.05));
         scratch[k].re = static_cast<float>(magnitude * std::cos(static_cast<double>(phase)));
         scratch[k].im = static_cast<float>(magnitude * std::sin(static_cast<double>(phase)));
     });
