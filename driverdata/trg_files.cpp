@@ -37,11 +37,13 @@ void Describe(OPENFILENAMEA& ofn, HWND owner, const char* filter, DWORD titleCha
     ofn.Flags = flags;
 }
 
-// Shows the described dialog on the caller's buffers; true for a chosen name.
+// Shows the described dialog on the caller's buffers; true for a chosen name. A description
+// that no Init has filled yet gets its defaults first.
 bool AskForFile(OPENFILENAMEA& ofn, HWND owner, char* fileName, char* fileTitle, bool save) {
-    if (ofn.lStructSize == 0) Describe(ofn, owner, save ? Export_Filter : Calibration_Filter,
-                                       save ? Export_Title_Chars : Path_Chars,
-                                       save ? OFN_OVERWRITEPROMPT : OFN_HIDEREADONLY | OFN_CREATEPROMPT);
+    if (ofn.lStructSize == 0) {
+        if (save) Describe(ofn, owner, Export_Filter, Export_Title_Chars, OFN_OVERWRITEPROMPT);
+        else Describe(ofn, owner, Calibration_Filter, Path_Chars, OFN_HIDEREADONLY | OFN_CREATEPROMPT);
+    }
     ofn.hwndOwner = owner;
     ofn.lpstrFile = fileName;
     ofn.lpstrFileTitle = fileTitle;

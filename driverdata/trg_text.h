@@ -16,6 +16,7 @@ constexpr size_t Preamp_Cal_Token_Chars = 126;
 void AppendTrgLine(std::string& text, float hz, float db, float degrees);
 
 // The export of a linear HBT model (re, im per bin) as level and phase, 0 dB at magnitude 1.
+// Every array here holds Lin_Grid_Bins (131,072) entries, binHz being Bin_Frequency.
 std::string FormatSplPhaseExport(const float* binHz, const float* re, const float* im);
 
 // Which calibration copy an export writes, by the two "Use It" boxes (each counts when 1).
