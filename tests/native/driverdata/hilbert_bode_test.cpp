@@ -133,8 +133,8 @@ TEST(CauchySums, EqualDirectSumsOnUnevenPoints) {
     }
 }
 
-// The fast sum is measured as the issue asks: against the Part's sums in double, it must
-// deviate no more than the plain float summation does, at the ends, around the tail edges
+// The fast sum against the trapezoid sums evaluated in double: it must deviate no more than
+// the plain float summation does, at the ends, around the tail edges
 // and at a few hundred other points, for each variant, with tails and without.
 TEST(HbtInBandSum, FastSumIsAtLeastAsCloseAsThePlainSum) {
     struct Case {
