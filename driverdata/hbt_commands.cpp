@@ -8,6 +8,7 @@
 #include "engine/engine.h"
 #include "network/axes.h"
 #include "network/network.h"
+#include "platform/dialog_kit.h"
 #include "player/player.h"
 #include "shell/preferences.h"
 #include "shell/shell.h"
@@ -22,7 +23,7 @@ void ShowRunProgress(void* dialog, int k, int n) {
     char text[64];
     std::snprintf(text, sizeof text, "Run: %d of %d", k, n);
     HWND window = static_cast<HWND>(dialog);
-    SetDlgItemTextA(window, Hbt_Progress_Label, text);
+    WriteControlText(window, Hbt_Progress_Label, text);
     if (HWND label = GetDlgItem(window, Hbt_Progress_Label)) UpdateWindow(label);
 }
 

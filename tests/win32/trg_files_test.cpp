@@ -10,38 +10,23 @@
 #include "driverdata/trg_files.h"
 #include "measure/measure.h"
 #include "platform/file_dialog.h"
+#include "support/file_dialog_answerer.h"
 #include "player/player.h"
 #include "resources/resource_ids.h"
 #include "tests/native/driverdata/trg_fixture.h"
 
 namespace {
 
-// What the last file dialog was asked, and the path it answers with ("" cancels).
-struct Dialog_Record {
-    int calls = 0;
-    File_Dialog_Kind kind = File_Dialog_Kind::Open;
-    std::string filter;  // the first label and pattern
-    DWORD flags = 0;
-    DWORD maxFile = 0, maxFileTitle = 0;
-    std::string defaultExtension;
-    int hotkeysSuspended = -1;
-    std::string answer;
-};
-Dialog_Record g_dialog;
+// The kit's answerer answers the dialogs; this wrapper also notes whether the live level keys
+// rested while a dialog was up, and the size of its file-title buffer.
+File_Dialog_Function g_kitAnswerer = nullptr;
+int g_hotkeysDuringDialog = -1;
+DWORD g_titleChars = 0;
 
-BOOL AnswerFileDialog(File_Dialog_Kind kind, OPENFILENAMEA* ofn) {
-    ++g_dialog.calls;
-    g_dialog.kind = kind;
-    g_dialog.filter = std::string(ofn->lpstrFilter) + "|" + (ofn->lpstrFilter + std::strlen(ofn->lpstrFilter) + 1);
-    g_dialog.flags = ofn->Flags;
-    g_dialog.maxFile = ofn->nMaxFile;
-    g_dialog.maxFileTitle = ofn->nMaxFileTitle;
-    g_dialog.defaultExtension = ofn->lpstrDefExt ? ofn->lpstrDefExt : "";
-    g_dialog.hotkeysSuspended = Hotkeys_Suspended;
-    if (g_dialog.answer.empty()) return FALSE;
-    std::strncpy(ofn->lpstrFile, g_dialog.answer.c_str(), ofn->nMaxFile - 1);
-    ofn->lpstrFile[ofn->nMaxFile - 1] = '\0';
-    return TRUE;
+BOOL NoteHotkeysAndAnswer(File_Dialog_Kind kind, OPENFILENAMEA* ofn) {
+    g_hotkeysDuringDialog = Hotkeys_Suspended;
+    g_titleChars = ofn->nMaxFileTitle;
+    return g_kitAnswerer(kind, ofn);
 }
 
 std::string ReadWhole(const std::string& path) {
@@ -62,13 +47,14 @@ protected:
         FrameTest::SetUp();
         ASSERT_TRUE(Start());
         ClearRecordedMessageBoxes();
-        g_dialog = Dialog_Record{};
-        SetFileDialogFunction(AnswerFileDialog);
+        InstallFileDialogAnswerer();
+        g_kitAnswerer = SetFileDialogFunction(NoteHotkeysAndAnswer);
+        g_hotkeysDuringDialog = -1;
         savedMike_ = Mike_Cal_Use;
         savedPreamp_ = Preamp_Cal_Use;
     }
     void TearDown() override {
-        SetFileDialogFunction(nullptr);
+        RemoveFileDialogAnswerer();
         Mike_Cal_Use = savedMike_;
         Preamp_Cal_Use = savedPreamp_;
         FrameTest::TearDown();
@@ -88,19 +74,25 @@ TEST_F(TrgFilesTest, ExportCommandWritesTheModelAsTheNativeBuildDoes) {
     std::copy(hz.begin(), hz.end(), Bin_Frequency);
     std::copy(re.begin(), re.end(), Current_Driver_Data->Lin_Hbt_Re);
     std::copy(im.begin(), im.end(), Current_Driver_Data->Lin_Hbt_Im);
-    g_dialog.answer = PathIn("model.trg");
+    QueueFileDialogPath(PathIn("model.trg").c_str());
     Command(IDM_EXPORT_SPL_PHASE);
 
-    ASSERT_EQ(g_dialog.calls, 1);
-    EXPECT_EQ(g_dialog.kind, File_Dialog_Kind::Save);
-    EXPECT_EQ(g_dialog.filter, "Export SPL/Phase (*.TRG)|*.trg");
-    EXPECT_TRUE(g_dialog.flags & OFN_OVERWRITEPROMPT);
-    EXPECT_EQ(g_dialog.maxFile, 2048u);
-    EXPECT_EQ(g_dialog.maxFileTitle, 256u);
-    EXPECT_EQ(g_dialog.defaultExtension, "*.*");
-    EXPECT_EQ(g_dialog.hotkeysSuspended, 1);
+    const std::vector<File_Dialog_Request> asked = RecordedFileDialogs();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].kind, File_Dialog_Kind::Save);
+    EXPECT_EQ(asked[0].owner, Frame_Window);
+    EXPECT_EQ(asked[0].structSize, sizeof(OPENFILENAMEA));
+    const std::vector<std::string> filter = {"Export SPL/Phase (*.TRG)", "*.trg", "Export SPL/Phase (*.TXT)",
+                                             "*.txt", "All Files (*.*)", "*.*"};
+    EXPECT_EQ(asked[0].filter, filter);
+    EXPECT_TRUE(asked[0].flags & OFN_OVERWRITEPROMPT);
+    EXPECT_EQ(asked[0].maxFile, 2048u);
+    EXPECT_EQ(asked[0].defaultExtension, "*.*");
+    EXPECT_EQ(g_titleChars, 256u);
+    EXPECT_EQ(g_hotkeysDuringDialog, 1);
     EXPECT_EQ(Hotkeys_Suspended, 0);
     EXPECT_EQ(std::string(Export_File_Path), PathIn("model.trg"));
+    EXPECT_EQ(std::string(Export_File_Title), "model.trg");
 
     const std::string written = ReadWhole(PathIn("model.trg"));
     EXPECT_EQ(written.size(), Trg_Fixture_Size);
@@ -110,24 +102,26 @@ TEST_F(TrgFilesTest, ExportCommandWritesTheModelAsTheNativeBuildDoes) {
 }
 
 TEST_F(TrgFilesTest, CancelWritesNothingAndBusyFrameAsksNothing) {
-    Command(IDM_EXPORT_SPL_PHASE);  // no answer: cancelled
-    EXPECT_EQ(g_dialog.calls, 1);
+    QueueFileDialogCancel();
+    Command(IDM_EXPORT_SPL_PHASE);
+    EXPECT_EQ(RecordedFileDialogs().size(), 1u);
     EXPECT_EQ(Hotkeys_Suspended, 0);
     EXPECT_TRUE(RecordedMessageBoxes().empty());
 
     Engine_Running = 1;
-    g_dialog.answer = PathIn("refused.trg");
+    QueueFileDialogPath(PathIn("refused.trg").c_str());
     Command(IDM_EXPORT_SPL_PHASE);
     Engine_Running = 0;
-    EXPECT_EQ(g_dialog.calls, 1);
+    EXPECT_EQ(RecordedFileDialogs().size(), 1u);
     EXPECT_EQ(GetFileAttributesA(PathIn("refused.trg").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 TEST_F(TrgFilesTest, UnwritableTargetShowsItsPath) {
-    g_dialog.answer = PathIn("no such folder\\model.trg");
+    const std::string target = PathIn("no such folder\\model.trg");
+    QueueFileDialogPath(target.c_str());
     Command(IDM_EXPORT_SPL_PHASE);
     ASSERT_EQ(RecordedMessageBoxes().size(), 1u);
-    EXPECT_EQ(RecordedMessageBoxes()[0].text, g_dialog.answer);
+    EXPECT_EQ(RecordedMessageBoxes()[0].text, target);
     EXPECT_EQ(RecordedMessageBoxes()[0].caption, "SX Message");
     EXPECT_EQ(RecordedMessageBoxes()[0].flags, Sx_Mb_Ok | Sx_Mb_IconWarning);
 }
@@ -150,7 +144,7 @@ TEST_F(TrgFilesTest, CalibrationExportByTheUseBoxes) {
         ClearRecordedMessageBoxes();
         Mike_Cal_Use = c.mike;
         Preamp_Cal_Use = c.preamp;
-        g_dialog.answer = path;
+        QueueFileDialogPath(path.c_str());
         InitSplExportDialog(Frame_Window);
         ChooseCalExportFile(Frame_Window, Export_File_Path, Export_File_Title);
         const std::string written = ReadWhole(path);
@@ -173,14 +167,19 @@ TEST_F(TrgFilesTest, CalibrationImportsFillTheirCurveOnly) {
     WriteWhole(path, "0.01 3.0 200\r\n5.86 -1.5 -20\r\n");
     for (int k = 0; k < Lin_Grid_Bins; ++k) Preamp_Cal_Data[k] = Cal_Pair{7.0f, 7.0f};
     char name[2048] = "", title[2048] = "";
-    g_dialog.answer = path;
+    QueueFileDialogPath(path.c_str());
     InitMikeCalDialog(Frame_Window);
     OpenMikeCalFile(Frame_Window, name, title);
-    EXPECT_EQ(g_dialog.kind, File_Dialog_Kind::Open);
-    EXPECT_EQ(g_dialog.filter, "Target Files (*.TRG)|*.trg");
-    EXPECT_TRUE(g_dialog.flags & OFN_HIDEREADONLY);
-    EXPECT_TRUE(g_dialog.flags & OFN_CREATEPROMPT);
-    EXPECT_EQ(g_dialog.maxFileTitle, 2048u);
+    const std::vector<File_Dialog_Request> asked = RecordedFileDialogs();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].kind, File_Dialog_Kind::Open);
+    const std::vector<std::string> filter = {"Target Files (*.TRG)", "*.trg", "Text Files (*.TXT)", "*.txt",
+                                             "All Files (*.*)", "*.*"};
+    EXPECT_EQ(asked[0].filter, filter);
+    EXPECT_TRUE(asked[0].flags & OFN_HIDEREADONLY);
+    EXPECT_TRUE(asked[0].flags & OFN_CREATEPROMPT);
+    EXPECT_EQ(g_titleChars, 2048u);
+    EXPECT_EQ(std::string(title), "mike.trg");
     // No bin above 1 kHz holds data, so the reference level there is 0 and nothing moves.
     EXPECT_EQ(Mike_Cal_Data[0].db, 3.0f);
     EXPECT_EQ(Mike_Cal_Data[0].degrees, 179.9f);
@@ -189,7 +188,7 @@ TEST_F(TrgFilesTest, CalibrationImportsFillTheirCurveOnly) {
 
     // A file that cannot be opened leaves the curve and names its path.
     InitPreampCalDialog(Frame_Window);
-    g_dialog.answer = PathIn("missing.trg");
+    QueueFileDialogPath(PathIn("missing.trg").c_str());
     OpenPreampCalFile(Frame_Window, name, title);
     EXPECT_EQ(Preamp_Cal_Data[0].db, 7.0f);
     ASSERT_EQ(RecordedMessageBoxes().size(), 1u);
