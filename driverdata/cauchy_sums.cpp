@@ -6,11 +6,12 @@
 #include <utility>
 #include <vector>
 
+#include "platform/dimensions.h"
+
 namespace {
 
 constexpr int Order = 16;      // Chebyshev points per group: kernel interpolated to ~1e-12
 constexpr int Leaf_Size = 32;  // points of a group that is not split further
-constexpr double Pi = 3.14159265358979323846;
 
 struct Cheb_Table {
     double t[Order];       // points of the first kind on [-1, 1]

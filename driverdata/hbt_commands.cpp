@@ -9,10 +9,8 @@
 #include "network/axes.h"
 #include "network/network.h"
 #include "platform/dialog_kit.h"
-#include "player/player.h"
 #include "shell/preferences.h"
 #include "shell/shell.h"
-#include "shell/store.h"
 
 namespace {
 

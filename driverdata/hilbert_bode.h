@@ -11,7 +11,7 @@
 #include <cstddef>
 
 #include "driverdata/driver_record.h"
-#include "shell/complex.h"
+#include "platform/dimensions.h"
 
 enum class Hbt_Variant { Log = 0, Linear = 1, Element = 2 };
 

@@ -3,13 +3,12 @@
 
 #include <commdlg.h>
 
-#include "driverdata/driver_record.h"
+#include "driverdata/driverdata.h"
 #include "driverdata/trg_text.h"
 #include "measure/measure.h"
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
-#include "player/player.h"
-#include "shell/store.h"
+#include "network/axes.h"
 
 namespace {
 

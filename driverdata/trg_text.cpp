@@ -14,9 +14,6 @@
 
 namespace {
 
-// Degrees per radian in full: the export alone uses it, every other place 57.288.
-constexpr double Degrees_Per_Radian = 57.29577951308232;
-
 // A number token runs over these; a lower-case e is not among them and splits a number.
 bool IsNumberChar(char c) { return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'E'; }
 
@@ -55,12 +52,13 @@ void AppendTrgLine(std::string& text, float hz, float db, float degrees) {
 
 std::string FormatSplPhaseExport(const float* binHz, const float* re, const float* im) {
     std::string text;
-    text.reserve(static_cast<size_t>(Lin_Grid_Bins) * 32);
-    for (int k = 0; k < Lin_Grid_Bins; ++k) {
+    text.reserve(static_cast<size_t>(Bin_Axis_Size) * 32);
+    for (int k = 0; k < Bin_Axis_Size; ++k) {
         float x = re[k];
         const float y = im[k];
         const float level = static_cast<float>(10.0 * std::log10(static_cast<double>(x) * x + static_cast<double>(y) * y + 1e-16));
         if (x == 0.0f) x = 1e-12f;
+        // Degrees per radian in full here; every other place of the system uses 57.288.
         const float phase = static_cast<float>(std::atan2(static_cast<double>(y), static_cast<double>(x)) * Degrees_Per_Radian);
         AppendTrgLine(text, binHz[k], level, phase);
     }
@@ -81,8 +79,8 @@ std::string FormatCalibrationExport(const float* binHz, const Cal_Pair* mikeCopy
     const Cal_Pair* copy = choice == Cal_Export_Choice::Mike     ? mikeCopy
                            : choice == Cal_Export_Choice::Preamp ? preampCopy
                                                                  : nullptr;
-    text.reserve(static_cast<size_t>(Lin_Grid_Bins) * 32);
-    for (int k = 0; k < Lin_Grid_Bins; ++k) {
+    text.reserve(static_cast<size_t>(Bin_Axis_Size) * 32);
+    for (int k = 0; k < Bin_Axis_Size; ++k) {
         const Cal_Pair pair = copy ? copy[k] : Cal_Pair{0.0f, 0.0f};
         AppendTrgLine(text, binHz[k], pair.db, pair.degrees);
     }
@@ -91,7 +89,7 @@ std::string FormatCalibrationExport(const float* binHz, const Cal_Pair* mikeCopy
 
 void ParseTrgCalibration(const char* text, size_t length, size_t tokenChars, const float* binHz, Cal_Pair* curve) {
     Token_Reader tokens(text, length, tokenChars);
-    for (int i = 0; i < Lin_Grid_Bins; ++i) {
+    for (int i = 0; i < Bin_Axis_Size; ++i) {
         tokens.Next();  // the file's frequency: the bins are taken in order
         const float db = static_cast<float>(tokens.Next());
         float degrees = static_cast<float>(tokens.Next());
@@ -99,11 +97,11 @@ void ParseTrgCalibration(const char* text, size_t length, size_t tokenChars, con
         if (degrees > 180.0f) degrees = 179.9f;
         curve[i] = Cal_Pair{db, degrees};
     }
-    curve[Lin_Grid_Bins - 1] = curve[Lin_Grid_Bins - 2];
+    curve[Bin_Axis_Size - 1] = curve[Bin_Axis_Size - 2];
 
     // 0 dB at the first bin above 1 kHz.
     int reference = -1;
-    for (int i = 0; i < Lin_Grid_Bins; ++i) {
+    for (int i = 0; i < Bin_Axis_Size; ++i) {
         if (binHz[i] > 1000.0f) {
             reference = i;
             break;
@@ -111,7 +109,7 @@ void ParseTrgCalibration(const char* text, size_t length, size_t tokenChars, con
     }
     if (reference < 0) return;
     const float r = curve[reference].db;
-    for (int i = 0; i < Lin_Grid_Bins; ++i) curve[i].db = curve[i].db - r;
+    for (int i = 0; i < Bin_Axis_Size; ++i) curve[i].db = curve[i].db - r;
 }
 
 int SaveTrgText(void* owner, const char* path, const std::string& text) {
@@ -134,7 +132,7 @@ int ReadTrgCalibrationFile(void* owner, const char* path, size_t tokenChars, con
     std::vector<Cal_Pair> parsed;
     try {
         data.resize(static_cast<size_t>(length));
-        parsed.resize(Lin_Grid_Bins);
+        parsed.resize(Bin_Axis_Size);
     } catch (const std::bad_alloc&) {
         ShowPath(owner, path);
         return 0;

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string>
 
-#include "driverdata/driver_record.h"  // Cal_Pair, Lin_Grid_Bins
+#include "driverdata/driver_record.h"  // Cal_Pair, Bin_Axis_Size
 
 // The readers convert at most this many characters of a number token.
 constexpr size_t Mike_Cal_Token_Chars = 38;
@@ -16,7 +16,7 @@ constexpr size_t Preamp_Cal_Token_Chars = 126;
 void AppendTrgLine(std::string& text, float hz, float db, float degrees);
 
 // The export of a linear HBT model (re, im per bin) as level and phase, 0 dB at magnitude 1.
-// Every array here holds Lin_Grid_Bins (131,072) entries, binHz being Bin_Frequency.
+// Every array here holds Bin_Axis_Size (131,072) entries, binHz being Bin_Frequency.
 std::string FormatSplPhaseExport(const float* binHz, const float* re, const float* im);
 
 // Which calibration copy an export writes, by the two "Use It" boxes (each counts when 1).
@@ -28,7 +28,7 @@ Cal_Export_Choice CalExportChoiceOf(int mikeCalUse, int preampCalUse);
 std::string FormatCalibrationExport(const float* binHz, const Cal_Pair* mikeCopy, const Cal_Pair* preampCopy,
                                     Cal_Export_Choice choice);
 
-// A TRG text read as a calibration curve into `curve` (Lin_Grid_Bins pairs): number tokens
+// A TRG text read as a calibration curve into `curve` (Bin_Axis_Size pairs): number tokens
 // (digits, sign, point, capital E) in threes of frequency, level and phase; a phase beyond
 // ±180 becomes ±179.9; the last entry repeats the one before it; then every level is shifted
 // so that the first bin above 1 kHz reads 0 (nothing is shifted when no bin lies above it).

@@ -3,11 +3,13 @@
 
 #include <cmath>
 
-#include "driverdata/project_record.h"
-#include "engine/engine.h"
-#include "player/player.h"
+#include "driverdata/driverdata.h"
 #include "shell/preferences.h"
-#include "shell/store.h"
+
+int Block_Frames = 512;
+float Bin_Frequency[Bin_Axis_Size];
+float Screen_Frequency_Grid[Screen_Grid_Size];
+float Plot_Frequency_Grid[Log_Grid_Points];
 
 namespace {
 constexpr float Sampling_Rates[3] = {44100.0f, 48000.0f, 96000.0f};
@@ -17,12 +19,12 @@ constexpr double Plot_Stop_Frequencies[8] = {500, 1000, 2000, 5000, 10000, 20000
 
 int BlockFramesOf(int sxBufferSize) {
     if (sxBufferSize < 0 || sxBufferSize > 3) return 0;
-    return 512 << sxBufferSize;
+    return Min_Block_Frames << sxBufferSize;
 }
 
 int BuildBinFrequency(float* binHz, int sxSampling, int blockFrames) {
     if (sxSampling < 0 || sxSampling > 2) return 1;
-    if (blockFrames != 512 && blockFrames != 1024 && blockFrames != 2048 && blockFrames != 4096) return 1;
+    if (!IsEngineBlockSize(blockFrames)) return 1;
     // fs / (8B) is exact in single precision (a power-of-two divisor), so k × spacing is the
     // correctly rounded k · fs / (8B).
     float spacing = Sampling_Rates[sxSampling] / static_cast<float>(8 * blockFrames);
@@ -46,7 +48,7 @@ int BuildPlotFrequencyGrid(float* grid, int startFreqIndex, int stopFreqIndex) {
     const double stop = Plot_Stop_Frequencies[stopFreqIndex];
     const float a = static_cast<float>(2000.0 / std::log10(stop / start));
     const float c = static_cast<float>(700.0 - std::log10(start) * a);
-    for (int i = 0; i < Plot_Grid_Size; ++i)
+    for (int i = 0; i < Log_Grid_Points; ++i)
         grid[i] = static_cast<float>(std::pow(10.0, (static_cast<double>(i + 1) - c) / a));
     return 0;
 }

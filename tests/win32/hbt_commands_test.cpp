@@ -10,7 +10,6 @@
 #include "engine/engine.h"
 #include "network/axes.h"
 #include "network/network.h"
-#include "player/player.h"
 
 namespace {
 

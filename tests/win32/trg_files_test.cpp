@@ -11,7 +11,7 @@
 #include "measure/measure.h"
 #include "platform/file_dialog.h"
 #include "support/file_dialog_answerer.h"
-#include "player/player.h"
+#include "network/axes.h"
 #include "resources/resource_ids.h"
 #include "tests/native/driverdata/trg_fixture.h"
 
@@ -128,7 +128,7 @@ TEST_F(TrgFilesTest, UnwritableTargetShowsItsPath) {
 
 TEST_F(TrgFilesTest, CalibrationExportByTheUseBoxes) {
     BuildBinFrequency(Bin_Frequency, 1, 1024);
-    for (int k = 0; k < Lin_Grid_Bins; ++k) {
+    for (int k = 0; k < Bin_Axis_Size; ++k) {
         Current_Driver_Data->Mike_Cal_Copy[k] = Cal_Pair{1.25f, -10.0f};
         Current_Driver_Data->Preamp_Cal_Copy[k] = Cal_Pair{-0.5f, 2.0f};
     }
@@ -165,7 +165,7 @@ TEST_F(TrgFilesTest, CalibrationImportsFillTheirCurveOnly) {
     BuildBinFrequency(Bin_Frequency, 1, 1024);
     const std::string path = PathIn("mike.trg");
     WriteWhole(path, "0.01 3.0 200\r\n5.86 -1.5 -20\r\n");
-    for (int k = 0; k < Lin_Grid_Bins; ++k) Preamp_Cal_Data[k] = Cal_Pair{7.0f, 7.0f};
+    for (int k = 0; k < Bin_Axis_Size; ++k) Preamp_Cal_Data[k] = Cal_Pair{7.0f, 7.0f};
     char name[2048] = "", title[2048] = "";
     QueueFileDialogPath(path.c_str());
     InitMikeCalDialog(Frame_Window);

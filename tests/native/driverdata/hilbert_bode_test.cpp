@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr double Pi = 3.14159265358979323846;
 constexpr int Element_Bins_For_Test = 65536;
 
 std::vector<float> BinAxis(int sxSampling, int blockFrames) {
@@ -31,7 +30,7 @@ std::vector<float> BinAxis(int sxSampling, int blockFrames) {
 }
 
 std::vector<float> PlotGrid(int startIndex, int stopIndex) {
-    std::vector<float> grid(Plot_Grid_Size);
+    std::vector<float> grid(Log_Grid_Points);
     EXPECT_EQ(BuildPlotFrequencyGrid(grid.data(), startIndex, stopIndex), 0);
     return grid;
 }
@@ -153,7 +152,7 @@ TEST(HbtInBandSum, FastSumIsAtLeastAsCloseAsThePlainSum) {
         int n = 0;
         if (c.variant == Hbt_Variant::Log) {
             hz = PlotGrid(3, 6);
-            n = Plot_Grid_Size;
+            n = Log_Grid_Points;
         } else {
             hz = BinAxis(1, 512);
             n = c.variant == Hbt_Variant::Linear ? 32 * 512 : 16 * 512;
@@ -278,7 +277,7 @@ TEST(HbtTransforms, MinimumPhaseCurvesGetTheirAnalyticPhaseInBand) {
         SetText(f.r.Hp_Stop_Text, "100");
         SetText(f.r.Hp_Slope_Text, "12");
         SetText(f.r.Lp_Start_Text, "60000");
-        for (int i = 0; i < Lin_Grid_Bins; ++i) f.r.Lin_Spl[i] = static_cast<float>(90.0 + HighPassDb(bins[i], F0, Q));
+        for (int i = 0; i < Bin_Axis_Size; ++i) f.r.Lin_Spl[i] = static_cast<float>(90.0 + HighPassDb(bins[i], F0, Q));
         ASSERT_EQ(RunLinearFrequencyHbt(f.r, bins.data(), 512, 0, 1, nullptr, nullptr, nullptr), 0);
         for (int k = 0; k < 32 * 512; ++k) {
             if (!inBand(bins[k])) continue;
@@ -434,10 +433,10 @@ TEST(HbtTransforms, ElementModelLeavesScratchBeyondItsBinsAsTheCallerSetIt) {
 TEST(HbtTails, EdgesAreClampedAndEachTailStepsFromItsEdge) {
     // Log grid 10 Hz .. 50 kHz: 12 octaves and a fraction, 2000 points over them.
     const std::vector<float> grid = PlotGrid(3, 6);
-    std::vector<float> level(Plot_Grid_Size, 90.0f);
-    ApplyLogGridTails(level.data(), Plot_Grid_Size, grid.data(), 10.0f, 50000.0f, 0.0f, 24.0f, 1e9f, 48.0f);
-    const int lower = HbtEdgeIndex(grid.data(), Plot_Grid_Size, 0.0f, 10.2f, 49000.0f);
-    const int upper = HbtEdgeIndex(grid.data(), Plot_Grid_Size, 1e9f, 10.2f, 49000.0f);
+    std::vector<float> level(Log_Grid_Points, 90.0f);
+    ApplyLogGridTails(level.data(), Log_Grid_Points, grid.data(), 10.0f, 50000.0f, 0.0f, 24.0f, 1e9f, 48.0f);
+    const int lower = HbtEdgeIndex(grid.data(), Log_Grid_Points, 0.0f, 10.2f, 49000.0f);
+    const int upper = HbtEdgeIndex(grid.data(), Log_Grid_Points, 1e9f, 10.2f, 49000.0f);
     EXPECT_LE(grid[lower], 10.2f);
     EXPECT_GT(grid[lower + 1], 10.2f);
     EXPECT_LE(grid[upper], 49000.0f);

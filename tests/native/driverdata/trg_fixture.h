@@ -12,11 +12,11 @@
 
 // Bins at 48 kHz and 1,024 frames; a model of exact values that takes every quadrant.
 inline void TrgFixtureModel(std::vector<float>& hz, std::vector<float>& re, std::vector<float>& im) {
-    hz.assign(Lin_Grid_Bins, 0.0f);
-    re.assign(Lin_Grid_Bins, 0.0f);
-    im.assign(Lin_Grid_Bins, 0.0f);
+    hz.assign(Bin_Axis_Size, 0.0f);
+    re.assign(Bin_Axis_Size, 0.0f);
+    im.assign(Bin_Axis_Size, 0.0f);
     BuildBinFrequency(hz.data(), 1, 1024);
-    for (int k = 0; k < Lin_Grid_Bins; ++k) {
+    for (int k = 0; k < Bin_Axis_Size; ++k) {
         re[k] = static_cast<float>(k % 17 - 8) * 0.25f;
         im[k] = static_cast<float>(k % 11 - 5) * 0.125f;
     }

@@ -21,7 +21,7 @@
 namespace {
 
 std::vector<float> Bins(int sampling = 1, int frames = 1024) {
-    std::vector<float> hz(Lin_Grid_Bins);
+    std::vector<float> hz(Bin_Axis_Size);
     EXPECT_EQ(BuildBinFrequency(hz.data(), sampling, frames), 0);
     return hz;
 }
@@ -64,11 +64,11 @@ TEST(TrgExport, DefaultDriverWritesFlatZeroLinesWithCrLf) {
     const std::string text = FormatSplPhaseExport(hz.data(), record->Lin_Hbt_Re, record->Lin_Hbt_Im);
     EXPECT_EQ(text.substr(0, 24), "0.01    0.00    0.00  \r\n");
     const std::vector<std::string> lines = Lines(text);
-    ASSERT_EQ(lines.size(), static_cast<size_t>(Lin_Grid_Bins));
+    ASSERT_EQ(lines.size(), static_cast<size_t>(Bin_Axis_Size));
     EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
     size_t crlf = 0;
     for (size_t i = 0; i + 1 < text.size(); ++i) crlf += text[i] == '\r' && text[i + 1] == '\n';
-    EXPECT_EQ(crlf, static_cast<size_t>(Lin_Grid_Bins));
+    EXPECT_EQ(crlf, static_cast<size_t>(Bin_Axis_Size));
     char expected[64];
     std::snprintf(expected, sizeof expected, "%.2f    0.00    0.00  ", hz[131071]);
     EXPECT_EQ(lines.back(), expected);
@@ -77,7 +77,7 @@ TEST(TrgExport, DefaultDriverWritesFlatZeroLinesWithCrLf) {
 
 TEST(TrgExport, LevelAndPhaseOfTheModel) {
     const std::vector<float> hz = Bins();
-    std::vector<float> re(Lin_Grid_Bins, 1.0f), im(Lin_Grid_Bins, 0.0f);
+    std::vector<float> re(Bin_Axis_Size, 1.0f), im(Bin_Axis_Size, 0.0f);
     re[1] = 0.0f, im[1] = 0.0f;       // no signal: -160 dB, and x = 1e-12 makes the phase 0
     re[2] = 0.0f, im[2] = 2.0f;       // +90 degrees, +6.02 dB
     re[3] = -1.0f, im[3] = -1e-30f;   // just below -180 degrees
@@ -106,13 +106,13 @@ TEST(TrgExport, CalibrationChoiceByTheUseBoxes) {
     for (const Case& c : cases) EXPECT_EQ(CalExportChoiceOf(c.mike, c.preamp), c.choice) << c.mike << c.preamp;
 
     const std::vector<float> hz = Bins();
-    std::vector<Cal_Pair> mike(Lin_Grid_Bins, Cal_Pair{1.5f, -20.0f}), preamp(Lin_Grid_Bins, Cal_Pair{-0.25f, 3.0f});
+    std::vector<Cal_Pair> mike(Bin_Axis_Size, Cal_Pair{1.5f, -20.0f}), preamp(Bin_Axis_Size, Cal_Pair{-0.25f, 3.0f});
     EXPECT_TRUE(FormatCalibrationExport(hz.data(), mike.data(), preamp.data(), Cal_Export_Choice::Both).empty());
     const auto m = Lines(FormatCalibrationExport(hz.data(), mike.data(), preamp.data(), Cal_Export_Choice::Mike));
     const auto p = Lines(FormatCalibrationExport(hz.data(), mike.data(), preamp.data(), Cal_Export_Choice::Preamp));
     const auto z = Lines(FormatCalibrationExport(hz.data(), mike.data(), preamp.data(), Cal_Export_Choice::Neither));
-    ASSERT_EQ(m.size(), static_cast<size_t>(Lin_Grid_Bins));
-    ASSERT_EQ(z.size(), static_cast<size_t>(Lin_Grid_Bins));
+    ASSERT_EQ(m.size(), static_cast<size_t>(Bin_Axis_Size));
+    ASSERT_EQ(z.size(), static_cast<size_t>(Bin_Axis_Size));
     EXPECT_EQ(m[0], "0.01    1.50    -20.00  ");
     EXPECT_EQ(p[2], "11.72    -0.25    3.00  ");
     EXPECT_EQ(z[5], "29.30    0.00    0.00  ");
@@ -120,29 +120,29 @@ TEST(TrgExport, CalibrationChoiceByTheUseBoxes) {
 
 TEST(TrgReader, ExportReadBackGivesTheCopyToTwoDecimalsAtZeroDbAbove1kHz) {
     const std::vector<float> hz = Bins();
-    std::vector<Cal_Pair> copy(Lin_Grid_Bins);
-    for (int k = 0; k < Lin_Grid_Bins; ++k)
+    std::vector<Cal_Pair> copy(Bin_Axis_Size);
+    for (int k = 0; k < Bin_Axis_Size; ++k)
         copy[k] = Cal_Pair{static_cast<float>(3.0 * std::sin(k * 0.0007) - 1.234),
                            static_cast<float>(179.0 * std::cos(k * 0.0011))};
     const std::string text = FormatCalibrationExport(hz.data(), copy.data(), nullptr, Cal_Export_Choice::Mike);
-    std::vector<Cal_Pair> curve(Lin_Grid_Bins);
+    std::vector<Cal_Pair> curve(Bin_Axis_Size);
     ParseTrgCalibration(text.data(), text.size(), Mike_Cal_Token_Chars, hz.data(), curve.data());
     int reference = 0;
     while (hz[reference] <= 1000.0f) ++reference;
     EXPECT_EQ(curve[reference].db, 0.0f);
     // Each printed value is within half a hundredth; the level carries the reference's too.
-    for (int k = 0; k < Lin_Grid_Bins - 1; ++k) {
+    for (int k = 0; k < Bin_Axis_Size - 1; ++k) {
         ASSERT_NEAR(curve[k].db, copy[k].db - copy[reference].db, 0.01 + 1e-5) << k;
         ASSERT_NEAR(curve[k].degrees, copy[k].degrees, 0.005 + 1e-4) << k;
     }
-    EXPECT_EQ(curve[Lin_Grid_Bins - 1].db, curve[Lin_Grid_Bins - 2].db);
-    EXPECT_EQ(curve[Lin_Grid_Bins - 1].degrees, curve[Lin_Grid_Bins - 2].degrees);
+    EXPECT_EQ(curve[Bin_Axis_Size - 1].db, curve[Bin_Axis_Size - 2].db);
+    EXPECT_EQ(curve[Bin_Axis_Size - 1].degrees, curve[Bin_Axis_Size - 2].degrees);
 }
 
 TEST(TrgReader, TokensPhasesAndShortFiles) {
     // No bin lies above 1 kHz on this axis, so the levels are read as they stand.
-    const std::vector<float> low(Lin_Grid_Bins, 10.0f);
-    std::vector<Cal_Pair> curve(Lin_Grid_Bins, Cal_Pair{9.0f, 9.0f});
+    const std::vector<float> low(Bin_Axis_Size, 10.0f);
+    std::vector<Cal_Pair> curve(Bin_Axis_Size, Cal_Pair{9.0f, 9.0f});
     struct Case {
         const char* name;
         std::string text;
@@ -166,15 +166,15 @@ TEST(TrgReader, TokensPhasesAndShortFiles) {
             EXPECT_EQ(curve[i].degrees, c.first[i].degrees) << i;
         }
         EXPECT_EQ(curve[100000].db, 0.0f);
-        EXPECT_EQ(curve[Lin_Grid_Bins - 1].degrees, 0.0f);
+        EXPECT_EQ(curve[Bin_Axis_Size - 1].degrees, 0.0f);
     }
 }
 
 TEST(TrgReader, LongTokensAreCutToTheReadersLimit) {
-    const std::vector<float> low(Lin_Grid_Bins, 10.0f);
+    const std::vector<float> low(Bin_Axis_Size, 10.0f);
     const std::string digits(10000, '7');
     const std::string text = "1 " + digits + " -" + digits + "\n1 " + digits + "." + digits + " 2\n";
-    std::vector<Cal_Pair> mike(Lin_Grid_Bins), preamp(Lin_Grid_Bins);
+    std::vector<Cal_Pair> mike(Bin_Axis_Size), preamp(Bin_Axis_Size);
     ParseTrgCalibration(text.data(), text.size(), Mike_Cal_Token_Chars, low.data(), mike.data());
     ParseTrgCalibration(text.data(), text.size(), Preamp_Cal_Token_Chars, low.data(), preamp.data());
     EXPECT_EQ(mike[0].db, ReadDecimalFloat(digits.c_str(), 38));        // 7.7e37, a float still
@@ -190,12 +190,12 @@ TEST(TrgFiles, SaveAndReadThroughFiles) {
     ClearRecordedMessageBoxes();
     const std::vector<float> hz = Bins();
     const std::string path = TempPath("trg_save_test.trg");
-    std::vector<Cal_Pair> copy(Lin_Grid_Bins, Cal_Pair{2.0f, 45.0f});
+    std::vector<Cal_Pair> copy(Bin_Axis_Size, Cal_Pair{2.0f, 45.0f});
     copy[0] = Cal_Pair{-4.0f, 10.0f};
     const std::string text = FormatCalibrationExport(hz.data(), copy.data(), nullptr, Cal_Export_Choice::Mike);
     ASSERT_EQ(SaveTrgText(nullptr, path.c_str(), text), 1);
     EXPECT_EQ(ReadWhole(path), text);
-    std::vector<Cal_Pair> curve(Lin_Grid_Bins, Cal_Pair{5.0f, 5.0f});
+    std::vector<Cal_Pair> curve(Bin_Axis_Size, Cal_Pair{5.0f, 5.0f});
     ASSERT_EQ(ReadTrgCalibrationFile(nullptr, path.c_str(), Preamp_Cal_Token_Chars, hz.data(), curve.data()), 1);
     EXPECT_EQ(curve[0].db, -6.0f);
     EXPECT_EQ(curve[1].db, 0.0f);
@@ -214,7 +214,7 @@ TEST(TrgFiles, FailuresShowThePathAndChangeNothing) {
     ClearRecordedMessageBoxes();
     const std::vector<float> hz = Bins();
     const std::string missing = TempPath("no_such_folder_for_trg/cal.trg");
-    std::vector<Cal_Pair> curve(Lin_Grid_Bins, Cal_Pair{5.0f, 6.0f});
+    std::vector<Cal_Pair> curve(Bin_Axis_Size, Cal_Pair{5.0f, 6.0f});
     EXPECT_EQ(ReadTrgCalibrationFile(nullptr, missing.c_str(), Mike_Cal_Token_Chars, hz.data(), curve.data()), 0);
     EXPECT_EQ(curve[7].db, 5.0f);
     EXPECT_EQ(SaveTrgText(nullptr, missing.c_str(), "1    2    3  \r\n"), 0);

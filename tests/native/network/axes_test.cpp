@@ -60,7 +60,7 @@ TEST(ScreenFrequencyGrid, SpansStartToJustBelowStop) {
 TEST(PlotFrequencyGrid, PlacesTheRangeAtPoints699And2699) {
     const double starts[8] = {1, 2, 5, 10, 20, 50, 100, 200};
     const double stops[8] = {500, 1000, 2000, 5000, 10000, 20000, 50000, 100000};
-    std::vector<float> grid(Plot_Grid_Size);
+    std::vector<float> grid(Log_Grid_Points);
     for (int s = 0; s < 8; ++s) {
         for (int e = 0; e < 8; ++e) {
             ASSERT_EQ(BuildPlotFrequencyGrid(grid.data(), s, e), 0);
@@ -69,12 +69,12 @@ TEST(PlotFrequencyGrid, PlacesTheRangeAtPoints699And2699) {
             const double ratio = std::pow(stops[e] / starts[s], 1.0 / 2000);
             EXPECT_NEAR(grid[0], starts[s] * std::pow(ratio, -699), starts[s] * 1e-4);
             EXPECT_NEAR(grid[3099], stops[e] * std::pow(ratio, 400), stops[e] * std::pow(ratio, 400) * 1e-4);
-            for (int i = 1; i < Plot_Grid_Size; ++i) ASSERT_LT(grid[i - 1], grid[i]);
+            for (int i = 1; i < Log_Grid_Points; ++i) ASSERT_LT(grid[i - 1], grid[i]);
             EXPECT_EQ(PlotStartFrequency(s), static_cast<float>(starts[s]));
             EXPECT_EQ(PlotStopFrequency(e), static_cast<float>(stops[e]));
         }
     }
-    std::vector<float> kept(Plot_Grid_Size, 3.0f);
+    std::vector<float> kept(Log_Grid_Points, 3.0f);
     EXPECT_EQ(BuildPlotFrequencyGrid(kept.data(), 8, 0), 1);
     EXPECT_EQ(BuildPlotFrequencyGrid(kept.data(), 0, -1), 1);
     EXPECT_EQ(kept[0], 3.0f);
