@@ -29,8 +29,8 @@ void ShowRunProgress(void* dialog, int k, int n) {
 
 int ComputeLogFrequencyHbt() {
     if (!Current_Driver_Data) return 1;
-    return RunLogFrequencyHbt(*Current_Driver_Data, Plot_Frequency_Grid, PlotStartFrequency(Plot_Start_Freq_Index),
-                              PlotStopFrequency(Plot_Stop_Freq_Index), Hbt_Editor_Window);
+    return RunLogFrequencyHbt(*Current_Driver_Data, Plot_Frequency_Grid, static_cast<float>(PlotStartFrequency(Plot_Start_Freq_Index)),
+                              static_cast<float>(PlotStopFrequency(Plot_Stop_Freq_Index)), Hbt_Editor_Window);
 }
 
 int ComputeLinearFrequencyHbt(HWND hbtDialog) {

@@ -53,14 +53,12 @@ int BuildPlotFrequencyGrid(float* grid, int startFreqIndex, int stopFreqIndex) {
     return 0;
 }
 
-float PlotStartFrequency(int startFreqIndex) {
-    if (startFreqIndex < 0 || startFreqIndex > 7) return 0.0f;
-    return static_cast<float>(Plot_Start_Frequencies[startFreqIndex]);
+double PlotStartFrequency(int startFreqIndex) {
+    return Plot_Start_Frequencies[startFreqIndex >= 0 && startFreqIndex <= 7 ? startFreqIndex : 3];
 }
 
-float PlotStopFrequency(int stopFreqIndex) {
-    if (stopFreqIndex < 0 || stopFreqIndex > 7) return 0.0f;
-    return static_cast<float>(Plot_Stop_Frequencies[stopFreqIndex]);
+double PlotStopFrequency(int stopFreqIndex) {
+    return Plot_Stop_Frequencies[stopFreqIndex >= 0 && stopFreqIndex <= 7 ? stopFreqIndex : 6];
 }
 
 int RebuildBinFrequency() {

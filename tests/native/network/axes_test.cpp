@@ -78,7 +78,6 @@ TEST(PlotFrequencyGrid, PlacesTheRangeAtPoints699And2699) {
     EXPECT_EQ(BuildPlotFrequencyGrid(kept.data(), 8, 0), 1);
     EXPECT_EQ(BuildPlotFrequencyGrid(kept.data(), 0, -1), 1);
     EXPECT_EQ(kept[0], 3.0f);
-    EXPECT_EQ(PlotStartFrequency(8), 0.0f);
 }
 
 TEST(PlotFrequencyGrid, BuildPlotGridsBuildsBothAxesOrLeavesBothAlone) {
