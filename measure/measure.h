@@ -91,3 +91,7 @@ bool DeconvolveMlsCapture(Mls_User user, int roomEqLocation = 0);
 // Main_Impulse_Window and Meas_Impulse_Window from Mls_Window_Type and
 // Mls_Window_Width_Text for Mls_Order. Returns 0.
 int BuildImpulseWindows();
+// The "Use It" boxes of the microphone and preamplifier calibrations on the MLS page, 1 when
+// ticked; kept with the preferences. They also choose the curve of the calibration export.
+extern int Mike_Cal_Use;
+extern int Preamp_Cal_Use;

@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include "driverdata/driverdata.h"
+#include "driverdata/trg_files.h"
 #include "network/plot_window.h"
 #include "platform/message_box.h"
 #include "resources/resource_ids.h"
@@ -88,6 +89,15 @@ void OpenHelpFile(HWND frame) {
         ShellExecuteA(frame, "open", Program_File_Path, nullptr, nullptr, SW_SHOWNORMAL));
     if (result <= 32)
         SxMessageBox(frame, "Unable To Locate Sorvanti_Help.CHM File", "SX Message", Sx_Mb_Ok);
+}
+
+// The live level keys rest while the file dialog is up.
+void ExportSplPhase(HWND frame) {
+    Hotkeys_Suspended = 1;
+    InitSplExportDialog(frame);
+    ChooseSplExportFile(frame, Export_File_Path, Export_File_Title);
+    Hotkeys_Suspended = 0;
+    RedrawWindow(frame, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
 
 }  // namespace
@@ -187,6 +197,7 @@ LRESULT OnFrameCommand(HWND frame, WPARAM wparam, LPARAM lparam) {
     case IDM_WAVE_PLAYER_MODE: OpenWavePlayerMode(frame); break;
     case IDM_DIGITAL_MLS: OpenMlsMeasurement(frame); break;
     case IDM_SX_HELP: OpenHelpFile(frame); break;
+    case IDM_EXPORT_SPL_PHASE: ExportSplPhase(frame); break;
     }
     return DefFrameProcA(frame, Mdi_Client, WM_COMMAND, wparam, lparam);
 }
