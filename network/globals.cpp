@@ -27,6 +27,7 @@ char Element_Driver_Names[Max_Elements][Driver_Text_Length];
 char Element_Driver_Paths[Max_Elements][Driver_Text_Length];
 
 int32_t Current_Pane = 0;
+int32_t Work_Network_Channel = 0;
 int32_t Current_Element = 0;
 int32_t Palette_Kind = 0;
 int32_t Placing_Flag = 0;
