@@ -8,4 +8,6 @@ list(APPEND SORVANTI_PURE_SOURCES
     ${CMAKE_SOURCE_DIR}/driverdata/project_file.cpp
 )
 list(APPEND SORVANTI_WIN32_SOURCES
+    ${CMAKE_SOURCE_DIR}/driverdata/file_dialogs.cpp
+    ${CMAKE_SOURCE_DIR}/driverdata/profile_list_dialog.cpp
 )

@@ -1,0 +1,356 @@
+// Driver and project files through the frame: Open Driver File, Last Driver File, Save
+// Driver As, the project routines on the real store, and the profile list dialog, with the
+// file dialogs and message boxes answered by the tests.
+#include "frame_fixture.h"
+
+#include <commdlg.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+
+#include "driverdata/driverdata.h"
+#include "driverdata/file_dialogs.h"
+#include "network/network.h"
+#include "platform/file_dialog.h"
+#include "platform/record_text.h"
+#include "resources/resource_ids.h"
+
+namespace {
+
+// What the last file dialog was asked, and how the next one answers.
+struct Asked_Dialog {
+    int count = 0;
+    File_Dialog_Kind kind = File_Dialog_Kind::Open;
+    DWORD structSize = 0;
+    HWND owner = nullptr;
+    std::string filter;   // the pairs with '|' for each terminator
+    DWORD filterIndex = 0;
+    DWORD flags = 0;
+    std::string defaultExtension;
+    DWORD maxFile = 0;
+    DWORD maxFileTitle = 0;
+    std::string startName;   // the file-name buffer as the dialog got it
+};
+Asked_Dialog g_asked;
+std::string g_answer;   // empty: the user cancels
+
+BOOL AnswerFileDialog(File_Dialog_Kind kind, OPENFILENAMEA* ofn) {
+    Asked_Dialog& a = g_asked;
+    ++a.count;
+    a.kind = kind;
+    a.structSize = ofn->lStructSize;
+    a.owner = ofn->hwndOwner;
+    a.filter.clear();
+    for (const char* p = ofn->lpstrFilter; p && *p; p += std::strlen(p) + 1) a.filter += std::string(p) + "|";
+    a.filterIndex = ofn->nFilterIndex;
+    a.flags = ofn->Flags;
+    a.defaultExtension = ofn->lpstrDefExt ? ofn->lpstrDefExt : "";
+    a.maxFile = ofn->nMaxFile;
+    a.maxFileTitle = ofn->nMaxFileTitle;
+    a.startName = ofn->lpstrFile;
+    if (g_answer.empty()) return FALSE;
+    std::strcpy(ofn->lpstrFile, g_answer.c_str());
+    const size_t slash = g_answer.find_last_of('\\');
+    if (ofn->lpstrFileTitle) std::strcpy(ofn->lpstrFileTitle, g_answer.c_str() + (slash == std::string::npos ? 0 : slash + 1));
+    return TRUE;
+}
+
+const char* const Driver_Filter =
+    "Woofer Files (*.WFR)|*.wfr|UpperBass Files (*.UBA)|*.uba|Midrange Files (*.MRD)|*.mrd|"
+    "Tweeter Files (*.TWE)|*.twe|S/Tweeter Files (*.STW)|*.stw|"
+    "All Drivers (*.WFR;*.UBA;*.MRD;*.TWE;*.STW;)|*.wfr;*.uba;*.mrd;*.twe;*.stw;|";
+const char* const Project_Filter = "Project Files (*.HIF)|*.hif|";
+const char* const Load_Driver_Question = "Last chance to save current data !\n\nDO YOU WISH TO LOAD NEW DRIVER ?";
+
+// Runs `script` on the profile dialog once it is up, from a timer of the modal loop.
+std::function<void(HWND)> g_script;
+
+void CALLBACK RunScriptOnDialog(HWND, UINT, UINT_PTR timer, DWORD) {
+    HWND dialog = FindWindowA("#32770", "Enter Driver FileNames");
+    if (!dialog || !g_script) return;
+    KillTimer(nullptr, timer);
+    auto script = std::move(g_script);
+    g_script = nullptr;
+    script(dialog);
+}
+
+void Click(HWND dialog, int id) {
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
+
+std::string ItemText(HWND dialog, int id) {
+    char text[4096] = "";
+    GetDlgItemTextA(dialog, id, text, sizeof text);
+    return text;
+}
+
+class RecordFilesTest : public FrameTest {
+protected:
+    void SetUp() override {
+        FrameTest::SetUp();
+        ASSERT_TRUE(Start());
+        ClearRecordedMessageBoxes();
+        g_asked = Asked_Dialog{};
+        g_answer.clear();
+        SetFileDialogFunction(AnswerFileDialog);
+    }
+    void TearDown() override {
+        SetFileDialogFunction(nullptr);
+        g_script = nullptr;
+        FrameTest::TearDown();
+    }
+
+    std::string Path(const char* name) const { return Dir() + "\\" + name; }
+
+    // Runs the modal profile dialog of command 233 with `script` acting on it.
+    static void AssignProfiles(std::function<void(HWND)> script) {
+        g_script = std::move(script);
+        SetTimer(nullptr, 0, 50, RunScriptOnDialog);
+        Command(IDM_ASSIGN_PROFILES);
+        EXPECT_FALSE(g_script) << "the script ran";
+    }
+};
+
+TEST_F(RecordFilesTest, OpenDriverFileLoadsAndRemembersThePath) {
+    SetText(Current_Driver_Data->Efficiency_Text, "77.5");
+    const std::string path = Path("Woofer.WFR");
+    ASSERT_EQ(WriteDriverFile(Frame_Window, path.c_str()), 1);
+    SetText(Current_Driver_Data->Efficiency_Text, "11.0");
+
+    QueueMessageBoxAnswer(Sx_Id_Yes);
+    g_answer = path;
+    Command(IDM_OPEN_DRIVER_FILE);
+
+    ASSERT_EQ(RecordedMessageBoxes().size(), 1u);
+    EXPECT_EQ(RecordedMessageBoxes()[0].text, Load_Driver_Question);
+    EXPECT_EQ(RecordedMessageBoxes()[0].caption, "SX MEssage");
+    EXPECT_EQ(RecordedMessageBoxes()[0].flags, Sx_Mb_YesNo | Sx_Mb_IconQuestion);
+    EXPECT_STREQ(Current_Driver_Data->Efficiency_Text, "77.5");
+    EXPECT_EQ(WindowText(Frame_Window), "Sorvanti V10.0 - Velden - " + path);
+    EXPECT_EQ(std::string(Pref_Data->Last_Driver_File), path);
+    EXPECT_EQ(MenuText(File_Menu_Handle, IDM_LAST_DRIVER_FILE), path);
+    EXPECT_EQ(Hotkeys_Suspended, 0);
+
+    ASSERT_EQ(g_asked.count, 1);
+    EXPECT_EQ(g_asked.kind, File_Dialog_Kind::Open);
+    EXPECT_EQ(g_asked.structSize, sizeof(OPENFILENAMEA));
+    EXPECT_EQ(g_asked.owner, Frame_Window);
+    EXPECT_EQ(g_asked.filter, Driver_Filter);
+    EXPECT_EQ(g_asked.filterIndex, 1u);
+    EXPECT_EQ(g_asked.flags, static_cast<DWORD>(OFN_HIDEREADONLY | OFN_CREATEPROMPT));
+    EXPECT_EQ(g_asked.defaultExtension, "*.*");
+    EXPECT_EQ(g_asked.maxFile, 2048u);
+    EXPECT_EQ(g_asked.maxFileTitle, 2048u);
+}
+
+TEST_F(RecordFilesTest, ARefusedDriverFileShowsItsTextAndChangesNothing) {
+    const std::string path = Path("Short.WFR");
+    ASSERT_EQ(WriteDriverFile(Frame_Window, path.c_str()), 1);
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    SetFilePointer(file, sizeof(Driver_Record) - 1, nullptr, FILE_BEGIN);
+    SetEndOfFile(file);
+    CloseHandle(file);
+    SetText(Current_Driver_Data->Efficiency_Text, "66.0");
+    auto before = std::make_unique<Driver_Record>(*Current_Driver_Data);
+    const std::string title = WindowText(Frame_Window);
+
+    QueueMessageBoxAnswer(Sx_Id_Yes);
+    g_answer = path;
+    Command(IDM_OPEN_DRIVER_FILE);
+
+    ASSERT_EQ(RecordedMessageBoxes().size(), 2u);
+    EXPECT_EQ(RecordedMessageBoxes()[1].text, "This Driver File is NOT Recognized");
+    EXPECT_EQ(RecordedMessageBoxes()[1].caption, "SX Message");
+    EXPECT_EQ(RecordedMessageBoxes()[1].flags, Sx_Mb_IconWarning);
+    EXPECT_EQ(std::memcmp(Current_Driver_Data, before.get(), sizeof(Driver_Record)), 0);
+    EXPECT_EQ(WindowText(Frame_Window), title);
+    EXPECT_EQ(std::string(Pref_Data->Last_Driver_File), "**");
+    EXPECT_EQ(MenuText(File_Menu_Handle, IDM_LAST_DRIVER_FILE), "**");
+}
+
+TEST_F(RecordFilesTest, NoToTheQuestionShowsNoDialog) {
+    QueueMessageBoxAnswer(Sx_Id_No);
+    g_answer = Path("Woofer.WFR");
+    Command(IDM_OPEN_DRIVER_FILE);
+    EXPECT_EQ(g_asked.count, 0);
+    EXPECT_EQ(RecordedMessageBoxes().size(), 1u);
+}
+
+TEST_F(RecordFilesTest, LastDriverFileStartsOnTheRememberedFileAndAsksFirst) {
+    const std::string path = Path("Remembered.TWE");
+    ASSERT_EQ(WriteDriverFile(Frame_Window, path.c_str()), 1);
+    SetText(Pref_Data->Last_Driver_File, path.c_str());
+    QueueMessageBoxAnswer(Sx_Id_Yes);
+    Command(IDM_LAST_DRIVER_FILE);
+    EXPECT_EQ(RecordedMessageBoxes().size(), 1u);
+    ASSERT_EQ(g_asked.count, 1);
+    EXPECT_EQ(g_asked.startName, path);
+    EXPECT_EQ(std::string(Driver_File_Path), path);
+}
+
+TEST_F(RecordFilesTest, SaveDriverAsWritesTheWholeRecordUnderTheProposedName) {
+    SetText(Driver_File_Path, Path("Woofer.WFR").c_str());
+    Command(IDM_SAVE_DRIVER_AS);
+    ASSERT_EQ(g_asked.count, 1);
+    EXPECT_EQ(g_asked.startName, Path("Woofer_1024b_48k"));
+    EXPECT_EQ(g_asked.kind, File_Dialog_Kind::Save);
+    EXPECT_EQ(g_asked.flags, static_cast<DWORD>(OFN_OVERWRITEPROMPT));
+    EXPECT_EQ(FileSize(Path("Woofer_1024b_48k").c_str()), -1) << "a cancelled save writes nothing";
+
+    g_answer = Path("Woofer_1024b_48k");
+    Command(IDM_SAVE_DRIVER_AS);
+    EXPECT_EQ(FileSize(Path("Woofer_1024b_48k").c_str()), 4251248);
+    EXPECT_EQ(WindowText(Frame_Window), "Sorvanti V10.0 - Velden - " + Path("Woofer_1024b_48k"));
+    EXPECT_EQ(std::string(Pref_Data->Last_Driver_File), "**");
+    EXPECT_TRUE(RecordedMessageBoxes().empty());
+}
+
+TEST_F(RecordFilesTest, ProjectRoundTripOnTheStore) {
+    Pane_Records[2]->Element_Count = 5;
+    SetText(Pane_Records[8]->Driver_Paths[31], "C:\\last slot.WFR");
+    Output_Layout = 2;
+    pr_file->tail.KZR_Gain = 0.05f;
+    const std::string path = Path("System.hif");
+    InitProjectFileDialog(Frame_Window);
+    char name[2048], title[2048] = "";
+    std::strcpy(name, "System.hif");
+    g_answer = path;
+    ASSERT_EQ(SaveProjectFileAs(Frame_Window, name, title), 1);
+    EXPECT_EQ(g_asked.filter, Project_Filter);
+    EXPECT_EQ(g_asked.defaultExtension, "hif");
+    EXPECT_EQ(g_asked.flags, static_cast<DWORD>(OFN_OVERWRITEPROMPT));
+    EXPECT_EQ(FileSize(path.c_str()), 303332072);
+
+    Pane_Records[2]->Element_Count = 0;
+    Pane_Records[8]->Driver_Paths[31][0] = '\0';
+    Output_Layout = 0;
+    Output_Fir_Table[15][0] = 3.0f;
+    Work_Network_Channel = 4;
+    const Project_Record* before = pr_file;
+    ASSERT_EQ(OpenProjectFile(Frame_Window, name, title), 1);
+    EXPECT_EQ(g_asked.flags, static_cast<DWORD>(OFN_HIDEREADONLY | OFN_CREATEPROMPT));
+    EXPECT_NE(pr_file, before) << "the loaded record was taken over";
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(pr_file) % 64, 0u);
+    EXPECT_EQ(Pane_Records[2]->Element_Count, 5);
+    EXPECT_STREQ(Pane_Records[8]->Driver_Paths[31], "C:\\last slot.WFR");
+    EXPECT_EQ(Output_Layout, 2);
+    EXPECT_EQ(pr_file->tail.KZR_Gain, 0.5f);
+    EXPECT_EQ(Output_Fir_Table[15][0], 0.0f);
+    EXPECT_EQ(Work_Network_Channel, 0);
+    EXPECT_TRUE(RecordedMessageBoxes().empty());
+    DeleteFileA(path.c_str());
+}
+
+TEST_F(RecordFilesTest, ARefusedProjectKeepsTheRecord) {
+    const std::string path = Path("Long.hif");
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(file, "x", 1, &written, nullptr);
+    CloseHandle(file);
+    const Project_Record* before = pr_file;
+    pr_file->tail.Volume_Position = 33;
+    EXPECT_EQ(ReadProjectFile(Frame_Window, path.c_str()), 0);
+    ASSERT_EQ(RecordedMessageBoxes().size(), 1u);
+    EXPECT_EQ(RecordedMessageBoxes()[0].text, "This Project File is NOT Recognized");
+    EXPECT_EQ(pr_file, before);
+    EXPECT_EQ(pr_file->tail.Volume_Position, 33);
+    EXPECT_EQ(ReadProjectRecordFile(Path("Missing.hif").c_str()), Project_Read_Status::Not_Opened);
+    EXPECT_EQ(RecordedMessageBoxes().size(), 1u) << "the checked read shows nothing itself";
+}
+
+TEST_F(RecordFilesTest, ATypedProfileStaysAfterCancel) {
+    SetText(Pref_Data->Profile_Paths[1], "C:\\two.hif");
+    AssignProfiles([](HWND dialog) {
+        EXPECT_EQ(ItemText(dialog, IDC_PROFILE_PATH_2), "C:\\two.hif");
+        EXPECT_EQ(GetFocus(), GetDlgItem(dialog, IDC_PROFILE_PATH_1));
+        SetDlgItemTextA(dialog, IDC_PROFILE_PATH_1, "D:\\typed.hif");
+        SetDlgItemTextA(dialog, IDC_PROFILE_PATH_2, "");
+        Click(dialog, IDCANCEL);
+    });
+    EXPECT_STREQ(Pref_Data->Profile_Paths[0], "D:\\typed.hif");
+    EXPECT_STREQ(Pref_Data->Profile_Paths[1], "") << "a cleared field leaves an empty profile";
+    EXPECT_EQ(Hotkeys_Suspended, 0);
+}
+
+TEST_F(RecordFilesTest, ACancelledBrowseChangesNothing) {
+    SetText(Pref_Data->Profile_Paths[4], "C:\\five.hif");
+    AssignProfiles([](HWND dialog) {
+        Click(dialog, IDC_PROFILE_BROWSE_5);
+        EXPECT_EQ(ItemText(dialog, IDC_PROFILE_PATH_5), "C:\\five.hif");
+        Click(dialog, IDOK);
+    });
+    ASSERT_EQ(g_asked.count, 1);
+    EXPECT_EQ(g_asked.filter, Project_Filter);
+    EXPECT_EQ(g_asked.defaultExtension, "*.*");
+    EXPECT_EQ(g_asked.flags, static_cast<DWORD>(OFN_HIDEREADONLY | OFN_CREATEPROMPT));
+    EXPECT_EQ(g_asked.maxFile, 2048u);
+    EXPECT_STREQ(Pref_Data->Profile_Paths[4], "C:\\five.hif");
+}
+
+TEST_F(RecordFilesTest, BrowseOnRowTenFillsOnlyProfileTen) {
+    for (int k = 0; k < 10; ++k) SetText(Pref_Data->Profile_Paths[k], ("C:\\p" + std::to_string(k) + ".hif").c_str());
+    g_answer = "E:\\live\\ten.hif";
+    AssignProfiles([](HWND dialog) {
+        Click(dialog, IDC_PROFILE_BROWSE_10);
+        EXPECT_EQ(ItemText(dialog, IDC_PROFILE_PATH_10), "E:\\live\\ten.hif");
+        for (int k = 1; k <= 9; ++k)
+            EXPECT_EQ(ItemText(dialog, IDC_PROFILE_PATH_1 + k - 1), "C:\\p" + std::to_string(k - 1) + ".hif");
+        Click(dialog, IDOK);
+    });
+    EXPECT_NE(g_asked.owner, Frame_Window) << "the profile dialog owns its file dialog";
+    EXPECT_STREQ(Pref_Data->Profile_Paths[9], "E:\\live\\ten.hif");
+    for (int k = 0; k < 9; ++k) EXPECT_EQ(std::string(Pref_Data->Profile_Paths[k]), "C:\\p" + std::to_string(k) + ".hif");
+
+    // The button's buffer remembers the path for its next Browse.
+    g_answer.clear();
+    AssignProfiles([](HWND dialog) {
+        Click(dialog, IDC_PROFILE_BROWSE_10);
+        Click(dialog, IDCANCEL);
+    });
+    EXPECT_EQ(g_asked.startName, "E:\\live\\ten.hif");
+}
+
+// The template as the user sees it: every control where the template puts it. With
+// SORVANTI_SHOW_MS set the dialog stays up that long, for a screenshot.
+TEST_F(RecordFilesTest, ProfileDialogShowsEveryRow) {
+    AssignProfiles([](HWND dialog) {
+        char caption[64] = "";
+        GetWindowTextA(dialog, caption, sizeof caption);
+        EXPECT_STREQ(caption, "Enter Driver FileNames");
+        for (int k = 1; k <= 10; ++k) {
+            SCOPED_TRACE(k);
+            RECT field = {40, 4 + 13 * (k - 1), 580, 16 + 13 * (k - 1)};
+            MapDialogRect(dialog, &field);
+            RECT actual{};
+            HWND edit = GetDlgItem(dialog, IDC_PROFILE_PATH_1 + k - 1);
+            GetWindowRect(edit, &actual);
+            MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&actual), 2);
+            EXPECT_EQ(actual.left, field.left);
+            EXPECT_EQ(actual.top, field.top);
+            EXPECT_EQ(SendMessageA(edit, EM_GETLIMITTEXT, 0, 0), 2046);
+            EXPECT_EQ(ItemText(dialog, IDC_PROFILE_BROWSE_1 + k - 1), "Browse");
+        }
+        EXPECT_EQ(ItemText(dialog, IDOK), "Done");
+        EXPECT_EQ(ItemText(dialog, IDCANCEL), "Cancel");
+        if (const char* show = std::getenv("SORVANTI_SHOW_MS")) {
+            SetDlgItemTextA(dialog, IDC_PROFILE_PATH_1, "C:\\Sorvanti\\Projects\\Living room 3-way.hif");
+            ShowWindow(dialog, SW_SHOW);   // the modal loop would show it once idle
+            UpdateWindow(dialog);
+            const DWORD until = GetTickCount() + std::atoi(show);
+            while (GetTickCount() < until) {
+                MSG message;
+                while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+                    TranslateMessage(&message);
+                    DispatchMessageA(&message);
+                }
+                Sleep(20);
+            }
+        }
+        Click(dialog, IDCANCEL);
+    });
+}
+
+}  // namespace
