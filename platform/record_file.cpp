@@ -1,18 +1,61 @@
 // platform/record_file.cpp — record files with a replace-after-complete-write save.
 #include "platform/record_file.h"
 
+#include <atomic>
 #include <cstdio>
 #include <string>
 
 #ifdef _WIN32
 #include <windows.h>
+#include <io.h>
+#else
+#include <unistd.h>
 #endif
 
 namespace {
 
+// Saves this process began so far; with the process id it names each save's own temporary
+// file, so two saves of the same record, in this program or in another, never write one file.
+std::atomic<unsigned> Save_Counter{0};
+
+unsigned long ProcessId() {
+#ifdef _WIN32
+    return GetCurrentProcessId();
+#else
+    return static_cast<unsigned long>(getpid());
+#endif
+}
+
+std::string TemporaryName(const char* path) {
+    char suffix[48];
+    std::snprintf(suffix, sizeof suffix, ".%lu-%u.tmp", ProcessId(), Save_Counter.fetch_add(1) + 1);
+    return std::string(path) + suffix;
+}
+
+// Pushes the written bytes to the disk, so that a power loss after the replace cannot leave
+// the new name on a file whose data never arrived.
+bool FlushToDisk(FILE* file) {
+    if (std::fflush(file) != 0) return false;
+#ifdef _WIN32
+    return _commit(_fileno(file)) == 0;
+#else
+    return fsync(fileno(file)) == 0;
+#endif
+}
+
 bool ReplaceFile(const std::string& from, const char* to) {
 #ifdef _WIN32
-    return MoveFileExA(from.c_str(), to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    // Windows refuses to replace a file that another save is replacing at that moment, or that
+    // a reader holds open; both let go within milliseconds, so the save tries again for a while
+    // before it reports failure.
+    constexpr int Attempts = 40;
+    constexpr DWORD Pause_Ms = 25;
+    for (int attempt = 1;; ++attempt) {
+        if (MoveFileExA(from.c_str(), to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+        const DWORD error = GetLastError();
+        if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || attempt == Attempts) return false;
+        Sleep(Pause_Ms);
+    }
 #else
     return std::rename(from.c_str(), to) == 0;
 #endif
@@ -21,11 +64,11 @@ bool ReplaceFile(const std::string& from, const char* to) {
 }  // namespace
 
 bool WriteRecordFile(const char* path, const void* data, size_t bytes) {
-    const std::string temporary = std::string(path) + ".tmp";
+    const std::string temporary = TemporaryName(path);
     FILE* file = std::fopen(temporary.c_str(), "wb");
     if (!file) return false;
     const bool written = std::fwrite(data, 1, bytes, file) == bytes;
-    const bool flushed = std::fflush(file) == 0;
+    const bool flushed = written && FlushToDisk(file);
     const bool closed = std::fclose(file) == 0;
     if (written && flushed && closed && ReplaceFile(temporary, path)) return true;
     std::remove(temporary.c_str());

@@ -3,9 +3,12 @@
 
 #include <cstddef>
 
-// Writes `bytes` bytes to a temporary file beside `path` and replaces `path` with it only
-// once every byte was written and the file closed, so a failed save never destroys the
-// previous file. Returns false (and leaves `path` untouched) on any failure.
+// Writes `bytes` bytes to a temporary file beside `path`, named for this save alone (process id
+// and a counter), pushes it to the disk and replaces `path` with it only once every byte was
+// written and the file closed, so a failed save never destroys the previous file and two saves
+// at once, from one program or two, leave one whole record or the other. Under Windows a
+// replace that meets another save's or a reader's open file is tried again for about a second.
+// Returns false (and leaves `path` untouched, without a temporary file) on any failure.
 bool WriteRecordFile(const char* path, const void* data, size_t bytes);
 
 // Reads at most `capacity` bytes of the file at `path` into `data`. Returns the number of
