@@ -5,8 +5,10 @@
 #pragma once
 
 #include <windows.h>
+#include <commdlg.h>
 
 #include "driverdata/project_file.h"
+#include "shell/preferences.h"   // Profile_Count, Path_Text
 
 // Driver files (Current_Driver_Data, Baffle_Data). Open and SaveAs expect the Init just
 // before; the buffers are the caller's, 2,048 characters each (path, then name only).
@@ -33,6 +35,17 @@ Project_Read_Status ReadProjectRecordFile(const char* path);
 int UnpackProjectRecord();
 
 // The profile list dialog, template "PROJECTFILE": ten path fields with a Browse button each.
+// Its values are Profile_Paths of the preferences, edited in place.
+//
+// One Browse button's file dialog, k = 1..10 at [k - 1]. They outlive the dialog, so each
+// button starts its file dialog with the path it last returned.
+struct Profile_Browse_Entry {
+    OPENFILENAMEA description;
+    char path[Path_Text];
+    char title[Path_Text];
+};
+extern Profile_Browse_Entry Profile_Browse_Dialogs[Profile_Count];
+
 INT_PTR CALLBACK ProfileListDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
 // Browse description k = 1..10: the dialog as owner, project files, the button's own buffers.
 void InitProfileBrowseDialog(int k, HWND owner);

@@ -6,30 +6,24 @@
 
 #include <cstring>
 
+#include "platform/dialog_kit.h"
 #include "platform/file_dialog.h"
 #include "resources/resource_ids.h"
 #include "shell/preferences.h"
 #include "shell/store.h"
 
+Profile_Browse_Entry Profile_Browse_Dialogs[Profile_Count];
+
 namespace {
 
 constexpr int Stored_Path_Chars = Path_Text - 2;   // what a path field takes and a profile keeps
-
-// One Browse button's file dialog. The buffers outlive the dialog, so each button starts its
-// file dialog with the path it last returned.
-struct Profile_Browse_Entry {
-    OPENFILENAMEA description;
-    char path[Path_Text];
-    char title[Path_Text];
-};
-Profile_Browse_Entry Profile_Browse[Profile_Count];
 
 constexpr char Project_Filters[] = "Project Files (*.HIF)\0*.hif\0";
 
 bool IsProfile(int k) { return k >= 1 && k <= Profile_Count; }
 
 void ShowProfile(HWND dialog, int k) {
-    SetDlgItemTextA(dialog, IDC_PROFILE_PATH_1 + k - 1, Pref_Data->Profile_Paths[k - 1]);
+    WriteControlText(dialog, IDC_PROFILE_PATH_1 + k - 1, Pref_Data->Profile_Paths[k - 1], Stored_Path_Chars);
 }
 
 INT_PTR OnInitDialog(HWND dialog) {
@@ -44,11 +38,11 @@ INT_PTR OnInitDialog(HWND dialog) {
 
 // Any notification of a path field: the field's text becomes the profile.
 void TakePathField(HWND dialog, int k) {
-    GetDlgItemTextA(dialog, IDC_PROFILE_PATH_1 + k - 1, Pref_Data->Profile_Paths[k - 1], Stored_Path_Chars + 1);
+    ReadControlText(dialog, IDC_PROFILE_PATH_1 + k - 1, Pref_Data->Profile_Paths[k - 1], Stored_Path_Chars);
 }
 
 void Browse(HWND dialog, int k) {
-    Profile_Browse_Entry& entry = Profile_Browse[k - 1];
+    Profile_Browse_Entry& entry = Profile_Browse_Dialogs[k - 1];
     const int chosen = ChooseProfileFile(k, dialog, entry.path, entry.title);
     InvalidateRect(dialog, nullptr, TRUE);
     UpdateWindow(dialog);
@@ -78,7 +72,7 @@ INT_PTR OnCommand(HWND dialog, int id) {
 
 void InitProfileBrowseDialog(int k, HWND owner) {
     if (!IsProfile(k)) return;
-    OPENFILENAMEA& description = Profile_Browse[k - 1].description;
+    OPENFILENAMEA& description = Profile_Browse_Dialogs[k - 1].description;
     description = OPENFILENAMEA{};
     description.lStructSize = sizeof(OPENFILENAMEA);
     description.hwndOwner = owner;
@@ -91,7 +85,7 @@ void InitProfileBrowseDialog(int k, HWND owner) {
 
 int ChooseProfileFile(int k, HWND owner, char* path, char* title) {
     if (!IsProfile(k)) return 0;
-    OPENFILENAMEA& description = Profile_Browse[k - 1].description;
+    OPENFILENAMEA& description = Profile_Browse_Dialogs[k - 1].description;
     description.hwndOwner = owner;
     description.lpstrFile = path;
     description.lpstrFileTitle = title;

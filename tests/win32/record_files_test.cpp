@@ -13,54 +13,25 @@
 #include "driverdata/file_dialogs.h"
 #include "network/network.h"
 #include "platform/file_dialog.h"
+#include "support/file_dialog_answerer.h"
 #include "platform/record_text.h"
 #include "resources/resource_ids.h"
 
 namespace {
 
-// What the last file dialog was asked, and how the next one answers.
-struct Asked_Dialog {
-    int count = 0;
-    File_Dialog_Kind kind = File_Dialog_Kind::Open;
-    DWORD structSize = 0;
-    HWND owner = nullptr;
-    std::string filter;   // the pairs with '|' for each terminator
-    DWORD filterIndex = 0;
-    DWORD flags = 0;
-    std::string defaultExtension;
-    DWORD maxFile = 0;
-    DWORD maxFileTitle = 0;
-    std::string startName;   // the file-name buffer as the dialog got it
-};
-Asked_Dialog g_asked;
-std::string g_answer;   // empty: the user cancels
-
-BOOL AnswerFileDialog(File_Dialog_Kind kind, OPENFILENAMEA* ofn) {
-    Asked_Dialog& a = g_asked;
-    ++a.count;
-    a.kind = kind;
-    a.structSize = ofn->lStructSize;
-    a.owner = ofn->hwndOwner;
-    a.filter.clear();
-    for (const char* p = ofn->lpstrFilter; p && *p; p += std::strlen(p) + 1) a.filter += std::string(p) + "|";
-    a.filterIndex = ofn->nFilterIndex;
-    a.flags = ofn->Flags;
-    a.defaultExtension = ofn->lpstrDefExt ? ofn->lpstrDefExt : "";
-    a.maxFile = ofn->nMaxFile;
-    a.maxFileTitle = ofn->nMaxFileTitle;
-    a.startName = ofn->lpstrFile;
-    if (g_answer.empty()) return FALSE;
-    std::strcpy(ofn->lpstrFile, g_answer.c_str());
-    const size_t slash = g_answer.find_last_of('\\');
-    if (ofn->lpstrFileTitle) std::strcpy(ofn->lpstrFileTitle, g_answer.c_str() + (slash == std::string::npos ? 0 : slash + 1));
-    return TRUE;
+// The last file dialog the program asked for.
+File_Dialog_Request LastFileDialog() {
+    const auto requests = RecordedFileDialogs();
+    return requests.empty() ? File_Dialog_Request{} : requests.back();
 }
 
-const char* const Driver_Filter =
-    "Woofer Files (*.WFR)|*.wfr|UpperBass Files (*.UBA)|*.uba|Midrange Files (*.MRD)|*.mrd|"
-    "Tweeter Files (*.TWE)|*.twe|S/Tweeter Files (*.STW)|*.stw|"
-    "All Drivers (*.WFR;*.UBA;*.MRD;*.TWE;*.STW;)|*.wfr;*.uba;*.mrd;*.twe;*.stw;|";
-const char* const Project_Filter = "Project Files (*.HIF)|*.hif|";
+size_t FileDialogCount() { return RecordedFileDialogs().size(); }
+
+const std::vector<std::string> Driver_Filter = {
+    "Woofer Files (*.WFR)", "*.wfr", "UpperBass Files (*.UBA)", "*.uba", "Midrange Files (*.MRD)", "*.mrd",
+    "Tweeter Files (*.TWE)", "*.twe", "S/Tweeter Files (*.STW)", "*.stw",
+    "All Drivers (*.WFR;*.UBA;*.MRD;*.TWE;*.STW;)", "*.wfr;*.uba;*.mrd;*.twe;*.stw;"};
+const std::vector<std::string> Project_Filter = {"Project Files (*.HIF)", "*.hif"};
 const char* const Load_Driver_Question = "Last chance to save current data !\n\nDO YOU WISH TO LOAD NEW DRIVER ?";
 
 // Runs `script` on the profile dialog once it is up, from a timer of the modal loop.
@@ -91,12 +62,10 @@ protected:
         FrameTest::SetUp();
         ASSERT_TRUE(Start());
         ClearRecordedMessageBoxes();
-        g_asked = Asked_Dialog{};
-        g_answer.clear();
-        SetFileDialogFunction(AnswerFileDialog);
+        InstallFileDialogAnswerer();
     }
     void TearDown() override {
-        SetFileDialogFunction(nullptr);
+        RemoveFileDialogAnswerer();
         g_script = nullptr;
         FrameTest::TearDown();
     }
@@ -119,7 +88,7 @@ TEST_F(RecordFilesTest, OpenDriverFileLoadsAndRemembersThePath) {
     SetText(Current_Driver_Data->Efficiency_Text, "11.0");
 
     QueueMessageBoxAnswer(Sx_Id_Yes);
-    g_answer = path;
+    QueueFileDialogPath(path.c_str());
     Command(IDM_OPEN_DRIVER_FILE);
 
     ASSERT_EQ(RecordedMessageBoxes().size(), 1u);
@@ -132,16 +101,16 @@ TEST_F(RecordFilesTest, OpenDriverFileLoadsAndRemembersThePath) {
     EXPECT_EQ(MenuText(File_Menu_Handle, IDM_LAST_DRIVER_FILE), path);
     EXPECT_EQ(Hotkeys_Suspended, 0);
 
-    ASSERT_EQ(g_asked.count, 1);
-    EXPECT_EQ(g_asked.kind, File_Dialog_Kind::Open);
-    EXPECT_EQ(g_asked.structSize, sizeof(OPENFILENAMEA));
-    EXPECT_EQ(g_asked.owner, Frame_Window);
-    EXPECT_EQ(g_asked.filter, Driver_Filter);
-    EXPECT_EQ(g_asked.filterIndex, 1u);
-    EXPECT_EQ(g_asked.flags, static_cast<DWORD>(OFN_HIDEREADONLY | OFN_CREATEPROMPT));
-    EXPECT_EQ(g_asked.defaultExtension, "*.*");
-    EXPECT_EQ(g_asked.maxFile, 2048u);
-    EXPECT_EQ(g_asked.maxFileTitle, 2048u);
+    ASSERT_EQ(FileDialogCount(), 1u);
+    const File_Dialog_Request asked = LastFileDialog();
+    EXPECT_EQ(asked.kind, File_Dialog_Kind::Open);
+    EXPECT_EQ(asked.structSize, sizeof(OPENFILENAMEA));
+    EXPECT_EQ(asked.owner, Frame_Window);
+    EXPECT_EQ(asked.filter, Driver_Filter);
+    EXPECT_EQ(asked.filterIndex, 1u);
+    EXPECT_EQ(asked.flags, static_cast<DWORD>(OFN_HIDEREADONLY | OFN_CREATEPROMPT));
+    EXPECT_EQ(asked.defaultExtension, "*.*");
+    EXPECT_EQ(asked.maxFile, 2048u);
 }
 
 TEST_F(RecordFilesTest, ARefusedDriverFileShowsItsTextAndChangesNothing) {
@@ -157,7 +126,7 @@ TEST_F(RecordFilesTest, ARefusedDriverFileShowsItsTextAndChangesNothing) {
     const std::string title = WindowText(Frame_Window);
 
     QueueMessageBoxAnswer(Sx_Id_Yes);
-    g_answer = path;
+    QueueFileDialogPath(path.c_str());
     Command(IDM_OPEN_DRIVER_FILE);
 
     ASSERT_EQ(RecordedMessageBoxes().size(), 2u);
@@ -172,9 +141,9 @@ TEST_F(RecordFilesTest, ARefusedDriverFileShowsItsTextAndChangesNothing) {
 
 TEST_F(RecordFilesTest, NoToTheQuestionShowsNoDialog) {
     QueueMessageBoxAnswer(Sx_Id_No);
-    g_answer = Path("Woofer.WFR");
+    QueueFileDialogPath(Path("Woofer.WFR").c_str());
     Command(IDM_OPEN_DRIVER_FILE);
-    EXPECT_EQ(g_asked.count, 0);
+    EXPECT_EQ(FileDialogCount(), 0u);
     EXPECT_EQ(RecordedMessageBoxes().size(), 1u);
 }
 
@@ -185,21 +154,23 @@ TEST_F(RecordFilesTest, LastDriverFileStartsOnTheRememberedFileAndAsksFirst) {
     QueueMessageBoxAnswer(Sx_Id_Yes);
     Command(IDM_LAST_DRIVER_FILE);
     EXPECT_EQ(RecordedMessageBoxes().size(), 1u);
-    ASSERT_EQ(g_asked.count, 1);
-    EXPECT_EQ(g_asked.startName, path);
+    ASSERT_EQ(FileDialogCount(), 1u);
+    const File_Dialog_Request asked = LastFileDialog();
+    EXPECT_EQ(asked.initialName, path);
     EXPECT_EQ(std::string(Driver_File_Path), path);
 }
 
 TEST_F(RecordFilesTest, SaveDriverAsWritesTheWholeRecordUnderTheProposedName) {
     SetText(Driver_File_Path, Path("Woofer.WFR").c_str());
     Command(IDM_SAVE_DRIVER_AS);
-    ASSERT_EQ(g_asked.count, 1);
-    EXPECT_EQ(g_asked.startName, Path("Woofer_1024b_48k"));
-    EXPECT_EQ(g_asked.kind, File_Dialog_Kind::Save);
-    EXPECT_EQ(g_asked.flags, static_cast<DWORD>(OFN_OVERWRITEPROMPT));
+    ASSERT_EQ(FileDialogCount(), 1u);
+    const File_Dialog_Request asked = LastFileDialog();
+    EXPECT_EQ(asked.initialName, Path("Woofer_1024b_48k"));
+    EXPECT_EQ(asked.kind, File_Dialog_Kind::Save);
+    EXPECT_EQ(asked.flags, static_cast<DWORD>(OFN_OVERWRITEPROMPT));
     EXPECT_EQ(FileSize(Path("Woofer_1024b_48k").c_str()), -1) << "a cancelled save writes nothing";
 
-    g_answer = Path("Woofer_1024b_48k");
+    QueueFileDialogPath(Path("Woofer_1024b_48k").c_str());
     Command(IDM_SAVE_DRIVER_AS);
     EXPECT_EQ(FileSize(Path("Woofer_1024b_48k").c_str()), 4251248);
     EXPECT_EQ(WindowText(Frame_Window), "Sorvanti V10.0 - Velden - " + Path("Woofer_1024b_48k"));
@@ -216,11 +187,11 @@ TEST_F(RecordFilesTest, ProjectRoundTripOnTheStore) {
     InitProjectFileDialog(Frame_Window);
     char name[2048], title[2048] = "";
     std::strcpy(name, "System.hif");
-    g_answer = path;
+    QueueFileDialogPath(path.c_str());
     ASSERT_EQ(SaveProjectFileAs(Frame_Window, name, title), 1);
-    EXPECT_EQ(g_asked.filter, Project_Filter);
-    EXPECT_EQ(g_asked.defaultExtension, "hif");
-    EXPECT_EQ(g_asked.flags, static_cast<DWORD>(OFN_OVERWRITEPROMPT));
+    EXPECT_EQ(LastFileDialog().filter, Project_Filter);
+    EXPECT_EQ(LastFileDialog().defaultExtension, "hif");
+    EXPECT_EQ(LastFileDialog().flags, static_cast<DWORD>(OFN_OVERWRITEPROMPT));
     EXPECT_EQ(FileSize(path.c_str()), 303332072);
 
     Pane_Records[2]->Element_Count = 0;
@@ -229,8 +200,9 @@ TEST_F(RecordFilesTest, ProjectRoundTripOnTheStore) {
     Output_Fir_Table[15][0] = 3.0f;
     Work_Network_Channel = 4;
     const Project_Record* before = pr_file;
+    QueueFileDialogPath(path.c_str());
     ASSERT_EQ(OpenProjectFile(Frame_Window, name, title), 1);
-    EXPECT_EQ(g_asked.flags, static_cast<DWORD>(OFN_HIDEREADONLY | OFN_CREATEPROMPT));
+    EXPECT_EQ(LastFileDialog().flags, static_cast<DWORD>(OFN_HIDEREADONLY | OFN_CREATEPROMPT));
     EXPECT_NE(pr_file, before) << "the loaded record was taken over";
     EXPECT_EQ(reinterpret_cast<uintptr_t>(pr_file) % 64, 0u);
     EXPECT_EQ(Pane_Records[2]->Element_Count, 5);
@@ -282,17 +254,18 @@ TEST_F(RecordFilesTest, ACancelledBrowseChangesNothing) {
         EXPECT_EQ(ItemText(dialog, IDC_PROFILE_PATH_5), "C:\\five.hif");
         Click(dialog, IDOK);
     });
-    ASSERT_EQ(g_asked.count, 1);
-    EXPECT_EQ(g_asked.filter, Project_Filter);
-    EXPECT_EQ(g_asked.defaultExtension, "*.*");
-    EXPECT_EQ(g_asked.flags, static_cast<DWORD>(OFN_HIDEREADONLY | OFN_CREATEPROMPT));
-    EXPECT_EQ(g_asked.maxFile, 2048u);
+    ASSERT_EQ(FileDialogCount(), 1u);
+    const File_Dialog_Request asked = LastFileDialog();
+    EXPECT_EQ(asked.filter, Project_Filter);
+    EXPECT_EQ(asked.defaultExtension, "*.*");
+    EXPECT_EQ(asked.flags, static_cast<DWORD>(OFN_HIDEREADONLY | OFN_CREATEPROMPT));
+    EXPECT_EQ(asked.maxFile, 2048u);
     EXPECT_STREQ(Pref_Data->Profile_Paths[4], "C:\\five.hif");
 }
 
 TEST_F(RecordFilesTest, BrowseOnRowTenFillsOnlyProfileTen) {
     for (int k = 0; k < 10; ++k) SetText(Pref_Data->Profile_Paths[k], ("C:\\p" + std::to_string(k) + ".hif").c_str());
-    g_answer = "E:\\live\\ten.hif";
+    QueueFileDialogPath("E:\\live\\ten.hif");
     AssignProfiles([](HWND dialog) {
         Click(dialog, IDC_PROFILE_BROWSE_10);
         EXPECT_EQ(ItemText(dialog, IDC_PROFILE_PATH_10), "E:\\live\\ten.hif");
@@ -300,17 +273,16 @@ TEST_F(RecordFilesTest, BrowseOnRowTenFillsOnlyProfileTen) {
             EXPECT_EQ(ItemText(dialog, IDC_PROFILE_PATH_1 + k - 1), "C:\\p" + std::to_string(k - 1) + ".hif");
         Click(dialog, IDOK);
     });
-    EXPECT_NE(g_asked.owner, Frame_Window) << "the profile dialog owns its file dialog";
+    EXPECT_NE(LastFileDialog().owner, Frame_Window) << "the profile dialog owns its file dialog";
     EXPECT_STREQ(Pref_Data->Profile_Paths[9], "E:\\live\\ten.hif");
     for (int k = 0; k < 9; ++k) EXPECT_EQ(std::string(Pref_Data->Profile_Paths[k]), "C:\\p" + std::to_string(k) + ".hif");
 
     // The button's buffer remembers the path for its next Browse.
-    g_answer.clear();
     AssignProfiles([](HWND dialog) {
         Click(dialog, IDC_PROFILE_BROWSE_10);
         Click(dialog, IDCANCEL);
     });
-    EXPECT_EQ(g_asked.startName, "E:\\live\\ten.hif");
+    EXPECT_EQ(LastFileDialog().initialName, "E:\\live\\ten.hif");
 }
 
 // The template as the user sees it: every control where the template puts it. With
