@@ -14,6 +14,9 @@
 #include "shell/preferences.h"
 #include "shell/store.h"
 
+OPENFILENAMEA Driver_File_Dialog;
+OPENFILENAMEA Project_File_Dialog;
+
 namespace {
 
 constexpr DWORD Dialog_Path_Text = 2048;   // characters of the callers' path and title buffers
@@ -30,10 +33,6 @@ constexpr char Project_Filters[] = "Project Files (*.HIF)\0*.hif\0";
 
 constexpr DWORD Open_Options = OFN_HIDEREADONLY | OFN_CREATEPROMPT;
 constexpr DWORD Save_Options = OFN_OVERWRITEPROMPT;
-
-// One description each, shared by the open and the save dialog.
-OPENFILENAMEA Driver_File_Dialog;
-OPENFILENAMEA Project_File_Dialog;
 
 void FillDescription(OPENFILENAMEA& description, HWND owner, const char* filters, const char* defaultExtension) {
     description = OPENFILENAMEA{};

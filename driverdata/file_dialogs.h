@@ -10,6 +10,11 @@
 #include "driverdata/project_file.h"
 #include "shell/preferences.h"   // Profile_Count, Path_Text
 
+// The file-dialog descriptions, one each shared by the open and the save dialog; the Init
+// functions fill them, the dialog calls complete them.
+extern OPENFILENAMEA Driver_File_Dialog;
+extern OPENFILENAMEA Project_File_Dialog;
+
 // Driver files (Current_Driver_Data, Baffle_Data). Open and SaveAs expect the Init just
 // before; the buffers are the caller's, 2,048 characters each (path, then name only).
 void InitDriverFileDialog(HWND owner);

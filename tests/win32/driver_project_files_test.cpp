@@ -56,7 +56,7 @@ std::string ItemText(HWND dialog, int id) {
     return text;
 }
 
-class RecordFilesTest : public FrameTest {
+class DriverProjectFilesTest : public FrameTest {
 protected:
     void SetUp() override {
         FrameTest::SetUp();
@@ -81,7 +81,7 @@ protected:
     }
 };
 
-TEST_F(RecordFilesTest, OpenDriverFileLoadsAndRemembersThePath) {
+TEST_F(DriverProjectFilesTest, OpenDriverFileLoadsAndRemembersThePath) {
     SetText(Current_Driver_Data->Efficiency_Text, "77.5");
     const std::string path = Path("Woofer.WFR");
     ASSERT_EQ(WriteDriverFile(Frame_Window, path.c_str()), 1);
@@ -113,7 +113,7 @@ TEST_F(RecordFilesTest, OpenDriverFileLoadsAndRemembersThePath) {
     EXPECT_EQ(asked.maxFile, 2048u);
 }
 
-TEST_F(RecordFilesTest, ARefusedDriverFileShowsItsTextAndChangesNothing) {
+TEST_F(DriverProjectFilesTest, ARefusedDriverFileShowsItsTextAndChangesNothing) {
     const std::string path = Path("Short.WFR");
     ASSERT_EQ(WriteDriverFile(Frame_Window, path.c_str()), 1);
     HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -139,7 +139,7 @@ TEST_F(RecordFilesTest, ARefusedDriverFileShowsItsTextAndChangesNothing) {
     EXPECT_EQ(MenuText(File_Menu_Handle, IDM_LAST_DRIVER_FILE), "**");
 }
 
-TEST_F(RecordFilesTest, NoToTheQuestionShowsNoDialog) {
+TEST_F(DriverProjectFilesTest, NoToTheQuestionShowsNoDialog) {
     QueueMessageBoxAnswer(Sx_Id_No);
     QueueFileDialogPath(Path("Woofer.WFR").c_str());
     Command(IDM_OPEN_DRIVER_FILE);
@@ -147,7 +147,7 @@ TEST_F(RecordFilesTest, NoToTheQuestionShowsNoDialog) {
     EXPECT_EQ(RecordedMessageBoxes().size(), 1u);
 }
 
-TEST_F(RecordFilesTest, LastDriverFileStartsOnTheRememberedFileAndAsksFirst) {
+TEST_F(DriverProjectFilesTest, LastDriverFileStartsOnTheRememberedFileAndAsksFirst) {
     const std::string path = Path("Remembered.TWE");
     ASSERT_EQ(WriteDriverFile(Frame_Window, path.c_str()), 1);
     SetText(Pref_Data->Last_Driver_File, path.c_str());
@@ -160,7 +160,7 @@ TEST_F(RecordFilesTest, LastDriverFileStartsOnTheRememberedFileAndAsksFirst) {
     EXPECT_EQ(std::string(Driver_File_Path), path);
 }
 
-TEST_F(RecordFilesTest, SaveDriverAsWritesTheWholeRecordUnderTheProposedName) {
+TEST_F(DriverProjectFilesTest, SaveDriverAsWritesTheWholeRecordUnderTheProposedName) {
     SetText(Driver_File_Path, Path("Woofer.WFR").c_str());
     Command(IDM_SAVE_DRIVER_AS);
     ASSERT_EQ(FileDialogCount(), 1u);
@@ -178,7 +178,7 @@ TEST_F(RecordFilesTest, SaveDriverAsWritesTheWholeRecordUnderTheProposedName) {
     EXPECT_TRUE(RecordedMessageBoxes().empty());
 }
 
-TEST_F(RecordFilesTest, ProjectRoundTripOnTheStore) {
+TEST_F(DriverProjectFilesTest, ProjectRoundTripOnTheStore) {
     Pane_Records[2]->Element_Count = 5;
     SetText(Pane_Records[8]->Driver_Paths[31], "C:\\last slot.WFR");
     Output_Layout = 2;
@@ -215,7 +215,7 @@ TEST_F(RecordFilesTest, ProjectRoundTripOnTheStore) {
     DeleteFileA(path.c_str());
 }
 
-TEST_F(RecordFilesTest, ARefusedProjectKeepsTheRecord) {
+TEST_F(DriverProjectFilesTest, ARefusedProjectKeepsTheRecord) {
     const std::string path = Path("Long.hif");
     HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
@@ -233,7 +233,7 @@ TEST_F(RecordFilesTest, ARefusedProjectKeepsTheRecord) {
     EXPECT_EQ(RecordedMessageBoxes().size(), 1u) << "the checked read shows nothing itself";
 }
 
-TEST_F(RecordFilesTest, ATypedProfileStaysAfterCancel) {
+TEST_F(DriverProjectFilesTest, ATypedProfileStaysAfterCancel) {
     SetText(Pref_Data->Profile_Paths[1], "C:\\two.hif");
     AssignProfiles([](HWND dialog) {
         EXPECT_EQ(ItemText(dialog, IDC_PROFILE_PATH_2), "C:\\two.hif");
@@ -247,7 +247,7 @@ TEST_F(RecordFilesTest, ATypedProfileStaysAfterCancel) {
     EXPECT_EQ(Hotkeys_Suspended, 0);
 }
 
-TEST_F(RecordFilesTest, ACancelledBrowseChangesNothing) {
+TEST_F(DriverProjectFilesTest, ACancelledBrowseChangesNothing) {
     SetText(Pref_Data->Profile_Paths[4], "C:\\five.hif");
     AssignProfiles([](HWND dialog) {
         Click(dialog, IDC_PROFILE_BROWSE_5);
@@ -263,7 +263,7 @@ TEST_F(RecordFilesTest, ACancelledBrowseChangesNothing) {
     EXPECT_STREQ(Pref_Data->Profile_Paths[4], "C:\\five.hif");
 }
 
-TEST_F(RecordFilesTest, BrowseOnRowTenFillsOnlyProfileTen) {
+TEST_F(DriverProjectFilesTest, BrowseOnRowTenFillsOnlyProfileTen) {
     for (int k = 0; k < 10; ++k) SetText(Pref_Data->Profile_Paths[k], ("C:\\p" + std::to_string(k) + ".hif").c_str());
     QueueFileDialogPath("E:\\live\\ten.hif");
     AssignProfiles([](HWND dialog) {
@@ -287,7 +287,7 @@ TEST_F(RecordFilesTest, BrowseOnRowTenFillsOnlyProfileTen) {
 
 // The template as the user sees it: every control where the template puts it. With
 // SORVANTI_SHOW_MS set the dialog stays up that long, for a screenshot.
-TEST_F(RecordFilesTest, ProfileDialogShowsEveryRow) {
+TEST_F(DriverProjectFilesTest, ProfileDialogShowsEveryRow) {
     AssignProfiles([](HWND dialog) {
         char caption[64] = "";
         GetWindowTextA(dialog, caption, sizeof caption);
