@@ -83,9 +83,9 @@ int main(int argc, char** argv) {
     Project_Record* record = Block<Project_Record>();
     std::memset(record, 0, sizeof(Project_Record));
     InitProjectSettings(record);
-    std::vector<std::vector<float>> fir(Fir_Table_Count, std::vector<float>(532480, 1.0f));
-    float* firTables[Fir_Table_Count];
-    for (int o = 0; o < Fir_Table_Count; ++o) firTables[o] = fir[o].data();
+    std::vector<std::vector<float>> fir(Output_Port_Count, std::vector<float>(Fir_Floats, 1.0f));
+    float* firTables[Output_Port_Count];
+    for (int o = 0; o < Output_Port_Count; ++o) firTables[o] = fir[o].data();
     int moved[10] = {0, 1, 0, 1, 0, 1, 1, 0, 0, 0};
     int32_t workChannel = 0;
     const Project_Working_State state = {panes, firTables, &moved[0], &moved[1], &moved[2], &moved[3], &moved[4],
@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
     InitDriverRecord(driver);
     Baffle_Record* baffle = Block<Baffle_Record>();
     std::memset(baffle, 0, sizeof(Baffle_Record));
-    std::vector<Cal_Pair> mike(Lin_Grid_Bins, Cal_Pair{0.5f, 1.0f}), preamp(Lin_Grid_Bins, Cal_Pair{0.0f, 0.0f});
+    std::vector<Cal_Pair> mike(Bin_Axis_Size, Cal_Pair{0.5f, 1.0f}), preamp(Bin_Axis_Size, Cal_Pair{0.0f, 0.0f});
     const Driver_File_Work work = {driver, baffle, mike.data(), preamp.data(), 3, 6};
     auto* plainDriver = Block<Driver_Record>();
     std::memset(plainDriver, 0x44, sizeof(Driver_Record));

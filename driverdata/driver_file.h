@@ -13,8 +13,8 @@ constexpr const char* File_Message_Caption = "SX Message";
 struct Driver_File_Work {
     Driver_Record* driver;      // Current_Driver_Data
     Baffle_Record* baffle;      // Baffle_Data, exchanged with the record's Baffle_State words
-    const Cal_Pair* mikeCal;    // Mike_Cal_Data, Lin_Grid_Bins pairs
-    const Cal_Pair* preampCal;  // Preamp_Cal_Data, Lin_Grid_Bins pairs
+    const Cal_Pair* mikeCal;    // Mike_Cal_Data, Bin_Axis_Size pairs
+    const Cal_Pair* preampCal;  // Preamp_Cal_Data, Bin_Axis_Size pairs
     int plotStartIndex;         // Plot_Start_Freq_Index
     int plotStopIndex;          // Plot_Stop_Freq_Index
 };

@@ -4,22 +4,17 @@
 
 #include <commdlg.h>
 
-#include <cstdint>
-#include <cstdlib>
-
 #include "driverdata/driver_file.h"
 #include "driverdata/driverdata.h"
 #include "network/network.h"
 #include "platform/file_dialog.h"
 #include "shell/preferences.h"
-#include "shell/store.h"
+#include "store/store.h"
 
 OPENFILENAMEA Driver_File_Dialog;
 OPENFILENAMEA Project_File_Dialog;
 
 namespace {
-
-constexpr DWORD Dialog_Path_Text = 2048;   // characters of the callers' path and title buffers
 
 // Filter lists: label and pattern pairs, the list ended by an empty pair.
 constexpr char Driver_Filters[] =
@@ -40,8 +35,8 @@ void FillDescription(OPENFILENAMEA& description, HWND owner, const char* filters
     description.hwndOwner = owner;
     description.lpstrFilter = filters;
     description.nFilterIndex = 1;
-    description.nMaxFile = Dialog_Path_Text;
-    description.nMaxFileTitle = Dialog_Path_Text;
+    description.nMaxFile = Path_Text;   // the callers' path and title buffers
+    description.nMaxFileTitle = Path_Text;
     description.lpstrDefExt = defaultExtension;
 }
 
@@ -72,21 +67,10 @@ Project_Working_State WorkingState() {
             &Work_Network_Channel};
 }
 
-// A record for a load becomes pr_file, so it is obtained and given back exactly as the store
-// obtains and releases pr_file: 64-byte aligned, the C library's pointer kept just below it.
-constexpr size_t Record_Alignment = 64;
-
-Project_Record* AllocateLoadRecord() {
-    void* raw = std::malloc(sizeof(Project_Record) + Record_Alignment);
-    if (!raw) return nullptr;
-    const uintptr_t aligned = (reinterpret_cast<uintptr_t>(raw) + Record_Alignment) & ~uintptr_t(Record_Alignment - 1);
-    reinterpret_cast<void**>(aligned)[-1] = raw;
-    return reinterpret_cast<Project_Record*>(aligned);
-}
-
-void ReleaseLoadRecord(Project_Record* record) {
-    if (record) std::free(reinterpret_cast<void**>(record)[-1]);
-}
+// A record for a load becomes pr_file, so it comes from the store like pr_file, and the
+// record it replaces goes back the same way.
+Project_Record* AllocateLoadRecord() { return AllocateStoreBlockLike(pr_file); }
+void ReleaseLoadRecord(Project_Record* record) { FreeStoreBlock(record); }
 
 constexpr Project_Record_Blocks Load_Record_Blocks = {AllocateLoadRecord, ReleaseLoadRecord};
 

@@ -10,7 +10,6 @@
 #include "platform/file_dialog.h"
 #include "resources/resource_ids.h"
 #include "shell/preferences.h"
-#include "shell/store.h"
 
 Profile_Browse_Entry Profile_Browse_Dialogs[Profile_Count];
 

@@ -11,7 +11,6 @@
 namespace {
 
 constexpr const char* Project_Message_Caption = "SX Message";
-constexpr int Pane_Slot_Count = 9;
 constexpr float Default_KZR_Gain = 0.5f;
 constexpr double Least_KZR_Gain = 0.1;
 
@@ -59,13 +58,13 @@ Project_Read_Status ReadProjectRecord(const char* path, Project_Record*& current
 }
 
 int UnpackProject(Project_Record& record, const Project_Working_State& state) {
-    for (int k = 0; k < Pane_Slot_Count; ++k) std::memcpy(state.panes[k], &record.panes[k], sizeof(Pane_Record));
+    for (int k = 0; k < Channel_Count; ++k) std::memcpy(state.panes[k], &record.panes[k], sizeof(Pane_Record));
     *state.Work_Network_Channel = 0;
 
     Project_Settings_Tail& tail = record.tail;
     *state.Bass_Mode = tail.Bass_Mode;
     *state.SX_Buffer_Size = tail.SX_Buffer_Size;
-    for (int o = 0; o < Fir_Table_Count; ++o)
+    for (int o = 0; o < Output_Port_Count; ++o)
         std::memset(state.firTables[o], 0, sizeof(float) * Fir_Floats_Cleared);
     *state.Ir_Opt_Method = TailIrOptMethod(tail);
     *state.Output_Layout = tail.Output_Layout;
@@ -83,7 +82,7 @@ int UnpackProject(Project_Record& record, const Project_Working_State& state) {
 }
 
 void PackProject(Project_Record& record, const Project_Working_State& state) {
-    for (int k = 0; k < Pane_Slot_Count; ++k) std::memcpy(&record.panes[k], state.panes[k], sizeof(Pane_Record));
+    for (int k = 0; k < Channel_Count; ++k) std::memcpy(&record.panes[k], state.panes[k], sizeof(Pane_Record));
 
     Project_Settings_Tail& tail = record.tail;
     TailIrOptMethod(tail) = *state.Ir_Opt_Method;

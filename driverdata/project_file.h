@@ -7,16 +7,16 @@
 #include <cstdint>
 
 #include "driverdata/project_record.h"
+#include "platform/dimensions.h"
 
 constexpr const char* Project_Not_Recognized_Text = "This Project File is NOT Recognized";
-constexpr int Fir_Table_Count = 16;            // Output_Fir_Table arrays, one per output
-constexpr int Fir_Floats_Cleared = 262144;     // what a project load clears of each
+constexpr int Fir_Floats_Cleared = 262144;     // what a project load clears of each Output_Fir_Table array
 
 // The working state that a project record is unpacked into and packed from: the nine pane
 // records and the working variables of the moved settings.
 struct Project_Working_State {
-    Pane_Record* const* panes;   // [9], pane k + 1 at [k]
-    float* const* firTables;     // Output_Fir_Table, [16]
+    Pane_Record* const* panes;   // [Channel_Count], pane k + 1 at [k]
+    float* const* firTables;     // Output_Fir_Table, [Output_Port_Count]
     int* Bass_Mode;
     int* SX_Buffer_Size;
     int* Ir_Opt_Method;

@@ -18,9 +18,9 @@
 
 #include <cstdint>
 
-// Sizes of the shared arrays as the store allocates them; w must hold Fft_W_Table_Floats.
-constexpr int Fft_Ip_Work_Ints = 1310720;
-constexpr int Fft_W_Table_Floats = 1310720;
+#include "platform/dimensions.h"
+
+// The shared arrays hold Fft_Ip_Work_Ints and Fft_W_Table_Floats (platform/dimensions.h).
 constexpr int Fft_Max_Floats = 1 << 22;   // the largest transform the arrays hold
 
 void ComplexFft(int n, int isgn, float* a, int32_t* ip, float* w);

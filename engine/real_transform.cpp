@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr double Pi = 3.14159265358979323846;
-
 // Split twiddles e^(-i*pi*k/M) for k = 0..M/2, one table per M = 512..16384, built once.
 struct SplitTables {
     Complex storage[2 * Real_Split_Max_Points];  // sum over M of (M/2 + 1) < 2 * max

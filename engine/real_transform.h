@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "shell/complex.h"
+#include "platform/dimensions.h"
 
 // The FFT's work arrays a caller passes through (ip: bit-reversal area, w: twiddle table).
 struct FftArrays {

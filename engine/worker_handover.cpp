@@ -2,7 +2,6 @@
 #include "engine/worker_handover.h"
 
 #include "engine/engine.h"
-#include "shell/store.h"
 
 std::atomic<int> Worker_Alive[Engine_Worker_Count];
 

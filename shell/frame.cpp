@@ -17,13 +17,13 @@
 #include "shell/name_proposal.h"
 #include "shell/preferences.h"
 #include "shell/shell.h"
-#include "shell/store.h"
+#include "store/store.h"
 
 namespace {
 
 enum class Background { Button_Face, Window, Child };
 
-struct Class_Spec {
+struct Class_Entry {
     const char* name;
     WNDPROC procedure;   // DefMDIChildProc until the window's own procedure exists
     Background background;
@@ -31,7 +31,7 @@ struct Class_Spec {
 };
 
 // Registered in this order.
-const Class_Spec Window_Classes[] = {
+const Class_Entry Window_Classes[] = {
     {"Frame", FrameWndProc, Background::Button_Face, 0},
     {"SPL_Plotting", DefMDIChildProcA, Background::Child, 0},
     {"Splitter", DefMDIChildProcA, Background::Window, 2},
@@ -74,7 +74,7 @@ HBRUSH ClassBackground(Background background) {
 }
 
 void RegisterWindowClasses() {
-    for (const Class_Spec& spec : Window_Classes) {
+    for (const Class_Entry& spec : Window_Classes) {
         WNDCLASSA windowClass{};
         windowClass.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
         windowClass.lpfnWndProc = spec.procedure;
@@ -89,7 +89,7 @@ void RegisterWindowClasses() {
 }
 
 void UnregisterWindowClasses() {
-    for (const Class_Spec& spec : Window_Classes) UnregisterClassA(spec.name, App_Instance);
+    for (const Class_Entry& spec : Window_Classes) UnregisterClassA(spec.name, App_Instance);
 }
 
 void MeasureScreen() {

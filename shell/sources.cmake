@@ -1,6 +1,6 @@
 # shell/: pure files (no <windows.h>) and Win32 files.
 list(APPEND SORVANTI_PURE_SOURCES
-    ${CMAKE_SOURCE_DIR}/shell/store.cpp
+    ${CMAKE_SOURCE_DIR}/shell/client_area.cpp
     ${CMAKE_SOURCE_DIR}/shell/preferences.cpp
     ${CMAKE_SOURCE_DIR}/shell/busy_rules.cpp
     ${CMAKE_SOURCE_DIR}/shell/name_proposal.cpp

@@ -15,7 +15,7 @@
 #include "engine/workers.h"
 #include "network/network_outputs.h"
 #include "shell/preferences.h"
-#include "shell/store.h"
+#include "store/store.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "driverdata/driverdata.h"
 #include "network/network.h"
 #include "network/network_outputs.h"
-#include "network/pane_record.h"
+#include "driverdata/pane_record.h"
 #include "resources/resource_ids.h"
 #include "shell/gdi_set.h"
 

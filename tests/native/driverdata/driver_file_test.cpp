@@ -26,7 +26,7 @@ protected:
         RecordMessageBoxes();
         InitDriverRecord(driver.get());
         // Curves and texts that differ from bin to bin, so a shifted or partial copy shows.
-        for (int i = 0; i < Lin_Grid_Bins; ++i) {
+        for (int i = 0; i < Bin_Axis_Size; ++i) {
             driver->Lin_Spl[i] = 60.0f + 0.001f * i;
             driver->Lin_Phase[i] = -180.0f + 0.002f * i;
             driver->Lin_Hbt_Im[i] = std::sin(0.01f * i);
@@ -40,7 +40,7 @@ protected:
         SetUpBaffle(*baffle);
         Edge_Element_Count = 160;
         Baffle_Segment_Count = 158;
-        for (int i = 0; i < Lin_Grid_Bins; ++i) {
+        for (int i = 0; i < Bin_Axis_Size; ++i) {
             mike[i] = {0.5f * (i % 7), 1.0f * (i % 11)};
             preamp[i] = {-0.25f * (i % 5), 2.0f * (i % 3)};
         }
@@ -76,8 +76,8 @@ protected:
     Test_Folder folder;
     std::unique_ptr<Driver_Record, Free_Deleter> driver = PatternRecord<Driver_Record>();
     std::unique_ptr<Baffle_Record, Free_Deleter> baffle = PatternRecord<Baffle_Record>();
-    std::vector<Cal_Pair> mike = std::vector<Cal_Pair>(Lin_Grid_Bins);
-    std::vector<Cal_Pair> preamp = std::vector<Cal_Pair>(Lin_Grid_Bins);
+    std::vector<Cal_Pair> mike = std::vector<Cal_Pair>(Bin_Axis_Size);
+    std::vector<Cal_Pair> preamp = std::vector<Cal_Pair>(Bin_Axis_Size);
 };
 
 // Positions the read would raise (below 1.0 outside driver 1) are kept out of this one.
@@ -193,14 +193,14 @@ TEST_F(DriverFile, ReadingKeepsTheCalibrationInForceAndSavingWritesIt) {
     ASSERT_EQ(StoreDriverFile(nullptr, path.c_str(), Work()), 1);
 
     // In a later session other calibration curves are in force.
-    std::vector<Cal_Pair> mikeNow(Lin_Grid_Bins, Cal_Pair{3.0f, -3.0f});
-    std::vector<Cal_Pair> preampNow(Lin_Grid_Bins, Cal_Pair{-1.0f, 1.0f});
+    std::vector<Cal_Pair> mikeNow(Bin_Axis_Size, Cal_Pair{3.0f, -3.0f});
+    std::vector<Cal_Pair> preampNow(Bin_Axis_Size, Cal_Pair{-1.0f, 1.0f});
     const std::vector<Cal_Pair> mikeBefore = mikeNow;
     Driver_File_Work now = Work();
     now.mikeCal = mikeNow.data();
     now.preampCal = preampNow.data();
     ASSERT_EQ(LoadDriverFile(nullptr, path.c_str(), now), 1);
-    EXPECT_EQ(std::memcmp(mikeNow.data(), mikeBefore.data(), sizeof(Cal_Pair) * Lin_Grid_Bins), 0);
+    EXPECT_EQ(std::memcmp(mikeNow.data(), mikeBefore.data(), sizeof(Cal_Pair) * Bin_Axis_Size), 0);
     EXPECT_EQ(std::memcmp(driver->Mike_Cal_Copy, mike.data(), sizeof driver->Mike_Cal_Copy), 0)
         << "the record keeps the file's copies";
 

@@ -18,7 +18,6 @@ namespace {
 
 constexpr size_t Project_Bytes = sizeof(Project_Record);
 constexpr size_t Tail_Offset = offsetof(Project_Record, tail);
-constexpr int Fir_Floats = 532480;
 
 // Blocks for the loaded record, counted so that every one can be seen given back.
 int g_allocated = 0;
@@ -89,8 +88,8 @@ protected:
         pane.Element_Table[31][15] = 1000.0f + k;
         pane.Correction[31][65535] = Complex{0.25f * k, -1.0f};
         pane.Driver_Responses[0].level = 90.0f + k;
-        std::snprintf(pane.Driver_Names[3], Driver_Text_Length, "Woofer %d", k);
-        std::snprintf(pane.Driver_Paths[31], Driver_Text_Length, "C:\\drivers\\pane%d.WFR", k);
+        std::snprintf(pane.Driver_Names[3], Path_Text, "Woofer %d", k);
+        std::snprintf(pane.Driver_Paths[31], Path_Text, "C:\\drivers\\pane%d.WFR", k);
     }
 
     Project_Working_State State() {

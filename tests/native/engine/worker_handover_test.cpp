@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "engine/engine.h"
-#include "shell/store.h"
+#include "store/store.h"
 
 namespace {
 
