@@ -4,6 +4,8 @@ list(APPEND SORVANTI_PURE_SOURCES
     ${CMAKE_SOURCE_DIR}/driverdata/record_defaults.cpp
     ${CMAKE_SOURCE_DIR}/driverdata/baffle_model.cpp
     ${CMAKE_SOURCE_DIR}/driverdata/record_validation.cpp
+    ${CMAKE_SOURCE_DIR}/driverdata/diffraction.cpp
+    ${CMAKE_SOURCE_DIR}/driverdata/diffraction_sweep.cpp
 )
 list(APPEND SORVANTI_WIN32_SOURCES
 )
