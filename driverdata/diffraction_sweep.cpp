@@ -6,11 +6,12 @@
 // source points of all drivers. On the bin axis (bin k at k·Δf, stored in floats) it is a
 // Fourier series in the bin number, which a Gaussian-gridded non-uniform FFT evaluates in
 // double precision: the terms are spread onto an oversampled grid, transformed once, and the
-// Gaussian divided out. What the float axis deviates from k·Δf is taken up by the first two
-// terms of the Taylor series of exp(i τ_j δ); a bin that is off by more than that allows is
-// summed term by term.
+// Gaussian divided out. What the float axis deviates from k·Δf is taken up by the first one
+// or two terms of the Taylor series of exp(i τ_j δ); a bin that is off by more than that
+// allows is summed term by term.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "driverdata/diffraction.h"
@@ -23,7 +24,7 @@ constexpr float Engine_Pi_Float = 3.142f;
 constexpr double Edge_Source_Scale = -0.8571428571428572;
 constexpr double Two_Pi = 2.0 * Pi;
 
-constexpr int Spread_Half_Width = 12;        // grid points each side: about 1e-12 of Σ|A_j|
+constexpr int Spread_Half_Width = 10;        // grid points each side: about 1e-9 of Σ|A_j|
 constexpr double Max_Axis_Offset = 2e-3;     // |τ δ| in radians the Taylor terms may cover
 
 struct Term_List {
@@ -97,29 +98,53 @@ void AddSourcePointTerms(const Diffraction_Scene& scene, const Diffraction_Setti
     }
 }
 
-// In-place radix-2 transform X[m] = Σ x[l] exp(-2πi m l / n), n a power of two.
-void Transform(std::vector<Complex_Wide>& x) {
-    const size_t n = x.size();
+// exp(-2πi i / n) for i < n / 2 as the product of two short tables, which cost far less to
+// make and to keep in the cache than one of n / 2 entries.
+struct Twiddles {
+    static constexpr size_t Low_Bits = 9;
+    std::vector<Complex_Wide> low, high;
+    explicit Twiddles(size_t n) {
+        const size_t half = n / 2;
+        const size_t lowCount = std::min<size_t>(half, size_t{1} << Low_Bits);
+        for (size_t i = 0; i < lowCount; ++i) low.push_back(Turn(i, n));
+        for (size_t i = 0; i < half; i += lowCount) high.push_back(Turn(i, n));
+    }
+    static Complex_Wide Turn(size_t i, size_t n) {
+        const double angle = Two_Pi * static_cast<double>(i) / static_cast<double>(n);
+        return {std::cos(angle), -std::sin(angle)};
+    }
+    Complex_Wide operator[](size_t i) const {
+        return high[i >> Low_Bits] * low[i & ((size_t{1} << Low_Bits) - 1)];
+    }
+};
+
+// X[m] = Σ x[l] exp(-2πi m l / n) in place, n a power of two. The first stages run block by
+// block so that they stay in the cache.
+void Transform(Complex_Wide* x, size_t n, const Twiddles& twiddle) {
     for (size_t i = 1, j = 0; i < n; ++i) {
         size_t bit = n >> 1;
         for (; j & bit; bit >>= 1) j ^= bit;
         j ^= bit;
         if (i < j) std::swap(x[i], x[j]);
     }
-    std::vector<Complex_Wide> twiddle(n / 2);
-    for (size_t i = 0; i < n / 2; ++i)
-        twiddle[i] = {std::cos(Two_Pi * i / n), -std::sin(Two_Pi * i / n)};
-    for (size_t len = 2; len <= n; len <<= 1) {
+    auto stage = [&](size_t from, size_t to, size_t len) {
         const size_t stride = n / len;
-        for (size_t start = 0; start < n; start += len)
-            for (size_t k = 0; k < len / 2; ++k) {
+        const size_t half = len / 2;
+        for (size_t start = from; start < to; start += len) {
+            Complex_Wide* a = &x[start];
+            Complex_Wide* b = &x[start + half];
+            for (size_t k = 0; k < half; ++k) {
                 const Complex_Wide w = twiddle[k * stride];
-                const Complex_Wide a = x[start + k];
-                const Complex_Wide b = x[start + k + len / 2] * w;
-                x[start + k] = a + b;
-                x[start + k + len / 2] = a - b;
+                const Complex_Wide t{b[k].re * w.re - b[k].im * w.im, b[k].re * w.im + b[k].im * w.re};
+                b[k] = {a[k].re - t.re, a[k].im - t.im};
+                a[k] = {a[k].re + t.re, a[k].im + t.im};
             }
-    }
+        }
+    };
+    const size_t block = std::min<size_t>(n, 4096);
+    for (size_t from = 0; from < n; from += block)
+        for (size_t len = 2; len <= block; len <<= 1) stage(from, from + block, len);
+    for (size_t len = block * 2; len <= n; len <<= 1) stage(0, n, len);
 }
 
 // p(f) summed term by term.
@@ -133,13 +158,13 @@ Complex_Wide DirectSum(const Term_List& terms, double hz) {
     return sum;
 }
 
-// out[k] += Σ A_j τ_j^power exp(i k x_j) for k = 0 .. out.size() - 1, x_j = τ_j Δf: the
-// Gaussian-gridded transform of the terms' delays relative to `centre`.
-void SeriesOnBins(const Term_List& terms, double centre, double binStep, int power, std::vector<Complex_Wide>& out) {
-    const size_t bins = out.size();
-    size_t modes = 1;
-    while (modes < bins) modes <<= 1;
-    const size_t gridSize = 2 * modes;
+// out[k] += (i δ_k)^power / power! · Σ A_j τ_j^power exp(i k x_j) for k = 0 .. bins - 1,
+// with x_j = τ_j Δf and δ_k = f_k − k Δf: one Taylor term of the Gaussian-gridded transform
+// of the terms' delays relative to `centre`.
+void SeriesOnBins(const Term_List& terms, double centre, const float* binHz, double binStep, int power,
+                  Complex_Wide* grid, size_t gridSize,
+                  const Twiddles& twiddle, Complex_Wide* out, size_t bins) {
+    const size_t modes = gridSize / 2;
     const double h = Two_Pi / static_cast<double>(gridSize);
     const double spread = Pi * Spread_Half_Width / (3.0 * static_cast<double>(modes) * static_cast<double>(modes));
     const double half = static_cast<double>(modes / 2);
@@ -147,7 +172,7 @@ void SeriesOnBins(const Term_List& terms, double centre, double binStep, int pow
     std::vector<double> tail(Spread_Half_Width + 1);   // exp(-(m h)² / 4τ)
     for (int m = 0; m <= Spread_Half_Width; ++m) tail[m] = std::exp(-(m * h) * (m * h) / (4.0 * spread));
 
-    std::vector<Complex_Wide> grid(gridSize, Complex_Wide{0.0, 0.0});
+    std::fill(grid, grid + gridSize, Complex_Wide{0.0, 0.0});
     for (size_t j = 0; j < terms.amplitude.size(); ++j) {
         const double tau = terms.delay[j] - centre;
         double a = terms.amplitude[j];
@@ -182,14 +207,21 @@ void SeriesOnBins(const Term_List& terms, double centre, double binStep, int pow
             }
         }
     }
-    Transform(grid);
+    Transform(grid, gridSize, twiddle);
     const double norm = 1.0 / (static_cast<double>(gridSize) * std::sqrt(spread / Pi));
     for (size_t k = 0; k < bins; ++k) {
         const double mode = static_cast<double>(k) - half;
         const size_t index = mode < 0 ? static_cast<size_t>(mode + static_cast<double>(gridSize)) : static_cast<size_t>(mode);
         const double scale = norm * std::exp(mode * mode * spread);
-        out[k].re += grid[index].re * scale;
-        out[k].im += grid[index].im * scale;
+        const Complex_Wide value{grid[index].re * scale, grid[index].im * scale};
+        const double offset = static_cast<double>(binHz[k]) - static_cast<double>(k) * binStep;
+        if (power == 0) {
+            out[k] = value;
+        } else if (power == 1) {
+            out[k] = out[k] + Complex_Wide{-offset * value.im, offset * value.re};
+        } else {
+            out[k] = out[k] + Complex_Wide{-0.5 * offset * offset * value.re, -0.5 * offset * offset * value.im};
+        }
     }
 }
 
@@ -235,21 +267,63 @@ int SweepBaffleDiffraction(const Diffraction_Model& model, const Diffraction_Set
     const double reach = 0.5 * (*most - *least);
     const double binStep = binCount > 1 ? static_cast<double>(binHz[binCount - 1]) / (binCount - 1) : 0.0;
 
-    std::vector<Complex_Wide> series[3];
-    for (int power = 0; power < 3 && binCount > 1; ++power) {
-        series[power].assign(binCount, Complex_Wide{0.0, 0.0});
-        SeriesOnBins(terms, centre, binStep, power, series[power]);
+    // A bin of the float axis lies within rounding of k·Δf; one that does not (bin 0 at
+    // 0.01 Hz, or an axis that is not even) is summed term by term.
+    auto onAxis = [&](int k, double offset) {
+        return binCount > 1 && std::fabs(offset) <= 0x1p-20 * std::max(std::fabs(static_cast<double>(binHz[k])), binStep) &&
+               reach * std::fabs(offset) <= Max_Axis_Offset;
+    };
+    double largestOffset = 0.0;
+    for (int k = 0; k < binCount; ++k) {
+        const double offset = binHz[k] - k * binStep;
+        if (onAxis(k, offset)) largestOffset = std::max(largestOffset, std::fabs(offset));
     }
+    // Usually the offset needs no transform of its own: τ' times the series is its derivative
+    // along the bins, which five-point differences give well within the result's precision
+    // while the terms turn little from bin to bin. Otherwise one transform per Taylor term.
+    const double turn = reach * binStep;   // radians per bin of the fastest term
+    const double firstOrder = reach * largestOffset;
+    const bool differences = binCount >= 5 && firstOrder * firstOrder * firstOrder / 6.0 <= 1e-10 &&
+                             firstOrder * std::pow(turn, 4) / 30.0 <= 1e-10;
+    const int powers = differences ? 1 : firstOrder * firstOrder > 1e-10 ? 3 : 2;
+    // Left uninitialised: every bin is written by the first Taylor term.
+    std::unique_ptr<Complex_Wide[]> series(new Complex_Wide[binCount]);
+    if (binCount > 1) {
+        size_t modes = 1;
+        while (modes < static_cast<size_t>(binCount)) modes <<= 1;
+        std::unique_ptr<Complex_Wide[]> grid(new Complex_Wide[2 * modes]);
+        const Twiddles twiddle(2 * modes);
+        for (int power = 0; power < powers; ++power)
+            SeriesOnBins(terms, centre, binHz, binStep, power, grid.get(), 2 * modes, twiddle, series.get(), binCount);
+    }
+    const Complex_Wide* s = series.get();
     for (int k = 0; k < binCount; ++k) {
         const double hz = binHz[k];
         const double offset = hz - k * binStep;
-        Complex_Wide value;
-        if (binCount > 1 && std::fabs(reach * offset) <= Max_Axis_Offset) {
-            // exp(i τ' δ) ≈ 1 + i τ' δ − (τ' δ)² / 2
-            const Complex_Wide s0 = series[0][k], s1 = series[1][k], s2 = series[2][k];
-            const Complex_Wide sum{s0.re - offset * s1.im - 0.5 * offset * offset * s2.re,
-                                   s0.im + offset * s1.re - 0.5 * offset * offset * s2.im};
-            value = Complex_Wide{std::cos(centre * hz), std::sin(centre * hz)} * sum;
+        bool summed = onAxis(k, offset);
+        Complex_Wide value = s[k];
+        if (summed && differences) {
+            // S(k + ε) ≈ S(k) + ε S'(k) + ε² S''(k) / 2 with ε = δ / Δf
+            Complex_Wide slope, bend;
+            if (k >= 2 && k + 2 < binCount) {
+                slope = {(s[k - 2].re - 8.0 * s[k - 1].re + 8.0 * s[k + 1].re - s[k + 2].re) / 12.0,
+                         (s[k - 2].im - 8.0 * s[k - 1].im + 8.0 * s[k + 1].im - s[k + 2].im) / 12.0};
+                bend = {(-s[k - 2].re + 16.0 * s[k - 1].re - 30.0 * s[k].re + 16.0 * s[k + 1].re - s[k + 2].re) / 12.0,
+                        (-s[k - 2].im + 16.0 * s[k - 1].im - 30.0 * s[k].im + 16.0 * s[k + 1].im - s[k + 2].im) / 12.0};
+            } else {
+                // The ends of the axis, where the float axis is all but exact: three points
+                // do, or the bin is summed term by term.
+                const int mid = std::clamp(k, 1, binCount - 2);
+                slope = {0.5 * (s[mid + 1].re - s[mid - 1].re), 0.5 * (s[mid + 1].im - s[mid - 1].im)};
+                bend = {s[mid + 1].re - 2.0 * s[mid].re + s[mid - 1].re, s[mid + 1].im - 2.0 * s[mid].im + s[mid - 1].im};
+                if (k != mid || reach * std::fabs(offset) * turn * turn > 1e-10) summed = false;
+            }
+            const double e = offset / binStep;
+            value = {value.re + e * slope.re + 0.5 * e * e * bend.re, value.im + e * slope.im + 0.5 * e * e * bend.im};
+        }
+        if (summed) {
+            // exp(i τ' δ) ≈ 1 + i τ' δ − (τ' δ)² / 2, taken up in the series
+            value = Complex_Wide{std::cos(centre * hz), std::sin(centre * hz)} * value;
         } else {
             value = DirectSum(terms, hz);
         }

@@ -11,6 +11,7 @@
 #include "driverdata/diffraction.h"
 #include "driverdata/driverdata.h"
 #include "platform/message_box.h"
+#include "driverdata/diffraction_wide_sum.h"
 
 namespace {
 
@@ -284,73 +285,6 @@ TEST(PistonSourcePoints, CountsOfAllThirteenModelsMatchTheGridCount) {
 
 // --- The sweep --------------------------------------------------------------------------------
 
-// The sum of every source point evaluated in double precision: geometry as the engine forms
-// it in single precision, amplitudes, path lengths and phases wide.
-Complex_Wide WideSum(const Diffraction_Model& m, const Diffraction_Settings& s, double hz) {
-    const Diffraction_Scene& scene = m.scene;
-    std::vector<Baffle_Point> offsets;
-    PistonSourceOffsets(0.5f * m.diameterCm, s.pistonModel, offsets);
-    std::vector<Edge_Path> paths(scene.elementCount);
-    Complex_Wide total{0, 0};
-    const double omega = 6.284 * hz;
-    for (int dr = 0; dr < m.driverCount; ++dr) {
-        Complex_Wide sum{0, 0};
-        for (const Baffle_Point& o : offsets) {
-            const float x = m.drivers[dr].x + o.x, y = m.drivers[dr].y + o.y;
-            BuildEdgePaths(scene, x, y, paths.data());
-            const float metres = scene.raster * 0.01f, d = scene.micDistanceCm * 0.01f;
-            const float toMic = PointDistance(scene.mic, {x, y}) * metres;
-            const float r0f = std::sqrt(toMic * toMic + d * d);
-            const double r0 = r0f;
-            auto term = [&](double a, double length) {
-                const double phi = s.directivity == 1 ? -omega * length / 344.0 : -omega * (length - r0) / 344.0;
-                sum.re += a * std::cos(phi);
-                sum.im += a * std::sin(phi);
-            };
-            term(2.0 / r0, r0);
-            const double w = s.dipole == 1 ? 2.0 : 1.0;
-            for (int i = 0; i < scene.elementCount; ++i) {
-                const Edge_Path& p = paths[i];
-                if (!std::isfinite(p.angle)) continue;
-                const double rs = p.srcDist, rm = p.micDist, k = -0.8571428571428572 * p.angle * w;
-                if (s.edgeType == Edge_Square) term(k * 0.20536121689276818 / rm, rs + rm);
-                if (s.edgeType == Edge_Bevel) {
-                    const float sb = std::sqrt(s.bevelA * s.bevelA + s.bevelB * s.bevelB) * 0.01f;
-                    const float dd = d + 0.01f * s.bevelA, side = p.srcDist + 0.01f * s.bevelB;
-                    const double r2 = std::sqrt(dd * dd + side * side);
-                    term(k * 0.18724110951987688 * 0.65 / rm, rs + rm);
-                    term(k * 0.18724110951987688 * 0.55 / (sb + r2), rs + sb + r2);
-                }
-                if (s.edgeType == Edge_Round) {
-                    const float rr = 0.01f * s.roundR, chord = 2.0f * rr * std::sin(3.142f / 16.0f);
-                    const float beta[4] = {3.142f / 8.0f, 0.7855f, 3.0f * 3.142f / 8.0f, 3.142f / 2.0f};
-                    const double weight[4] = {0.25, 0.12, 0.06, 0.03};
-                    term(k * 0.18189136353359467 * 0.45 / rm, rs + rm);
-                    for (int j = 0; j < 4; ++j) {
-                        const float dd = d + rr * (1.0f - std::cos(beta[j])), side = p.srcDist + rr * std::sin(beta[j]);
-                        const double rj = std::sqrt(dd * dd + side * side);
-                        const double along = static_cast<float>(j + 1) * chord;
-                        term(k * 0.18189136353359467 * weight[j] / (along + rj), rs + along + rj);
-                    }
-                }
-            }
-        }
-        const double weight = (m.driverCount == 2 ? 0.525 : 1.0) / offsets.size();
-        total.re += weight * sum.re;
-        total.im += weight * sum.im;
-    }
-    return total;
-}
-
-// bin k at k · fs / 8B, bin 0 at 0.01 Hz, as the player dialogs build the axis.
-std::vector<float> BinAxis(int bins, float fs, int blockFrames) {
-    std::vector<float> hz(bins);
-    const float spacing = fs / static_cast<float>(8 * blockFrames);
-    for (int k = 0; k < bins; ++k) hz[k] = static_cast<float>(k) * spacing;
-    hz[0] = 0.01f;
-    return hz;
-}
-
 double Deviation(Complex a, Complex_Wide b) { return std::hypot(a.re - b.re, a.im - b.im); }
 
 struct Sweep_Case {
@@ -419,6 +353,31 @@ TEST_F(Sweep, WholeAxisWithAFarMicrophone) {
     driver->Driver_Mode = 1;
     const Diffraction_Model model = DiffractionModelOf(*baffle, *driver, tables.elements, tables.elementCount);
     Compare(model, Diffraction_Settings{Edge_Round, 10, 10, 10, 1, 0, 0}, BinAxis(Bin_Axis_Size, 48000.0f, 1024), 1021);
+}
+
+// The float axis strays from k·Δf by different amounts on different axes; each takes its
+// own way through the sweep (one transform and differences, two transforms, three).
+TEST_F(Sweep, AxesOfOtherSpacings) {
+    struct Axis_Case {
+        int bins;
+        float spacing;
+        Baffle_Point mic;
+    };
+    const Axis_Case axes[] = {
+        {Bin_Axis_Size, 48000.0f / 8192.0f, {30.0f, 45.0f}},   // the default Plot's axis
+        {512, 20.1f, {0.0f, 0.0f}},
+        {1024, 61.7f, {80.0f, 80.0f}},
+    };
+    for (const Axis_Case& axis : axes) {
+        SCOPED_TRACE(axis.bins);
+        std::vector<float> hz(axis.bins);
+        for (int k = 0; k < axis.bins; ++k) hz[k] = static_cast<float>(k) * axis.spacing;
+        hz[0] = 0.01f;
+        baffle->Baffle_Mic_Position = axis.mic;
+        driver->Driver_Mode = 0;
+        const Diffraction_Model model = DiffractionModelOf(*baffle, *driver, tables.elements, tables.elementCount);
+        Compare(model, Diffraction_Settings{Edge_Square, 10, 10, 10, 0, 0, 0}, hz, axis.bins / 64 + 1);
+    }
 }
 
 TEST_F(Sweep, NoRasterGivesOneOverTheSourcePointCount) {
