@@ -6,6 +6,7 @@ list(APPEND SORVANTI_PURE_SOURCES
     ${CMAKE_SOURCE_DIR}/driverdata/record_validation.cpp
     ${CMAKE_SOURCE_DIR}/driverdata/diffraction.cpp
     ${CMAKE_SOURCE_DIR}/driverdata/diffraction_sweep.cpp
+    ${CMAKE_SOURCE_DIR}/driverdata/baffle_canvas_geometry.cpp
 )
 list(APPEND SORVANTI_WIN32_SOURCES
 )
