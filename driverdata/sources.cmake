@@ -9,4 +9,5 @@ list(APPEND SORVANTI_PURE_SOURCES
     ${CMAKE_SOURCE_DIR}/driverdata/baffle_canvas_geometry.cpp
 )
 list(APPEND SORVANTI_WIN32_SOURCES
+    ${CMAKE_SOURCE_DIR}/driverdata/baffle_canvas.cpp
 )
