@@ -380,6 +380,27 @@ TEST_F(Sweep, AxesOfOtherSpacings) {
     }
 }
 
+TEST_F(Sweep, AnUnevenAxisIsSummedTermByTerm) {
+    std::vector<float> hz = {0.01f, 13.0f, 17.5f, 400.0f, 401.0f, 2000.0f, 2000.25f, 7777.0f, 19000.0f, 31000.0f};
+    driver->Driver_Mode = 1;
+    const Diffraction_Model model = DiffractionModelOf(*baffle, *driver, tables.elements, tables.elementCount);
+    Compare(model, Diffraction_Settings{Edge_Bevel, 5, 9, 10, 0, 1, 2}, hz, 1);
+}
+
+TEST_F(Sweep, ModelReadsTheRecordsSafely) {
+    driver->Diffraction_Mic_Distance = std::nanf("");
+    std::strcpy(driver->Diameter_Text, "3e1cm");
+    std::strcpy(baffle->Baffle_Raster_Text, " 0.5");
+    driver->Driver_Mode = 7;
+    const Diffraction_Model model = DiffractionModelOf(*baffle, *driver, tables.elements, 900);
+    EXPECT_EQ(model.scene.micDistanceCm, 100.0f);
+    EXPECT_EQ(model.diameterCm, 30.0f);
+    EXPECT_EQ(model.scene.raster, 0.5f);
+    EXPECT_EQ(model.driverCount, 2);
+    EXPECT_EQ(model.scene.elementCount, Edge_Table_Capacity);
+    EXPECT_EQ(model.drivers[1].y, 50.0f);
+}
+
 TEST_F(Sweep, NoRasterGivesOneOverTheSourcePointCount) {
     std::strcpy(baffle->Baffle_Raster_Text, "0");
     const Diffraction_Model model = DiffractionModelOf(*baffle, *driver, tables.elements, tables.elementCount);
