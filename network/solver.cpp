@@ -21,6 +21,7 @@
 #include "network/element_response.h"
 #include "network/net_matrix.h"
 #include "network/network.h"
+#include "network/output_node.h"
 #include "platform/message_box.h"
 
 namespace {
@@ -136,19 +137,11 @@ struct Bin_Work {
 
 bool NodeInRange(int32_t node, int32_t nodeCount) { return node >= 0 && node < nodeCount; }
 
-// The node of an output element that is not on a ground, by the pane painter's rule: the first
-// ground (of all 32 slots) that shares a node with terminal 1 makes it terminal 2's node, one
-// that shares terminal 2's makes it terminal 1's; with no such ground the stored value stands.
+// The node of an output element that is not on a ground, as the pane painter stores it; with
+// no ground on either terminal the stored value stands.
 int32_t OutputNode(const Solve_Network& net, int slot) {
-    const int32_t* out = net.layout[slot];
-    for (int g = 0; g < Max_Elements; ++g) {
-        const int32_t* ground = net.layout[g];
-        if (ground[Layout_Kind] != Kind_Ground) continue;
-        if (out[Layout_Node1] == ground[Layout_Node1] || out[Layout_Node1] == ground[Layout_Node2])
-            return out[Layout_Node2];
-        if (out[Layout_Node2] == ground[Layout_Node1] || out[Layout_Node2] == ground[Layout_Node2])
-            return out[Layout_Node1];
-    }
+    int32_t node;
+    if (OutputElementNode(net.layout, slot, node)) return node;
     return TruncParam(net.params[slot][Param_Output_Node]);
 }
 
