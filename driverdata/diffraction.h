@@ -116,8 +116,9 @@ int SumEdgeDiffraction(const Diffraction_Scene& scene, const Diffraction_Setting
 int SweepBaffleDiffraction(const Diffraction_Model& model, const Diffraction_Settings& settings,
                            const float* binHz, int binCount, Complex* pressure);
 
-// The same, bin by bin with SumEdgeDiffraction: the first `binCount` bins, or only the bins
-// listed in `onlyBins` (ascending, bin 0 first if at all) when it is not empty.
+// The same, bin by bin with SumEdgeDiffraction in single precision: the first `binCount`
+// bins, or, when `onlyBins` is not empty, only the bins it lists, pressure[i] then holding
+// the i-th of them.
 int SweepBaffleDiffractionPerBin(const Diffraction_Model& model, const Diffraction_Settings& settings,
                                  const float* binHz, int binCount, Complex* pressure,
                                  const std::vector<int>& onlyBins = {});
