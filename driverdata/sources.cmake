@@ -9,10 +9,14 @@ list(APPEND SORVANTI_PURE_SOURCES
     ${CMAKE_SOURCE_DIR}/driverdata/trg_text.cpp
     ${CMAKE_SOURCE_DIR}/driverdata/driver_file.cpp
     ${CMAKE_SOURCE_DIR}/driverdata/project_file.cpp
+    ${CMAKE_SOURCE_DIR}/driverdata/diffraction.cpp
+    ${CMAKE_SOURCE_DIR}/driverdata/diffraction_sweep.cpp
+    ${CMAKE_SOURCE_DIR}/driverdata/baffle_canvas_geometry.cpp
 )
 list(APPEND SORVANTI_WIN32_SOURCES
     ${CMAKE_SOURCE_DIR}/driverdata/hbt_commands.cpp
     ${CMAKE_SOURCE_DIR}/driverdata/trg_files.cpp
     ${CMAKE_SOURCE_DIR}/driverdata/file_dialogs.cpp
     ${CMAKE_SOURCE_DIR}/driverdata/profile_list_dialog.cpp
+    ${CMAKE_SOURCE_DIR}/driverdata/baffle_canvas.cpp
 )
