@@ -9,4 +9,8 @@ list(APPEND SORVANTI_PURE_SOURCES
 list(APPEND SORVANTI_WIN32_SOURCES
     ${CMAKE_SOURCE_DIR}/player/endpoints.cpp
     ${CMAKE_SOURCE_DIR}/player/wasapi_stream.cpp
+    ${CMAKE_SOURCE_DIR}/player/level_meters.cpp
+    ${CMAKE_SOURCE_DIR}/player/live_capture.cpp
+    ${CMAKE_SOURCE_DIR}/player/live_render.cpp
+    ${CMAKE_SOURCE_DIR}/player/live_timing_texts.cpp
 )
