@@ -356,4 +356,142 @@ TEST_F(LiveCycle, EachInputFormatLayoutAndQueueEqualsTheOfflineStages) {
     for (const Live_Case& c : rows) ExpectLiveEqualsOffline(c);
 }
 
+// ---------------------------------------------------------------- start, ends and failures
+
+// The card's signal and hand-over gate for a short run of a row.
+void ShortRun(Virtual_Sound_Card& card, const Live_Case& c) {
+    card.SetFastMode(true, 100);
+    const int bits24 = c.bits24;
+    card.SetCaptureSignal([bits24](int ch, int64_t j) { return SignalValue(ch, j, bits24) / (bits24 ? 8388608.0 : 32768.0); });
+    const int preroll = c.preroll;
+    card.SetRenderWaitsForCapture([preroll] { return preroll ? Render_Fifo.appended.load() : Direct_Render.published.load(); });
+}
+
+TEST_F(LiveCycle, FirstBlockEventComesWithBlockNPlusOne) {
+    // In real time, with the test standing in for the render thread: a period (10.7 ms)
+    // passes between one block and the next, so the count read at the event is exact.
+    for (int preroll : {0, 2, 4}) {
+        SCOPED_TRACE(preroll);
+        const Live_Case c{"first block", 1, 0, 0, 1, 0, preroll, 0, 0, 1.0};
+        Configure(c);
+        card.SetFastMode(false);
+        StartLive(c);
+        TerminateThread(renderThread, 0);  // never started work: it waits for Capture_Ready first
+        CloseHandle(renderThread);
+        renderThread = nullptr;
+        ASSERT_EQ(WaitForSingleObject(Capture_Ready_Event, 3000), WAIT_OBJECT_0);
+        SetEvent(Render_Ready_Event);
+        ASSERT_EQ(WaitForSingleObject(First_Block_Event, 3000), WAIT_OBJECT_0);
+        const int64_t handed = preroll ? Render_Fifo.appended.load() : Direct_Render.published.load();
+        Engine_Running = 0;
+        EXPECT_EQ(handed, preroll ? preroll + 2 : 1);
+        EXPECT_EQ(JoinThreadPumping(captureThread), 10u);
+        WaitForWorkersToLeave();
+        for (void** e : {&Render_Ready_Event, &Capture_Ready_Event, &First_Block_Event}) {
+            CloseHandle(*e);
+            *e = nullptr;
+        }
+    }
+}
+
+TEST_F(LiveCycle, AStalledCaptureRunsTheQueueDryAndEndsPlaybackWithoutTitle) {
+    const Live_Case c{"stall", 1, 0, 0, 1, 0, 2, 0, 0, 1.0};
+    Configure(c);
+    ShortRun(card, c);
+    static HWND dialog = CreateAudioTestWindow("Live Player");
+    SetWindowTextA(dialog, "Live Player");
+    Design_Dialog = dialog;
+    StartLive(c);
+    while (Engine_Running.load() && Live_Timing.blockCount.load() < 40) Sleep(1);
+    card.StallEvents(eCapture, true);
+    const DWORD stalled = GetTickCount();
+    while (Engine_Running.load() && GetTickCount() - stalled < 5000) Sleep(1);
+    EXPECT_EQ(Engine_Running.load(), 0) << "the render thread ended playback";
+    EXPECT_LT(GetTickCount() - stalled, 900u) << "before the capture's own 1000 ms wait ran out";
+    Join();
+    card.StallEvents(eCapture, false);
+    Design_Dialog = nullptr;
+    EXPECT_EQ(WindowTitle(dialog), "Live Player");
+    EXPECT_EQ(Render_Fifo.ranDry.load(), 1);
+    EXPECT_EQ(Render_Fifo.dropped.load(), 0);
+    const Rendered_Stream r = card.RenderedStreams().back();
+    EXPECT_EQ(r.Frames() / Block_Frames, Render_Fifo.appended.load()) << "every queued block was played once";
+    EXPECT_EQ(r.underruns, 0);
+}
+
+TEST_F(LiveCycle, AFailedCaptureBufferSetsTheCapturingErrorTitle) {
+    const Live_Case c{"fault", 1, 0, 0, 1, 0, 0, 0, 0, 1.0};
+    Configure(c);
+    ShortRun(card, c);
+    static HWND design = CreateAudioTestWindow("Design");
+    static HWND player = CreateAudioTestWindow("Player");
+    SetWindowTextA(design, "Design");
+    SetWindowTextA(player, "Player");
+    Design_Dialog = design;
+    Player_Dialog = player;
+    card.InjectFault(Card_Call::CaptureGetBuffer, AUDCLNT_E_DEVICE_INVALIDATED, eCapture, 20);
+    StartLive(c);
+    StopAfter(1000, 10000);
+    Join();
+    card.ClearFaults();
+    Design_Dialog = Player_Dialog = nullptr;
+    EXPECT_EQ(WindowTitle(design), "CAPTURING ERROR - RESTART");
+    EXPECT_EQ(WindowTitle(player), "CAPTURING ERROR - RESTART");
+    EXPECT_EQ(Live_Timing.blockCount.load(), 19) << "blocks 0..19 ran, the 21st packet failed";
+}
+
+TEST_F(LiveCycle, TheToneReplacesTheBlockOnItsOutputOnly) {
+    const Live_Case c{"tone", 1, 0, 0, 1, 0, 1, 0, 0, 1.0};
+    Configure(c);
+    ShortRun(card, c);
+    Test_Tone_Port = 3;
+    Test_Tone_Frequency = 1234.5f;
+    pr_file->tail.Volume_Position = 45;
+    double phase = Test_Tone_Phase = 1.0;
+    StartLive(c);
+    StopAfter(60);
+    Join();
+    Test_Tone_Port = 0;
+    const Rendered_Stream r = card.RenderedStreams().back();
+    const int B = Block_Frames, W = 8;
+    ASSERT_GE(r.Frames(), 40 * B);
+    std::vector<int32_t> tone(34 * B);
+    int64_t differing = 0;
+    for (int64_t n = 0; n < r.Frames() / B; ++n) {
+        WriteTestTone(tone.data(), W, B, 3, 1234.5f, 48000, 45, phase);
+        differing += std::memcmp(tone.data(), &r.samples[n * W * B], sizeof(int32_t) * W * B) != 0;
+    }
+    EXPECT_EQ(differing, 0);
+    int32_t peak = 0;
+    for (int64_t i = 2; i < static_cast<int64_t>(r.samples.size()); i += W) peak = std::max(peak, r.samples[i]);
+    EXPECT_GT(peak, 200000000) << "output 3 sounds";
+}
+
+TEST_F(LiveCycle, TimingTextsReachTheDialogThroughItsOwnThread) {
+    const Live_Case c{"texts", 1, 0, 0, 1, 0, 3, 0, 0, 1.0};
+    Configure(c);
+    ShortRun(card, c);
+    static HWND dialog = CreateAudioTestWindow("Texts");
+    const int ids[] = {Processing_Time_Text, Loop_Time_Text, Block_Count_Text, Lag_Text_Even, Lag_Text_Odd, Queue_Depth_Text};
+    for (int i = 0; i < 6; ++i)
+        CreateWindowA("STATIC", "x", WS_CHILD | WS_VISIBLE, 10, 10 + 20 * i, 150, 18, dialog,
+                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(ids[i])), GetModuleHandleA(nullptr), nullptr);
+    StartLive(c);
+    StopAfter(30);
+    Join();
+    ShowLiveTimingTexts(dialog);
+    char text[64];
+    auto Text = [&](int id) {
+        GetDlgItemTextA(dialog, id, text, sizeof text);
+        return std::string(text);
+    };
+    EXPECT_EQ(Text(Processing_Time_Text).rfind("Pt=", 0), 0u) << Text(Processing_Time_Text);
+    EXPECT_EQ(Text(Loop_Time_Text).rfind("Lt=", 0), 0u) << Text(Loop_Time_Text);
+    EXPECT_EQ(Text(Block_Count_Text), "Fr=" + std::to_string(Live_Timing.blockCount.load()));
+    EXPECT_EQ(Text(Lag_Text_Even).rfind("D1=", 0), 0u);
+    EXPECT_EQ(Text(Lag_Text_Odd).rfind("D1=", 0), 0u);
+    const std::string queue = Text(Queue_Depth_Text);
+    EXPECT_TRUE(queue == "Buffers=4 " || queue == "Buffers=5 ") << queue;
+}
+
 }  // namespace

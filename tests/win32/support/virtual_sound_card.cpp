@@ -63,12 +63,13 @@ struct Virtual_Sound_Card::State {
     bool fast = false;
     DWORD serviceWaitMs = 250;
     std::function<int64_t()> renderGate;  // blocks published, for withheld render events
-    DWORD renderGateMs = 2000;
+    DWORD renderGateMs = 900;
     Clock::time_point lastTickAt;  // wall time of the last tick
     std::function<double(int, int64_t)> captureSignal;  // (capture channel, capture frame)
     bool stalled[2] = {false, false};  // [eRender, eCapture]
     int startDelay[2] = {0, 0};
     int64_t recordingLimit = 16 * 1024 * 1024;
+    bool reserveRecording = false;  // a limit was set: new render streams reserve it whole
 
     // The clock.
     std::vector<Card_Client*> clients;  // initialized audio clients
@@ -117,6 +118,11 @@ struct Virtual_Sound_Card::State {
         return std::max(clockFrame, anchorFrame + static_cast<int64_t>(seconds * rate));
     }
     void ClockLoop();
+    // How long the fast clock waits for a stream to answer its event. With the render gate a
+    // stream that takes long over a period (a busy machine) is waited for as long as a
+    // withheld render event: ticking on would leave a capture a packet behind for the rest of
+    // the run, or make a render skip a block.
+    DWORD AnswerWaitMs(const Card_Client& c) const;
 };
 
 namespace {
@@ -329,6 +335,9 @@ public:
             record_->bitsPerSample = bits_;
             record_->rate = rate_;
             record_->periodFrames = static_cast<int>(period_);
+            // Growing a long recording copies it under the card's lock, which can hold the
+            // clock past the streams' 1000 ms waits; a recording of a set size never grows.
+            if (state_->reserveRecording) record_->samples.reserve(static_cast<size_t>(state_->recordingLimit));
             state_->rendered.push_back(record_);
         } else {
             captureRecord_ = std::make_shared<Captured_Stream>();
@@ -879,6 +888,11 @@ const Audio_Thread_Calls Card_Thread_Calls = {CardCreateDeviceEvent, CardJoinPro
 
 // ---------------------------------------------------------------- the clock
 
+DWORD Virtual_Sound_Card::State::AnswerWaitMs(const Card_Client& c) const {
+    (void)c;
+    return renderGate ? std::max(serviceWaitMs, renderGateMs) : serviceWaitMs;
+}
+
 void Virtual_Sound_Card::State::ClockLoop() {
     std::unique_lock<std::mutex> hold(lock);
     while (!quit) {
@@ -918,7 +932,7 @@ void Virtual_Sound_Card::State::ClockLoop() {
                             return false;
                 for (Card_Client* c : clients)
                     if (c->Ticking() && c->Awaiting() &&
-                        Clock::now() - c->AwaitingSince() < std::chrono::milliseconds(serviceWaitMs))
+                        Clock::now() - c->AwaitingSince() < std::chrono::milliseconds(AnswerWaitMs(*c)))
                         return false;
                 return true;
             };
@@ -945,14 +959,20 @@ void Virtual_Sound_Card::State::ClockLoop() {
         lastTickAt = Clock::now();
         // Render first: what sounds at this frame is known before capture takes it. A stalled
         // stream lets its period pass without data or event.
+        bool ticked = false;
         for (EDataFlow flow : {eRender, eCapture})
             for (Card_Client* c : clients)
                 if (c->Started() && c->Flow() == flow && c->NextTick() == next) {
-                    if (stalled[FlowIndex(flow)])
+                    if (stalled[FlowIndex(flow)]) {
                         c->Skip(next);
-                    else
+                    } else {
                         c->Tick(next);
+                        ticked = true;
+                    }
                 }
+        // In fast mode only stalled streams would have the clock race on holding the lock, and
+        // the streams could never call in to stop.
+        if (fast && !ticked) wake.wait_for(hold, std::chrono::milliseconds(1));
     }
 }
 
@@ -1066,6 +1086,7 @@ void Virtual_Sound_Card::DelayStart(EDataFlow flow, int periods) {
 void Virtual_Sound_Card::SetRecordingLimit(int64_t samples) {
     std::lock_guard<std::mutex> hold(state_->lock);
     state_->recordingLimit = samples;
+    state_->reserveRecording = true;
 }
 
 std::vector<Rendered_Stream> Virtual_Sound_Card::RenderedStreams() const {

@@ -124,13 +124,13 @@ public:
     void SetFastMode(bool fast, DWORD serviceWaitMs = 250);
     // Fast mode: each tick's render event is withheld until `published()` (blocks the program
     // has handed to its render side) reaches the packets the capture streams delivered so far,
-    // or `waitMs` passed. A program that captures, processes and renders on one tick then
+    // or `waitMs` passed (the streams' answers are awaited as long). A program that captures, processes and renders on one tick then
     // renders the block of that tick, deterministically. While a render stream is open but
     // not yet started, each tick also waits the service wait, so that a capture whose render
     // waits for the first block (or the pre-roll) does not run ahead of it: keep the service
     // wait short enough for N + 2 blocks to fit in the render's 1000 ms start wait.
     // An empty function switches all this off.
-    void SetRenderWaitsForCapture(std::function<int64_t()> published, DWORD waitMs = 2000);
+    void SetRenderWaitsForCapture(std::function<int64_t()> published, DWORD waitMs = 900);
     // Buffer frames that Initialize grants whatever the duration (0: the duration's frames).
     void SetBufferFramesOverride(UINT32 frames);
 
@@ -152,7 +152,8 @@ public:
     void StallEvents(EDataFlow flow, bool stalled);
     // Streams of `flow` started from now on begin ticking `periods` periods after Start.
     void DelayStart(EDataFlow flow, int periods);
-    // Render samples kept per stream (default 16M samples); later ones are dropped.
+    // Render samples kept per stream (default 16M samples); later ones are dropped. Once set,
+    // each render stream reserves the whole limit when it starts.
     void SetRecordingLimit(int64_t samples);
 
     // Results.
