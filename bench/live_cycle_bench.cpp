@@ -23,7 +23,6 @@
 #include "engine/worker_handover.h"
 #include "player/live_block.h"
 #include "player/render_queue.h"
-#include "shell/store.h"
 
 namespace {
 

@@ -36,7 +36,7 @@ struct Baffle_Point {
 };
 
 // C++ cannot give a type and a variable the same name: the record is `Baffle_Data`
-// (shell/store.h), its type Baffle_Record.
+// (driverdata/driverdata.h), its type Baffle_Record.
 struct Baffle_Record {
     Baffle_Node Baffle_Nodes[Baffle_Node_Slots];   // drawing order; entry count = closing copy
     int32_t Baffle_Node_Count;                     // distinct nodes, 0..63

@@ -4,7 +4,6 @@
 
 #include "driverdata/driverdata.h"
 #include "platform/record_text.h"
-#include "shell/store.h"
 
 namespace {
 

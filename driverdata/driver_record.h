@@ -7,10 +7,14 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "shell/store.h"  // Cal_Pair
+#include "platform/dimensions.h"
 
-constexpr int Log_Grid_Points = 3100;     // points of Plot_Frequency_Grid
-constexpr int Lin_Grid_Bins = 131072;     // bins of Bin_Frequency
+// One point of a microphone or preamplifier calibration curve.
+struct Cal_Pair {
+    float db;
+    float degrees;
+};
+
 constexpr int Driver_Text = 11;           // the edited parameter texts (9 characters at most)
 constexpr int Spare_Text = 20;
 
@@ -68,10 +72,10 @@ struct Driver_Record {
     float Log_Phase[Log_Grid_Points];           // degrees
     float Log_Hbt_Re[Log_Grid_Points];
     float Log_Hbt_Im[Log_Grid_Points];
-    float Lin_Spl[Lin_Grid_Bins];
-    float Lin_Phase[Lin_Grid_Bins];
-    float Lin_Hbt_Re[Lin_Grid_Bins];            // bins 0..65,535 become an element's driver response
-    float Lin_Hbt_Im[Lin_Grid_Bins];
+    float Lin_Spl[Bin_Axis_Size];
+    float Lin_Phase[Bin_Axis_Size];
+    float Lin_Hbt_Re[Bin_Axis_Size];            // bins 0..65,535 become an element's driver response
+    float Lin_Hbt_Im[Bin_Axis_Size];
 
     Driver_Settings dr;
 
@@ -142,8 +146,8 @@ struct Driver_Record {
     uint8_t reserved_2149740[160];
 
     // Calibration copies and file texts.
-    Cal_Pair Mike_Cal_Copy[Lin_Grid_Bins];
-    Cal_Pair Preamp_Cal_Copy[Lin_Grid_Bins];
+    Cal_Pair Mike_Cal_Copy[Bin_Axis_Size];
+    Cal_Pair Preamp_Cal_Copy[Bin_Axis_Size];
     char File_Text_4247052[2048];
     char File_Text_4249100[2048];
     char file_spare_text[Spare_Text];

@@ -1,9 +1,9 @@
 // driverdata/driverdata.h — shared state of the driver and project data: the working
 // variables of the project's moved settings, the edge-table counts kept with the baffle
-// model, and the default fillers that start-up calls once each. Pure: no <windows.h>.
+// model, the records and curves in the working store, and the default fillers that
+// start-up calls once each. Pure: no <windows.h>.
 //
-// The records themselves are reached through shell/store.h (pr_file, SX_Driver_Data,
-// Current_Driver_Data, Baffle_Data). The live settings of a project (SX_Sampling,
+// The live settings of a project (SX_Sampling,
 // System_Config, Volume_Position, SPL_Only_EQ, Hotkey_Output_Texts, KZR_Gain, the timing
 // switches and the per-output windows) have no variables of their own: they are used in
 // place, as pr_file->tail.<name>.
@@ -14,6 +14,7 @@
 #include "driverdata/baffle.h"
 #include "driverdata/driver_record.h"
 #include "driverdata/project_record.h"
+#include "resources/resource_ids.h"  // the ids the presets report to the dialog
 
 // Moved settings that live only in projects (the other six, Output_Layout, Inputs_Mode,
 // Sample_24Bit_Flag, Preferred_Capture_Device, Preferred_Render_Device and Spare_Device_Int,
@@ -52,16 +53,18 @@ struct Baffle_Dialog_Sink {
     void (*SetTitle)(void* dialog, const char* title);
 };
 
-// Control ids the presets report to the dialog.
-constexpr int Baffle_Mic_Label_Id = 102;
-constexpr int Baffle_Driver1_Label_Id = 140;
-constexpr int Baffle_Add_Check_Id = 7025;
-constexpr int Baffle_Insert_Check_Id = 7026;
-constexpr int Baffle_Delete_Check_Id = 7027;
-constexpr int Baffle_Move_Check_Id = 7009;
-
 // "Example 1": the default square with driver 1 at its centre, in Add mode.
 // "Example 2": an empty outline to be drawn by hand. Both work on Baffle_Data and set
 // Driver_Mode of Current_Driver_Data to 0; neither redraws. Each returns 0.
 int LoadBaffleExample1(const Baffle_Dialog_Sink& dialog);
 int LoadBaffleExample2(const Baffle_Dialog_Sink& dialog);
+
+// The records and curves in the working store (store/store.h).
+extern Project_Record* pr_file;
+extern Driver_Record* SX_Driver_Data;
+extern Driver_Record* Current_Driver_Data;
+extern Baffle_Record* Baffle_Data;
+extern float** Diffraction_Plot_Buffers;       // [15] x 131,080 floats
+extern Cal_Pair* Mike_Cal_Data;                // 131,072 pairs
+extern Cal_Pair* Preamp_Cal_Data;              // 131,072 pairs
+

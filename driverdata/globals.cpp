@@ -8,3 +8,12 @@ int Ir_Opt_Method = 0;
 
 int Edge_Element_Count = 0;
 int Baffle_Segment_Count = 0;
+
+// Blocks of the working store: store/store.cpp allocates and releases them.
+Project_Record* pr_file;
+Driver_Record* SX_Driver_Data;
+Driver_Record* Current_Driver_Data;
+Baffle_Record* Baffle_Data;
+float** Diffraction_Plot_Buffers;
+Cal_Pair* Mike_Cal_Data;
+Cal_Pair* Preamp_Cal_Data;

@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "network/pane_record.h"
+#include "driverdata/pane_record.h"
 
 constexpr int Hotkey_Text_Count = 20;
 constexpr int Hotkey_Text_Size = 20;

@@ -11,7 +11,7 @@
 
 namespace {
 
-struct Int_Rule {
+struct Int_Rule_Entry {
     const char* name;
     size_t offset;   // of the int32 field in its record
     int32_t low;
@@ -21,7 +21,7 @@ struct Int_Rule {
 constexpr int32_t Int_Max = std::numeric_limits<int32_t>::max();
 
 #define TAIL_RULE(field, low, high) {#field, offsetof(Project_Settings_Tail, field), low, high}
-constexpr Int_Rule Project_Rules[] = {
+constexpr Int_Rule_Entry Project_Rules[] = {
     TAIL_RULE(SX_Sampling, 0, 2),
     TAIL_RULE(System_Config, 0, 6),
     TAIL_RULE(Volume_Position, 0, 66),
@@ -43,16 +43,15 @@ constexpr Int_Rule Project_Rules[] = {
 
 constexpr int Project_Rule_Count = sizeof Project_Rules / sizeof Project_Rules[0];
 constexpr int Window_Type_Max = 9;
-constexpr int Checked_Outputs = 16;
 
 #define DRIVER_RULE(name, field, low, high) {name, offsetof(Driver_Record, field), low, high}
-constexpr Int_Rule Driver_Rules[] = {
+constexpr Int_Rule_Entry Driver_Rules[] = {
     {"Sampling", offsetof(Driver_Record, dr) + offsetof(Driver_Settings, Sampling), 0, 2},
     {"Buffer_Size", offsetof(Driver_Record, dr) + offsetof(Driver_Settings, Buffer_Size), 0, 3},
     DRIVER_RULE("Driver_Mode", Driver_Mode, 0, 1),
 };
 
-constexpr Int_Rule Baffle_Count_Rules[] = {
+constexpr Int_Rule_Entry Baffle_Count_Rules[] = {
     DRIVER_RULE("Baffle_Node_Count", Baffle_State_Node_Count, 0, Baffle_Max_Nodes),
     DRIVER_RULE("Edge_Element_Count", Baffle_State_Edge_Element_Count, 0, Edge_Table_Capacity),
     DRIVER_RULE("Baffle_Segment_Count", Baffle_State_Segment_Count, 0, Edge_Table_Capacity),
@@ -72,7 +71,7 @@ int32_t IntAt(const void* record, size_t offset) {
 }
 
 template <size_t N>
-int FirstFailingRule(const Int_Rule (&rules)[N], const void* record) {
+int FirstFailingRule(const Int_Rule_Entry (&rules)[N], const void* record) {
     for (size_t i = 0; i < N; ++i) {
         const int32_t value = IntAt(record, rules[i].offset);
         if (value < rules[i].low || value > rules[i].high) return static_cast<int>(i) + 1;
@@ -81,7 +80,7 @@ int FirstFailingRule(const Int_Rule (&rules)[N], const void* record) {
 }
 
 template <size_t N>
-const char* RuleName(const Int_Rule (&rules)[N], int rule) {
+const char* RuleName(const Int_Rule_Entry (&rules)[N], int rule) {
     return (rule >= 1 && rule <= static_cast<int>(N)) ? rules[rule - 1].name : "";
 }
 
@@ -96,7 +95,7 @@ static_assert(Project_Window_Type_Rule == Project_Rule_Count + 1, "window types 
 
 int CheckProjectSettings(const Project_Settings_Tail& tail) {
     if (int rule = FirstFailingRule(Project_Rules, &tail)) return rule;
-    for (int o = 0; o < Checked_Outputs; ++o) {
+    for (int o = 0; o < Output_Port_Count; ++o) {
         const int32_t type = tail.Output_Windows[o].Output_Window_Type;
         if (type < 0 || type > Window_Type_Max) return Project_Window_Type_Rule + o;
     }
@@ -104,7 +103,7 @@ int CheckProjectSettings(const Project_Settings_Tail& tail) {
 }
 
 const char* ProjectSettingRuleName(int rule) {
-    if (rule >= Project_Window_Type_Rule && rule < Project_Window_Type_Rule + Checked_Outputs)
+    if (rule >= Project_Window_Type_Rule && rule < Project_Window_Type_Rule + Output_Port_Count)
         return "Output_Window_Type";
     return RuleName(Project_Rules, rule);
 }

@@ -9,7 +9,6 @@
 #include "engine/engine.h"
 #include "engine/input_stage.h"
 #include "network/network_outputs.h"
-#include "shell/store.h"
 
 BankOutputs BankOutputsFor(int bank, int outputLayout) {
     if (bank == 1) {
@@ -24,7 +23,7 @@ BankOutputs BankOutputsFor(int bank, int outputLayout) {
     return {1, 0, 8, 0};
 }
 
-int RoutedInputPort(const int32_t routing[10][16], int output) {
+int RoutedInputPort(const int32_t routing[Routing_Inputs][Output_Port_Count], int output) {
     int port = 0;
     for (int r = 1; r <= Input_Port_Count; ++r)
         if (routing[r - 1][output - 1] == 1) port = r;
@@ -99,7 +98,7 @@ void MultiplyAccumulate(float* const slots[], float* const partitions[8], float*
     MultiplyAccumulateSse2(xRest, hRest, y + 2 * done, blockFrames + 1 - done);
 }
 
-void ApplyBassFeed(float* const samples[17], const BassFeed& feed, int blockFrames) {
+void ApplyBassFeed(float* const samples[Output_Port_Count + 1], const BassFeed& feed, int blockFrames) {
     auto in = [&](int output) { return output >= 1 && output <= 16 ? samples[output] : nullptr; };
     float* s1 = in(feed.source1);
     float* t1 = in(feed.target1);
@@ -145,7 +144,7 @@ void RunConvolutionBank(int bank, const BankTables& tables, const BankSettings& 
     const BankOutputs outs = BankOutputsFor(bank, settings.outputLayout);
     if (outs.count == 0) return;
     const int b = blockFrames;
-    float* samples[17] = {};
+    float* samples[Output_Port_Count + 1] = {};
     for (int i = 0; i < outs.count; ++i) {
         const int o = outs.firstOutput + i;
         float* y = tables.accumulators[o - 1];

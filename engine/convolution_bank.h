@@ -8,6 +8,7 @@
 
 #include "engine/real_transform.h"
 #include "engine/staging.h"
+#include "platform/dimensions.h"
 
 // Which outputs a bank serves in a layout and where they go in the render block.
 struct BankOutputs {
@@ -20,7 +21,7 @@ BankOutputs BankOutputsFor(int bank, int outputLayout);
 
 // The input port (1..9) that feeds output o (1..16): the highest port whose routing entry is
 // exactly 1, or 0 when none does.
-int RoutedInputPort(const int32_t routing[10][16], int output);
+int RoutedInputPort(const int32_t routing[Routing_Inputs][Output_Port_Count], int output);
 
 // Y[k] = sum over p of X_(7-p)[k] * H_p[k] for bins 0..B, the products summed in double in
 // the order p = 0..7 and rounded once. `slots` is the port's history row, `partitions` the
@@ -35,7 +36,7 @@ struct BassFeed {
     int source1, target1, source2, target2;  // output numbers 1..16
     float kzrGain;
 };
-void ApplyBassFeed(float* const samples[17], const BassFeed& feed, int blockFrames);
+void ApplyBassFeed(float* const samples[Output_Port_Count + 1], const BassFeed& feed, int blockFrames);
 
 // The bass-feed outputs as the player dialogs take them from the hot-key output texts
 // (20 texts of 20 bytes): entry 8 source 1, 9 source 2, 10 target 1, 11 target 2, each a
@@ -55,12 +56,12 @@ struct BankSettings {
 
 // The tables a bank works on (the store's, or a test's own).
 struct BankTables {
-    const int32_t (*routing)[16];                 // [port - 1][output - 1]
-    float* (*history)[16];                        // [row][slot]
+    const int32_t (*routing)[Output_Port_Count];  // [port - 1][output - 1]
+    float* (*history)[History_Row_Slots];         // [row][slot]
     float* const (*partitions)[8];                // [output - 1][p]
     float* const* accumulators;                   // [output - 1], 32,768 floats each
     float* const* tails;                          // [output - 1]
-    int32_t (*delayLines)[32768];                 // [output - 1]
+    int32_t (*delayLines)[Delay_Fifo_Entries];    // [output - 1]
     int32_t* render;
 };
 

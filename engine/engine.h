@@ -6,21 +6,11 @@
 #include <atomic>
 #include <cstdint>
 
-constexpr int Max_Block_Frames = 4096;        // largest B (SX_Buffer_Size 3)
-constexpr int Kernel_Partition_Count = 8;     // partitions of B taps per output filter
-constexpr int History_Slot_Count = 8;         // used slots of each Input_Spectrum_History row
-constexpr int Input_Port_Count = 9;           // sound-card input ports 1..9 (9 = KZR phantom)
-constexpr int Output_Port_Count = 16;         // sound-card outputs 1..16
-constexpr int Delay_Fifo_Entries = 32768;     // int32 entries of one CABS delay line
-constexpr int Render_Block_Ints = 1114112 / 4;
+#include "network/axes.h"  // Block_Frames
+#include "platform/dimensions.h"
 
-// A block length the engine runs: 512, 1024, 2048 or 4096 frames.
-constexpr bool IsEngineBlockSize(int frames) {
-    return frames == 512 || frames == 1024 || frames == 2048 || frames == 4096;
-}
-
-// B, 2B and 4B, set together by the player dialogs before the workers start.
-extern int Block_Frames;
+// 2B and 4B, set by the player dialogs together with B (Block_Frames, network/axes.h)
+// before the workers start.
 extern int Block_Pad_Start;
 extern int Fft_Float_Count;
 
@@ -46,3 +36,25 @@ extern int32_t Output_Delay_Fifo[Output_Port_Count][Delay_Fifo_Entries];
 
 // Interleaved 32-bit output block (24 valid bits); the player dialogs allocate it.
 extern int32_t* Render_Block;
+
+// Run flags shared with the audio and measurement threads.
+extern std::atomic<int> Engine_Running;   // playback running; capture busy during a measurement
+extern std::atomic<int> Render_Running;   // render busy during a measurement
+
+// The engine's blocks in the working store (store/store.h).
+extern float* Output_Kernel_Window[Output_Spectrum_Slots];        // 262,144 floats
+extern Complex* Ir_Work_Spectrum;              // 262,144 complex
+extern float** Ir_Curve_Store;                 // [138] x 3,110 floats
+extern float** Output_Fir_Table;               // [16] x 532,480 floats
+extern float* Kernel_Shift_Buffer;             // 2,144,000 floats
+extern float* Main_Impulse_Window;             // 1,072,000 floats
+extern float* Input_Block_Buffers[Input_Block_Count];         // 131,072 floats
+extern float* Output_Overlap_Tails[Output_Port_Count];        // 1,048,576 floats
+extern int32_t* Fft_Ip_Work;                   // 1,310,720 ints
+extern float* Fft_W_Table;                     // 1,310,720 floats
+extern float* Input_Spectrum_History[Input_Port_Count][History_Row_Slots];   // 32,768 floats
+extern float* Output_Block_Spectra[Output_Port_Count];        // 32,768 floats
+extern float* Output_Kernel_Partitions[Output_Port_Count][Kernel_Partition_Count]; // 32,768 floats
+extern float* Kernel_Scratch;                  // 532,480 floats
+extern float* Ir_Driver_Convolution;           // 532,480 floats
+extern float* Ir_Dr_Values;                    // 532,480 floats

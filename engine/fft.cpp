@@ -11,32 +11,28 @@
 #include <cstring>
 
 #include "engine/fft_fast.h"
+#include "platform/dimensions.h"
 
 namespace {
 
-struct Cpx {
-    float re;
-    float im;
-};
-
-inline Cpx Add(Cpx a, Cpx b) { return {a.re + b.re, a.im + b.im}; }
-inline Cpx Sub(Cpx a, Cpx b) { return {a.re - b.re, a.im - b.im}; }
-inline Cpx Mul(Cpx a, Cpx b) { return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re}; }
-inline Cpx TimesI(Cpx a) { return {-a.im, a.re}; }
+inline Complex Add(Complex a, Complex b) { return {a.re + b.re, a.im + b.im}; }
+inline Complex Sub(Complex a, Complex b) { return {a.re - b.re, a.im - b.im}; }
+inline Complex Mul(Complex a, Complex b) { return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re}; }
+inline Complex TimesI(Complex a) { return {-a.im, a.re}; }
 
 const float Sqrt_Half = 0.70710678118654752f;
-const Cpx Eighth_Turn = {Sqrt_Half, Sqrt_Half};          // e^(i pi/4)
-const Cpx Three_Eighths_Turn = {-Sqrt_Half, Sqrt_Half};  // e^(3i pi/4)
+const Complex Eighth_Turn = {Sqrt_Half, Sqrt_Half};          // e^(i pi/4)
+const Complex Three_Eighths_Turn = {-Sqrt_Half, Sqrt_Half};  // e^(3i pi/4)
 
-inline Cpx Load(const float* a, int point) { return {a[2 * point], a[2 * point + 1]}; }
-inline void Store(float* a, int point, Cpx v, bool conjugate) {
+inline Complex Load(const float* a, int point) { return {a[2 * point], a[2 * point + 1]}; }
+inline void Store(float* a, int point, Complex v, bool conjugate) {
     a[2 * point] = v.re;
     a[2 * point + 1] = conjugate ? -v.im : v.im;
 }
 
 // One butterfly of two points at span h, factor t applied to the difference.
-inline void Pair(Cpx& x, Cpx& y, Cpx t) {
-    Cpx d = Sub(x, y);
+inline void Pair(Complex& x, Complex& y, Complex t) {
+    Complex d = Sub(x, y);
     x = Add(x, y);
     y = Mul(t, d);
 }
@@ -44,12 +40,12 @@ inline void Pair(Cpx& x, Cpx& y, Cpx t) {
 // Radix-8 pass over one block of 8 spans of h points starting at point base. u is the block's
 // factor (1 for the first block); the three radix-2 levels inside use u, u^2 and u^4 turned by
 // the eighth, quarter and half turns of their sub-blocks.
-void Radix8Block(float* a, int base, int h, Cpx u, Cpx u2, bool conjugate) {
-    Cpx u4 = Mul(u2, u2);
-    Cpx level1[4] = {u, Mul(u, {0.0f, 1.0f}), Mul(u, Eighth_Turn), Mul(u, Three_Eighths_Turn)};
-    Cpx level2[2] = {u2, TimesI(u2)};
+void Radix8Block(float* a, int base, int h, Complex u, Complex u2, bool conjugate) {
+    Complex u4 = Mul(u2, u2);
+    Complex level1[4] = {u, Mul(u, {0.0f, 1.0f}), Mul(u, Eighth_Turn), Mul(u, Three_Eighths_Turn)};
+    Complex level2[2] = {u2, TimesI(u2)};
     for (int j = 0; j < h; ++j) {
-        Cpx x[8];
+        Complex x[8];
         for (int q = 0; q < 8; ++q) x[q] = Load(a, base + j + q * h);
         for (int m = 0; m < 4; ++m) Pair(x[2 * m], x[2 * m + 1], level1[m]);
         for (int m = 0; m < 2; ++m) {
@@ -65,7 +61,7 @@ void Radix8Block(float* a, int base, int h, Cpx u, Cpx u2, bool conjugate) {
 // 2K of the table and u^2 from entry 2K + 1.
 void Radix8Pass(int n, int h, float* a, const float* w, bool conjugate) {
     int points = n / 2;
-    const Cpx one = {1.0f, 0.0f};
+    const Complex one = {1.0f, 0.0f};
     Radix8Block(a, 0, h, one, one, conjugate);
     for (int base = 8 * h, k = 1; base < points; base += 8 * h, ++k)
         Radix8Block(a, base, h, Load(w, 2 * k), Load(w, 2 * k + 1), conjugate);
@@ -75,8 +71,8 @@ void Radix8Pass(int n, int h, float* a, const float* w, bool conjugate) {
 void LastRadix4(int n, int l, float* a, bool conjugate) {
     int h = l / 2;
     for (int j = 0; j < h; ++j) {
-        Cpx x0 = Load(a, j), x1 = Load(a, j + h), x2 = Load(a, j + 2 * h), x3 = Load(a, j + 3 * h);
-        Cpx s01 = Add(x0, x1), d01 = Sub(x0, x1), s23 = Add(x2, x3), d23 = TimesI(Sub(x2, x3));
+        Complex x0 = Load(a, j), x1 = Load(a, j + h), x2 = Load(a, j + 2 * h), x3 = Load(a, j + 3 * h);
+        Complex s01 = Add(x0, x1), d01 = Sub(x0, x1), s23 = Add(x2, x3), d23 = TimesI(Sub(x2, x3));
         Store(a, j, Add(s01, s23), conjugate);
         Store(a, j + h, Add(d01, d23), conjugate);
         Store(a, j + 2 * h, Sub(s01, s23), conjugate);
@@ -87,7 +83,7 @@ void LastRadix4(int n, int l, float* a, bool conjugate) {
 void LastRadix2(int n, int l, float* a, bool conjugate) {
     int h = l / 2;
     for (int j = 0; j < h; ++j) {
-        Cpx x0 = Load(a, j), x1 = Load(a, j + h);
+        Complex x0 = Load(a, j), x1 = Load(a, j + h);
         Store(a, j, Add(x0, x1), conjugate);
         Store(a, j + h, Sub(x0, x1), conjugate);
     }
@@ -114,7 +110,7 @@ void Permute(int n, int32_t* ip, float* a, bool conjugate) {
     for (int i = 0; i < points; ++i) {
         int r = ((ip[i & lowMask] >> (highBits - lowBits)) << highBits) + ip[i >> lowBits];
         if (r > i) {
-            Cpx x = Load(a, i), y = Load(a, r);
+            Complex x = Load(a, i), y = Load(a, r);
             Store(a, i, y, conjugate);
             Store(a, r, x, conjugate);
         } else if (r == i && conjugate) {

@@ -4,7 +4,7 @@
 #include <atomic>
 #include <cmath>
 
-#include "engine/fft.h"
+#include "platform/dimensions.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ int FastFftSpanLimit(int nw) {
 }
 
 void BuildFastFftTables(int nw, float* w) {
-    const double Two_Pi = 6.283185307179586476925286766559;
+    const double Two_Pi = 2.0 * Pi;
     float* table = w + nw;
     int limit = FastFftSpanLimit(nw);
     for (int span = 4; span <= limit; span *= 2) {

@@ -1,7 +1,6 @@
 // engine/globals.cpp — definitions of the engine's shared state (engine/engine.h).
 #include "engine/engine.h"
 
-int Block_Frames = 512;
 int Block_Pad_Start = 1024;
 int Fft_Float_Count = 2048;
 
@@ -23,3 +22,24 @@ std::atomic<int> Convolve_Bank2_Busy{0};
 int32_t Output_Delay_Fifo[Output_Port_Count][Delay_Fifo_Entries];
 
 int32_t* Render_Block;
+
+std::atomic<int> Engine_Running{0};
+std::atomic<int> Render_Running{0};
+
+// Blocks of the working store: store/store.cpp allocates and releases them.
+float* Output_Kernel_Window[Output_Spectrum_Slots];
+Complex* Ir_Work_Spectrum;
+float** Ir_Curve_Store;
+float** Output_Fir_Table;
+float* Kernel_Shift_Buffer;
+float* Main_Impulse_Window;
+float* Input_Block_Buffers[Input_Block_Count];
+float* Output_Overlap_Tails[Output_Port_Count];
+int32_t* Fft_Ip_Work;
+float* Fft_W_Table;
+float* Input_Spectrum_History[Input_Port_Count][History_Row_Slots];
+float* Output_Block_Spectra[Output_Port_Count];
+float* Output_Kernel_Partitions[Output_Port_Count][Kernel_Partition_Count];
+float* Kernel_Scratch;
+float* Ir_Driver_Convolution;
+float* Ir_Dr_Values;

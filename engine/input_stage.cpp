@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "engine/engine.h"
-#include "shell/store.h"
 
 void PushInputSpectrum(const float* block, float* slots[], int blockFrames, FftArrays fft) {
     // Rotate the arrays rather than their contents: slot k takes slot k+1's array, and the
@@ -22,7 +21,7 @@ void PushInputSpectrum(const float* block, float* slots[], int blockFrames, FftA
 }
 
 void RunInputSpectrumBank(const int* ports, int portCount, float* const blockBuffers[11],
-                          float* history[9][16], int blockFrames, FftArrays fft) {
+                          float* history[Input_Port_Count][History_Row_Slots], int blockFrames, FftArrays fft) {
     for (int i = 0; i < portCount; ++i) {
         const int port = ports[i];
         if (port < 1 || port > Input_Port_Count) continue;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/real_transform.h"
+#include "platform/dimensions.h"
 
 // Where each input port 1..9 lives: [port - 1] -> Input_Block_Buffers entry and
 // Input_Spectrum_History row. Fixed, shared with the producers and the convolution banks.
@@ -23,7 +24,7 @@ void PushInputSpectrum(const float* block, float* slots[], int blockFrames, FftA
 
 // One bank: every listed port (1..9) in order, with the store's buffer and history tables.
 void RunInputSpectrumBank(const int* ports, int portCount, float* const blockBuffers[11],
-                          float* history[9][16], int blockFrames, FftArrays fft);
+                          float* history[Input_Port_Count][History_Row_Slots], int blockFrames, FftArrays fft);
 
 // The store-facing work steps of the two spectrum banks.
 void InputSpectrumBank1Work();

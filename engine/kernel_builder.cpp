@@ -8,12 +8,12 @@
 #include "engine/engine.h"
 #include "engine/fft.h"
 #include "engine/kernel_windows.h"
+#include "network/network.h"
 #include "network/network_outputs.h"
-#include "shell/store.h"
 
 namespace {
 
-constexpr double Two_Pi = 6.28318530717958647692;
+constexpr double Two_Pi = 2.0 * Pi;
 
 // Phase linearisation of the linear-phase mode: T * e^(i(phi + 0.001)), phi = -arg R.
 void RemoveAcousticPhase(Complex* t, const Complex* r, int bins) {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/real_transform.h"
-#include "shell/complex.h"
+#include "platform/dimensions.h"
 
 // Settings of one build, common to all outputs.
 struct KernelBuildSettings {

@@ -8,8 +8,6 @@
 
 namespace {
 
-const double Pi = 3.14159265358979323846;
-
 // cos(n c k + pi): harmonic n of the step c at frame k.
 double Harmonic(int n, float c, int k) {
     return std::cos(static_cast<double>(n) * static_cast<double>(c) * k + Pi);
@@ -76,8 +74,8 @@ float OutputWindowEdge(int type, float c, int k) {
 }
 
 void FillMainImpulseWindow(float* window, int blockFrames, int splOnlyEq, int lpWideWindow) {
-    static_assert(32 * Window_Max_Block_Frames <= Main_Impulse_Window_Floats, "16B frames fit the window");
-    if (blockFrames < 1 || blockFrames > Window_Max_Block_Frames) return;
+    static_assert(32 * Max_Block_Frames <= Impulse_Floats, "16B frames fit the window");
+    if (blockFrames < 1 || blockFrames > Max_Block_Frames) return;
     const int b = blockFrames;
     FillFrames(window, 0, 16 * b, 0.0f);
     if (splOnlyEq == 0 && lpWideWindow == 0) {

@@ -6,9 +6,9 @@
 // is written to both floats of its frame unless a shape says otherwise. B = Block_Frames.
 #pragma once
 
-constexpr int Output_Kernel_Window_Floats = 262144;   // one output's Output_Kernel_Window
-constexpr int Main_Impulse_Window_Floats = 1072000;   // Main_Impulse_Window
-constexpr int Window_Max_Block_Frames = 4096;         // the largest audio block
+#include "platform/dimensions.h"
+
+
 constexpr int Output_Window_Type_Count = 10;          // types 0..9 of the window list
 
 // The global window (Main_Impulse_Window): clears frames [0, 16B) and writes the shape of

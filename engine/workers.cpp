@@ -3,9 +3,9 @@
 
 #include "driverdata/driverdata.h"
 #include "engine/convolution_bank.h"
+#include "engine/engine.h"
 #include "engine/input_stage.h"
 #include "shell/preferences.h"
-#include "shell/store.h"
 
 HANDLE Spectrum_Bank1_Event;
 HANDLE Spectrum_Bank2_Event;

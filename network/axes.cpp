@@ -3,11 +3,12 @@
 
 #include <cmath>
 
-#include "driverdata/project_record.h"
-#include "engine/engine.h"
-#include "player/player.h"
+#include "driverdata/driverdata.h"
 #include "shell/preferences.h"
-#include "shell/store.h"
+
+int Block_Frames = 512;
+float Bin_Frequency[Bin_Axis_Size];
+float Screen_Frequency_Grid[Screen_Grid_Size];
 
 namespace {
 constexpr float Sampling_Rates[3] = {44100.0f, 48000.0f, 96000.0f};
@@ -17,12 +18,12 @@ constexpr double Plot_Stop_Frequencies[8] = {500, 1000, 2000, 5000, 10000, 20000
 
 int BlockFramesOf(int sxBufferSize) {
     if (sxBufferSize < 0 || sxBufferSize > 3) return 0;
-    return 512 << sxBufferSize;
+    return Min_Block_Frames << sxBufferSize;
 }
 
 int BuildBinFrequency(float* binHz, int sxSampling, int blockFrames) {
     if (sxSampling < 0 || sxSampling > 2) return 1;
-    if (blockFrames != 512 && blockFrames != 1024 && blockFrames != 2048 && blockFrames != 4096) return 1;
+    if (!IsEngineBlockSize(blockFrames)) return 1;
     // fs / (8B) is exact in single precision (a power-of-two divisor), so k × spacing is the
     // correctly rounded k · fs / (8B).
     float spacing = Sampling_Rates[sxSampling] / static_cast<float>(8 * blockFrames);

@@ -2,9 +2,20 @@
 // axis of the spectra and the logarithmic column axis of the 2000-column plots. Pure.
 #pragma once
 
-constexpr int Bin_Axis_Size = 131072;       // entries of Bin_Frequency
-constexpr int Screen_Grid_Size = 2000;      // entries of Screen_Frequency_Grid
+#include "platform/dimensions.h"
+
+
+// The linear frequency axis of every spectrum and design curve: bin k at k·fs/(8B) Hz, bin 0
+// stored as 0.01 Hz. Built when a player dialog opens.
+extern float Bin_Frequency[Bin_Axis_Size];
+// The frequency of each column of a 2000-column logarithmic plot over the plot range.
+extern float Screen_Frequency_Grid[Screen_Grid_Size];
+
 constexpr float Bin_Zero_Frequency = 0.01f; // what bin 0 stands for, so that no axis value is 0 Hz
+
+// B, the block length in frames that the engine runs and the bin axis is built for; the
+// player dialogs set it with Block_Pad_Start and Fft_Float_Count (engine/engine.h).
+extern int Block_Frames;
 
 // The block length B in frames for the project's block-size index 0..3; 0 for any other index.
 int BlockFramesOf(int sxBufferSize);

@@ -8,7 +8,6 @@
 #include "network/network_outputs.h"
 #include "platform/message_box.h"
 #include "shell/preferences.h"
-#include "shell/store.h"
 
 int32_t TruncParam(float value) {
     if (!(value > -2147483648.0f && value < 2147483648.0f)) return Invalid_Param_Int;
@@ -21,13 +20,15 @@ namespace {
 constexpr int Gathered_Port_Room = Channel_Count * Max_Elements;
 
 // Curves the Plot_Control_Flags entries make visible: per output from a base, or one curve.
-struct Visible_Family {
+struct Visible_Family_Entry {
     bool perOutput;
     int curve;
 };
-constexpr Visible_Family Visible_Families[12] = {
-    {true, 0},   {true, 16},  {true, 32},  {true, 48}, {true, 64},  {true, 80},
-    {true, 96},  {true, 112}, {false, 129}, {false, 130}, {true, 133}, {true, 149},
+constexpr Visible_Family_Entry Visible_Families[Plot_Control_Count] = {
+    {true, Curve_Filter_Spl},      {true, Curve_Driver_Spl},      {true, Curve_Hbt_Spl},
+    {true, Curve_Final_Spl},       {true, Curve_Filter_Phase},    {true, Curve_Driver_Phase},
+    {true, Curve_Hbt_Phase},       {true, Curve_Final_Phase},     {false, Curve_System_Spl},
+    {false, Curve_System_Phase},   {true, Curve_Hbt_Filter_Spl},  {true, Curve_Hbt_Filter_Phase},
 };
 
 int Refuse(const Check_Inputs& in, const char* text, int code) {
@@ -68,7 +69,7 @@ bool HasDuplicatePort(const Check_Inputs& in) {
     return false;
 }
 
-void RebuildRouting(const Check_Inputs& in, int32_t (*routing)[Routing_Outputs]) {
+void RebuildRouting(const Check_Inputs& in, int32_t (*routing)[Output_Port_Count]) {
     for (const Channel_Elements& channel : in.channels) {
         int32_t inputPort = 0;
         bool haveInput = false;
@@ -83,7 +84,7 @@ void RebuildRouting(const Check_Inputs& in, int32_t (*routing)[Routing_Outputs])
         WalkStoredElements(channel, [&](int, int32_t kind, const float* params) {
             if (kind != Kind_Output) return;
             int32_t outputPort = TruncParam(params[Param_Output_Port]);
-            if (outputPort >= 1 && outputPort <= Routing_Outputs) routing[inputPort - 1][outputPort - 1] = 1;
+            if (outputPort >= 1 && outputPort <= Output_Port_Count) routing[inputPort - 1][outputPort - 1] = 1;
         });
     }
 }
@@ -112,7 +113,7 @@ int CheckNetwork(const Check_Inputs& in, const Check_Outputs& out) {
 
     if (out.plotCurves != nullptr)
         for (int curve = 0; curve < Plot_Curve_Count; ++curve) out.plotCurves[curve][Curve_Visible_Field] = 0.0f;
-    for (int i = 0; i < Routing_Inputs; ++i) std::fill_n(out.routing[i], Routing_Outputs, 0);
+    for (int i = 0; i < Routing_Inputs; ++i) std::fill_n(out.routing[i], Output_Port_Count, 0);
 
     if (HasDuplicatePort(in)) return Refuse(in, "Duplicate OUTPUT Ports Found", Check_Duplicate_Ports);
 
@@ -147,14 +148,14 @@ int CheckNetwork(const Check_Inputs& in, const Check_Outputs& out) {
     RebuildRouting(in, out.routing);
     int routes = 0;
     for (int i = 0; i < 9; ++i)
-        for (int o = 0; o < Routing_Outputs; ++o) routes += out.routing[i][o];
+        for (int o = 0; o < Output_Port_Count; ++o) routes += out.routing[i][o];
     if (in.outputLayout == 0 && routes > 8)
         return Refuse(in, "Sound Card Is Selected For 8 Outputs", Check_Too_Many_Routes);
 
     if (out.plotCurves != nullptr && in.plotControlFlags != nullptr) {
         for (int entry = 0; entry < 12; ++entry) {
             if (in.plotControlFlags[entry] != 1) continue;
-            const Visible_Family& family = Visible_Families[entry];
+            const Visible_Family_Entry& family = Visible_Families[entry];
             if (!family.perOutput) {
                 out.plotCurves[family.curve][Curve_Visible_Field] = 1.0f;
                 continue;

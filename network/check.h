@@ -5,17 +5,8 @@
 
 #include <cstdint>
 
-#include "network/pane_record.h"
-
-constexpr int Channel_Count = 9;
-constexpr int Routing_Inputs = 10;    // rows of Input_Output_Routing; the tenth is only cleared
-constexpr int Routing_Outputs = 16;
-
-// Plot_Curves record fields behind the 131,073 values.
-constexpr int Curve_Visible_Field = 131073;
-constexpr int Curve_Red_Field = 131074;
-constexpr int Curve_Width_Field = 131077;
-constexpr int Curve_Style_Field = 131078;
+#include "driverdata/pane_record.h"
+#include "platform/dimensions.h"
 
 // Results of CheckSystemNetwork.
 constexpr int Check_Passed = 0;
@@ -46,7 +37,7 @@ struct Check_Inputs {
 };
 
 struct Check_Outputs {
-    int32_t (*routing)[Routing_Outputs];            // [10][16]
+    int32_t (*routing)[Output_Port_Count];            // [10][16]
     float* const* plotCurves;                       // 170 records, or nullptr
 };
 

@@ -26,23 +26,18 @@ enum Filter_Form {
     Filter_Form_Keele_Narrow,  // families 10 and 11
 };
 
-constexpr double Pi = 3.141592653589793;
 constexpr double One_Third = 1.0 / 3.0;
 
 // Slopes 0..4 are low-pass, 5..9 high-pass, of these orders.
 constexpr int Slope_Orders[5] = {1, 2, 3, 4, 8};
 
-struct Cplx {
-    double re, im;
-};
-
 // Reverse Bessel polynomials, ascending powers, and the scale that puts Fc near -3 dB.
-struct Bessel_Poly {
+struct Bessel_Poly_Entry {
     int order;
     double scale;
     double coeff[9];
 };
-constexpr Bessel_Poly Bessel_Polys[5] = {
+constexpr Bessel_Poly_Entry Bessel_Polys[5] = {
     {1, 1.0, {1, 1}},
     {2, 1.35994, {3, 3, 1}},
     {3, 1.74993, {15, 15, 6, 1}},
@@ -63,7 +58,7 @@ int FamilyIndex(float family) {
 }
 
 // K / θ(j·g); the high-pass is its conjugate at the inverted g.
-Cplx BesselValue(const Bessel_Poly& poly, double g, bool highPass) {
+Complex_Wide BesselValue(const Bessel_Poly_Entry& poly, double g, bool highPass) {
     double re = 0.0, im = 0.0, power = 1.0;
     for (int i = 0; i <= poly.order; ++i) {
         double term = poly.coeff[i] * power;
@@ -80,23 +75,23 @@ Cplx BesselValue(const Bessel_Poly& poly, double g, bool highPass) {
     return {k * re / m, (highPass ? k : -k) * im / m};
 }
 
-Cplx ButterworthValue(int order, double g, bool highPass) {
+Complex_Wide ButterworthValue(int order, double g, bool highPass) {
     double g2 = g * g;
     switch (order) {
     case 1: {
         double m = 1.0 + g2;
-        return highPass ? Cplx{g2 / m, g / m} : Cplx{1.0 / m, -g / m};
+        return highPass ? Complex_Wide{g2 / m, g / m} : Complex_Wide{1.0 / m, -g / m};
     }
     case 2: {
         double u = 1.0 - g2;
         double m = u * u + 2.0 * g2;
-        return highPass ? Cplx{-g2 * u / m, 1.414 * g2 * g / m} : Cplx{u / m, -1.414 * g / m};
+        return highPass ? Complex_Wide{-g2 * u / m, 1.414 * g2 * g / m} : Complex_Wide{u / m, -1.414 * g / m};
     }
     case 3: {
         double dr = 1.0 - 2.0 * g2, di = 2.0 * g - g2 * g;
         double m = dr * dr + di * di;
         double g3 = g2 * g;
-        return highPass ? Cplx{-g3 * di / m, -g3 * dr / m} : Cplx{dr / m, -di / m};
+        return highPass ? Complex_Wide{-g3 * di / m, -g3 * dr / m} : Complex_Wide{dr / m, -di / m};
     }
     case 4: {
         double u = 1.0 - g2;
@@ -104,21 +99,21 @@ Cplx ButterworthValue(int order, double g, bool highPass) {
         double di = 2.6134 * g * u;
         double m = dr * dr + 6.8429 * g2 * u * u;
         double g4 = g2 * g2;
-        return highPass ? Cplx{g4 * dr / m, -g4 * di / m} : Cplx{dr / m, -di / m};
+        return highPass ? Complex_Wide{g4 * dr / m, -g4 * di / m} : Complex_Wide{dr / m, -di / m};
     }
     case 8: {
         double g4 = g2 * g2, g6 = g4 * g2, g8 = g4 * g4;
         double dr = 1.0 - 13.137 * g2 + 25.688 * g4 - 13.137 * g6 + g8;
         double di = g * (5.126 - 21.846 * g2 + 21.846 * g4 - 5.126 * g6);
         double m = dr * dr + di * di;
-        return highPass ? Cplx{g8 * dr / m, -g8 * di / m} : Cplx{dr / m, -di / m};
+        return highPass ? Complex_Wide{g8 * dr / m, -g8 * di / m} : Complex_Wide{dr / m, -di / m};
     }
     }
     return {1.0, 0.0};
 }
 
-Cplx LinkwitzValue(int halfOrder, double g, bool highPass) {
-    Cplx b = ButterworthValue(halfOrder, g, highPass);
+Complex_Wide LinkwitzValue(int halfOrder, double g, bool highPass) {
+    Complex_Wide b = ButterworthValue(halfOrder, g, highPass);
     double a = static_cast<float>(b.re), c = static_cast<float>(b.im);
     return {a * a - c * c, 2.0 * a * c};
 }
@@ -198,7 +193,7 @@ Filter_Shape PrepareFilterShape(float* params) {
 Complex EvaluateFilterShape(const Filter_Shape& shape, float f, float& taperLevel) {
     if (!(f > 0.0f)) f = 0.01f;
     double hz = f;
-    Cplx v{1.0, 0.0};
+    Complex_Wide v{1.0, 0.0};
     switch (shape.form) {
     case Filter_Form_Neutral:
         return {1.0f, 0.0f};

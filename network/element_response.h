@@ -3,7 +3,7 @@
 // Pure: the element's parameters come in as arguments.
 #pragma once
 
-#include "shell/complex.h"
+#include "platform/dimensions.h"
 
 // The level a narrow taper element reached at its last evaluation inside (Fc, R·Fc]; its
 // straight taper above R·Fc starts from here. One value for the whole system, kept between

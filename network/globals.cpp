@@ -1,6 +1,8 @@
 // network/globals.cpp — definitions of the shared state declared in network/network.h.
 #include "network/network.h"
 
+#include "network/net_matrix.h"
+
 const char* const Filter_Family_Names[12] = {
     "Bessel",       "Butterworth",   "Linkwitz",      "Q-Parametric",
     "Shelving-6dB", "Shelving-12dB", "Shelving+6dB",  "Shelving+12dB",
@@ -23,8 +25,8 @@ int32_t Work_Nodes[Max_Nodes][Max_Node_Points][2];
 int32_t Work_Element_Layout[Max_Elements][Layout_Columns];
 Complex Element_Correction[Max_Elements][Element_Bins];
 Driver_Response Element_Driver_Response[Max_Elements];
-char Element_Driver_Names[Max_Elements][Driver_Text_Length];
-char Element_Driver_Paths[Max_Elements][Driver_Text_Length];
+char Element_Driver_Names[Max_Elements][Path_Text];
+char Element_Driver_Paths[Max_Elements][Path_Text];
 
 int32_t Current_Pane = 0;
 int32_t Current_Element = 0;
@@ -36,3 +38,13 @@ int32_t Show_Nodes = 1;
 int32_t Show_Raster = 1;
 
 void* Network_Message_Owner = nullptr;
+
+// Blocks of the working store: store/store.cpp allocates and releases them.
+Pane_Record* Pane_Records[Channel_Count];
+Complex* Output_Transfer_Spectra[Output_Spectrum_Slots];
+Complex* Output_Phase_Reference[Output_Spectrum_Slots];
+Complex* Complex_Scratch;
+float** Plot_Curves;
+Complex** Output_Filter_Response;
+Complex** Output_Final_Response;
+Net_Matrix_Set Net_Matrices;

@@ -7,7 +7,28 @@
 #include <cstdint>
 #include <vector>
 
-#include "shell/store.h"
+#include "platform/dimensions.h"
+
+// The solver's fixed matrix set; matrices are tables of 64 row pointers.
+struct Net_Matrix_Set {
+    int32_t** Output_Incidence;      // [0]
+    int32_t** Output_Incidence_T;    // [1]
+    int32_t** Element_Incidence;     // [2]
+    int32_t** Element_Incidence_T;   // [3]
+    Complex** Branch_Impedance;      // [4]
+    Complex** Branch_Coupling;       // [5]
+    Complex** Node_Matrix;           // [6]
+    Complex** Net_Product_1;         // [7]
+    Complex** Net_Product_2;         // [8]
+    Complex* Node_Voltages;          // [9]  64 complex
+    Complex* Net_Vector_2;           // [10] 64 complex, spare
+    Complex* Net_Vector_3;           // [11] 64 complex, spare
+    Complex* Net_Vector_4;           // [12] 64 complex, spare
+    Complex* Net_Vector_5;           // [13] 64 complex, spare
+    Complex* Node_Injection;         // [14] room for 256 complex
+    float* Branch_Source;            // [15] room for 256 floats
+};
+extern Net_Matrix_Set Net_Matrices;
 
 // Operations on Net_Matrices. Every one returns 0; the two inversions return 1 when a pivot
 // has a squared magnitude of exactly 0 (no pivot search is made).

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "network/pane_record.h"
-#include "shell/complex.h"
+#include "driverdata/pane_record.h"
+#include "platform/dimensions.h"
 
 // Element kinds, layout column [4]. A kind of 0 or less marks an empty slot and ends the list.
 constexpr int32_t Kind_Output = 1;   // driver on a sound-card output; terminal 2 at (x, y + 40)
@@ -86,8 +86,8 @@ extern int32_t Work_Nodes[Max_Nodes][Max_Node_Points][2];
 extern int32_t Work_Element_Layout[Max_Elements][Layout_Columns];
 extern Complex Element_Correction[Max_Elements][Element_Bins];
 extern Driver_Response Element_Driver_Response[Max_Elements];
-extern char Element_Driver_Names[Max_Elements][Driver_Text_Length];
-extern char Element_Driver_Paths[Max_Elements][Driver_Text_Length];
+extern char Element_Driver_Names[Max_Elements][Path_Text];
+extern char Element_Driver_Paths[Max_Elements][Path_Text];
 
 // Pane editor state, all on the UI thread.
 extern int32_t Current_Pane;        // channel 1..9 that takes mouse edits, 0 = none
@@ -102,3 +102,13 @@ extern int32_t Show_Raster;         // panes draw the 10-pixel raster
 // Owner window of the connectivity warnings (an HWND on Windows); the frame sets it to
 // itself when it is created, until then the boxes have no owner.
 extern void* Network_Message_Owner;
+
+// The nine pane records and the solver's results in the working store (store/store.h).
+extern Pane_Record* Pane_Records[Channel_Count];     // the nine pane records, [pane - 1]
+extern Complex* Output_Transfer_Spectra[Output_Spectrum_Slots];   // per output port, 262,144 bins
+extern Complex* Output_Phase_Reference[Output_Spectrum_Slots];    // per output port, 262,144 bins
+extern Complex* Complex_Scratch;               // 262,144
+extern float** Plot_Curves;                    // [170] x 131,080 floats
+extern Complex** Output_Filter_Response;       // [16] x 131,074
+extern Complex** Output_Final_Response;        // [16] x 131,074
+

@@ -1,9 +1,9 @@
 // network/network_outputs.cpp — definitions of the solver's per-output results.
 #include "network/network_outputs.h"
 
-int Output_Polarity[16];
-float Output_Kernel_Delay_Ms[16];
-int Output_Delay_Enabled[16];
-int Output_Delay_Frames[16];
-int Output_Element_Index[16];
-int32_t Input_Output_Routing[10][16];
+int Output_Polarity[Output_Port_Count];
+float Output_Kernel_Delay_Ms[Output_Port_Count];
+int Output_Delay_Enabled[Output_Port_Count];
+int Output_Delay_Frames[Output_Port_Count];
+int Output_Element_Index[Output_Port_Count];
+int32_t Input_Output_Routing[Routing_Inputs][Output_Port_Count];

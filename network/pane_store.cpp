@@ -10,7 +10,6 @@
 #include <type_traits>
 
 #include "network/network.h"
-#include "shell/store.h"
 
 namespace {
 
@@ -26,8 +25,8 @@ struct Network_Fields {
     int32_t (*layout)[Layout_Columns];
     Complex (*correction)[Element_Bins];
     Driver_Response* responses;
-    char (*names)[Driver_Text_Length];
-    char (*paths)[Driver_Text_Length];
+    char (*names)[Path_Text];
+    char (*paths)[Path_Text];
 };
 
 // The copies move whole tables by their working sizes, so both sides must agree in shape.
@@ -99,9 +98,9 @@ void ClearNetwork(const Network_Fields& n, const Network_Defaults& d) {
     }
 
     for (int slot = 0; slot < Max_Elements; ++slot) {
-        std::memset(n.names[slot], 0, Driver_Text_Length);
-        std::strncpy(n.names[slot], d.name, Driver_Text_Length - 1);
-        std::memset(n.paths[slot], 0, Driver_Text_Length);
+        std::memset(n.names[slot], 0, Path_Text);
+        std::strncpy(n.names[slot], d.name, Path_Text - 1);
+        std::memset(n.paths[slot], 0, Path_Text);
     }
 
     for (int slot = 0; slot < Max_Elements; ++slot) {
@@ -139,8 +138,8 @@ void BoundLoadedNetwork() {
     Work_Wire_Count = LimitCount(Work_Wire_Count, Max_Wires);
     Work_Element_Count = LimitCount(Work_Element_Count, Max_Elements);
     for (int slot = 0; slot < Max_Elements; ++slot) {
-        Element_Driver_Names[slot][Driver_Text_Length - 1] = '\0';
-        Element_Driver_Paths[slot][Driver_Text_Length - 1] = '\0';
+        Element_Driver_Names[slot][Path_Text - 1] = '\0';
+        Element_Driver_Paths[slot][Path_Text - 1] = '\0';
     }
 }
 

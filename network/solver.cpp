@@ -21,6 +21,7 @@
 #include "network/element_response.h"
 #include "network/net_matrix.h"
 #include "network/network.h"
+#include "network/output_node.h"
 #include "platform/message_box.h"
 
 namespace {
@@ -34,48 +35,26 @@ constexpr double Output_Branch_Impedance = 0.1;   // filter output
 constexpr double Source_Impedance = 0.001;        // input terminal
 constexpr float Load_Admittance = 1e-4f;          // output element: 10 kΩ
 
-// Curves of Plot_Curves by family (add the port index for the per-output ones).
-constexpr int Curve_Filter_Spl = 0;
-constexpr int Curve_Driver_Spl = 16;
-constexpr int Curve_Hbt_Spl = 32;
-constexpr int Curve_Final_Spl = 48;
-constexpr int Curve_Filter_Phase = 64;
-constexpr int Curve_Driver_Phase = 80;
-constexpr int Curve_Hbt_Phase = 96;
-constexpr int Curve_Final_Phase = 112;
-constexpr int Curve_System_Spl = 129;
-constexpr int Curve_System_Phase = 130;
-constexpr int Curve_Hbt_Filter_Spl = 133;
-constexpr int Curve_Hbt_Filter_Phase = 149;
-
 // Curve family → the Curve_Pens entry whose pen it takes.
-struct Curve_Pen {
+struct Curve_Pen_Entry {
     int curve;
     int pen;
 };
-constexpr Curve_Pen Per_Output_Pens[10] = {
+constexpr Curve_Pen_Entry Per_Output_Pens[10] = {
     {Curve_Filter_Spl, 1},  {Curve_Driver_Spl, 2},   {Curve_Hbt_Spl, 3},        {Curve_Final_Spl, 4},
     {Curve_Filter_Phase, 5}, {Curve_Driver_Phase, 6}, {Curve_Hbt_Phase, 7},      {Curve_Final_Phase, 8},
     {Curve_Hbt_Filter_Spl, 11}, {Curve_Hbt_Filter_Phase, 15},
 };
-constexpr Curve_Pen System_Pens[2] = {{Curve_System_Spl, 9}, {Curve_System_Phase, 10}};
+constexpr Curve_Pen_Entry System_Pens[2] = {{Curve_System_Spl, 9}, {Curve_System_Phase, 10}};
 
-constexpr float Degrees_Per_Radian = 57.288f;
+// The system draws phase with this rounded factor; curves must match its own.
+constexpr float Rounded_Degrees_Per_Radian = 57.288f;
 const Complex Phase_Linear_Turn = {static_cast<float>(std::cos(0.0001)), static_cast<float>(std::sin(0.0001))};
 
-// A double-precision complex value with plain arithmetic (no library NaN recovery in the loop).
-struct Cd {
-    double re, im;
-};
-inline Cd operator+(Cd a, Cd b) { return {a.re + b.re, a.im + b.im}; }
-inline Cd operator-(Cd a, Cd b) { return {a.re - b.re, a.im - b.im}; }
-inline Cd operator*(Cd a, Cd b) { return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re}; }
-inline double Norm(Cd a) { return a.re * a.re + a.im * a.im; }
-inline Cd Reciprocal(Cd a) {
+inline Complex_Wide Reciprocal(Complex_Wide a) {
     double d = Norm(a);
     return {a.re / d, -a.im / d};
 }
-inline Cd Widen(Complex a) { return {a.re, a.im}; }
 
 inline Complex Mul(Complex a, Complex b) { return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re}; }
 inline Complex Finite(Complex a) {
@@ -92,14 +71,14 @@ inline float Level(Complex x, float floor) {
 }
 inline float Phase(Complex x) {
     if (x.re == 0.0f) return 0.0f;
-    float phase = Degrees_Per_Radian * std::atan2(x.im, x.re);
+    float phase = Rounded_Degrees_Per_Radian * std::atan2(x.im, x.re);
     return std::isfinite(phase) ? phase : 0.0f;
 }
 
 // e^(−jθ) for the channel delay at f Hz, θ held in single precision.
 inline Complex DelayRotation(float f, float delayMs) {
     if (delayMs == 0.0f) return {1.0f, 0.0f};
-    float theta = static_cast<float>(2.0 * 3.141592653589793 * f * delayMs * 0.001);
+    float theta = static_cast<float>(2.0 * Pi * f * delayMs * 0.001);
     return {std::cos(theta), -std::sin(theta)};
 }
 
@@ -122,7 +101,7 @@ struct Source {
 
 struct Stamp {
     int row, col, source;
-    Cd coef;   // Node[row][col] += coef · H[source]
+    Complex_Wide coef;   // Node[row][col] += coef · H[source]
 };
 
 // Everything about the channel that holds for every bin.
@@ -137,8 +116,8 @@ struct Nodal_Model {
     int sourceCount = 0;
     Stamp stamps[Max_Stamps];
     int stampCount = 0;
-    Cd base[Max_Rows][Max_Rows];   // the node matrix with every H at 0
-    Cd rhs[Max_Rows];              // −injection
+    Complex_Wide base[Max_Rows][Max_Rows];   // the node matrix with every H at 0
+    Complex_Wide rhs[Max_Rows];              // −injection
 
     // The sparse elimination: pivots in order, and per step the rows below and columns right.
     bool sparseUsable = false;
@@ -151,32 +130,24 @@ struct Nodal_Model {
 
 // Per-bin working values.
 struct Bin_Work {
-    Cd h[Max_Sources];
-    Cd m[Max_Rows][Max_Rows];
-    Cd v[Max_Rows];
+    Complex_Wide h[Max_Sources];
+    Complex_Wide m[Max_Rows][Max_Rows];
+    Complex_Wide v[Max_Rows];
 };
 
 bool NodeInRange(int32_t node, int32_t nodeCount) { return node >= 0 && node < nodeCount; }
 
-// The node of an output element that is not on a ground, by the pane painter's rule: the first
-// ground (of all 32 slots) that shares a node with terminal 1 makes it terminal 2's node, one
-// that shares terminal 2's makes it terminal 1's; with no such ground the stored value stands.
+// The node of an output element that is not on a ground, as the pane painter stores it; with
+// no ground on either terminal the stored value stands.
 int32_t OutputNode(const Solve_Network& net, int slot) {
-    const int32_t* out = net.layout[slot];
-    for (int g = 0; g < Max_Elements; ++g) {
-        const int32_t* ground = net.layout[g];
-        if (ground[Layout_Kind] != Kind_Ground) continue;
-        if (out[Layout_Node1] == ground[Layout_Node1] || out[Layout_Node1] == ground[Layout_Node2])
-            return out[Layout_Node2];
-        if (out[Layout_Node2] == ground[Layout_Node1] || out[Layout_Node2] == ground[Layout_Node2])
-            return out[Layout_Node1];
-    }
+    int32_t node;
+    if (OutputElementNode(net.layout, slot, node)) return node;
     return TruncParam(net.params[slot][Param_Output_Node]);
 }
 
 void WritePerPortTables(const Nodal_Model& model, const Solve_Network& net, int blockFrames,
                         const Solve_Results& results) {
-    std::fill_n(results.elementIndex, Output_Ports, 0);
+    std::fill_n(results.elementIndex, Output_Port_Count, 0);
     for (int i = 0; i < model.outputCount; ++i) {
         const Listed_Output& o = model.outputs[i];
         if (o.port < 1) continue;
@@ -218,7 +189,7 @@ bool ListElements(const Solve_Network& net, Nodal_Model& model, int& inputSlot, 
             Listed_Output& o = model.outputs[model.outputCount++];
             int32_t port = TruncParam(params[Param_Output_Port]);
             o.slot = slot;
-            o.port = (port >= 1 && port <= Output_Ports) ? port : 0;
+            o.port = (port >= 1 && port <= Output_Port_Count) ? port : 0;
             int32_t node = OutputNode(net, slot);
             o.row = NodeInRange(node, nodeCount) ? node : -1;   // turned into a reduced row later
             o.include = TruncParam(params[Param_Include]);
@@ -406,8 +377,8 @@ void AddStamps(const Nodal_Model& model, Bin_Work& work) {
 
 // Dense LU with partial pivoting of work.m (n × n), solving for work.v from rhs; false when
 // the matrix is singular.
-bool SolveDense(Bin_Work& work, const Cd* rhs, int n) {
-    Cd b[Max_Rows];
+bool SolveDense(Bin_Work& work, const Complex_Wide* rhs, int n) {
+    Complex_Wide b[Max_Rows];
     std::copy_n(rhs, n, b);
     for (int k = 0; k < n; ++k) {
         int best = k;
@@ -424,16 +395,16 @@ bool SolveDense(Bin_Work& work, const Cd* rhs, int n) {
             std::swap(work.m[k], work.m[best]);
             std::swap(b[k], b[best]);
         }
-        Cd inv = Reciprocal(work.m[k][k]);
+        Complex_Wide inv = Reciprocal(work.m[k][k]);
         for (int i = k + 1; i < n; ++i) {
-            Cd l = work.m[i][k] * inv;
+            Complex_Wide l = work.m[i][k] * inv;
             if (l.re == 0.0 && l.im == 0.0) continue;
             for (int j = k + 1; j < n; ++j) work.m[i][j] = work.m[i][j] - l * work.m[k][j];
             b[i] = b[i] - l * b[k];
         }
     }
     for (int k = n - 1; k >= 0; --k) {
-        Cd s = b[k];
+        Complex_Wide s = b[k];
         for (int j = k + 1; j < n; ++j) s = s - work.m[k][j] * work.v[j];
         work.v[k] = s * Reciprocal(work.m[k][k]);
     }
@@ -457,17 +428,17 @@ bool SolveSparse(const Nodal_Model& model, Bin_Work& work) {
     AddStamps(model, work);
     double startNorm[Max_Rows];
     for (int k = 0; k < n; ++k) startNorm[k] = Norm(work.m[k][k]);
-    Cd inverse[Max_Rows];
+    Complex_Wide inverse[Max_Rows];
     for (int step = 0; step < n; ++step) {
         int k = model.pivot[step];
-        Cd p = work.m[k][k];
+        Complex_Wide p = work.m[k][k];
         double norm = Norm(p);
         // A pivot that elimination has cancelled down by ten orders no longer carries its row.
         if (!(norm > 1e-20 * startNorm[k]) || !std::isfinite(norm)) return SolveDenseFromBase(model, work);
         inverse[k] = Reciprocal(p);
         for (int a = model.lowerStart[step]; a < model.lowerStart[step + 1]; ++a) {
             int i = model.lower[a];
-            Cd l = work.m[i][k] * inverse[k];
+            Complex_Wide l = work.m[i][k] * inverse[k];
             work.m[i][k] = l;
             for (int b = model.upperStart[step]; b < model.upperStart[step + 1]; ++b) {
                 int j = model.upper[b];
@@ -475,7 +446,7 @@ bool SolveSparse(const Nodal_Model& model, Bin_Work& work) {
             }
         }
     }
-    Cd y[Max_Rows];
+    Complex_Wide y[Max_Rows];
     std::copy_n(model.rhs, n, y);
     for (int step = 0; step < n; ++step) {
         int k = model.pivot[step];
@@ -486,7 +457,7 @@ bool SolveSparse(const Nodal_Model& model, Bin_Work& work) {
     }
     for (int step = n - 1; step >= 0; --step) {
         int k = model.pivot[step];
-        Cd s = y[k];
+        Complex_Wide s = y[k];
         for (int b = model.upperStart[step]; b < model.upperStart[step + 1]; ++b) {
             int j = model.upper[b];
             s = s - work.m[k][j] * work.v[j];
@@ -503,28 +474,28 @@ bool SolveSparse(const Nodal_Model& model, Bin_Work& work) {
 // loads of this bin in double precision, as (A2·Z⁻¹·K)·A2ᵀ − A·Y·Aᵀ, then a pivoting dense LU.
 bool SolveDenseReference(const Nodal_Model& model, const Net_Matrix_Set& m, Bin_Work& work) {
     int n = model.rows, no = model.outputBranches, ne = model.elementBranches;
-    static thread_local Cd zk[Net_Dim][Net_Dim];   // Z⁻¹·K
-    static thread_local Cd left[Max_Rows][Net_Dim];  // A2·Z⁻¹·K
-    for (int i = 0; i < ne; ++i) std::fill_n(zk[i], ne, Cd{0.0, 0.0});
+    static thread_local Complex_Wide zk[Net_Dim][Net_Dim];   // Z⁻¹·K
+    static thread_local Complex_Wide left[Max_Rows][Net_Dim];  // A2·Z⁻¹·K
+    for (int i = 0; i < ne; ++i) std::fill_n(zk[i], ne, Complex_Wide{0.0, 0.0});
     for (int s = 0; s < model.sourceCount; ++s) {
         int j = 2 * s;
         zk[j][j] = {-1.0 / Input_Branch_Impedance, 0.0};
         zk[j + 1][j + 1] = {-1.0 / Output_Branch_Impedance, 0.0};
-        zk[j + 1][j] = Cd{1.0 / Output_Branch_Impedance, 0.0} * work.h[s];
+        zk[j + 1][j] = Complex_Wide{1.0 / Output_Branch_Impedance, 0.0} * work.h[s];
     }
     zk[ne - 1][ne - 1] = {1.0 / Source_Impedance, 0.0};
     for (int r = 0; r < n; ++r) {
         for (int j = 0; j < ne; ++j) {
-            Cd sum{0.0, 0.0};
-            for (int i = 0; i < ne; ++i) sum = sum + Cd{double(m.Element_Incidence[r][i]), 0.0} * zk[i][j];
+            Complex_Wide sum{0.0, 0.0};
+            for (int i = 0; i < ne; ++i) sum = sum + Complex_Wide{double(m.Element_Incidence[r][i]), 0.0} * zk[i][j];
             left[r][j] = sum;
         }
     }
-    Cd rhs[Max_Rows];
+    Complex_Wide rhs[Max_Rows];
     for (int r = 0; r < n; ++r) {
         for (int c = 0; c < n; ++c) {
-            Cd sum{0.0, 0.0};
-            for (int j = 0; j < ne; ++j) sum = sum + left[r][j] * Cd{double(m.Element_Incidence_T[j][c]), 0.0};
+            Complex_Wide sum{0.0, 0.0};
+            for (int j = 0; j < ne; ++j) sum = sum + left[r][j] * Complex_Wide{double(m.Element_Incidence_T[j][c]), 0.0};
             for (int i = 0; i < no; ++i)
                 sum.re -= double(Load_Admittance) * m.Output_Incidence[r][i] * m.Output_Incidence_T[i][c];
             work.m[r][c] = sum;
@@ -612,13 +583,11 @@ void Publish(const Nodal_Model& model, int blockFrames, const Solve_Results& res
     }
 }
 
-bool BlockFramesValid(int frames) { return frames == 512 || frames == 1024 || frames == 2048 || frames == 4096; }
-
 }  // namespace
 
 int SolveNetwork(const Solve_Network& net, const Solve_Settings& settings, Net_Matrix_Set& matrices,
                  const Solve_Results& results) {
-    if (!BlockFramesValid(settings.blockFrames)) return 1;
+    if (!IsEngineBlockSize(settings.blockFrames)) return 1;
     static thread_local Nodal_Model model;   // about 60 kB: kept off the UI thread's stack
     model.outputCount = model.sourceCount = model.stampCount = model.rows = 0;
     model.sparseUsable = false;
@@ -628,7 +597,7 @@ int SolveNetwork(const Solve_Network& net, const Solve_Settings& settings, Net_M
     WritePerPortTables(model, net, settings.blockFrames, results);
     ClearNetMatrixSet(matrices);
     BuildIncidence(net, model, matrices, inputSlot, groundNode);
-    for (int p = 0; p < Output_Ports; ++p) {
+    for (int p = 0; p < Output_Port_Count; ++p) {
         std::fill_n(results.filterResponse[p], Published_Bins, Complex{0.0f, 0.0f});
         std::fill_n(results.finalResponse[p], Published_Bins, Complex{0.0f, 0.0f});
     }
@@ -642,7 +611,7 @@ int SolveNetwork(const Solve_Network& net, const Solve_Settings& settings, Net_M
     for (int i = 0; i < model.outputCount; ++i) {
         const Listed_Output& o = model.outputs[i];
         if (o.port < 1) continue;
-        for (const Curve_Pen& family : Per_Output_Pens)
+        for (const Curve_Pen_Entry& family : Per_Output_Pens)
             SetPen(results.plotCurves[family.curve + o.port - 1], settings.curvePens[family.pen]);
     }
 
@@ -673,12 +642,12 @@ int SolveNetwork(const Solve_Network& net, const Solve_Settings& settings, Net_M
 }
 
 Owned_Solve_Results::Owned_Solve_Results()
-    : spectra(4 * Output_Ports * Published_Bins), curveValues(static_cast<size_t>(Plot_Curve_Count) * Curve_Floats),
+    : spectra(4 * Output_Port_Count * Published_Bins), curveValues(static_cast<size_t>(Plot_Curve_Count) * Curve_Floats),
       scratch(Published_Bins) {
     Complex** tables[4] = {transfer, phaseRef, filter, final};
     for (int t = 0; t < 4; ++t)
-        for (int p = 0; p < Output_Ports; ++p)
-            tables[t][p] = &spectra[(static_cast<size_t>(t) * Output_Ports + p) * Published_Bins];
+        for (int p = 0; p < Output_Port_Count; ++p)
+            tables[t][p] = &spectra[(static_cast<size_t>(t) * Output_Port_Count + p) * Published_Bins];
     for (int i = 0; i < Plot_Curve_Count; ++i) curves[i] = &curveValues[static_cast<size_t>(i) * Curve_Floats];
 }
 

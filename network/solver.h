@@ -7,12 +7,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "network/pane_record.h"
-#include "shell/complex.h"
+#include "driverdata/pane_record.h"
+#include "platform/dimensions.h"
 #include "shell/preferences.h"
-#include "shell/store.h"
+#include "network/net_matrix.h"
 
-constexpr int Output_Ports = 16;
 constexpr int Published_Bins = 65536;   // entries of a port's spectra that a solve rewrites
 
 // The channel as the solver reads it (the Work_Network).
@@ -57,16 +56,16 @@ struct Solve_Results {
 // Result buffers with storage of their own, for solves that do not write the working store
 // (tests, benchmarks).
 struct Owned_Solve_Results {
-    Complex* transfer[Output_Ports];
-    Complex* phaseRef[Output_Ports];
-    Complex* filter[Output_Ports];
-    Complex* final[Output_Ports];
+    Complex* transfer[Output_Port_Count];
+    Complex* phaseRef[Output_Port_Count];
+    Complex* filter[Output_Port_Count];
+    Complex* final[Output_Port_Count];
     float* curves[Plot_Curve_Count];
-    int polarity[Output_Ports] = {};
-    float delayMs[Output_Ports] = {};
-    int enabled[Output_Ports] = {};
-    int frames[Output_Ports] = {};
-    int index[Output_Ports] = {};
+    int polarity[Output_Port_Count] = {};
+    float delayMs[Output_Port_Count] = {};
+    int enabled[Output_Port_Count] = {};
+    int frames[Output_Port_Count] = {};
+    int index[Output_Port_Count] = {};
 
     Owned_Solve_Results();
     Owned_Solve_Results(const Owned_Solve_Results&) = delete;

@@ -1,19 +1,18 @@
 // network/solver_store.cpp — the solver bound to the working store.
-#include "driverdata/project_record.h"
-#include "engine/engine.h"
+#include "driverdata/driverdata.h"
+#include "network/axes.h"
 #include "network/element_response.h"
+#include "network/net_matrix.h"
 #include "network/network.h"
 #include "network/network_outputs.h"
 #include "network/solver.h"
-#include "player/player.h"
 #include "shell/preferences.h"
-#include "shell/store.h"
 
 int SolveChannelNetwork() {
     if (pr_file == nullptr || Plot_Curves == nullptr || Complex_Scratch == nullptr || Output_Filter_Response == nullptr ||
         Output_Final_Response == nullptr || Net_Matrices.Node_Matrix == nullptr)
         return 1;
-    for (int p = 0; p < Output_Ports; ++p)
+    for (int p = 0; p < Output_Port_Count; ++p)
         if (Output_Transfer_Spectra[p] == nullptr || Output_Phase_Reference[p] == nullptr) return 1;
 
     Solve_Network network{Work_Node_Count, Work_Element_Layout, Work_Element_Table, Element_Correction,

@@ -11,6 +11,12 @@ list(APPEND SORVANTI_PURE_SOURCES
     ${CMAKE_SOURCE_DIR}/network/solver.cpp
     ${CMAKE_SOURCE_DIR}/network/solver_store.cpp
     ${CMAKE_SOURCE_DIR}/network/network_outputs.cpp
+    ${CMAKE_SOURCE_DIR}/network/output_node.cpp
+    ${CMAKE_SOURCE_DIR}/network/pane_labels.cpp
+    ${CMAKE_SOURCE_DIR}/network/glyph_shapes.cpp
 )
 list(APPEND SORVANTI_WIN32_SOURCES
+    ${CMAKE_SOURCE_DIR}/network/glyphs.cpp
+    ${CMAKE_SOURCE_DIR}/network/pane_paint.cpp
+    ${CMAKE_SOURCE_DIR}/network/pane_window.cpp
 )

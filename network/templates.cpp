@@ -15,7 +15,7 @@ namespace {
 
 // One element: its kind, terminal 1, and the nodes of terminals 1 and 2. Terminal 2 follows
 // from the kind: 40 pixels below for an output, 40 to the right for a filter, else the same.
-struct Template_Element {
+struct Template_Element_Entry {
     int32_t kind;
     int32_t x;
     int32_t y;
@@ -23,7 +23,7 @@ struct Template_Element {
     int32_t node2;
 };
 
-struct Template_Wire {
+struct Template_Wire_Entry {
     int32_t x1;
     int32_t y1;
     int32_t x2;
@@ -37,24 +37,24 @@ constexpr int32_t Out = Kind_Output;
 constexpr int32_t Gnd = Kind_Ground;
 
 // Input, two filters in series to a joint, then per way two filters to an output and ground.
-constexpr Template_Element Two_Way_Elements[] = {
+constexpr Template_Element_Entry Two_Way_Elements[] = {
     {In, 20, 90, 0, 0},     {Flt, 30, 90, 0, 1},    {Flt, 100, 90, 1, 2},  {Jn, 170, 90, 2, 2},
     {Flt, 180, 30, 2, 3},   {Flt, 180, 130, 2, 4},  {Flt, 250, 30, 3, 7},  {Flt, 250, 130, 4, 8},
     {Out, 330, 30, 7, 5},   {Out, 330, 130, 8, 6},  {Gnd, 330, 90, 5, 5},  {Gnd, 330, 190, 6, 6},
 };
-constexpr Template_Wire Two_Way_Wires[] = {
+constexpr Template_Wire_Entry Two_Way_Wires[] = {
     {20, 90, 30, 90},     {70, 90, 100, 90},    {140, 90, 170, 90},   {180, 30, 170, 90},
     {180, 130, 170, 90},  {220, 30, 250, 30},   {220, 130, 250, 130}, {330, 70, 330, 90},
     {330, 170, 330, 190}, {290, 30, 330, 30},   {290, 130, 330, 130},
 };
 
-constexpr Template_Element Three_Way_Elements[] = {
+constexpr Template_Element_Entry Three_Way_Elements[] = {
     {In, 20, 140, 0, 0},    {Flt, 30, 140, 0, 1},   {Flt, 100, 140, 1, 2},  {Jn, 170, 140, 2, 2},
     {Flt, 180, 140, 2, 4},  {Flt, 250, 140, 4, 10}, {Out, 330, 140, 10, 7}, {Flt, 180, 240, 2, 5},
     {Flt, 250, 240, 5, 11}, {Out, 330, 240, 11, 8}, {Flt, 180, 40, 2, 3},   {Flt, 250, 40, 3, 9},
     {Out, 330, 40, 9, 6},   {Gnd, 330, 100, 6, 6},  {Gnd, 330, 200, 7, 7},  {Gnd, 330, 300, 8, 8},
 };
-constexpr Template_Wire Three_Way_Wires[] = {
+constexpr Template_Wire_Entry Three_Way_Wires[] = {
     {20, 140, 30, 140},   {70, 140, 100, 140},  {140, 140, 170, 140}, {170, 140, 180, 140},
     {180, 40, 170, 140},  {180, 240, 170, 140}, {220, 40, 250, 40},   {220, 140, 250, 140},
     {220, 240, 250, 240}, {330, 80, 330, 100},  {330, 180, 330, 200}, {330, 280, 330, 300},
@@ -62,14 +62,14 @@ constexpr Template_Wire Three_Way_Wires[] = {
 };
 
 // The four ways' first terminals hang on a vertical bus at x = 180 (wires 11 to 13).
-constexpr Template_Element Four_Way_Elements[] = {
+constexpr Template_Element_Entry Four_Way_Elements[] = {
     {In, 20, 140, 0, 0},    {Flt, 30, 140, 0, 1},   {Flt, 100, 140, 1, 2},  {Jn, 170, 140, 2, 2},
     {Flt, 180, 140, 2, 4},  {Flt, 250, 140, 4, 13}, {Out, 330, 140, 13, 8}, {Flt, 180, 240, 2, 5},
     {Flt, 250, 240, 5, 6},  {Out, 330, 240, 6, 9},  {Flt, 180, 40, 2, 3},   {Flt, 250, 40, 3, 12},
     {Out, 330, 40, 12, 7},  {Gnd, 330, 100, 7, 7},  {Gnd, 330, 200, 8, 8},  {Gnd, 330, 300, 9, 9},
     {Flt, 180, 340, 2, 10}, {Flt, 250, 340, 10, 14}, {Out, 330, 340, 14, 11}, {Gnd, 330, 400, 11, 11},
 };
-constexpr Template_Wire Four_Way_Wires[] = {
+constexpr Template_Wire_Entry Four_Way_Wires[] = {
     {20, 140, 30, 140},   {70, 140, 100, 140},  {140, 140, 170, 140}, {170, 140, 180, 140},
     {220, 40, 250, 40},   {220, 140, 250, 140}, {220, 240, 250, 240}, {290, 240, 330, 240},
     {330, 80, 330, 100},  {330, 180, 330, 200}, {330, 280, 330, 300}, {180, 40, 180, 140},
@@ -77,30 +77,30 @@ constexpr Template_Wire Four_Way_Wires[] = {
     {290, 40, 330, 40},   {290, 140, 330, 140}, {290, 340, 330, 340},
 };
 
-constexpr Template_Element One_Way_Elements[] = {
+constexpr Template_Element_Entry One_Way_Elements[] = {
     {In, 20, 70, 0, 0},   {Flt, 30, 70, 0, 1},  {Flt, 100, 70, 1, 2}, {Flt, 180, 70, 2, 3},
     {Flt, 250, 70, 3, 5}, {Out, 330, 70, 5, 4}, {Gnd, 330, 130, 4, 4},
 };
-constexpr Template_Wire One_Way_Wires[] = {
+constexpr Template_Wire_Entry One_Way_Wires[] = {
     {20, 70, 30, 70},   {70, 70, 100, 70},   {140, 70, 180, 70},
     {220, 70, 250, 70}, {330, 110, 330, 130}, {290, 70, 330, 70},
 };
 
-constexpr Template_Element Subwoofer_Elements[] = {
+constexpr Template_Element_Entry Subwoofer_Elements[] = {
     {In, 20, 30, 0, 0}, {Flt, 30, 30, 0, 1}, {Flt, 90, 30, 1, 2}, {Out, 130, 100, 2, 3},
     {Gnd, 130, 150, 3, 3},
 };
-constexpr Template_Wire Subwoofer_Wires[] = {
+constexpr Template_Wire_Entry Subwoofer_Wires[] = {
     {20, 30, 30, 30}, {70, 30, 90, 30}, {130, 30, 130, 100}, {130, 140, 130, 150},
 };
 
 // Two parallel paths from the one input; wire 4 runs left from the lower path, then up.
-constexpr Template_Element Subwoofer_Cabs_Elements[] = {
+constexpr Template_Element_Entry Subwoofer_Cabs_Elements[] = {
     {In, 20, 30, 0, 0},    {Flt, 30, 30, 0, 1},   {Flt, 90, 30, 1, 2},    {Out, 130, 100, 2, 3},
     {Gnd, 130, 150, 3, 3}, {Flt, 30, 270, 0, 4},  {Flt, 90, 270, 4, 5},   {Out, 130, 340, 5, 6},
     {Gnd, 130, 390, 6, 6},
 };
-constexpr Template_Wire Subwoofer_Cabs_Wires[] = {
+constexpr Template_Wire_Entry Subwoofer_Cabs_Wires[] = {
     {20, 30, 30, 30},    {70, 30, 90, 30},     {130, 30, 130, 100},  {130, 140, 130, 150},
     {30, 270, 20, 30},   {70, 270, 90, 270},   {130, 270, 130, 340}, {130, 380, 130, 390},
 };
@@ -108,7 +108,7 @@ constexpr Template_Wire Subwoofer_Cabs_Wires[] = {
 static_assert(std::size(Four_Way_Elements) <= Max_Elements && std::size(Four_Way_Wires) <= Max_Wires,
               "the largest template fits the tables");
 
-int BuildTemplate(std::span<const Template_Element> elements, std::span<const Template_Wire> wires,
+int BuildTemplate(std::span<const Template_Element_Entry> elements, std::span<const Template_Wire_Entry> wires,
                   int32_t nodeCount) {
     Work_Element_Count = static_cast<int32_t>(elements.size());
     Work_Wire_Count = static_cast<int32_t>(wires.size());
@@ -116,7 +116,7 @@ int BuildTemplate(std::span<const Template_Element> elements, std::span<const Te
     Editor_Tool_Mode = Tool_Draw;
 
     for (size_t slot = 0; slot < elements.size(); ++slot) {
-        const Template_Element& e = elements[slot];
+        const Template_Element_Entry& e = elements[slot];
         int32_t* layout = Work_Element_Layout[slot];
         layout[Layout_X1] = e.x;
         layout[Layout_Y1] = e.y;

@@ -6,8 +6,8 @@
 #include <windows.h>
 #include <mmdeviceapi.h>
 
-// Step 2 of every stream and of the endpoint lists: CoCreateInstance of the system's
-// MMDeviceEnumerator (CLSCTX_ALL), or the installed factory's enumerator.
+// Where every stream and every endpoint listing gets its enumerator: CoCreateInstance of
+// the system's MMDeviceEnumerator (CLSCTX_ALL), or the installed factory's enumerator.
 HRESULT CreateAudioDeviceEnumerator(IMMDeviceEnumerator** enumerator);
 
 using Audio_Enumerator_Factory = HRESULT (*)(IMMDeviceEnumerator** enumerator);

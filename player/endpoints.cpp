@@ -25,7 +25,8 @@ std::string AnsiName(const PROPVARIANT& value) {
     return name;
 }
 
-// Step 3 for endpoint i. Returns false when a call failed (the listing ends).
+// Lists endpoint i: its friendly name into the table and the list box, and its id when it
+// is the preferred one. Returns false when a call failed (the listing ends).
 bool ListOneEndpoint(IMMDeviceCollection* collection, int direction, UINT i, int preferred,
                      char (*names)[Endpoint_Name_Chars], HWND listBox) {
     IMMDevice* device = nullptr;

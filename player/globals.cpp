@@ -4,9 +4,6 @@
 #include <cstring>
 #include <cwchar>
 
-float Bin_Frequency[131072];
-float Screen_Frequency_Grid[2000];
-
 int Capture_Endpoint_Count = 0;
 int Render_Endpoint_Count = 0;
 char Capture_Device_Names[Endpoint_Slots][Endpoint_Name_Chars] = {};

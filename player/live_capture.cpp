@@ -12,7 +12,6 @@
 #include "player/wasapi_stream.h"
 #include "shell/preferences.h"
 #include "shell/shell.h"
-#include "shell/store.h"
 
 namespace {
 

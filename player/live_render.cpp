@@ -8,7 +8,6 @@
 #include "player/live_threads.h"
 #include "player/player.h"
 #include "player/wasapi_stream.h"
-#include "shell/store.h"
 
 namespace {
 

@@ -10,12 +10,7 @@
 #include "player/level_meter_scale.h"
 #include "player/live_block.h"
 #include "player/render_queue.h"
-
-// The linear frequency axis of every spectrum and design curve: bin k at k·fs/(8B) Hz, bin 0
-// stored as 0.01 Hz. Built when a player dialog opens (network/axes.h).
-extern float Bin_Frequency[131072];
-// The frequency of each column of a 2000-column logarithmic plot over the plot range.
-extern float Screen_Frequency_Grid[2000];
+#include "resources/resource_ids.h"  // the list boxes that show the endpoint lists
 
 // Stream directions; also the index of the endpoint tables below.
 constexpr int Stream_Capture = 0;
@@ -51,11 +46,6 @@ void ClearPreferredEndpointIds();
 // Writes `name` into slot `index` of a name table: bounded and terminated; an index outside
 // the table stores nothing. Returns false when nothing was stored.
 bool StoreEndpointName(char (*names)[Endpoint_Name_Chars], int index, const char* name);
-
-// The list boxes of the System-Wide Preferences window (shell/shell.h: Preferences_Window)
-// that show the endpoint lists.
-constexpr int Capture_Device_List = 10029;
-constexpr int Render_Device_List = 10030;
 
 // ---------------------------------------------------------------- live playback
 

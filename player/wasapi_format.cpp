@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "network/axes.h"
+
 namespace {
 
 const char* const Rate_Texts[3] = {"44100", "48000", "96000"};
@@ -23,73 +25,73 @@ Stream_Format MakeFormat(int channels, int rate, int bits, int validBits, uint32
 
 bool KnownRate(int rate) { return rate == 44100 || rate == 48000 || rate == 96000; }
 
-struct Coded_Text {
+struct Coded_Text_Entry {
     int32_t code;
     const char* text;
 };
 
 // One status line: its texts by result code, and for the success text a number to print.
 struct Line_Texts {
-    const Coded_Text* texts;
+    const Coded_Text_Entry* texts;
     int count;
 };
 
 template <size_t N>
-constexpr Line_Texts Line(const Coded_Text (&texts)[N]) { return {texts, static_cast<int>(N)}; }
+constexpr Line_Texts Line(const Coded_Text_Entry (&texts)[N]) { return {texts, static_cast<int>(N)}; }
 
-const Coded_Text Line1[] = {{Hr::Ok, "CoInitializeEx OK"},
+const Coded_Text_Entry Line1[] = {{Hr::Ok, "CoInitializeEx OK"},
                             {Hr::False, "CoInitializeEx S_FALSE"},
                             {Hr::ChangedMode, "CoInitializeEx RPC_E_CHANGED_MODE"}};
-const Coded_Text Line2[] = {{Hr::Ok, "CoCreateInstance OK"},
+const Coded_Text_Entry Line2[] = {{Hr::Ok, "CoCreateInstance OK"},
                             {Hr::ClassNotReg, "CoCreateInstance REGDB_E_CLASSNOTREG"},
                             {Hr::NoAggregation, "CoCreateInstance CLASS_E_NOAGGREGATION"},
                             {Hr::NoInterface, "CoCreateInstance E_NOINTERFACE"},
                             {Hr::Pointer, "CoCreateInstance E_POINTER"}};
-const Coded_Text Line3Default[] = {{Hr::Ok, "GetDefaultAudioEndpoint OK"},
+const Coded_Text_Entry Line3Default[] = {{Hr::Ok, "GetDefaultAudioEndpoint OK"},
                                    {Hr::Pointer, "GetDefaultAudioEndpoint E_POINTER"},
                                    {Hr::InvalidArg, "GetDefaultAudioEndpoint E_INVALIDARG"},
                                    {Hr::NotFound, "GetDefaultAudioEndpoint E_NOTFOUND"},
                                    {Hr::OutOfMemory, "GetDefaultAudioEndpoint E_OUTOFMEMORY"}};
-const Coded_Text Line3Device[] = {{Hr::Ok, "GetDevice OK"},
+const Coded_Text_Entry Line3Device[] = {{Hr::Ok, "GetDevice OK"},
                                   {Hr::Pointer, "GetDevice E_POINTER"},
                                   {Hr::InvalidArg, "GetDevice E_INVALIDARG"},
                                   {Hr::NotFound, "GetDevice E_NOTFOUND"},
                                   {Hr::OutOfMemory, "GetDevice E_OUTOFMEMORY"}};
-const Coded_Text Line4[] = {{Hr::Ok, "Activate OK"},
+const Coded_Text_Entry Line4[] = {{Hr::Ok, "Activate OK"},
                             {Hr::NoInterface, "Activate E_NOINTERFACE"},
                             {Hr::Pointer, "Activate E_POINTER"},
                             {Hr::InvalidArg, "Activate E_INVALIDARG"},
                             {Hr::OutOfMemory, "Activate E_OUTOFMEMORY"},
                             {Hr::DeviceInvalidated, "Activate AUDCLNT_E_DEVICE_INVALIDATED"}};
-const Coded_Text Line5[] = {{Hr::Ok, "GetDevicePeriod OK, %d ms Period"}};
-const Coded_Text Line6Capturing[] = {
+const Coded_Text_Entry Line5[] = {{Hr::Ok, "GetDevicePeriod OK, %d ms Period"}};
+const Coded_Text_Entry Line6Capturing[] = {
     {Hr::Ok, "Capturing IsFormatSupported OK"},
     {Hr::UnsupportedFormat, "Capturing AUDCLNT_E_UNSUPPORTED_FORMAT"},
     {Hr::Pointer, "Capturing E_POINTER"},
     {Hr::InvalidArg, "Capturing E_INVALIDARG"},
     {Hr::DeviceInvalidated, "Capturing AUDCLNT_E_DEVICE_INVALIDATED"},
     {Hr::ServiceNotRunning, "Capturing AUDCLNT_E_SERVICE_NOT_RUNNING"}};
-const Coded_Text Line6Rendering[] = {
+const Coded_Text_Entry Line6Rendering[] = {
     {Hr::Ok, "Rendering IsFormatSupported OK"},
     {Hr::UnsupportedFormat, "Rendering AUDCLNT_E_UNSUPPORTED_FORMAT"},
     {Hr::Pointer, "Rendering E_POINTER"},
     {Hr::InvalidArg, "Rendering E_INVALIDARG"},
     {Hr::DeviceInvalidated, "Rendering AUDCLNT_E_DEVICE_INVALIDATED"},
     {Hr::ServiceNotRunning, "Rendering AUDCLNT_E_SERVICE_NOT_RUNNING"}};
-const Coded_Text Line6MeasureCapture[] = {{Hr::Ok, "IsFormatSupported OK"},
+const Coded_Text_Entry Line6MeasureCapture[] = {{Hr::Ok, "IsFormatSupported OK"},
                                           {Hr::UnsupportedFormat, "AUDCLNT_E_UNSUPPORTED_FORMAT"},
                                           {Hr::Pointer, "E_POINTER"},
                                           {Hr::InvalidArg, "E_INVALIDARG"},
                                           {Hr::DeviceInvalidated, "AUDCLNT_E_DEVICE_INVALIDATED"},
                                           {Hr::ServiceNotRunning, "AUDCLNT_E_SERVICE_NOT_RUNNING"}};
-const Coded_Text Line6MeasureRender[] = {
+const Coded_Text_Entry Line6MeasureRender[] = {
     {Hr::Ok, "IsFormatSupported OK"},
     {Hr::UnsupportedFormat, "IsFormatSupported AUDCLNT_E_UNSUPPORTED_FORMAT"},
     {Hr::Pointer, "IsFormatSupported E_POINTER"},
     {Hr::InvalidArg, "IsFormatSupported E_INVALIDARG"},
     {Hr::DeviceInvalidated, "IsFormatSupported AUDCLNT_E_DEVICE_INVALIDATED"},
     {Hr::ServiceNotRunning, "IsFormatSupported AUDCLNT_E_SERVICE_NOT_RUNNING"}};
-const Coded_Text Line7[] = {
+const Coded_Text_Entry Line7[] = {
     {Hr::Ok, "Initialize OK, %d Duration"},
     {Hr::AlreadyInitialized, "Initialize AUDCLNT_E_ALREADY_INITIALIZED"},
     {Hr::WrongEndpointType, "Initialize AUDCLNT_E_WRONG_ENDPOINT_TYPE"},
@@ -107,25 +109,25 @@ const Coded_Text Line7[] = {
     {Hr::Pointer, "Initialize E_POINTER"},
     {Hr::InvalidArg, "Initialize E_INVALIDARG"},
     {Hr::OutOfMemory, "Initialize E_OUTOFMEMORY"}};
-const Coded_Text Line8[] = {{Hr::Ok, "CreateEvent OK"}, {Hr::Fail, "E_FAIL"}};
-const Coded_Text Line9[] = {
+const Coded_Text_Entry Line8[] = {{Hr::Ok, "CreateEvent OK"}, {Hr::Fail, "E_FAIL"}};
+const Coded_Text_Entry Line9[] = {
     {Hr::Ok, "SetEventHandle OK"},
     {Hr::InvalidArg, "SetEventHandle E_INVALIDARG"},
     {Hr::EventHandleNotExpected, "SetEventHandle AUDCLNT_E_EVENTHANDLE_NOT_EXPECTED"},
     {Hr::NotInitialized, "SetEventHandle AUDCLNT_E_NOT_INITIALIZED"},
     {Hr::DeviceInvalidated, "SetEventHandle AUDCLNT_E_DEVICE_INVALIDATED"},
     {Hr::ServiceNotRunning, "SetEventHandle AUDCLNT_E_SERVICE_NOT_RUNNING"}};
-const Coded_Text Line10[] = {{Hr::Ok, "GetBufferSize OK, %d Frames"},
+const Coded_Text_Entry Line10[] = {{Hr::Ok, "GetBufferSize OK, %d Frames"},
                              {Hr::NotInitialized, "GetBufferSize AUDCLNT_E_NOT_INITIALIZED"},
                              {Hr::ServiceNotRunning, "GetBufferSize AUDCLNT_E_SERVICE_NOT_RUNNING"},
                              {Hr::Pointer, "GetBufferSize E_POINTER"}};
-const Coded_Text Line11[] = {{Hr::Ok, "GetService OK"},
+const Coded_Text_Entry Line11[] = {{Hr::Ok, "GetService OK"},
                              {Hr::NoInterface, "GetService E_NOINTERFACE"},
                              {Hr::NotInitialized, "GetService AUDCLNT_E_NOT_INITIALIZED"},
                              {Hr::WrongEndpointType, "GetService AUDCLNT_E_WRONG_ENDPOINT_TYPE"},
                              {Hr::DeviceInvalidated, "GetService AUDCLNT_E_DEVICE_INVALIDATED"},
                              {Hr::ServiceNotRunning, "GetService AUDCLNT_E_SERVICE_NOT_RUNNING"}};
-const Coded_Text Line12[] = {{Hr::Ok, "Start OK"},
+const Coded_Text_Entry Line12[] = {{Hr::Ok, "Start OK"},
                              {Hr::NotInitialized, "Start AUDCLNT_E_NOT_INITIALIZED"},
                              {Hr::ServiceNotRunning, "Start AUDCLNT_E_SERVICE_NOT_RUNNING"},
                              {Hr::Pointer, "Start E_POINTER"}};
@@ -164,8 +166,7 @@ int SamplingRateOfIndex(int samplingIndex) {
 }
 
 int BlockFramesOfSize(int bufferSizeIndex) {
-    if (bufferSizeIndex < 0 || bufferSizeIndex > 3) return 0;
-    return 512 << bufferSizeIndex;
+    return BlockFramesOf(bufferSizeIndex);
 }
 
 bool CaptureStreamFormat(int inputsMode, int sample24Bit, int rate, Stream_Format& out) {

@@ -4,9 +4,9 @@
 
 #include <cstring>
 
+#include "engine/engine.h"
 #include "platform/audio_devices.h"
 #include "player/player.h"
-#include "shell/store.h"
 
 // The status texts are chosen by the SDK's codes.
 static_assert(Hr::Pointer == E_POINTER && Hr::InvalidArg == E_INVALIDARG && Hr::Fail == E_FAIL);
@@ -41,7 +41,7 @@ namespace {
 // KSDATAFORMAT_SUBTYPE_PCM, spelled out: the SDK headers only declare it.
 const GUID Pcm_Sub_Format = {0x00000001, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
 
-// Fills `text` from the step's result (or keeps the previous text) and draws it as line
+// Fills `text` from the call's result (or keeps the previous text) and draws it as line
 // `line` when status lines are on.
 void PaintStatusLine(Wasapi_Stream& s, int line, HRESULT result, int64_t value = 0) {
     const Wasapi_Stream_Options& o = *s.options;
@@ -54,8 +54,9 @@ void PaintStatusLine(Wasapi_Stream& s, int line, HRESULT result, int64_t value =
     }
 }
 
-// Step result: stored, painted, and true when the opening goes on.
-bool Step(Wasapi_Stream& s, int line, HRESULT result, int64_t value = 0) {
+// The result of one opening call: stored, painted on its status line, and true when the
+// opening goes on.
+bool ReportOnStatusLine(Wasapi_Stream& s, int line, HRESULT result, int64_t value = 0) {
     s.status = result;
     PaintStatusLine(s, line, result, value);
     return SUCCEEDED(result);
@@ -77,7 +78,8 @@ WAVEFORMATEXTENSIBLE ExtensibleFormat(const Stream_Format& f) {
 }
 static_assert(sizeof(WAVEFORMATEXTENSIBLE) - sizeof(WAVEFORMATEX) == 22);
 
-// Step 12: one silent block in the device buffer before the start.
+// A render stream starts with one silent block in the device buffer, so the first period
+// plays silence rather than whatever the buffer held.
 HRESULT PrefillSilence(Wasapi_Stream& s) {
     const Wasapi_Stream_Options& o = *s.options;
     BYTE* data = nullptr;
@@ -90,21 +92,22 @@ HRESULT PrefillSilence(Wasapi_Stream& s) {
     return s.render->ReleaseBuffer(s.bufferFrames, 0);
 }
 
-// Steps 1 to 14. Returns false when the stream goes straight to the release.
+// Opens the stream from COM entry to the MMCSS and window-manager settings, one status line
+// per call. Returns false when the stream goes straight to the release.
 bool OpenStream(Wasapi_Stream& s, const wchar_t* endpointId) {
     const Wasapi_Stream_Options& o = *s.options;
     const Audio_Thread_Calls& calls = AudioThreadCalls();
 
     const HRESULT entered = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     s.comEntered = SUCCEEDED(entered);
-    if (!Step(s, 1, entered)) return false;
-    if (!Step(s, 2, CreateAudioDeviceEnumerator(&s.enumerator))) return false;
-    if (!Step(s, 3, s.enumerator->GetDevice(endpointId, &s.device))) return false;
-    if (!Step(s, 4, s.device->Activate(__uuidof(IAudioClient), CLSCTX_ALL, nullptr,
+    if (!ReportOnStatusLine(s, 1, entered)) return false;
+    if (!ReportOnStatusLine(s, 2, CreateAudioDeviceEnumerator(&s.enumerator))) return false;
+    if (!ReportOnStatusLine(s, 3, s.enumerator->GetDevice(endpointId, &s.device))) return false;
+    if (!ReportOnStatusLine(s, 4, s.device->Activate(__uuidof(IAudioClient), CLSCTX_ALL, nullptr,
                                        reinterpret_cast<void**>(&s.client))))
         return false;
     const HRESULT period = s.client->GetDevicePeriod(nullptr, &s.minimumPeriod);
-    if (!Step(s, 5, period, s.minimumPeriod)) return false;
+    if (!ReportOnStatusLine(s, 5, period, s.minimumPeriod)) return false;
 
     // A mode, rate or size outside the tables leaves nothing to ask for.
     WAVEFORMATEXTENSIBLE format = ExtensibleFormat(o.format);
@@ -112,10 +115,10 @@ bool OpenStream(Wasapi_Stream& s, const wchar_t* endpointId) {
         o.format.channels && o.tableDuration >= 0 && o.blockFrames > 0
             ? s.client->IsFormatSupported(AUDCLNT_SHAREMODE_EXCLUSIVE, &format.Format, nullptr)
             : E_INVALIDARG;
-    if (!Step(s, 6, supported)) return false;
+    if (!ReportOnStatusLine(s, 6, supported)) return false;
 
     s.duration = ChooseStreamDuration(o.tableDuration, s.minimumPeriod);
-    if (!Step(s, 7, s.client->Initialize(AUDCLNT_SHAREMODE_EXCLUSIVE, AUDCLNT_STREAMFLAGS_EVENTCALLBACK,
+    if (!ReportOnStatusLine(s, 7, s.client->Initialize(AUDCLNT_SHAREMODE_EXCLUSIVE, AUDCLNT_STREAMFLAGS_EVENTCALLBACK,
                                          s.duration, s.duration, &format.Format, nullptr),
               s.duration))
         return false;
@@ -126,10 +129,10 @@ bool OpenStream(Wasapi_Stream& s, const wchar_t* endpointId) {
         if (!o.silentEventFailure) PaintStatusLine(s, 8, E_FAIL);
         return false;
     }
-    Step(s, 8, S_OK);
-    if (!Step(s, 9, s.client->SetEventHandle(s.deviceEvent))) return false;
+    ReportOnStatusLine(s, 8, S_OK);
+    if (!ReportOnStatusLine(s, 9, s.client->SetEventHandle(s.deviceEvent))) return false;
     const HRESULT sized = s.client->GetBufferSize(&s.bufferFrames);
-    if (!Step(s, 10, sized, s.bufferFrames)) return false;
+    if (!ReportOnStatusLine(s, 10, sized, s.bufferFrames)) return false;
     // The loops move exactly one block per device period; a device that insists on another
     // buffer size would be driven out of step, so it is refused.
     if (s.bufferFrames != static_cast<UINT32>(o.blockFrames)) {
@@ -140,7 +143,7 @@ bool OpenStream(Wasapi_Stream& s, const wchar_t* endpointId) {
                                                    : reinterpret_cast<void**>(&s.render);
     const IID& serviceId =
         o.direction == Stream_Capture ? __uuidof(IAudioCaptureClient) : __uuidof(IAudioRenderClient);
-    if (!Step(s, 11, s.client->GetService(serviceId, service))) return false;
+    if (!ReportOnStatusLine(s, 11, s.client->GetService(serviceId, service))) return false;
 
     if (o.prefillBlock && s.render) {
         s.status = PrefillSilence(s);
@@ -160,9 +163,10 @@ bool OpenStream(Wasapi_Stream& s, const wchar_t* endpointId) {
     return true;
 }
 
-bool StartClient(Wasapi_Stream& s) { return Step(s, 12, s.client->Start()); }
+bool StartClient(Wasapi_Stream& s) { return ReportOnStatusLine(s, 12, s.client->Start()); }
 
-// Step 15. Returns false when the loop must not run.
+// Signals readiness, waits for the partner stream where the timing asks for it, and starts
+// the client. Returns false when the loop must not run.
 bool HandshakeAndStart(Wasapi_Stream& s) {
     const Wasapi_Stream_Options& o = *s.options;
     if (o.readySignal) SetEvent(o.readySignal);
@@ -184,7 +188,7 @@ void ReleaseCom(T*& object) {
     object = nullptr;
 }
 
-// Step R.
+// Releases everything the opening obtained, in reverse order, whatever step it reached.
 void ReleaseStream(Wasapi_Stream& s) {
     const Wasapi_Stream_Options& o = *s.options;
     if (s.deviceEvent) CloseHandle(s.deviceEvent);

@@ -13,7 +13,7 @@
 
 #include "player/wasapi_format.h"
 
-// What the stream does with the desktop window manager's MMCSS (step 14).
+// What the stream does with the desktop window manager's MMCSS once it is open.
 enum Dwm_Switch {
     Dwm_Untouched,
     Dwm_Off_Status,   // switched off; the result becomes the status (without ending the opening)
@@ -29,7 +29,7 @@ struct Status_Line_Record {
 struct Wasapi_Stream_Options {
     int direction = 0;                        // Stream_Capture or Stream_Render
     Status_Text_Set texts = Texts_Playback_Capture;
-    Stream_Format format{};                   // channels 0: no usable format (step 6 fails)
+    Stream_Format format{};                   // channels 0: no usable format (the format check fails)
     int64_t tableDuration = 0;                // 100-ns units; 0 = the device's minimum period
     int blockFrames = 0;                      // frames the loop moves per period
 
@@ -42,7 +42,7 @@ struct Wasapi_Stream_Options {
     int silentEventFailure = 0;               // no line when the device event cannot be made
     Status_Line_Record* statusRecord = nullptr;  // also noted here when painted
 
-    // Steps 12 to 14.
+    // The start of the stream: the silent pre-fill, the thread priority and the window manager.
     uint8_t* prefillBlock = nullptr;          // cleared and one block of it pre-filled
     size_t prefillClearBytes = 0;
     int proAudio = 0;
@@ -128,7 +128,7 @@ struct Wasapi_Stream {
     char text[Status_Text_Chars];
 };
 
-// The thread's own loop (step 16). It runs after a successful start; it calls StopStream on
+// The thread's own loop. It runs after a successful start; it calls StopStream on
 // every way out except a failed buffer call, whose result it leaves in `status`.
 using Stream_Loop = void (*)(Wasapi_Stream& stream, void* context);
 

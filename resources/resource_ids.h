@@ -63,3 +63,20 @@
 
 // MDI children are listed at the end of the File menu with ids from here on.
 #define IDM_FIRST_MDI_CHILD       40
+
+#ifndef RC_INVOKED
+// Controls that code addresses by id and no template of the script names yet.
+
+// The list boxes of the System-Wide Preferences window (shell/shell.h: Preferences_Window)
+// that show the endpoint lists.
+constexpr int Capture_Device_List = 10029;
+constexpr int Render_Device_List = 10030;
+
+// The enclosure diffraction calculator: the labels and mode check boxes its example presets set.
+constexpr int Baffle_Mic_Label_Id = 102;
+constexpr int Baffle_Driver1_Label_Id = 140;
+constexpr int Baffle_Add_Check_Id = 7025;
+constexpr int Baffle_Insert_Check_Id = 7026;
+constexpr int Baffle_Delete_Check_Id = 7027;
+constexpr int Baffle_Move_Check_Id = 7009;
+#endif

@@ -5,25 +5,29 @@
 #include <iterator>
 
 #include "driverdata/driverdata.h"
+#include "engine/real_transform.h"
+#include "engine/worker_handover.h"
 #include "network/network.h"
 #include "network/network_outputs.h"
 #include "network/pane_store.h"
+#include "network/pane_window.h"
 #include "network/templates.h"
 #include "platform/message_box.h"
 #include "resources/resource_ids.h"
 #include "shell/busy_rules.h"
 #include "shell/gdi_set.h"
+#include "shell/layout_window.h"
 #include "shell/menu_commands.h"
 #include "shell/name_proposal.h"
 #include "shell/preferences.h"
 #include "shell/shell.h"
-#include "shell/store.h"
+#include "store/store.h"
 
 namespace {
 
 enum class Background { Button_Face, Window, Child };
 
-struct Class_Spec {
+struct Class_Entry {
     const char* name;
     WNDPROC procedure;   // DefMDIChildProc until the window's own procedure exists
     Background background;
@@ -31,24 +35,24 @@ struct Class_Spec {
 };
 
 // Registered in this order.
-const Class_Spec Window_Classes[] = {
+const Class_Entry Window_Classes[] = {
     {"Frame", FrameWndProc, Background::Button_Face, 0},
     {"SPL_Plotting", DefMDIChildProcA, Background::Child, 0},
-    {"Splitter", DefMDIChildProcA, Background::Window, 2},
-    {"Splitter1", DefMDIChildProcA, Background::Window, 2},
-    {"Splitter2", DefMDIChildProcA, Background::Window, 2},
-    {"Splitter3", DefMDIChildProcA, Background::Window, 2},
-    {"Splitter4", DefMDIChildProcA, Background::Window, 2},
-    {"Splitter5", DefMDIChildProcA, Background::Window, 2},
-    {"Pane 1", DefMDIChildProcA, Background::Window, 2},
-    {"Pane 2", DefMDIChildProcA, Background::Window, 2},
-    {"Pane 3", DefMDIChildProcA, Background::Window, 2},
-    {"Pane 4", DefMDIChildProcA, Background::Window, 2},
-    {"Pane 5", DefMDIChildProcA, Background::Window, 2},
-    {"Pane 6", DefMDIChildProcA, Background::Window, 2},
-    {"Pane 7", DefMDIChildProcA, Background::Window, 2},
-    {"Pane 8", DefMDIChildProcA, Background::Window, 2},
-    {"Pane 9", DefMDIChildProcA, Background::Window, 2},
+    {"Splitter", HomeTheatreLayoutWndProc, Background::Window, 2},
+    {"Splitter1", StereoLayoutWndProc, Background::Window, 2},
+    {"Splitter2", QuadroLayoutWndProc, Background::Window, 2},
+    {"Splitter3", Kzr52LayoutWndProc, Background::Window, 2},
+    {"Splitter4", Kzr72LayoutWndProc, Background::Window, 2},
+    {"Splitter5", Kzr22LayoutWndProc, Background::Window, 2},
+    {"Pane 1", PaneWndProc1, Background::Window, 2},
+    {"Pane 2", PaneWndProc2, Background::Window, 2},
+    {"Pane 3", PaneWndProc3, Background::Window, 2},
+    {"Pane 4", PaneWndProc4, Background::Window, 2},
+    {"Pane 5", PaneWndProc5, Background::Window, 2},
+    {"Pane 6", PaneWndProc6, Background::Window, 2},
+    {"Pane 7", PaneWndProc7, Background::Window, 2},
+    {"Pane 8", PaneWndProc8, Background::Window, 2},
+    {"Pane 9", PaneWndProc9, Background::Window, 2},
     {"Editor_Child", DefMDIChildProcA, Background::Child, 2},
     {"Diffraction_Child", DefMDIChildProcA, Background::Child, 2},
     {"PenColour_Child", DefMDIChildProcA, Background::Button_Face, 2},
@@ -74,7 +78,7 @@ HBRUSH ClassBackground(Background background) {
 }
 
 void RegisterWindowClasses() {
-    for (const Class_Spec& spec : Window_Classes) {
+    for (const Class_Entry& spec : Window_Classes) {
         WNDCLASSA windowClass{};
         windowClass.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
         windowClass.lpfnWndProc = spec.procedure;
@@ -89,7 +93,7 @@ void RegisterWindowClasses() {
 }
 
 void UnregisterWindowClasses() {
-    for (const Class_Spec& spec : Window_Classes) UnregisterClassA(spec.name, App_Instance);
+    for (const Class_Entry& spec : Window_Classes) UnregisterClassA(spec.name, App_Instance);
 }
 
 void MeasureScreen() {
@@ -163,6 +167,7 @@ void TakeStartBranch() {
         SetTimer(Frame_Window, Autostart_Timer, 100, nullptr);
         break;
     case Start_Branch::Normal:
+        OpenStereoLayout();
         CreateFrameDialog(Frame_Dialog::System_Design, Frame_Window);
         break;
     case Start_Branch::Player:
@@ -249,6 +254,7 @@ bool StartUp(HINSTANCE instance, int showCommand) {
         ShutDown();
         return false;
     }
+    BuildTransformTables(FftArrays{Fft_Ip_Work, Fft_W_Table});
     FillDefaults();
     LoadPreferences(Program_Dir);
     CreateFrame(showCommand);
@@ -277,6 +283,8 @@ void ShutDown() {
     g_exitConfirmed = true;
     if (Frame_Window) DestroyWindow(Frame_Window);   // its children and dialogs go with it
     ForgetDestroyedWindows();
+    // A worker of a stopped run may still be finishing a block in the buffers freed here.
+    WaitUntilEngineWorkersQuiet(2 * Worker_Wait_Ms + 1000);
     FreeWorkBuffers1();
     FreeWorkBuffers2();
     FreeWorkBuffers3();

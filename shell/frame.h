@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include "shell/client_area.h"  // Client_Width, Client_Height: the frame measures them
+
 constexpr UINT_PTR Autostart_Timer = 10100;       // starts the autostart chain
 constexpr UINT_PTR Autostart_Buttons_Timer = 10101;
 
@@ -23,9 +25,3 @@ int RunMessageLoop();
 void ShutDown();
 
 int SorvantiMain(HINSTANCE instance, int showCommand);
-
-// The exit question, shared by the close box and File > Exit. Refused while audio runs;
-// otherwise the preferences file is written first and then the user decides. Confirmed
-// posts the quit message; the release follows in ShutDown.
-enum class Exit_Answer { Refused, Declined, Confirmed };
-Exit_Answer AskToExit(HWND frame);

@@ -37,13 +37,13 @@ HBRUSH Gdi_Blue_Brushes[Gdi_Gradient_Steps];
 
 namespace {
 
-struct Font_Spec {
+struct Font_Entry {
     HFONT* font;
     const char* face;
     int height, width, weight;
 };
 
-constexpr Font_Spec Fonts[] = {
+constexpr Font_Entry Fonts[] = {
     {&Gdi_Font_Small, "Helv", 6, 4, 100},
     {&Gdi_Font_Title, "Arial", 24, 14, 700},
     {&Gdi_Font_Label, "Arial", 12, 5, 100},
@@ -51,14 +51,14 @@ constexpr Font_Spec Fonts[] = {
 
 // Pens and brushes in one list so that they are made in the order drawing code expects to
 // find them documented; exactly one of pen and brush is set per row.
-struct Pen_Brush_Spec {
+struct Pen_Brush_Entry {
     HPEN* pen;
     HBRUSH* brush;
     int width;
     COLORREF colour;
 };
 
-const Pen_Brush_Spec Pens_And_Brushes[] = {
+const Pen_Brush_Entry Pens_And_Brushes[] = {
     {&Gdi_Pen_Black, nullptr, 1, RGB(0, 0, 0)},
     {&Gdi_Pen_Dark_Red, nullptr, 1, RGB(164, 0, 0)},
     {&Gdi_Pen_Blue, nullptr, 1, RGB(0, 0, 192)},
@@ -107,12 +107,12 @@ void Delete(Handle& object) {
 }  // namespace
 
 void CreateGdiSet() {
-    for (const Font_Spec& spec : Fonts)
+    for (const Font_Entry& spec : Fonts)
         *spec.font = CreateFontA(spec.height, spec.width, 0, 0, spec.weight, FALSE, FALSE, FALSE,
                                  ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                                  DEFAULT_QUALITY, FF_SWISS | FIXED_PITCH, spec.face);
     Gdi_Font_System = static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
-    for (const Pen_Brush_Spec& spec : Pens_And_Brushes) {
+    for (const Pen_Brush_Entry& spec : Pens_And_Brushes) {
         if (spec.pen) *spec.pen = CreatePen(PS_SOLID, spec.width, spec.colour);
         if (spec.brush) *spec.brush = CreateSolidBrush(spec.colour);
     }
@@ -121,9 +121,9 @@ void CreateGdiSet() {
 }
 
 void DeleteGdiSet() {
-    for (const Font_Spec& spec : Fonts) Delete(*spec.font);
+    for (const Font_Entry& spec : Fonts) Delete(*spec.font);
     Gdi_Font_System = nullptr;
-    for (const Pen_Brush_Spec& spec : Pens_And_Brushes) {
+    for (const Pen_Brush_Entry& spec : Pens_And_Brushes) {
         if (spec.pen) Delete(*spec.pen);
         if (spec.brush) Delete(*spec.brush);
     }

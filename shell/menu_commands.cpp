@@ -7,15 +7,14 @@
 #include "platform/message_box.h"
 #include "resources/resource_ids.h"
 #include "shell/busy_rules.h"
-#include "shell/frame.h"
 #include "shell/name_proposal.h"
 #include "shell/preferences.h"
 #include "shell/shell.h"
-#include "shell/store.h"
+#include "store/store.h"
 
 namespace {
 
-struct Dialog_Spec {
+struct Dialog_Entry {
     const char* templateName;
     DLGPROC procedure;   // null until the dialog's subsystem provides it: nothing is created
     HWND* handle;
@@ -24,7 +23,7 @@ struct Dialog_Spec {
 };
 
 // Indexed by Frame_Dialog.
-const Dialog_Spec Dialogs[] = {
+const Dialog_Entry Dialogs[] = {
     {"ComponentCADSelection", nullptr, &Design_Dialog, 6, 232, 678},
     {"Player_SX", nullptr, &Player_Dialog, 14, 280, 445},
     {"WAVE_Player_SX", nullptr, &Wav_Player_Dialog, 21, 280, 460},
@@ -93,7 +92,7 @@ void OpenHelpFile(HWND frame) {
 }  // namespace
 
 void CreateFrameDialog(Frame_Dialog which, HWND owner) {
-    const Dialog_Spec& spec = Dialogs[static_cast<int>(which)];
+    const Dialog_Entry& spec = Dialogs[static_cast<int>(which)];
     if (*spec.handle || !spec.procedure) return;
     HWND dialog = CreateDialogParamA(App_Instance, spec.templateName, owner, spec.procedure, 0);
     if (!dialog) return;

@@ -30,6 +30,13 @@ void CloseMdiTools();
 // its name when no proposal can be made).
 void ProposeDriverSaveName();
 
+// The exit question, shared by the close box and File > Exit (it lives with the frame, which
+// knows whether the quit is already on its way). Refused while audio runs; otherwise the
+// preferences file is written first and then the user decides. Confirmed posts the quit
+// message; the release follows in ShutDown.
+enum class Exit_Answer { Refused, Declined, Confirmed };
+Exit_Answer AskToExit(HWND frame);
+
 // Frame_Title = base title + " - " + path, shown as the frame's caption.
 void SetFrameTitleToPath(const char* path);
 // Replaces the text of a File menu item (113 and 114 show the remembered files).

@@ -7,7 +7,7 @@
 #include "platform/message_box.h"
 #include "platform/record_file.h"
 #include "platform/record_text.h"
-#include "shell/store.h"
+#include "shell/client_area.h"
 
 namespace {
 
@@ -19,11 +19,11 @@ constexpr Pen_Entry Default_Pens[Pen_Count] = {
     {164, 0, 0, 1, 1},     {0, 0, 164, 1, 1},     {128, 128, 128, 1, 1},
 };
 
-struct Default_Slot {
+struct Default_Placement_Entry {
     int slot;
     Placement rect;
 };
-constexpr Default_Slot Default_Placements[] = {
+constexpr Default_Placement_Entry Default_Placements[] = {
     {0, {0, 0, 900, 500}},      {1, {150, 450, 820, 230}},  {2, {0, 0, 900, 500}},
     {3, {0, 0, 1016, 720}},     {4, {0, 0, 675, 455}},      {5, {0, 460, 675, 255}},
     {6, {660, 60, 355, 652}},   {7, {0, 0, 900, 500}},      {8, {10, 10, 1000, 800}},
@@ -155,8 +155,7 @@ char Merge_First_Buffer_Text[5] = "4";
 char Merge_Second_Buffer_Text[5] = "5";
 char Add_Diffraction_Buffer_Text[5] = "5";
 
-int Client_Width;
-int Client_Height;
+Preferences_Record* Pref_Data;  // a block of the working store (store/store.cpp)
 
 int InitPreferenceRecord(Preferences_Record* record) {
     Preferences_Record& r = *record;
@@ -229,13 +228,13 @@ namespace {
 // The image fields that travel unchanged between a working variable and the record, in
 // both directions. Fields with a rule of their own (pens, placements, plot-control order,
 // the rate index, range-checked indices) are handled beside the table.
-struct Image_Field {
+struct Image_Field_Entry {
     size_t offset;
     void* variable;
     size_t bytes;
 };
 #define SX_IMAGE(field, variable) {offsetof(Preferences_Record, field), &(variable), sizeof(variable)}
-const Image_Field Image_Fields[] = {
+const Image_Field_Entry Image_Fields[] = {
     // Only entries 0..14 of Curve_Select_Flags are stored.
     {offsetof(Preferences_Record, Curve_Select_Flags), Curve_Select_Flags, sizeof(int32_t) * Stored_Pen_Selections},
     SX_IMAGE(Invert_Mls_Data, Invert_Mls_Data),
@@ -293,7 +292,7 @@ const Image_Field Image_Fields[] = {
 int ApplyPreferenceRecord() {
     const Preferences_Record& r = *Pref_Data;
     const char* base = reinterpret_cast<const char*>(&r);
-    for (const Image_Field& f : Image_Fields) std::memcpy(f.variable, base + f.offset, f.bytes);
+    for (const Image_Field_Entry& f : Image_Fields) std::memcpy(f.variable, base + f.offset, f.bytes);
     // Texts come terminated from the file reader, so the copies above are terminated too.
     // Indices that choose table entries fall back to their defaults when out of range.
     Plot_Start_Freq_Index = InRange(r.Plot_Start_Freq_Index, 0, 7) ? r.Plot_Start_Freq_Index : 3;
@@ -315,7 +314,7 @@ int ApplyPreferenceRecord() {
 int CollectPreferenceRecord() {
     Preferences_Record& r = *Pref_Data;
     char* base = reinterpret_cast<char*>(&r);
-    for (const Image_Field& f : Image_Fields) std::memcpy(base + f.offset, f.variable, f.bytes);
+    for (const Image_Field_Entry& f : Image_Fields) std::memcpy(base + f.offset, f.variable, f.bytes);
     r.Plot_Start_Freq_Index = Plot_Start_Freq_Index;
     r.Plot_Stop_Freq_Index = Plot_Stop_Freq_Index;
     r.Output_Layout = Output_Layout;

@@ -5,12 +5,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/dimensions.h"
+
 constexpr int Pen_Count = 19;             // curve kinds with a pen of their own
 constexpr int Stored_Pen_Selections = 15; // Curve_Select_Flags entries kept in the file
 constexpr int Placement_Slots = 90;
 constexpr int Plot_Control_Count = 12;
 constexpr int Profile_Count = 10;
-constexpr int Path_Text = 2048;
 
 struct Pen_Entry {
     int32_t red, green, blue;
@@ -127,6 +128,9 @@ static_assert(offsetof(Preferences_Record, Impulse_Zoom) == 0xA784);
 static_assert(offsetof(Preferences_Record, Copy_Master_Buffer_Text) == 0xA794);
 static_assert(offsetof(Preferences_Record, Profile_Paths) == 0xA7C6);
 
+// The record itself, in the working store.
+extern Preferences_Record* Pref_Data;
+
 // Working variables: images of the record's fields, used by the whole program.
 extern int Plot_Start_Freq_Index;       // 0..7
 extern int Plot_Stop_Freq_Index;        // 0..7
@@ -183,10 +187,6 @@ extern char Buffer_Add_Delay_Index_Text[5];
 extern char Merge_First_Buffer_Text[5];
 extern char Merge_Second_Buffer_Text[5];
 extern char Add_Diffraction_Buffer_Text[5];
-
-// The usable MDI client size; the placement clamp keeps every window inside it.
-extern int Client_Width;
-extern int Client_Height;
 
 int InitPreferenceRecord(Preferences_Record* record);
 int ApplyPreferenceRecord();

@@ -5,7 +5,8 @@
 
 #include <windows.h>
 
-constexpr int Shell_Path_Text = 2048;
+#include "platform/dimensions.h"
+
 
 extern HINSTANCE App_Instance;
 extern HICON App_Icon;                     // "MyIcon", icon of every window class
@@ -16,9 +17,9 @@ extern HMENU Main_Menu_Handle;             // "Main_Menu"
 extern HMENU File_Menu_Handle;             // its first pop-up, also the MDI window menu
 extern int Screen_Width;                   // SM_CXSCREEN
 extern int Work_Area_Bottom;               // bottom of the desktop work area
-extern char Program_Dir[Shell_Path_Text];        // current directory at start, with '\'
-extern char Program_File_Path[Shell_Path_Text];  // Program_Dir + a file name, built per use
-extern char Frame_Title[Shell_Path_Text];        // the frame's caption
+extern char Program_Dir[Path_Text];        // current directory at start, with '\'
+extern char Program_File_Path[Path_Text];  // Program_Dir + a file name, built per use
+extern char Frame_Title[Path_Text];        // the frame's caption
 
 // 1 while the frame or a pane runs a file or modal dialog: the live hot keys ignore keys.
 extern int Hotkeys_Suspended;
@@ -44,21 +45,21 @@ extern HWND Preferences_Window;
 extern HWND Pen_Colour_Window;
 // Layout windows: 0 Home Theatre, 1 Stereo, 2 Quadro, 3 5.2 KZR, 4 7.2 KZR, 5 2.2 KZR.
 extern HWND Layout_Windows[6];
-extern HWND Pane_Windows[9];      // entry k - 1 for channel k
+extern HWND Pane_Windows[Channel_Count];      // entry k - 1 for channel k
 
 // File dialog buffers; each keeps the last name its dialog returned.
-extern char Driver_File_Path[Shell_Path_Text];
-extern char Driver_File_Title[Shell_Path_Text];
-extern char Project_File_Path[Shell_Path_Text];
-extern char Project_File_Title[Shell_Path_Text];
-extern char Export_File_Path[Shell_Path_Text];
-extern char Export_File_Title[Shell_Path_Text];
-extern char Imp_File_Path[Shell_Path_Text];
-extern char Imp_File_Title[Shell_Path_Text];
-extern char Lms_File_Path[Shell_Path_Text];
-extern char Lms_File_Title[Shell_Path_Text];
-extern char Clio_File_Path[Shell_Path_Text];
-extern char Clio_File_Title[Shell_Path_Text];
+extern char Driver_File_Path[Path_Text];
+extern char Driver_File_Title[Path_Text];
+extern char Project_File_Path[Path_Text];
+extern char Project_File_Title[Path_Text];
+extern char Export_File_Path[Path_Text];
+extern char Export_File_Title[Path_Text];
+extern char Imp_File_Path[Path_Text];
+extern char Imp_File_Title[Path_Text];
+extern char Lms_File_Path[Path_Text];
+extern char Lms_File_Title[Path_Text];
+extern char Clio_File_Path[Path_Text];
+extern char Clio_File_Title[Path_Text];
 
 // Program_File_Path = Program_Dir + fileName, cut to the buffer.
 const char* ProgramFilePath(const char* fileName);

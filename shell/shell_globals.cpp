@@ -12,9 +12,9 @@ HMENU Main_Menu_Handle;
 HMENU File_Menu_Handle;
 int Screen_Width;
 int Work_Area_Bottom;
-char Program_Dir[Shell_Path_Text];
-char Program_File_Path[Shell_Path_Text];
-char Frame_Title[Shell_Path_Text] = "Sorvanti V10.0 - Velden";
+char Program_Dir[Path_Text];
+char Program_File_Path[Path_Text];
+char Frame_Title[Path_Text] = "Sorvanti V10.0 - Velden";
 
 int Hotkeys_Suspended;
 
@@ -36,20 +36,20 @@ HWND Ir_Spl_Window;
 HWND Preferences_Window;
 HWND Pen_Colour_Window;
 HWND Layout_Windows[6];
-HWND Pane_Windows[9];
+HWND Pane_Windows[Channel_Count];
 
-char Driver_File_Path[Shell_Path_Text];
-char Driver_File_Title[Shell_Path_Text];
-char Project_File_Path[Shell_Path_Text];
-char Project_File_Title[Shell_Path_Text];
-char Export_File_Path[Shell_Path_Text];
-char Export_File_Title[Shell_Path_Text];
-char Imp_File_Path[Shell_Path_Text];
-char Imp_File_Title[Shell_Path_Text];
-char Lms_File_Path[Shell_Path_Text];
-char Lms_File_Title[Shell_Path_Text];
-char Clio_File_Path[Shell_Path_Text];
-char Clio_File_Title[Shell_Path_Text];
+char Driver_File_Path[Path_Text];
+char Driver_File_Title[Path_Text];
+char Project_File_Path[Path_Text];
+char Project_File_Title[Path_Text];
+char Export_File_Path[Path_Text];
+char Export_File_Title[Path_Text];
+char Imp_File_Path[Path_Text];
+char Imp_File_Title[Path_Text];
+char Lms_File_Path[Path_Text];
+char Lms_File_Title[Path_Text];
+char Clio_File_Path[Path_Text];
+char Clio_File_Title[Path_Text];
 
 const char* ProgramFilePath(const char* fileName) {
     std::snprintf(Program_File_Path, sizeof Program_File_Path, "%s%s", Program_Dir, fileName);

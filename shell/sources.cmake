@@ -1,14 +1,16 @@
 # shell/: pure files (no <windows.h>) and Win32 files.
 list(APPEND SORVANTI_PURE_SOURCES
-    ${CMAKE_SOURCE_DIR}/shell/store.cpp
+    ${CMAKE_SOURCE_DIR}/shell/client_area.cpp
     ${CMAKE_SOURCE_DIR}/shell/preferences.cpp
     ${CMAKE_SOURCE_DIR}/shell/busy_rules.cpp
     ${CMAKE_SOURCE_DIR}/shell/name_proposal.cpp
     ${CMAKE_SOURCE_DIR}/shell/print_settings.cpp
+    ${CMAKE_SOURCE_DIR}/shell/layout_geometry.cpp
 )
 list(APPEND SORVANTI_WIN32_SOURCES
     ${CMAKE_SOURCE_DIR}/shell/frame.cpp
     ${CMAKE_SOURCE_DIR}/shell/gdi_set.cpp
     ${CMAKE_SOURCE_DIR}/shell/menu_commands.cpp
     ${CMAKE_SOURCE_DIR}/shell/shell_globals.cpp
+    ${CMAKE_SOURCE_DIR}/shell/layout_window.cpp
 )

@@ -14,7 +14,7 @@
 #include "shell/frame.h"
 #include "shell/preferences.h"
 #include "shell/shell.h"
-#include "shell/store.h"
+#include "store/store.h"
 
 class FrameTest : public testing::Test {
 protected:

@@ -126,7 +126,14 @@ TEST_F(FrameMenuTest, MainMenuHoldsEveryItemInOrder) {
         EXPECT_STREQ(title, popup.title);
         HMENU menu = GetSubMenu(Main_Menu_Handle, p);
         ASSERT_NE(menu, nullptr);
-        ASSERT_EQ(GetMenuItemCount(menu), static_cast<int>(popup.items.size()));
+        // The File menu is also the MDI window menu: a separator and the open children follow
+        // its own items.
+        int children = 0;
+        for (int i = 0; menu == File_Menu_Handle && i < GetMenuItemCount(menu); ++i) {
+            const UINT id = GetMenuItemID(menu, i);
+            children += id >= IDM_FIRST_MDI_CHILD && id < IDM_FIRST_MDI_CHILD + 10;
+        }
+        ASSERT_EQ(GetMenuItemCount(menu), static_cast<int>(popup.items.size()) + (children ? children + 1 : 0));
         for (int i = 0; i < static_cast<int>(popup.items.size()); ++i) {
             const Item& item = popup.items[i];
             SCOPED_TRACE(i);

@@ -19,7 +19,7 @@
 #include "player/wasapi_format.h"
 #include "shell/preferences.h"
 #include "shell/shell.h"
-#include "shell/store.h"
+#include "store/store.h"
 #include "support/virtual_sound_card.h"
 
 namespace {
@@ -172,13 +172,7 @@ protected:
     }
 
     static void WaitForWorkersToLeave() {
-        for (int spins = 0; spins < 500; ++spins) {
-            bool left = true;
-            for (int w = 0; w < Engine_Worker_Count; ++w) left = left && Worker_Alive[w].load() == 0;
-            if (left) return;
-            Sleep(10);
-        }
-        ADD_FAILURE() << "engine workers still running";
+        if (!WaitUntilEngineWorkersQuiet(5000)) ADD_FAILURE() << "engine workers still running";
     }
 
     // The offline run: the pure stages on this thread, block by block. Returns S ints per block.

@@ -11,7 +11,7 @@
 #include "platform/audio_devices.h"
 #include "player/player.h"
 #include "player/wasapi_stream.h"
-#include "shell/store.h"
+#include "store/store.h"
 #include "support/virtual_sound_card.h"
 
 namespace {

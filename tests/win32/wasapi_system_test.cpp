@@ -9,7 +9,7 @@
 #include "player/endpoints.h"
 #include "player/player.h"
 #include "player/wasapi_stream.h"
-#include "shell/store.h"
+#include "store/store.h"
 #include "support/virtual_sound_card.h"
 
 namespace {

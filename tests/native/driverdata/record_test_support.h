@@ -11,7 +11,7 @@
 #include "driverdata/driverdata.h"
 #include "shell/preferences.h"
 #include "shell/print_settings.h"
-#include "shell/store.h"
+#include "store/store.h"
 
 constexpr unsigned char Pattern = 0xA5;   // no default of the records contains this byte
 

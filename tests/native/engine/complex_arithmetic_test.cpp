@@ -75,7 +75,7 @@ TEST(ComplexArithmetic, KernelPartitionsEqualTheFullComplexComputation) {
             r[k] = Complex{float(std::cos(40.0 * x)) + 0.1f * noise[4 * k + 2], float(std::sin(40.0 * x))};
         }
         r[5].re = 0.0f;
-        std::vector<float> mainWindow(Main_Impulse_Window_Floats, 0.0f), outputWindow(Output_Kernel_Window_Floats);
+        std::vector<float> mainWindow(Impulse_Floats, 0.0f), outputWindow(Output_Kernel_Window_Floats);
         FillMainImpulseWindow(mainWindow.data(), b, c.splOnly, c.wide);
         FillOutputKernelWindow(outputWindow.data(), b, c.splOnly, c.windowLength, c.windowType);
         const auto expected = ComplexKernel(c, t, r, mainWindow.data(), outputWindow.data(), fft);

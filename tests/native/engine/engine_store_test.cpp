@@ -11,7 +11,7 @@
 #include "engine/input_stage.h"
 #include "engine/kernel_builder.h"
 #include "network/network_outputs.h"
-#include "shell/store.h"
+#include "store/store.h"
 
 namespace {
 

@@ -7,7 +7,6 @@
 
 namespace {
 
-const double Pi = 3.14159265358979323846;
 const float G0 = 0.99994f;   // the global edge at 0
 
 struct Window {

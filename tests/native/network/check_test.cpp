@@ -10,7 +10,7 @@
 #include "network/check.h"
 #include "network/network.h"
 #include "platform/message_box.h"
-#include "shell/store.h"
+#include "store/store.h"
 
 namespace {
 
@@ -90,7 +90,7 @@ protected:
     Channel channels[Channel_Count];
     int outputLayout = 1;
     int flags[12] = {};
-    int32_t routing[Routing_Inputs][Routing_Outputs];
+    int32_t routing[Routing_Inputs][Output_Port_Count];
     std::vector<std::vector<float>> curveStore;
     float* curves[Plot_Curve_Count];
 };

@@ -11,7 +11,7 @@
 #include "network/network.h"
 #include "network/pane_store.h"
 #include "platform/message_box.h"
-#include "shell/store.h"
+#include "store/store.h"
 
 // Allocates the given channels' records filled with a junk byte, so that a clear has to
 // write every field; frees them and leaves the table empty again on destruction.

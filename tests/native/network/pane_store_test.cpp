@@ -38,8 +38,8 @@ void ExpectCleared(const Pane_Record& r, const Expected_Defaults& d) {
         }
         for (int c = 0; c < Wire_Columns; ++c) EXPECT_EQ(r.Wires[slot][c], 0);
         EXPECT_STREQ(r.Driver_Names[slot], d.name);
-        for (int b = 0; b < Driver_Text_Length; ++b) ASSERT_EQ(r.Driver_Paths[slot][b], 0);
-        for (int b = static_cast<int>(std::strlen(d.name)); b < Driver_Text_Length; ++b)
+        for (int b = 0; b < Path_Text; ++b) ASSERT_EQ(r.Driver_Paths[slot][b], 0);
+        for (int b = static_cast<int>(std::strlen(d.name)); b < Path_Text; ++b)
             ASSERT_EQ(r.Driver_Names[slot][b], 0);
         for (int b = 0; b < Element_Bins; ++b) {
             ASSERT_EQ(r.Correction[slot][b].re, 1.0f);
@@ -90,8 +90,8 @@ void FillPatterned(Pane_Record& r, uint32_t seed) {
     r.Tool_Mode = Tool_Wipe_Wire;
     r.Element_Count = 12;
     for (int slot = 0; slot < Max_Elements; ++slot) {
-        r.Driver_Names[slot][Driver_Text_Length - 1] = '\0';
-        r.Driver_Paths[slot][Driver_Text_Length - 1] = '\0';
+        r.Driver_Names[slot][Path_Text - 1] = '\0';
+        r.Driver_Paths[slot][Path_Text - 1] = '\0';
         r.Wires[slot][Wire_Move_Code] = slot % 5;
         r.Element_Layout[slot][Layout_Move_Flag] = slot % 2;
     }
@@ -131,14 +131,14 @@ TEST_F(Pane_Store, LoadBoundsCountsAndTerminatesTextsFromAForeignRecord) {
     r.Node_Count = -4;
     r.Wire_Count = 1000;
     r.Element_Count = 33;
-    std::memset(r.Driver_Names[31], 'x', Driver_Text_Length);
-    std::memset(r.Driver_Paths[0], 'y', Driver_Text_Length);
+    std::memset(r.Driver_Names[31], 'x', Path_Text);
+    std::memset(r.Driver_Paths[0], 'y', Path_Text);
     LoadPaneRecord5();
     EXPECT_EQ(Work_Node_Count, 0);
     EXPECT_EQ(Work_Wire_Count, Max_Wires);
     EXPECT_EQ(Work_Element_Count, Max_Elements);
-    EXPECT_EQ(std::strlen(Element_Driver_Names[31]), size_t(Driver_Text_Length - 1));
-    EXPECT_EQ(std::strlen(Element_Driver_Paths[0]), size_t(Driver_Text_Length - 1));
+    EXPECT_EQ(std::strlen(Element_Driver_Names[31]), size_t(Path_Text - 1));
+    EXPECT_EQ(std::strlen(Element_Driver_Paths[0]), size_t(Path_Text - 1));
 }
 
 TEST_F(Pane_Store, ChannelsOutsideOneToNineAndMissingRecordsAreLeftAlone) {

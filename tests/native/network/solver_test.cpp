@@ -22,7 +22,7 @@
 #include "network/templates.h"
 #include "player/player.h"
 #include "shell/preferences.h"
-#include "shell/store.h"
+#include "store/store.h"
 
 namespace {
 

@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "platform/message_box.h"
+#include "shell/client_area.h"
 #include "shell/preferences.h"
-#include "shell/store.h"
+#include "store/store.h"
 
 namespace {
 

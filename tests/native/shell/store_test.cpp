@@ -6,9 +6,9 @@
 #include "driverdata/baffle.h"
 #include "driverdata/driver_record.h"
 #include "driverdata/project_record.h"
-#include "network/pane_record.h"
+#include "driverdata/pane_record.h"
 #include "shell/preferences.h"
-#include "shell/store.h"
+#include "store/store.h"
 
 TEST(StoreRecords, SizesAreTheFileLayouts) {
     EXPECT_EQ(sizeof(Driver_Record), 4251248u);
@@ -97,4 +97,59 @@ TEST_F(StoreTest, FailureStopsAtTheFirstFailedRequest) {
     EXPECT_EQ(Output_Transfer_Spectra[0], nullptr);
     EXPECT_EQ(Plot_Curves, nullptr);
     EXPECT_EQ(Output_Final_Response, nullptr);
+}
+
+// The table describes every record as large as its type: a reader that fills a record
+// from a file, or the release, relies on nothing else.
+TEST(StoreTable, RecordBlocksHoldTheirRecords) {
+    struct Record {
+        const void* slot;
+        size_t bytes;
+    };
+    const Record records[] = {
+        {&pr_file, sizeof(Project_Record)},         {&SX_Driver_Data, sizeof(Driver_Record)},
+        {&Current_Driver_Data, sizeof(Driver_Record)}, {&Pane_Records[0], sizeof(Pane_Record)},
+        {&Pref_Data, sizeof(Preferences_Record)},   {&Baffle_Data, sizeof(Baffle_Record)},
+    };
+    for (const Record& record : records) {
+        int found = 0;
+        for (int allocator = 1; allocator <= 3; ++allocator)
+            for (const Store_Block_Entry& entry : StoreBlocks(allocator))
+                if (entry.rows == 0 && record.slot >= static_cast<const void*>(entry.slots) &&
+                    record.slot < static_cast<const void*>(entry.slots + entry.slotCount)) {
+                    ++found;
+                    EXPECT_EQ(entry.count * entry.elementSize, record.bytes) << entry.name;
+                }
+        EXPECT_EQ(found, 1);
+    }
+    EXPECT_TRUE(StoreBlocks(0).empty());
+    EXPECT_TRUE(StoreBlocks(4).empty());
+}
+
+// A second project record taken over by a pointer swap: the release frees the current one
+// (AddressSanitizer reports a leak or a double free otherwise).
+TEST_F(StoreTest, SwappedRecordIsReleasedAsTheCurrentOne) {
+    ASSERT_EQ(AllocateWorkBuffers1(), 0);
+    Project_Record* incoming = AllocateStoreBlockLike(pr_file);
+    ASSERT_NE(incoming, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(incoming) % 64, 0u);
+    reinterpret_cast<unsigned char*>(incoming)[sizeof(Project_Record) - 1] = 0x5A;
+    Project_Record* previous = pr_file;
+    pr_file = incoming;
+    FreeStoreBlock(previous);
+    EXPECT_EQ(reinterpret_cast<const unsigned char*>(pr_file)[sizeof(Project_Record) - 1], 0x5A);
+    FreeWorkBuffers1();
+    EXPECT_EQ(pr_file, nullptr);
+}
+
+TEST_F(StoreTest, SecondBlocksAreFilledAsTheStoreFillsThem) {
+    Complex* spectrum = AllocateStoreBlockLike(Output_Transfer_Spectra[3]);
+    ASSERT_NE(spectrum, nullptr);
+    EXPECT_EQ(spectrum[Transfer_Bins - 1].re, 1.0f);
+    FreeStoreBlock(spectrum);
+    int notInTheTable = 0;
+    EXPECT_EQ(AllocateStoreBlock(&notInTheTable), nullptr);
+    EXPECT_EQ(AllocateStoreBlock(&Plot_Curves), nullptr);  // a table of rows, not one block
+    SetStoreAllocationFailure(0);
+    EXPECT_EQ(AllocateStoreBlockLike(Baffle_Data), nullptr);
 }

@@ -1,11 +1,11 @@
-// network/pane_record.h — one channel's network as stored in its pane record and in a
+// driverdata/pane_record.h — one channel's network as stored in its pane record and in a
 // project file's channel slot. The offsets below are the project file format.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-#include "shell/complex.h"
+#include "platform/dimensions.h"
 
 // Table sizes of one channel network.
 constexpr int Max_Elements = 32;         // element slots
@@ -15,8 +15,6 @@ constexpr int Max_Node_Points = 32;      // points per node row
 constexpr int Element_Param_Count = 16;  // Element_Params per slot
 constexpr int Layout_Columns = 16;       // element layout columns per slot
 constexpr int Wire_Columns = 6;          // wire columns per slot
-constexpr int Element_Bins = 65536;      // bins of a correction and of a driver response
-constexpr int Driver_Text_Length = 2048; // bytes of a driver name or path, NUL included
 
 // A driver's complex response on the bin axis, then its level in dB.
 struct Driver_Response {
@@ -38,8 +36,8 @@ struct Pane_Record {
     int32_t Element_Layout[Max_Elements][Layout_Columns];     // terminals, kind, node columns
     Complex Correction[Max_Elements][Element_Bins];           // per-slot correction, bin axis
     Driver_Response Driver_Responses[Max_Elements];           // per-slot driver response
-    char Driver_Names[Max_Elements][Driver_Text_Length];      // file title, NUL-terminated
-    char Driver_Paths[Max_Elements][Driver_Text_Length];      // full path, NUL-terminated
+    char Driver_Names[Max_Elements][Path_Text];      // file title, NUL-terminated
+    char Driver_Paths[Max_Elements][Path_Text];      // full path, NUL-terminated
 };
 static_assert(sizeof(Pane_Record) == 33702800, "Pane_Record is a file layout");
 static_assert(offsetof(Pane_Record, Node_Count) == 0, "node count offset");
