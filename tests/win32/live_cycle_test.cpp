@@ -17,6 +17,7 @@
 #include "player/live_threads.h"
 #include "player/player.h"
 #include "player/wasapi_format.h"
+#include "player/wasapi_stream.h"
 #include "shell/preferences.h"
 #include "shell/shell.h"
 #include "store/store.h"
@@ -83,6 +84,24 @@ protected:
         QueryPerformanceFrequency(&f);
         Counter_Frequency = f.QuadPart;
         Ms_Per_Tick = static_cast<float>(1000.0 / static_cast<double>(f.QuadPart));
+        WarmUpStreams();
+    }
+    // The first stream of a process loads COM and the audio libraries, which under a busy
+    // Wine can take longer than the render thread's 1000 ms wait for its partner: open and
+    // release one stream before the runs that count.
+    static void WarmUpStreams() {
+        Virtual_Sound_Card warm;
+        warm.AddEndpoint(eCapture, Capture_Id, L"Line In (Virtual)", DEVICE_STATE_ACTIVE, 12);
+        warm.Install();
+        StorePreferredEndpointId(Stream_Capture, Capture_Id);
+        Stream_Settings settings;
+        settings.samplingIndex = 1;
+        settings.inputsMode = 0;
+        settings.sample24Bit = 1;
+        Wasapi_Stream_Options options = LiveCaptureOptions(settings, Stream_Windows{}, Stream_Events{});
+        options.runFlag = nullptr;
+        RunWasapiStream(options, nullptr, nullptr);
+        ClearPreferredEndpointIds();
     }
     static void TearDownTestSuite() {
         FreeWorkBuffers1();
