@@ -64,7 +64,6 @@ bool StoreEndpointName(char (*names)[Endpoint_Name_Chars], int index, const char
 #include "engine/engine.h"
 
 int64_t Counter_Frequency = 0;
-float Ms_Per_Tick = 0.0f;
 
 HWND__* Input_Meter_Window = nullptr;
 HWND__* Output_Meter_Window = nullptr;

@@ -55,7 +55,7 @@ struct HWND__;
 // The performance counter's ticks per second and the milliseconds of one tick, fetched by
 // every player dialog when it opens.
 extern int64_t Counter_Frequency;
-extern float Ms_Per_Tick;
+extern float Ms_Per_Tick;  // shared with the measurements, defined with them (measure/globals.cpp)
 
 // The meter controls (10128 input, 10129 output) of the dialog that runs playback.
 extern HWND__* Input_Meter_Window;
