@@ -56,3 +56,57 @@ bool StoreEndpointName(char (*names)[Endpoint_Name_Chars], int index, const char
     slot[length] = '\0';
     return true;
 }
+
+// ---------------------------------------------------------------- live playback
+
+#include <cstdio>
+
+#include "engine/engine.h"
+
+int64_t Counter_Frequency = 0;
+
+HWND__* Input_Meter_Window = nullptr;
+HWND__* Output_Meter_Window = nullptr;
+
+void* Render_Ready_Event = nullptr;
+void* Capture_Ready_Event = nullptr;
+void* First_Block_Event = nullptr;
+
+uint8_t* Wav_Block_Buffer = nullptr;
+Render_Queue Render_Fifo;
+Direct_Render_Handover Direct_Render;
+
+float Input_Peak_Levels[8] = {};
+float Output_Peak_Levels[16] = {};
+
+std::atomic<int> Test_Tone_Port{0};
+std::atomic<float> Test_Tone_Frequency{1000.0f};
+double Test_Tone_Phase = 0.0;
+
+int Rear_Outputs[4] = {};
+int Cabs_Sub_Outputs[2] = {};
+
+std::atomic<uint32_t> Capture_Block_End_Tick{0};
+uint32_t Capture_Previous_Start_Tick = 0;
+
+Live_Timing_Readout Live_Timing;
+
+Live_Timing_Texts LiveTimingTexts(const Live_Timing_Readout& r) {
+    Live_Timing_Texts t;
+    FormatMsText(t.processing, sizeof t.processing, "Pt=", r.processingMs.load(std::memory_order_relaxed), "  ");
+    FormatMsText(t.loop, sizeof t.loop, "Lt=", r.loopMs.load(std::memory_order_relaxed), "");
+    snprintf(t.blocks, sizeof t.blocks, "Fr=%d", r.blockCount.load(std::memory_order_relaxed));
+    for (int i = 0; i < 2; ++i)
+        FormatMsText(t.lag[i], sizeof t.lag[i], "D1=", r.lagMs[i].load(std::memory_order_relaxed), "  ");
+    snprintf(t.queue, sizeof t.queue, "Buffers=%d ", r.queuedBlocks.load(std::memory_order_relaxed));
+    return t;
+}
+
+Output_Roles CurrentOutputRoles() {
+    Output_Roles roles;
+    roles.bassFeedTarget1 = Bass_Feed_Target_1;
+    roles.bassFeedTarget2 = Bass_Feed_Target_2;
+    for (int i = 0; i < 2; ++i) roles.cabsSub[i] = Cabs_Sub_Outputs[i];
+    for (int i = 0; i < 4; ++i) roles.rear[i] = Rear_Outputs[i];
+    return roles;
+}

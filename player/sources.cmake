@@ -2,8 +2,15 @@
 list(APPEND SORVANTI_PURE_SOURCES
     ${CMAKE_SOURCE_DIR}/player/globals.cpp
     ${CMAKE_SOURCE_DIR}/player/wasapi_format.cpp
+    ${CMAKE_SOURCE_DIR}/player/live_block.cpp
+    ${CMAKE_SOURCE_DIR}/player/render_queue.cpp
+    ${CMAKE_SOURCE_DIR}/player/level_meter_scale.cpp
 )
 list(APPEND SORVANTI_WIN32_SOURCES
     ${CMAKE_SOURCE_DIR}/player/endpoints.cpp
     ${CMAKE_SOURCE_DIR}/player/wasapi_stream.cpp
+    ${CMAKE_SOURCE_DIR}/player/level_meters.cpp
+    ${CMAKE_SOURCE_DIR}/player/live_capture.cpp
+    ${CMAKE_SOURCE_DIR}/player/live_render.cpp
+    ${CMAKE_SOURCE_DIR}/player/live_timing_texts.cpp
 )

@@ -62,9 +62,14 @@ struct Virtual_Sound_Card::State {
     UINT32 bufferOverride = 0;
     bool fast = false;
     DWORD serviceWaitMs = 250;
+    std::function<int64_t()> renderGate;  // blocks published, for withheld render events
+    DWORD renderGateMs = 900;
+    Clock::time_point lastTickAt;  // wall time of the last tick
+    std::function<double(int, int64_t)> captureSignal;  // (capture channel, capture frame)
     bool stalled[2] = {false, false};  // [eRender, eCapture]
     int startDelay[2] = {0, 0};
     int64_t recordingLimit = 16 * 1024 * 1024;
+    bool reserveRecording = false;  // a limit was set: new render streams reserve it whole
 
     // The clock.
     std::vector<Card_Client*> clients;  // initialized audio clients
@@ -113,6 +118,11 @@ struct Virtual_Sound_Card::State {
         return std::max(clockFrame, anchorFrame + static_cast<int64_t>(seconds * rate));
     }
     void ClockLoop();
+    // How long the fast clock waits for a stream to answer its event. With the render gate a
+    // stream that takes long over a period (a busy machine) is waited for as long as a
+    // withheld render event: ticking on would leave a capture a packet behind for the rest of
+    // the run, or make a render skip a block.
+    DWORD AnswerWaitMs(const Card_Client& c) const;
 };
 
 namespace {
@@ -314,6 +324,8 @@ public:
         const int64_t startFrame = state_->NowFrame() + int64_t{state_->startDelay[FlowIndex(flow_)]} * period_;
         nextTick_ = startFrame + period_;
         started_ = true;
+        ticks_ = 0;
+        eventPending_ = false;
         awaiting_ = flow_ == eRender && QueuedFrames() < period_;  // it may write before its first tick
         awaitingSince_ = Clock::now();
         if (flow_ == eRender) {
@@ -323,6 +335,9 @@ public:
             record_->bitsPerSample = bits_;
             record_->rate = rate_;
             record_->periodFrames = static_cast<int>(period_);
+            // Growing a long recording copies it under the card's lock, which can hold the
+            // clock past the streams' 1000 ms waits; a recording of a set size never grows.
+            if (state_->reserveRecording) record_->samples.reserve(static_cast<size_t>(state_->recordingLimit));
             state_->rendered.push_back(record_);
         } else {
             captureRecord_ = std::make_shared<Captured_Stream>();
@@ -388,6 +403,9 @@ public:
     Clock::time_point AwaitingSince() const { return awaitingSince_; }
     void Tick(int64_t frame);
     void Skip(int64_t frame) { nextTick_ = frame + period_; }
+    bool EventPending() const { return eventPending_; }
+    void SignalEvent();
+    int64_t Ticks() const { return ticks_; }
 
 private:
     HRESULT CheckFormat(AUDCLNT_SHAREMODE mode, const WAVEFORMATEX* f) const;
@@ -411,6 +429,8 @@ private:
     HANDLE event_ = nullptr;
     int64_t nextTick_ = 0;
     bool awaiting_ = false;  // an event was given and not yet answered
+    bool eventPending_ = false;  // a render tick whose event waits for the capture side
+    int64_t ticks_ = 0;          // periods ticked since Start
     Clock::time_point awaitingSince_;
     std::vector<BYTE> queue_;    // render: released, not yet played; capture: delivered, not read
     std::vector<BYTE> staging_;  // the buffer handed out between GetBuffer and ReleaseBuffer
@@ -607,6 +627,17 @@ void Card_Client::Tick(int64_t frame) {
     else
         CaptureTick(frame);
     nextTick_ = frame + period_;
+    ++ticks_;
+    if (flow_ == eRender && state_->fast && state_->renderGate) {
+        eventPending_ = true;
+        awaitingSince_ = Clock::now();
+        return;
+    }
+    SignalEvent();
+}
+
+void Card_Client::SignalEvent() {
+    eventPending_ = false;
     if (event_) SetEvent(event_);
     awaiting_ = true;
     awaitingSince_ = Clock::now();
@@ -682,6 +713,11 @@ void Card_Client::CaptureTick(int64_t frame) {
             mix[static_cast<size_t>(i) * channels_ + route.capture] += y;
         }
     }
+    if (state_->captureSignal)
+        for (UINT32 i = 0; i < period_; ++i) {
+            const int64_t j = first + i - captureRecord_->firstFrame;
+            for (int c = 0; c < channels_; ++c) mix[static_cast<size_t>(i) * channels_ + c] += state_->captureSignal(c, j);
+        }
     const size_t at = queue_.size();
     queue_.resize(at + static_cast<size_t>(period_) * blockAlign_);
     BYTE* out = &queue_[at];
@@ -852,6 +888,11 @@ const Audio_Thread_Calls Card_Thread_Calls = {CardCreateDeviceEvent, CardJoinPro
 
 // ---------------------------------------------------------------- the clock
 
+DWORD Virtual_Sound_Card::State::AnswerWaitMs(const Card_Client& c) const {
+    (void)c;
+    return renderGate ? std::max(serviceWaitMs, renderGateMs) : serviceWaitMs;
+}
+
 void Virtual_Sound_Card::State::ClockLoop() {
     std::unique_lock<std::mutex> hold(lock);
     while (!quit) {
@@ -870,14 +911,40 @@ void Virtual_Sound_Card::State::ClockLoop() {
         if (fast) {
             // Lockstep: wait until every ticking stream has answered its last event.
             const auto answered = [&] {
+                int64_t delivered = 0;
+                for (Card_Client* c : clients)
+                    if (c->Started() && c->Flow() == eCapture) delivered += c->Ticks();
+                for (Card_Client* c : clients) {
+                    if (!c->EventPending()) continue;
+                    if (!c->Started() || renderGate() >= delivered ||
+                        Clock::now() - c->AwaitingSince() >= std::chrono::milliseconds(renderGateMs))
+                        c->SignalEvent();
+                    else
+                        return false;
+                }
+                // A render stream that is open but not yet started is about to start on the
+                // program's first block: the capture waits a service wait per tick for it, so
+                // that it does not run ahead of a render that real time would already drive.
+                if (renderGate)
+                    for (Card_Client* c : clients)
+                        if (c->Flow() == eRender && !c->Started() &&
+                            Clock::now() - lastTickAt < std::chrono::milliseconds(serviceWaitMs))
+                            return false;
                 for (Card_Client* c : clients)
                     if (c->Ticking() && c->Awaiting() &&
-                        Clock::now() - c->AwaitingSince() < std::chrono::milliseconds(serviceWaitMs))
+                        Clock::now() - c->AwaitingSince() < std::chrono::milliseconds(AnswerWaitMs(*c)))
                         return false;
                 return true;
             };
             if (!answered()) {
-                wake.wait_for(hold, std::chrono::milliseconds(5));
+                // A withheld render event waits for the program, which tells the card nothing:
+                // look again soon.
+                bool pending = false;
+                for (Card_Client* c : clients) pending = pending || c->EventPending();
+                if (pending)
+                    wake.wait_for(hold, std::chrono::microseconds(200));
+                else
+                    wake.wait_for(hold, std::chrono::milliseconds(5));
                 continue;
             }
         } else {
@@ -889,16 +956,23 @@ void Virtual_Sound_Card::State::ClockLoop() {
             }
         }
         clockFrame = next;
+        lastTickAt = Clock::now();
         // Render first: what sounds at this frame is known before capture takes it. A stalled
         // stream lets its period pass without data or event.
+        bool ticked = false;
         for (EDataFlow flow : {eRender, eCapture})
             for (Card_Client* c : clients)
                 if (c->Started() && c->Flow() == flow && c->NextTick() == next) {
-                    if (stalled[FlowIndex(flow)])
+                    if (stalled[FlowIndex(flow)]) {
                         c->Skip(next);
-                    else
+                    } else {
                         c->Tick(next);
+                        ticked = true;
+                    }
                 }
+        // In fast mode only stalled streams would have the clock race on holding the lock, and
+        // the streams could never call in to stop.
+        if (fast && !ticked) wake.wait_for(hold, std::chrono::milliseconds(1));
     }
 }
 
@@ -961,6 +1035,17 @@ void Virtual_Sound_Card::SetFastMode(bool fast, DWORD serviceWaitMs) {
     state_->wake.notify_all();
 }
 
+void Virtual_Sound_Card::SetRenderWaitsForCapture(std::function<int64_t()> published, DWORD waitMs) {
+    std::lock_guard<std::mutex> hold(state_->lock);
+    state_->renderGate = std::move(published);
+    state_->renderGateMs = waitMs;
+}
+
+void Virtual_Sound_Card::SetCaptureSignal(std::function<double(int, int64_t)> source) {
+    std::lock_guard<std::mutex> hold(state_->lock);
+    state_->captureSignal = std::move(source);
+}
+
 void Virtual_Sound_Card::SetBufferFramesOverride(UINT32 frames) {
     std::lock_guard<std::mutex> hold(state_->lock);
     state_->bufferOverride = frames;
@@ -1001,6 +1086,7 @@ void Virtual_Sound_Card::DelayStart(EDataFlow flow, int periods) {
 void Virtual_Sound_Card::SetRecordingLimit(int64_t samples) {
     std::lock_guard<std::mutex> hold(state_->lock);
     state_->recordingLimit = samples;
+    state_->reserveRecording = true;
 }
 
 std::vector<Rendered_Stream> Virtual_Sound_Card::RenderedStreams() const {

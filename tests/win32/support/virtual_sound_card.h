@@ -37,6 +37,7 @@
 #include <mmdeviceapi.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string>
@@ -121,6 +122,15 @@ public:
     // Fast mode: the clock does not wait for the wall clock; it moves to the next tick as soon
     // as every running stream has answered its last event (or after serviceWaitMs).
     void SetFastMode(bool fast, DWORD serviceWaitMs = 250);
+    // Fast mode: each tick's render event is withheld until `published()` (blocks the program
+    // has handed to its render side) reaches the packets the capture streams delivered so far,
+    // or `waitMs` passed (the streams' answers are awaited as long). A program that captures, processes and renders on one tick then
+    // renders the block of that tick, deterministically. While a render stream is open but
+    // not yet started, each tick also waits the service wait, so that a capture whose render
+    // waits for the first block (or the pre-roll) does not run ahead of it: keep the service
+    // wait short enough for N + 2 blocks to fit in the render's 1000 ms start wait.
+    // An empty function switches all this off.
+    void SetRenderWaitsForCapture(std::function<int64_t()> published, DWORD waitMs = 900);
     // Buffer frames that Initialize grants whatever the duration (0: the duration's frames).
     void SetBufferFramesOverride(UINT32 frames);
 
@@ -128,6 +138,10 @@ public:
     void AddLoopback(int renderChannel, int captureChannel, std::vector<double> impulse,
                      int latencyFrames);
     void ClearLoopback();
+    // A signal source: source(c, j) (full scale 1.0) is added to capture channel c at capture
+    // frame j of every capture stream, after any loop-back, before the rounding and clipping
+    // to the capture format. It runs on the card's clock: it must not call the card.
+    void SetCaptureSignal(std::function<double(int captureChannel, int64_t frame)> source);
 
     // Faults: the call (from streams of `flow`, eAll = any) fails with `result` after
     // `skipCalls` matching calls succeeded, `times` times (-1 = from then on).
@@ -138,7 +152,8 @@ public:
     void StallEvents(EDataFlow flow, bool stalled);
     // Streams of `flow` started from now on begin ticking `periods` periods after Start.
     void DelayStart(EDataFlow flow, int periods);
-    // Render samples kept per stream (default 16M samples); later ones are dropped.
+    // Render samples kept per stream (default 16M samples); later ones are dropped. Once set,
+    // each render stream reserves the whole limit when it starts.
     void SetRecordingLimit(int64_t samples);
 
     // Results.
