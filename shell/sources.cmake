@@ -5,6 +5,7 @@ list(APPEND SORVANTI_PURE_SOURCES
     ${CMAKE_SOURCE_DIR}/shell/busy_rules.cpp
     ${CMAKE_SOURCE_DIR}/shell/name_proposal.cpp
     ${CMAKE_SOURCE_DIR}/shell/print_settings.cpp
+    ${CMAKE_SOURCE_DIR}/shell/print_layout.cpp
     ${CMAKE_SOURCE_DIR}/shell/layout_geometry.cpp
 )
 list(APPEND SORVANTI_WIN32_SOURCES
