@@ -26,7 +26,7 @@ int ReadOffset(const char* text) { return text ? ReadDecimalInt(text, Offset_Fie
 // followed: there is no next field.
 const char* TakeField(const char* from, const char* end, char* field) {
     const char* comma = std::find(from, end, ',');
-    const size_t length = static_cast<size_t>(comma - from);
+    const size_t length = std::min(static_cast<size_t>(comma - from), Printer_Text_Chars);
     std::memcpy(field, from, length);
     field[length] = '\0';
     if (comma == end) return nullptr;

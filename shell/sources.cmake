@@ -14,4 +14,5 @@ list(APPEND SORVANTI_WIN32_SOURCES
     ${CMAKE_SOURCE_DIR}/shell/menu_commands.cpp
     ${CMAKE_SOURCE_DIR}/shell/shell_globals.cpp
     ${CMAKE_SOURCE_DIR}/shell/layout_window.cpp
+    ${CMAKE_SOURCE_DIR}/shell/print.cpp
 )
