@@ -61,6 +61,18 @@
 #define IDM_DIGITAL_MLS           1102
 #define IDM_SX_HELP               1201
 
+// "Printout Control" (template ENTERSCALES)
+#define IDC_PRINT_DRIVER          7000
+#define IDC_PRINT_PRINTER         7001
+#define IDC_PRINT_PORT            7002
+#define IDC_PRINT_LANDSCAPE       807
+#define IDC_PRINT_PORTRAIT        808
+#define IDC_PRINT_SCALE_LIST      809
+#define IDC_PRINT_SCALE_LABEL     7005
+#define IDC_PRINT_OFFSET_X        810
+#define IDC_PRINT_OFFSET_Y        811
+#define IDC_PRINT_COLOUR_COUNT    812
+
 // MDI children are listed at the end of the File menu with ids from here on.
 #define IDM_FIRST_MDI_CHILD       40
 

@@ -5,6 +5,7 @@ list(APPEND SORVANTI_PURE_SOURCES
     ${CMAKE_SOURCE_DIR}/shell/busy_rules.cpp
     ${CMAKE_SOURCE_DIR}/shell/name_proposal.cpp
     ${CMAKE_SOURCE_DIR}/shell/print_settings.cpp
+    ${CMAKE_SOURCE_DIR}/shell/print_layout.cpp
     ${CMAKE_SOURCE_DIR}/shell/layout_geometry.cpp
 )
 list(APPEND SORVANTI_WIN32_SOURCES
@@ -13,4 +14,5 @@ list(APPEND SORVANTI_WIN32_SOURCES
     ${CMAKE_SOURCE_DIR}/shell/menu_commands.cpp
     ${CMAKE_SOURCE_DIR}/shell/shell_globals.cpp
     ${CMAKE_SOURCE_DIR}/shell/layout_window.cpp
+    ${CMAKE_SOURCE_DIR}/shell/print.cpp
 )

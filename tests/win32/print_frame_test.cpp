@@ -1,0 +1,208 @@
+// The print-out and the clipboard copy with the program's frame running: the clipboard's bitmap,
+// a clipboard held by another window, the dialog's right click, and the print paths that a
+// machine without a printer reaches.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "frame_fixture.h"
+#include "platform/message_box.h"
+#include "print_test_support.h"
+#include "resources/resource_ids.h"
+#include "shell/client_area.h"
+#include "shell/print.h"
+#include "shell/print_layout.h"
+#include "shell/print_settings.h"
+#include "shell/shell.h"
+#include "support/dialog_driver.h"
+
+namespace {
+
+// ---- With the frame ---------------------------------------------------------------------------
+
+// Finds the top-level window of this process with the given caption, waiting up to 5 s.
+HWND WaitForWindow(const char* caption) {
+    for (int i = 0; i < 500; ++i) {
+        HWND found = FindWindowA(nullptr, caption);
+        if (found && IsWindowVisible(found)) return found;
+        Sleep(10);
+    }
+    return nullptr;
+}
+
+// A helper thread that answers the dialogs the print path opens on the test's thread: the
+// Printout Control dialog with `answer`, then anything else that opens (a print set-up dialog
+// or the system's own box about printers) with Cancel, and notes what it saw.
+class Print_Answerer {
+public:
+    Print_Answerer(int answer, std::vector<std::string>& others) : answer_(answer), others_(others) {
+        thread_ = CreateThread(nullptr, 0, Run, this, 0, nullptr);
+    }
+    ~Print_Answerer() {
+        stop_ = true;
+        WaitForSingleObject(thread_, 10000);
+        CloseHandle(thread_);
+    }
+    bool SawPrintoutControl() const { return sawPrintout_; }
+
+private:
+    static DWORD WINAPI Run(void* self) {
+        static_cast<Print_Answerer*>(self)->Answer();
+        return 0;
+    }
+    void Answer() {
+        HWND dialog = WaitForWindow("Printout Control");
+        if (!dialog) return;
+        sawPrintout_ = true;
+        PressButton(dialog, answer_);
+        for (int i = 0; i < 300 && !stop_; ++i) {
+            EnumWindows(CloseOthers, reinterpret_cast<LPARAM>(this));
+            Sleep(10);
+        }
+    }
+    static BOOL CALLBACK CloseOthers(HWND window, LPARAM self) {
+        auto* answerer = reinterpret_cast<Print_Answerer*>(self);
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        if (process != GetCurrentProcessId() || !IsWindowVisible(window) || window == Frame_Window) return TRUE;
+        char caption[256] = "";
+        GetWindowTextA(window, caption, sizeof caption);
+        if (std::strcmp(caption, "Printout Control") == 0) return TRUE;   // ending already
+        answerer->others_.push_back(caption);
+        PostMessageA(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        PostMessageA(window, WM_CLOSE, 0, 0);
+        return TRUE;
+    }
+
+    int answer_;
+    HANDLE thread_;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> sawPrintout_{false};
+    std::vector<std::string>& others_;   // read by the test once the thread has ended
+};
+
+class PrintFrameTest : public FrameTest {
+protected:
+    void SetUp() override {
+        FrameTest::SetUp();
+        ResetPrintSettings();
+        ASSERT_TRUE(Start());
+        PumpMessages();
+        EmptyTheClipboard();
+        ClearRecordedMessageBoxes();   // what the start-up said is not the print's
+    }
+    void TearDown() override {
+        ResetPrintSettings();
+        FrameTest::TearDown();
+    }
+};
+
+TEST_F(PrintFrameTest, ACopyPutsTheWholeClientAreaOnTheClipboard) {
+    ASSERT_GT(Client_Width, 0);
+    ASSERT_GT(Client_Height, 0);
+    EXPECT_EQ(CopyWindowToClipboard(Frame_Window), 0);
+    const SIZE copied = ClipboardBitmapSize();
+    EXPECT_EQ(copied.cx, Client_Width);
+    EXPECT_EQ(copied.cy, Client_Height);
+    ASSERT_EQ(RecordedMessageBoxes().size(), 1u);
+    EXPECT_EQ(RecordedMessageBoxes()[0].text, "Screen Copied");
+    EXPECT_EQ(RecordedMessageBoxes()[0].caption, "SX Message");
+    EXPECT_EQ(RecordedMessageBoxes()[0].flags, Sx_Mb_Ok | Sx_Mb_IconInformation);
+}
+
+// Another window holds the clipboard open, on a thread of its own, until told to let go.
+class Clipboard_Holder {
+public:
+    Clipboard_Holder() {
+        opened_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        release_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        thread_ = CreateThread(nullptr, 0, Run, this, 0, nullptr);
+        WaitForSingleObject(opened_, 5000);
+    }
+    ~Clipboard_Holder() {
+        SetEvent(release_);
+        WaitForSingleObject(thread_, 5000);
+        CloseHandle(thread_);
+        CloseHandle(opened_);
+        CloseHandle(release_);
+    }
+    bool Holding() const { return holding_; }
+
+private:
+    static DWORD WINAPI Run(void* self) {
+        auto* holder = static_cast<Clipboard_Holder*>(self);
+        HWND window = CreateWindowExA(0, "STATIC", "holder", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                      GetModuleHandleA(nullptr), nullptr);
+        holder->holding_ = OpenClipboard(window) != FALSE;
+        SetEvent(holder->opened_);
+        WaitForSingleObject(holder->release_, 10000);
+        if (holder->holding_) CloseClipboard();
+        DestroyWindow(window);
+        return 0;
+    }
+    HANDLE opened_, release_, thread_;
+    bool holding_ = false;
+};
+
+TEST_F(PrintFrameTest, ACopyWhileAnotherWindowHoldsTheClipboardClaimsNothing) {
+    {
+        Clipboard_Holder holder;
+        ASSERT_TRUE(holder.Holding());
+        EXPECT_EQ(CopyWindowToClipboard(Frame_Window), 0);
+        EXPECT_TRUE(RecordedMessageBoxes().empty());   // a beep, no "Screen Copied"
+    }
+    EXPECT_EQ(ClipboardBitmapSize().cx, 0);
+    // Once the clipboard is free again the copy goes through.
+    CopyWindowToClipboard(Frame_Window);
+    EXPECT_EQ(ClipboardBitmapSize().cx, Client_Width);
+}
+
+TEST_F(PrintFrameTest, ARightClickInThePrintoutControlCopiesTheFrame) {
+    Modal_Dialog dialog("EnterScales", PrintoutControlDlgProc, 0);
+    HWND window = dialog.Window();
+    ASSERT_NE(window, nullptr);
+    SendMessageA(window, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(20, 20));
+    EXPECT_EQ(ClipboardBitmapSize().cx, Client_Width);
+    EXPECT_EQ(ClipboardBitmapSize().cy, Client_Height);
+    ASSERT_EQ(RecordedMessageBoxes().size(), 1u);
+    EXPECT_EQ(RecordedMessageBoxes()[0].text, "Screen Copied");
+}
+
+TEST_F(PrintFrameTest, CancelInThePrintoutControlPrintsNothing) {
+    int result = -1;
+    {
+        std::vector<std::string> others;
+        Print_Answerer answerer(IDCANCEL, others);
+        result = PrintFrameWindow(Frame_Window, nullptr);
+        EXPECT_TRUE(answerer.SawPrintoutControl());
+    }
+    EXPECT_EQ(result, 1);
+    EXPECT_TRUE(RecordedMessageBoxes().empty());
+    // The print wrote the display's colour count for the dialog to show.
+    HDC screen = GetDC(nullptr);
+    char expected[11];
+    WriteColourCountText(DisplayColourCount(screen), expected, sizeof expected);
+    ReleaseDC(nullptr, screen);
+    EXPECT_STREQ(Print_Colour_Count, expected);
+}
+
+TEST_F(PrintFrameTest, WithNoPrinterThePrintEndsWithoutHanging) {
+    int result = -1;
+    std::vector<std::string> others;
+    {
+        Print_Answerer answerer(IDOK, others);
+        result = PrintFrameWindow(Frame_Window, nullptr);
+        EXPECT_TRUE(answerer.SawPrintoutControl());
+    }
+    for (const auto& caption : others) std::printf("print set-up showed: \"%s\"\n", caption.c_str());
+    for (const auto& box : RecordedMessageBoxes()) std::printf("box: \"%s\"\n", box.text.c_str());
+    EXPECT_EQ(result, 1);   // no printer chosen: the capture is freed, nothing printed
+    EXPECT_TRUE(RecordedMessageBoxes().empty());
+}
+
+}  // namespace
