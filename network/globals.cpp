@@ -29,6 +29,7 @@ char Element_Driver_Names[Max_Elements][Path_Text];
 char Element_Driver_Paths[Max_Elements][Path_Text];
 
 int32_t Current_Pane = 0;
+int32_t Work_Network_Channel = 0;
 int32_t Current_Element = 0;
 int32_t Palette_Kind = 0;
 int32_t Placing_Flag = 0;

@@ -91,6 +91,7 @@ extern char Element_Driver_Paths[Max_Elements][Path_Text];
 
 // Pane editor state, all on the UI thread.
 extern int32_t Current_Pane;        // channel 1..9 that takes mouse edits, 0 = none
+extern int32_t Work_Network_Channel;  // channel whose record the Work_Network holds, 0 = none
 extern int32_t Current_Element;     // slot whose dialog is open / last toggled
 extern int32_t Palette_Kind;        // kind 1..6 last chosen in the component palette
 extern int32_t Placing_Flag;        // a palette element follows the mouse, or a move drag runs
