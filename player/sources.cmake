@@ -6,4 +6,5 @@ list(APPEND SORVANTI_PURE_SOURCES
 list(APPEND SORVANTI_WIN32_SOURCES
     ${CMAKE_SOURCE_DIR}/player/endpoints.cpp
     ${CMAKE_SOURCE_DIR}/player/wasapi_stream.cpp
+    ${CMAKE_SOURCE_DIR}/player/system_design_dialog.cpp
 )
