@@ -12,8 +12,8 @@
 //
 // Threads: the table is only read between growths, and each call keeps its bit-reversal work
 // on its own stack, so any number of threads may transform at once, of any sizes, as long as
-// none of them needs the table to grow meanwhile. Build it first (one transform of the largest
-// size on one thread, e.g. the kernel builder's) before the workers start.
+// none of them needs the table to grow meanwhile. The program builds it once at start-up for
+// Largest_Transform_Floats, before any other thread exists, so it never grows afterwards.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +22,9 @@
 
 // The shared arrays hold Fft_Ip_Work_Ints and Fft_W_Table_Floats (platform/dimensions.h).
 constexpr int Fft_Max_Floats = 1 << 22;   // the largest transform the arrays hold
+// The largest transform the program makes: the measurement's 262,144 points. Start-up builds
+// the table for it (BuildTransformTables in engine/real_transform.h), so no later call grows it.
+constexpr int Largest_Transform_Floats = 2 * 262144;
 
 void ComplexFft(int n, int isgn, float* a, int32_t* ip, float* w);
 

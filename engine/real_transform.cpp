@@ -7,7 +7,8 @@
 
 namespace {
 
-// Split twiddles e^(-i*pi*k/M) for k = 0..M/2, one table per M = 512..16384, built once.
+// Split twiddles e^(-i*pi*k/M) for k = 0..M/2, one table per M = 512..16384, built once, by
+// BuildTransformTables at start-up (a first use elsewhere builds them just the same).
 struct SplitTables {
     Complex storage[2 * Real_Split_Max_Points];  // sum over M of (M/2 + 1) < 2 * max
     const Complex* byM[16] = {};
@@ -81,4 +82,9 @@ void RealInverseTransform(float* a, int m, FftArrays fft) {
 void MirrorHalfSpectrum(Complex* spectrum, int m) {
     for (int k = 1; k < m; ++k)
         spectrum[2 * m - k] = Complex{spectrum[k].re, -spectrum[k].im};
+}
+
+void BuildTransformTables(FftArrays fft) {
+    if (4 * fft.ip[0] < Largest_Transform_Floats) MakeFftTable(Largest_Transform_Floats / 4, fft.ip, fft.w);
+    Tables();
 }

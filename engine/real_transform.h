@@ -35,3 +35,8 @@ void RealInverseTransform(float* a, int m, FftArrays fft);
 
 // Fills bins M+1..2M-1 of a 2M-bin spectrum with the conjugates of bins M-1..1.
 void MirrorHalfSpectrum(Complex* spectrum, int m);
+
+// Start-up, before any other thread exists: the twiddle table of ComplexFft for the largest
+// transform the program makes (Largest_Transform_Floats) and the split tables of every M,
+// so that no transform, on a worker or on the UI thread, ever meets a table being written.
+void BuildTransformTables(FftArrays fft);

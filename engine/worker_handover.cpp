@@ -1,6 +1,9 @@
 // engine/worker_handover.cpp — worker loop and producer spin.
 #include "engine/worker_handover.h"
 
+#include <chrono>
+#include <thread>
+
 #include "engine/engine.h"
 
 std::atomic<int> Worker_Alive[Engine_Worker_Count];
@@ -49,4 +52,22 @@ bool SpinUntilWorkersDone(const int* workers, int count) {
         if (done) return true;
         if (Engine_Running.load(std::memory_order_acquire) == 0) return false;
     }
+}
+
+bool EngineWorkersQuiet() {
+    // A thread lowers its count as its very last act, after its last block, and nothing
+    // wakes a thread that has left: so the acquire load also makes every write of the
+    // stopped run visible to the caller.
+    for (int worker = 0; worker < Engine_Worker_Count; ++worker)
+        if (Worker_Alive[worker].load(std::memory_order_acquire) > 0) return false;
+    return true;
+}
+
+bool WaitUntilEngineWorkersQuiet(int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!EngineWorkersQuiet()) {
+        if (std::chrono::steady_clock::now() >= deadline) return EngineWorkersQuiet();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }

@@ -31,3 +31,16 @@ int RunWorkerLoop(int worker, bool (*wait)(void* context), void* context, void (
 // false when the block is abandoned: Engine_Running went to 0, or a listed worker has no
 // live thread left to answer.
 bool SpinUntilWorkersDone(const int* workers, int count);
+
+// True when no worker thread of the last run is inside a block or can still enter one: every
+// thread ever counted alive has left. Until then a stopped worker may still be finishing the
+// block it was woken for, or be woken for one more, writing the histories, accumulators,
+// tails, delay lines and render block that the next Play zeroes. Does not wait: Play asks
+// it from a timer, since the UI thread has to keep pumping messages meanwhile.
+bool EngineWorkersQuiet();
+
+// Waits (sleeping briefly between looks) until EngineWorkersQuiet() or until timeoutMs have
+// passed, and returns EngineWorkersQuiet(). For tests and for shutdown, before the buffers
+// the workers write are released. After a Stop every worker leaves within Worker_Wait_Ms
+// plus one block.
+bool WaitUntilEngineWorkersQuiet(int timeoutMs);

@@ -27,47 +27,77 @@ ensure_packages() {
 windows_packages=(cmake ninja-build mingw-w64 g++-mingw-w64-x86-64-posix googletest wine wine64
                   xvfb xauth x11-utils xdotool imagemagick fonts-wine)
 native_packages=(cmake ninja-build g++ googletest libgtest-dev)
+# The benchmarks' reference libraries: ./test builds the benchmarks so that they keep compiling.
+bench_packages=(pkg-config libfftw3-dev libzita-convolver-dev)
+
+# One value of the registry as `wine reg query` prints it, without carriage returns.
+reg_value() {
+    wine reg query "$1" /v "$2" 2>/dev/null </dev/null | tr -d '\r'
+}
 
 # A Wine prefix of the repository's own, with the crash debugger off so that a crash ends
-# the program (and fails its test) instead of waiting for someone to close a dialog.
+# the program (and fails its test) instead of waiting for someone to close a dialog. It is
+# marked ready only once the settings read back as written and the server has saved them
+# (the Win32 tests copy the prefix from its files). Safe to call from several processes.
 ensure_wine_prefix() {
-    if [ ! -f "$WINEPREFIX/system.reg" ]; then
-        mkdir -p "$WINEPREFIX"
-        wineboot -i >/dev/null 2>&1 || true
+    mkdir -p "$build_root"
+    (
+        flock 9
+        [ -f "$WINEPREFIX/.sorvanti-ready" ] && exit 0
+        if [ ! -f "$WINEPREFIX/system.reg" ]; then
+            mkdir -p "$WINEPREFIX"
+            wineboot -i >/dev/null 2>&1 </dev/null || true
+            wineserver -w
+        fi
+        local aedebug='HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug'
+        local winedbg='HKCU\Software\Wine\WineDbg'
+        wine reg add "$aedebug" /v Debugger /t REG_SZ /d '' /f >/dev/null 2>&1 </dev/null
+        wine reg add "$aedebug" /v Auto /t REG_SZ /d 0 /f >/dev/null 2>&1 </dev/null
+        wine reg add "$winedbg" /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1 </dev/null
+        local ok=1
+        reg_value "$aedebug" Debugger | grep -Eq '^ *Debugger +REG_SZ *$' || ok=0
+        reg_value "$aedebug" Auto | grep -Eq '^ *Auto +REG_SZ +0$' || ok=0
+        reg_value "$winedbg" ShowCrashDialog | grep -Eq '^ *ShowCrashDialog +REG_DWORD +0x0$' || ok=0
         wineserver -w
-    fi
-    if [ ! -f "$WINEPREFIX/.sorvanti-ready" ]; then
-        wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /t REG_SZ /d '' /f >/dev/null 2>&1
-        wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Auto /t REG_SZ /d 0 /f >/dev/null 2>&1
-        wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
-        wineserver -w
+        grep -q '^"Auto"="0"' "$WINEPREFIX/system.reg" || ok=0
+        grep -q '^"Debugger"=""' "$WINEPREFIX/system.reg" || ok=0
+        grep -q '^"ShowCrashDialog"=dword:00000000' "$WINEPREFIX/user.reg" || ok=0
+        if [ "$ok" -ne 1 ]; then
+            echo "the Wine prefix did not take its crash settings" >&2
+            exit 1
+        fi
         touch "$WINEPREFIX/.sorvanti-ready"
-    fi
+    ) 9>"$build_root/wineprefix.lock"
 }
 
 xvfb_pid=""
-# Starts a private Xvfb display and exports DISPLAY.
+# Starts a private Xvfb display and exports DISPLAY. The server picks a free display number
+# itself and writes it once it accepts connections, so parallel callers never collide.
 start_xvfb() {
-    local n
-    for n in $(seq 90 140); do
-        [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-        Xvfb ":$n" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
-        xvfb_pid=$!
-        for _ in $(seq 1 50); do
-            [ -e "/tmp/.X11-unix/X$n" ] && break
-            sleep 0.1
-        done
-        if kill -0 "$xvfb_pid" 2>/dev/null; then
-            export DISPLAY=":$n"
-            return 0
-        fi
+    local numberfile n=""
+    numberfile=$(mktemp) || return 1
+    Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$numberfile" >/dev/null 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 1 200); do
+        read -r n <"$numberfile" && break
+        n=""
+        kill -0 "$xvfb_pid" 2>/dev/null || break
+        sleep 0.05
     done
-    echo "could not start Xvfb" >&2
-    return 1
+    rm -f "$numberfile"
+    if [ -z "$n" ]; then
+        stop_xvfb
+        echo "could not start Xvfb" >&2
+        return 1
+    fi
+    export DISPLAY=":$n"
 }
 
 stop_xvfb() {
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    if [ -n "$xvfb_pid" ]; then
+        kill "$xvfb_pid" 2>/dev/null
+        wait "$xvfb_pid" 2>/dev/null
+    fi
     xvfb_pid=""
 }
 

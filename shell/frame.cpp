@@ -5,6 +5,8 @@
 #include <iterator>
 
 #include "driverdata/driverdata.h"
+#include "engine/real_transform.h"
+#include "engine/worker_handover.h"
 #include "network/network.h"
 #include "network/network_outputs.h"
 #include "network/pane_store.h"
@@ -252,6 +254,7 @@ bool StartUp(HINSTANCE instance, int showCommand) {
         ShutDown();
         return false;
     }
+    BuildTransformTables(FftArrays{Fft_Ip_Work, Fft_W_Table});
     FillDefaults();
     LoadPreferences(Program_Dir);
     CreateFrame(showCommand);
@@ -280,6 +283,8 @@ void ShutDown() {
     g_exitConfirmed = true;
     if (Frame_Window) DestroyWindow(Frame_Window);   // its children and dialogs go with it
     ForgetDestroyedWindows();
+    // A worker of a stopped run may still be finishing a block in the buffers freed here.
+    WaitUntilEngineWorkersQuiet(2 * Worker_Wait_Ms + 1000);
     FreeWorkBuffers1();
     FreeWorkBuffers2();
     FreeWorkBuffers3();

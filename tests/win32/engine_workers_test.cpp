@@ -168,13 +168,7 @@ TEST_F(EngineRun, FourWorkerThreadsMatchTheSingleThreadedStagesBitForBit) {
     }
     Engine_Running.store(0);
     // Let every worker leave before the store goes away.
-    const int all[4] = {Convolve_Bank1, Convolve_Bank2, Spectrum_Bank1, Spectrum_Bank2};
-    for (int spins = 0; spins < 300; ++spins) {
-        bool left = true;
-        for (int w : all) left = left && Worker_Alive[w].load() == 0;
-        if (left) break;
-        Sleep(10);
-    }
+    ASSERT_TRUE(WaitUntilEngineWorkersQuiet(10000));
     ASSERT_EQ(single.size(), threaded.size());
     size_t differing = 0, sounding[16] = {};
     for (size_t i = 0; i < single.size(); ++i) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "driverdata/driverdata.h"
+#include "engine/fft.h"
 #include "network/network.h"
 #include "network/network_outputs.h"
 #include "driverdata/pane_record.h"
@@ -207,4 +208,9 @@ TEST_F(FrameTest, AllocationFailureIsReportedBeforeAnyBufferIsUsed) {
     ClearRecordedMessageBoxes();
     ASSERT_TRUE(Start());   // and the next start in the same process works
     EXPECT_EQ(RecordedMessageBoxes().size(), 1u);
+}
+
+TEST_F(FrameTest, StartUpBuildsTheTransformTableForTheLargestTransform) {
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(4 * Fft_Ip_Work[0], Largest_Transform_Floats);
 }

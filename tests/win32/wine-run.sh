@@ -1,12 +1,45 @@
 #!/usr/bin/env bash
-# Runs one Win32 program under Wine in the repository's own prefix, with a time limit, on
-# the display that ./test prepared. A crash fails the program instead of opening a debugger.
+# Runs one Win32 test program under Wine with a time limit, alone: on an Xvfb display of its
+# own and in a copy of the repository's prefix with a Wine server of its own, so that ctest
+# can run many programs at once and no program's windows, focus or activation ever meet
+# another's. A crash fails the program instead of opening a debugger.
 set -u
-here=$(cd "$(dirname "$0")/../.." && pwd)
-export WINEPREFIX="${WINEPREFIX:-$here/build/wineprefix}"
-export WINEDEBUG="${WINEDEBUG:--all}"
-export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+source "$(cd "$(dirname "$0")/../.." && pwd)/scripts/common.sh"
 limit="${SORVANTI_WINE_TIMEOUT:-300}"
-exe="$1"; shift
+exe=$(realpath "$1"); shift
+
+copy=""
+finish() {
+    if [ -n "$copy" ]; then
+        WINEPREFIX="$copy" wineserver -k >/dev/null 2>&1
+        rm -rf "$copy"
+    fi
+    stop_xvfb
+}
+trap finish EXIT
+trap 'exit 130' INT TERM
+
+start_xvfb || exit 1
+ensure_wine_prefix || exit 1
+
+# The copy links the prefix's files instead of copying them; only the registry files, which
+# the server rewrites in place when they have more than one link, are copied outright.
+copies="$build_root/wineprefix-tests"
+mkdir -p "$copies"
+copy=$(mktemp -d "$copies/$(basename "$exe" .exe).XXXXXX") || exit 1
+cp -al "$WINEPREFIX/." "$copy/" || exit 1
+rm -f "$copy/wineserver"
+for reg in "$WINEPREFIX"/*.reg; do
+    cp --remove-destination "$reg" "$copy/$(basename "$reg")" || exit 1
+done
+export WINEPREFIX="$copy"
+
+# Wine's own service processes start here, with their output on /dev/null: started by the
+# test, they would hold ctest's output pipe open.
+wineserver -p >/dev/null 2>&1 </dev/null
+wine cmd /c exit >/dev/null 2>&1 </dev/null
+
 cd "$(dirname "$exe")"
-exec timeout -k 10 "$limit" wine "$exe" "$@"
+timeout -k 10 "$limit" wine "$exe" "$@" </dev/null
+status=$?
+exit $status

@@ -16,7 +16,10 @@ struct TestEvent {
     std::mutex m;
     std::condition_variable cv;
     bool signalled = false;
+    bool expired = false;
     int timeoutMs = 5000;
+    int waitsBegun = 0;                 // waits the worker has entered so far
+    std::condition_variable waitBegun;
     void Set() {
         std::lock_guard<std::mutex> lock(m);
         signalled = true;
@@ -25,10 +28,26 @@ struct TestEvent {
     static bool Wait(void* self) {
         auto* e = static_cast<TestEvent*>(self);
         std::unique_lock<std::mutex> lock(e->m);
-        if (!e->cv.wait_for(lock, std::chrono::milliseconds(e->timeoutMs), [&] { return e->signalled; }))
+        ++e->waitsBegun;
+        e->waitBegun.notify_all();
+        if (!e->cv.wait_for(lock, std::chrono::milliseconds(e->timeoutMs),
+                            [&] { return e->signalled || e->expired; }) ||
+            !e->signalled)
             return false;
         e->signalled = false;
         return true;
+    }
+    // Ends the current and every later wait as a time-out would.
+    void Expire() {
+        std::lock_guard<std::mutex> lock(m);
+        expired = true;
+        cv.notify_one();
+    }
+    // Returns once the worker has entered its nth wait: everything it does before (its last
+    // block, its look at Engine_Running) is behind it.
+    void AwaitWaitsBegun(int n) {
+        std::unique_lock<std::mutex> lock(m);
+        waitBegun.wait(lock, [&] { return waitsBegun >= n; });
     }
 };
 
@@ -60,6 +79,9 @@ TEST_F(HandoverTest, ProducerSeesEveryBlockAndTheWorkerLeavesAfterStop) {
         ASSERT_TRUE(SpinUntilWorkersDone(workers, 1));
         ASSERT_EQ(g_sharedResult, 1000 + block);
     }
+    // Stop only once the worker waits again: stopped earlier, it could see the Stop right
+    // after block 200 and leave without taking the block handed over below.
+    event.AwaitWaitsBegun(201);
     Engine_Running.store(0);
     Spectrum_Bank1_Busy.store(1);
     event.Set();
@@ -109,6 +131,39 @@ TEST_F(HandoverTest, BlockLimitEndsTheWorkerWithCode1) {
     auto nothing = [] {};
     EXPECT_EQ(RunWorkerLoop(Spectrum_Bank2, always, nullptr, nothing), 1);
     EXPECT_EQ(Spectrum_Bank2_Busy.load(), 0);
+}
+
+TEST_F(HandoverTest, WorkersAreQuietOnlyWhenEveryThreadOfTheRunHasLeft) {
+    EXPECT_TRUE(EngineWorkersQuiet()) << "no worker started";
+    EXPECT_TRUE(WaitUntilEngineWorkersQuiet(0));
+    // A worker of the stopped run that was woken for one more block.
+    TestEvent event;
+    Worker_Alive[Convolve_Bank2].store(1);
+    Convolve_Bank2_Busy.store(1);
+    event.Set();
+    Engine_Running.store(0);
+    EXPECT_FALSE(EngineWorkersQuiet());
+    EXPECT_FALSE(WaitUntilEngineWorkersQuiet(20)) << "nothing has run the block yet";
+    int exitCode = -1;
+    std::thread worker([&] { exitCode = RunWorkerLoop(Convolve_Bank2, TestEvent::Wait, &event, CountBlock); });
+    EXPECT_TRUE(WaitUntilEngineWorkersQuiet(10000));
+    EXPECT_EQ(g_blocksDone, 1) << "quiet only after the block it was woken for";
+    EXPECT_EQ(Convolve_Bank2_Busy.load(), 0);
+    worker.join();
+    EXPECT_EQ(exitCode, 1);
+}
+
+TEST_F(HandoverTest, AnIdleWorkerOfAStoppedRunIsQuietOnceItsWaitRunsOut) {
+    TestEvent event;
+    Worker_Alive[Spectrum_Bank2].store(1);
+    std::thread worker([&] { RunWorkerLoop(Spectrum_Bank2, TestEvent::Wait, &event, CountBlock); });
+    event.AwaitWaitsBegun(1);
+    Engine_Running.store(0);
+    EXPECT_FALSE(EngineWorkersQuiet()) << "it could still be woken";
+    event.Expire();
+    EXPECT_TRUE(WaitUntilEngineWorkersQuiet(10000));
+    worker.join();
+    EXPECT_EQ(g_blocksDone, 0);
 }
 
 }  // namespace
