@@ -217,6 +217,33 @@ TEST_F(SystemDesignTest, ClearPlotsClearsCurvesAndSilencesEveryPort) {
     EXPECT_EQ(Plot_Curves[4][Curve_Red_Field], 0.0f);
 }
 
+#if __has_include("network/plot_window.h")   // HOOK: unconditional once the plot window lands
+// The Plot Control dialog is modal on this thread: a timer of this thread answers it.
+UINT Plot_Control_Answer = IDCANCEL;
+int Hotkeys_While_Open = -1;
+void CALLBACK AnswerPlotControl(HWND, UINT, UINT_PTR timer, DWORD) {
+    HWND box = FindWindowA(nullptr, "Plot Control");
+    if (!box) return;
+    KillTimer(nullptr, timer);
+    Hotkeys_While_Open = Hotkeys_Suspended;
+    PostMessageA(box, WM_COMMAND, MAKEWPARAM(Plot_Control_Answer, BN_CLICKED), 0);
+}
+
+TEST_F(SystemDesignTest, CurveSelectionRefreshesThePlotOnlyWhenDone) {
+    if (Spl_Plot_Window) SendMessageA(Mdi_Client, WM_MDIDESTROY, reinterpret_cast<WPARAM>(Spl_Plot_Window), 0);
+    ASSERT_EQ(Spl_Plot_Window, nullptr);
+    for (UINT answer : {IDCANCEL, IDOK}) {
+        Plot_Control_Answer = answer;
+        Hotkeys_While_Open = -1;
+        SetTimer(nullptr, 0, 100, AnswerPlotControl);
+        Press(IDC_CURVE_SELECTION);
+        EXPECT_EQ(Hotkeys_While_Open, 1);
+        EXPECT_EQ(Hotkeys_Suspended, 0);
+        EXPECT_EQ(Spl_Plot_Window != nullptr, answer == IDOK) << answer;
+    }
+}
+#endif
+
 TEST_F(SystemDesignTest, WhileAudioRunsNothingEditsButTheWideWindowBox) {
     Current_Pane = 1;
     Press(IDC_TOOL_DRAW);
