@@ -41,6 +41,14 @@ int BuildScreenFrequencyGrid(float* grid, int startFreqIndex, int stopFreqIndex)
     return 0;
 }
 
+double PlotStartFrequency(int startFreqIndex) {
+    return Plot_Start_Frequencies[startFreqIndex >= 0 && startFreqIndex <= 7 ? startFreqIndex : 3];
+}
+
+double PlotStopFrequency(int stopFreqIndex) {
+    return Plot_Stop_Frequencies[stopFreqIndex >= 0 && stopFreqIndex <= 7 ? stopFreqIndex : 6];
+}
+
 int RebuildBinFrequency() {
     if (pr_file == nullptr) return 1;
     return BuildBinFrequency(Bin_Frequency, pr_file->tail.SX_Sampling, Block_Frames);

@@ -30,6 +30,11 @@ int BuildBinFrequency(float* binHz, int sxSampling, int blockFrames);
 // writing anything for an index outside 0..7.
 int BuildScreenFrequencyGrid(float* grid, int startFreqIndex, int stopFreqIndex);
 
+// The plot range in Hz by its preference indexes: start 0..7 = 1, 2, 5, 10, 20, 50, 100, 200,
+// stop 0..7 = 500 Hz .. 100 kHz. An index outside 0..7 gives the start-up range (10 Hz, 50 kHz).
+double PlotStartFrequency(int startFreqIndex);
+double PlotStopFrequency(int stopFreqIndex);
+
 // The same two builders on the shared axes: Bin_Frequency from the project's sampling index
 // and Block_Frames, Screen_Frequency_Grid from Plot_Start_Freq_Index and Plot_Stop_Freq_Index.
 // Each returns 0, or 1 leaving its axis as it was when a setting is out of range.

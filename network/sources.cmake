@@ -16,9 +16,13 @@ list(APPEND SORVANTI_PURE_SOURCES
     ${CMAKE_SOURCE_DIR}/network/glyph_shapes.cpp
     ${CMAKE_SOURCE_DIR}/network/pane_edit.cpp
     ${CMAKE_SOURCE_DIR}/network/channel_compile.cpp
+    ${CMAKE_SOURCE_DIR}/network/chart.cpp
 )
 list(APPEND SORVANTI_WIN32_SOURCES
     ${CMAKE_SOURCE_DIR}/network/glyphs.cpp
     ${CMAKE_SOURCE_DIR}/network/pane_paint.cpp
     ${CMAKE_SOURCE_DIR}/network/pane_window.cpp
+    ${CMAKE_SOURCE_DIR}/network/chart_paint.cpp
+    ${CMAKE_SOURCE_DIR}/network/plot_window.cpp
+    ${CMAKE_SOURCE_DIR}/network/plot_control.cpp
 )

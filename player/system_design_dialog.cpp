@@ -16,11 +16,7 @@
 #include "network/network.h"
 #include "network/pane_edit.h"
 #include "network/glyph_shapes.h"
-// HOOK until the plot window lands: without it the plot refresh and Curve Selection do nothing.
-#if __has_include("network/plot_window.h")
 #include "network/plot_window.h"
-#define HAS_PLOT_WINDOW 1
-#endif
 #include "platform/dialog_kit.h"
 #include "resources/resource_ids.h"
 #include "shell/client_area.h"
@@ -67,10 +63,8 @@ void RepaintOpenPanes() {
 void RefreshPlot() {
     if (Spl_Plot_Window)
         InvalidateRect(Spl_Plot_Window, nullptr, TRUE);
-#ifdef HAS_PLOT_WINDOW
     else
         OpenSplPlotWindow();
-#endif
     if (Spl_Plot_Window) BringWindowToTop(Spl_Plot_Window);
 }
 
@@ -173,16 +167,12 @@ void ComputeChannel(int channel) {
 }
 
 void OpenCurveSelection(HWND dialog) {
-#ifdef HAS_PLOT_WINDOW
     Hotkeys_Suspended = 1;
     if (DialogBoxParamA(App_Instance, "Corvane_Plots", dialog, PlotControlDlgProc, 0) != 0) {
         CheckSystemNetwork();   // the visible flags follow the new choice
         RefreshPlot();
     }
     Hotkeys_Suspended = 0;
-#else
-    (void)dialog;
-#endif
 }
 
 void ClearPlots() {

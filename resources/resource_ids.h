@@ -100,6 +100,22 @@
 #define IDC_RENDER_D2_TEXT        5031
 #define IDC_RENDER_DELAY_TEXT     5036
 
+// Plot Control dialog "Corvane_Plots"
+#define IDC_PLOT_SPL_GROUP        10
+#define IDC_PLOT_PHASE_GROUP      20
+#define IDC_PLOT_DRIVER_SPL       4800
+#define IDC_PLOT_FILTER_SPL       4801
+#define IDC_PLOT_HBT_SPL          4802
+#define IDC_PLOT_FINAL_SPL        4803
+#define IDC_PLOT_SYSTEM_SPL       4804
+#define IDC_PLOT_DRIVER_PHASE     4805
+#define IDC_PLOT_FILTER_PHASE     4806
+#define IDC_PLOT_HBT_PHASE        4807
+#define IDC_PLOT_FINAL_PHASE      4808
+#define IDC_PLOT_SYSTEM_PHASE     4809
+#define IDC_PLOT_HBT_FILTER_SPL   4811
+#define IDC_PLOT_HBT_FILTER_PHASE 4812
+
 #ifndef RC_INVOKED
 // Controls that code addresses by id and no template of the script names yet.
 

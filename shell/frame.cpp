@@ -11,6 +11,7 @@
 #include "network/network_outputs.h"
 #include "network/pane_store.h"
 #include "network/pane_window.h"
+#include "network/plot_window.h"
 #include "network/templates.h"
 #include "platform/message_box.h"
 #include "resources/resource_ids.h"
@@ -37,7 +38,7 @@ struct Class_Entry {
 // Registered in this order.
 const Class_Entry Window_Classes[] = {
     {"Frame", FrameWndProc, Background::Button_Face, 0},
-    {"SPL_Plotting", DefMDIChildProcA, Background::Child, 0},
+    {"SPL_Plotting", SplPlotWndProc, Background::Child, 0},
     {"Splitter", HomeTheatreLayoutWndProc, Background::Window, 2},
     {"Splitter1", StereoLayoutWndProc, Background::Window, 2},
     {"Splitter2", QuadroLayoutWndProc, Background::Window, 2},
@@ -167,6 +168,7 @@ void TakeStartBranch() {
         SetTimer(Frame_Window, Autostart_Timer, 100, nullptr);
         break;
     case Start_Branch::Normal:
+        if (!Spl_Plot_Window) OpenSplPlotWindow();
         OpenStereoLayout();
         CreateFrameDialog(Frame_Dialog::System_Design, Frame_Window);
         break;

@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include "driverdata/driverdata.h"
+#include "network/plot_window.h"
 #include "platform/message_box.h"
 #include "player/system_design_dialog.h"
 #include "resources/resource_ids.h"
@@ -119,10 +120,11 @@ void ForgetDestroyedWindows() {
 
 int OpenSystemDesignDialog(HWND owner) {
     CreateFrameDialog(Frame_Dialog::System_Design, owner);
-    if (Spl_Plot_Window) {
+    if (Spl_Plot_Window)
         InvalidateRect(Spl_Plot_Window, nullptr, TRUE);
-        BringWindowToTop(Spl_Plot_Window);
-    }
+    else
+        OpenSplPlotWindow();
+    if (Spl_Plot_Window) BringWindowToTop(Spl_Plot_Window);
     return 0;
 }
 

@@ -117,6 +117,7 @@ Handle_List AllDialogs() {
 }  // namespace
 
 TEST_F(FrameMenuTest, MainMenuHoldsEveryItemInOrder) {
+    CloseModelessDialogs();   // the MDI children that start-up opens list themselves in the File menu
     ASSERT_EQ(GetMenuItemCount(Main_Menu_Handle), static_cast<int>(std::size(Main_Menu_Layout)));
     for (int p = 0; p < static_cast<int>(std::size(Main_Menu_Layout)); ++p) {
         const Popup& popup = Main_Menu_Layout[p];

@@ -191,9 +191,7 @@ TEST_F(SystemDesignTest, FrontLeftComputesPortsOneAndTwoAndAFailedSolveSilencesT
     EXPECT_FALSE(PortSilent(2));
     EXPECT_TRUE(PortSilent(5));
     EXPECT_TRUE(RecordedMessageBoxes().empty());
-#if __has_include("network/plot_window.h")   // HOOK: always, once the plot window lands
     EXPECT_NE(Spl_Plot_Window, nullptr);
-#endif
 
     const int frames = Block_Frames;
     Block_Frames = 0;   // the solver refuses without a word of its own
@@ -217,7 +215,6 @@ TEST_F(SystemDesignTest, ClearPlotsClearsCurvesAndSilencesEveryPort) {
     EXPECT_EQ(Plot_Curves[4][Curve_Red_Field], 0.0f);
 }
 
-#if __has_include("network/plot_window.h")   // HOOK: unconditional once the plot window lands
 // The Plot Control dialog is modal on this thread: a timer of this thread answers it.
 UINT Plot_Control_Answer = IDCANCEL;
 int Hotkeys_While_Open = -1;
@@ -242,7 +239,6 @@ TEST_F(SystemDesignTest, CurveSelectionRefreshesThePlotOnlyWhenDone) {
         EXPECT_EQ(Spl_Plot_Window != nullptr, answer == IDOK) << answer;
     }
 }
-#endif
 
 TEST_F(SystemDesignTest, WhileAudioRunsNothingEditsButTheWideWindowBox) {
     Current_Pane = 1;

@@ -1,0 +1,75 @@
+// network/plot_window.cpp — the MDI child that shows the frequency-response chart. It keeps
+// its outer rectangle in Window_Placements slot 7 and its client size for the chart, and
+// repaints the whole chart on every paint.
+#include "network/plot_window.h"
+
+#include "shell/layout_window.h"
+#include "shell/preferences.h"
+#include "shell/shell.h"
+
+namespace {
+
+constexpr const char* Plot_Class = "SPL_Plotting";
+constexpr const char* Plot_Creation_Title = "Setting Internal Fields....";
+constexpr const char* Plot_Moved_Caption = "Sorvanti Frequency Domain";
+
+// Slot 7 follows the window by the placement rule of every MDI child.
+LRESULT OnMove(HWND window, LPARAM lparam) {
+    KeepPlacementOnMove(Spl_Plot_Slot, lparam);
+    SetWindowTextA(window, Plot_Moved_Caption);
+    return 0;
+}
+
+// The size type is not looked at: a minimised window stores its minimised size until it is
+// restored.
+LRESULT OnSize(HWND window, LPARAM lparam) {
+    Spl_Plot_Size[0] = LOWORD(lparam);
+    Spl_Plot_Size[1] = HIWORD(lparam);
+    SetWindowTextA(window, Plot_Moved_Caption);
+    KeepPlacementOnSize(window, Spl_Plot_Slot, Minimised_Size::Stored);
+    return 0;
+}
+
+// The chart is drawn whole every time: the class brush erases the client area first.
+LRESULT OnPaint(HWND window) {
+    InvalidateRect(window, nullptr, TRUE);
+    PAINTSTRUCT paint;
+    const HDC dc = BeginPaint(window, &paint);
+    if (dc) PaintFrequencyPlot(dc);
+    EndPaint(window, &paint);
+    return 0;
+}
+
+}  // namespace
+
+int Spl_Plot_Size[2];
+int Plot_Control_Backup[Plot_Control_Count];
+
+int OpenSplPlotWindow() {
+    const Placement& slot = Window_Placements[Spl_Plot_Slot];
+    MDICREATESTRUCTA create{};
+    create.szClass = Plot_Class;
+    create.szTitle = Plot_Creation_Title;
+    create.hOwner = App_Instance;
+    create.x = slot.x;
+    create.y = slot.y;
+    create.cx = slot.width;
+    create.cy = slot.height;
+    create.style = 0;
+    create.lParam = 0;
+    Spl_Plot_Window = Mdi_Client ? reinterpret_cast<HWND>(SendMessageA(Mdi_Client, WM_MDICREATE, 0,
+                                                                       reinterpret_cast<LPARAM>(&create)))
+                                 : nullptr;
+    return 0;
+}
+
+// Every message, handled here or not, goes on to the default MDI child processing.
+LRESULT CALLBACK SplPlotWndProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    switch (message) {
+    case WM_DESTROY: Spl_Plot_Window = nullptr; break;
+    case WM_MOVE: OnMove(window, lparam); break;
+    case WM_SIZE: OnSize(window, lparam); break;
+    case WM_PAINT: OnPaint(window); break;
+    }
+    return DefMDIChildProcA(window, message, wparam, lparam);
+}
