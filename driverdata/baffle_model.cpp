@@ -1,8 +1,8 @@
 // driverdata/baffle_model.cpp — the default baffle and the calculator's two example presets.
 #include <cstdio>
-#include <cstdlib>
 
 #include "driverdata/driverdata.h"
+#include "platform/decimal_text.h"
 #include "platform/record_text.h"
 
 namespace {
@@ -43,7 +43,7 @@ void SetCheck(const Baffle_Dialog_Sink& dialog, int controlId, int checked) {
 // A position in centimetres: grid units times the raster.
 void ShowPosition(const Baffle_Dialog_Sink& dialog, const Baffle_Record& b, int controlId, const char* format,
                   float x, float y) {
-    const double raster = std::atof(b.Baffle_Raster_Text);
+    const double raster = ReadDecimal(b.Baffle_Raster_Text, sizeof b.Baffle_Raster_Text);
     char text[96];
     std::snprintf(text, sizeof text, format, x * raster, y * raster);
     SetLabel(dialog, controlId, text);

@@ -22,8 +22,9 @@ constexpr int32_t Int_Max = std::numeric_limits<int32_t>::max();
 
 #define TAIL_RULE(field, low, high) {#field, offsetof(Project_Settings_Tail, field), low, high}
 constexpr Int_Rule_Entry Project_Rules[] = {
+    // System_Config has no rule: every use compares it with the configurations it knows,
+    // and a project of another configuration loads without a layout window.
     TAIL_RULE(SX_Sampling, 0, 2),
-    TAIL_RULE(System_Config, 0, 6),
     TAIL_RULE(Volume_Position, 0, 66),
     TAIL_RULE(Bass_Mode, 0, 3),
     TAIL_RULE(Lp_Wide_Window, 0, 1),
@@ -48,7 +49,7 @@ constexpr int Window_Type_Max = 9;
 constexpr Int_Rule_Entry Driver_Rules[] = {
     {"Sampling", offsetof(Driver_Record, dr) + offsetof(Driver_Settings, Sampling), 0, 2},
     {"Buffer_Size", offsetof(Driver_Record, dr) + offsetof(Driver_Settings, Buffer_Size), 0, 3},
-    DRIVER_RULE("Driver_Mode", Driver_Mode, 0, 1),
+    DRIVER_RULE("Driver_Mode", Driver_Mode, 0, 3),   // 3: all four drivers on the baffle
 };
 
 constexpr Int_Rule_Entry Baffle_Count_Rules[] = {
@@ -57,6 +58,8 @@ constexpr Int_Rule_Entry Baffle_Count_Rules[] = {
     DRIVER_RULE("Baffle_Segment_Count", Baffle_State_Segment_Count, 0, Edge_Table_Capacity),
 };
 #undef DRIVER_RULE
+
+constexpr int Baffle_Closed_Flag_Max = 4;
 
 constexpr int Baffle_Count_Rule_Count = sizeof Baffle_Count_Rules / sizeof Baffle_Count_Rules[0];
 constexpr int Baffle_Closed_Rule = Baffle_Count_Rule_Count + 1;
@@ -123,8 +126,9 @@ const char* DriverSettingRuleName(int rule) {
 
 int CheckBaffleState(const Driver_Record& record) {
     if (int rule = FirstFailingRule(Baffle_Count_Rules, &record)) return rule;
+    // The canvas draws 3 and 4 as closed outlines too.
     const float closed = record.Baffle_State_Closed_Flag;
-    if (!TruncatesInto(closed, Baffle_Outline_Closed) || static_cast<int>(closed) == 1) return Baffle_Closed_Rule;
+    if (!TruncatesInto(closed, Baffle_Closed_Flag_Max) || static_cast<int>(closed) == 1) return Baffle_Closed_Rule;
     for (int i = 0; i < 10; i += 2) {
         if (!TruncatesInto(record.Baffle_State_Nodes[i], Baffle_Grid_Max_X) ||
             !TruncatesInto(record.Baffle_State_Nodes[i + 1], Baffle_Grid_Max_Y))

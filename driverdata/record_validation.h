@@ -10,23 +10,23 @@
 #include "driverdata/driver_record.h"
 #include "driverdata/project_record.h"
 
-// The enumerated settings of the project tail: SX_Sampling, System_Config, Volume_Position,
+// The enumerated settings of the project tail that index or size something: SX_Sampling, Volume_Position,
 // Bass_Mode, Lp_Wide_Window, Inputs_Mode, Output_Layout, Sample_24Bit_Flag, the two
 // preferred devices (not negative), SX_Buffer_Size, the three timing settings, Ir_Opt_Method,
 // then Output_Window_Type of outputs 1..16 (rules Project_Window_Type_Rule + 0..15).
 int CheckProjectSettings(const Project_Settings_Tail& tail);
 const char* ProjectSettingRuleName(int rule);
-constexpr int Project_Window_Type_Rule = 16;
+constexpr int Project_Window_Type_Rule = 15;
 
 // Opened_Project_Path and the twenty Hotkey_Output_Texts end in a zero afterwards.
 void TerminateProjectTexts(Project_Settings_Tail& tail);
 
-// dr.Sampling 0..2, dr.Buffer_Size 0..3, Driver_Mode 0..1.
+// dr.Sampling 0..2, dr.Buffer_Size 0..3, Driver_Mode 0..3.
 int CheckDriverSettings(const Driver_Record& record);
 const char* DriverSettingRuleName(int rule);
 
 // The baffle words of a driver record: node count 0..63, edge-element and segment counts
-// within the edge tables, a closed flag of 0 or 2, the five nodes and the driver and
+// within the edge tables, a closed flag of 0, 2, 3 or 4, the five nodes and the driver and
 // microphone positions on the canvas grid (finite floats that truncate into it).
 int CheckBaffleState(const Driver_Record& record);
 const char* BaffleStateRuleName(int rule);

@@ -1,4 +1,4 @@
-// measure/globals.cpp — the blocks declared in measure/measure.h.
+// measure/globals.cpp — the measurement subsystem's shared state.
 #include "measure/measure.h"
 
 // Blocks of the working store: store/store.cpp allocates and releases them.
@@ -22,3 +22,25 @@ float* Mls_Spectrum_Re;
 float* Mls_Spectrum_Im;
 float* Mls_Spectrum_Phase;
 float* Mls_Smoothing_Source;
+
+int Mls_Order = 15;   // Mls_Length_Index 2, the default of the preferences
+char Mls_Sequence_Title[Mls_Title_Chars];
+
+uint8_t* Mls_Capture_Buffer;
+uint8_t* Mls_Saved_Buffer;
+
+uint32_t Capture_Start_Tick;
+uint32_t Render_Start_Tick;
+float Ms_Per_Tick;
+int Thread_Lag_Ms;
+
+int Ref_Peak_Index;
+int Meas_Peak_Index;
+
+float Mls_Ref_Peak;
+float Mls_In_Peak;
+float Room_Eq_Ref_Peak;
+float Room_Eq_In_Peak;
+
+Mls_User_Display Mls_Page_Display;
+Mls_User_Display Room_Eq_Display;

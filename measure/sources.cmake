@@ -1,6 +1,11 @@
 # measure/: pure files (no <windows.h>) and Win32 files.
 list(APPEND SORVANTI_PURE_SOURCES
+    ${CMAKE_SOURCE_DIR}/measure/mls_sequence.cpp
+    ${CMAKE_SOURCE_DIR}/measure/mls_signal.cpp
+    ${CMAKE_SOURCE_DIR}/measure/mls_capture.cpp
+    ${CMAKE_SOURCE_DIR}/measure/impulse_windows.cpp
     ${CMAKE_SOURCE_DIR}/measure/globals.cpp
+    ${CMAKE_SOURCE_DIR}/measure/mls_store.cpp
 )
 list(APPEND SORVANTI_WIN32_SOURCES
 )

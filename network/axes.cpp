@@ -9,6 +9,7 @@
 int Block_Frames = 512;
 float Bin_Frequency[Bin_Axis_Size];
 float Screen_Frequency_Grid[Screen_Grid_Size];
+float Plot_Frequency_Grid[Log_Grid_Points];
 
 namespace {
 constexpr float Sampling_Rates[3] = {44100.0f, 48000.0f, 96000.0f};
@@ -41,6 +42,17 @@ int BuildScreenFrequencyGrid(float* grid, int startFreqIndex, int stopFreqIndex)
     return 0;
 }
 
+int BuildPlotFrequencyGrid(float* grid, int startFreqIndex, int stopFreqIndex) {
+    if (startFreqIndex < 0 || startFreqIndex > 7 || stopFreqIndex < 0 || stopFreqIndex > 7) return 1;
+    const double start = Plot_Start_Frequencies[startFreqIndex];
+    const double stop = Plot_Stop_Frequencies[stopFreqIndex];
+    const float a = static_cast<float>(2000.0 / std::log10(stop / start));
+    const float c = static_cast<float>(700.0 - std::log10(start) * a);
+    for (int i = 0; i < Log_Grid_Points; ++i)
+        grid[i] = static_cast<float>(std::pow(10.0, (static_cast<double>(i + 1) - c) / a));
+    return 0;
+}
+
 double PlotStartFrequency(int startFreqIndex) {
     return Plot_Start_Frequencies[startFreqIndex >= 0 && startFreqIndex <= 7 ? startFreqIndex : 3];
 }
@@ -56,4 +68,9 @@ int RebuildBinFrequency() {
 
 int RebuildScreenFrequencyGrid() {
     return BuildScreenFrequencyGrid(Screen_Frequency_Grid, Plot_Start_Freq_Index, Plot_Stop_Freq_Index);
+}
+
+int BuildPlotGrids() {
+    if (BuildScreenFrequencyGrid(Screen_Frequency_Grid, Plot_Start_Freq_Index, Plot_Stop_Freq_Index) != 0) return 1;
+    return BuildPlotFrequencyGrid(Plot_Frequency_Grid, Plot_Start_Freq_Index, Plot_Stop_Freq_Index);
 }

@@ -10,6 +10,9 @@
 extern float Bin_Frequency[Bin_Axis_Size];
 // The frequency of each column of a 2000-column logarithmic plot over the plot range.
 extern float Screen_Frequency_Grid[Screen_Grid_Size];
+// The logarithmic axis of the driver curves: 2,000 steps from the plot start (point 699) to
+// the plot stop (point 2699), reaching below and above. Built by BuildPlotGrids.
+extern float Plot_Frequency_Grid[Log_Grid_Points];
 
 constexpr float Bin_Zero_Frequency = 0.01f; // what bin 0 stands for, so that no axis value is 0 Hz
 
@@ -30,6 +33,12 @@ int BuildBinFrequency(float* binHz, int sxSampling, int blockFrames);
 // writing anything for an index outside 0..7.
 int BuildScreenFrequencyGrid(float* grid, int startFreqIndex, int stopFreqIndex);
 
+// grid[i] = 10^((i + 1 - c)/a) for i = 0..3099 with a = 2000/log10(F1/F0) and
+// c = 700 - a·log10(F0), a and c in single precision: the logarithmic plot axis on which the
+// driver curves are kept, point 699 at F0 and point 2699 at F1, reaching below and above the
+// range. Returns 0, or 1 without writing anything for an index outside 0..7.
+int BuildPlotFrequencyGrid(float* grid, int startFreqIndex, int stopFreqIndex);
+
 // The plot range in Hz by its preference indexes: start 0..7 = 1, 2, 5, 10, 20, 50, 100, 200,
 // stop 0..7 = 500 Hz .. 100 kHz. An index outside 0..7 gives the start-up range (10 Hz, 50 kHz).
 double PlotStartFrequency(int startFreqIndex);
@@ -40,3 +49,8 @@ double PlotStopFrequency(int stopFreqIndex);
 // Each returns 0, or 1 leaving its axis as it was when a setting is out of range.
 int RebuildBinFrequency();
 int RebuildScreenFrequencyGrid();
+
+// Both logarithmic axes for Plot_Start_Freq_Index and Plot_Stop_Freq_Index:
+// Screen_Frequency_Grid and Plot_Frequency_Grid. Returns 0, or 1 leaving both as they were
+// when an index lies outside 0..7.
+int BuildPlotGrids();

@@ -84,6 +84,7 @@ constexpr int Mls_Tag_Ints = 268000;        // Mls_Input_Tags, Mls_Output_Tags
 constexpr int Resample_Work_Bytes = 17156096;
 constexpr int Mls_Sequence_Bytes = 8576000;
 constexpr int Mls_Playback_Bytes = 4288000;
+constexpr int Mls_Capture_Bytes = 3162000;   // Mls_Capture_Buffer, Mls_Saved_Buffer
 
 // --- Texts -------------------------------------------------------------------------------------
 constexpr int Path_Text = 2048;            // a path or file name, terminator included

@@ -91,3 +91,37 @@ long long RecordFileLength(const char* path) {
     std::fclose(file);
     return length;
 }
+
+namespace {
+
+long long g_readLimit = -1;   // test hook: bytes a whole-record read delivers at most
+
+FILE* AsFile(void* file) { return static_cast<FILE*>(file); }
+
+}  // namespace
+
+void SetRecordReadLimit(long long bytes) { g_readLimit = bytes; }
+
+Record_File_Reader::Record_File_Reader(const char* path) : file_(std::fopen(path, "rb")), length_(-1) {
+    if (!file_) return;
+    FILE* file = AsFile(file_);
+#ifdef _WIN32
+    if (_fseeki64(file, 0, SEEK_END) == 0) length_ = _ftelli64(file);
+    if (_fseeki64(file, 0, SEEK_SET) != 0) length_ = -1;
+#else
+    if (fseeko(file, 0, SEEK_END) == 0) length_ = ftello(file);
+    if (fseeko(file, 0, SEEK_SET) != 0) length_ = -1;
+#endif
+}
+
+Record_File_Reader::~Record_File_Reader() {
+    if (file_) std::fclose(AsFile(file_));
+}
+
+bool Record_File_Reader::ReadAll(void* data, size_t bytes) {
+    if (!file_) return false;
+    size_t wanted = bytes;
+    if (g_readLimit >= 0 && static_cast<unsigned long long>(g_readLimit) < wanted)
+        wanted = static_cast<size_t>(g_readLimit);
+    return std::fread(data, 1, wanted, AsFile(file_)) == bytes;
+}

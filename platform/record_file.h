@@ -17,3 +17,28 @@ long ReadRecordFile(const char* path, void* data, size_t capacity);
 
 // The length of the file at `path`, or -1 when it cannot be opened.
 long long RecordFileLength(const char* path);
+
+// One checked read of a record file: the file is opened once, so the length that is tested
+// and the bytes that are read belong to the same file.
+class Record_File_Reader {
+public:
+    explicit Record_File_Reader(const char* path);
+    ~Record_File_Reader();
+    Record_File_Reader(const Record_File_Reader&) = delete;
+    Record_File_Reader& operator=(const Record_File_Reader&) = delete;
+
+    bool Opened() const { return file_ != nullptr; }
+    // The file's length in bytes, or -1 when it could not be taken.
+    long long Length() const { return length_; }
+    // Reads exactly `bytes` bytes from the start of the file into `data`; false on a read
+    // error or a short read.
+    bool ReadAll(void* data, size_t bytes);
+
+private:
+    void* file_;   // the C library's FILE
+    long long length_;
+};
+
+// Tests make every following whole-record read stop after `bytes` bytes, as a failing disk
+// would (-1: reads are whole again).
+void SetRecordReadLimit(long long bytes);

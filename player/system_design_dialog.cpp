@@ -106,7 +106,7 @@ void HighlightPaletteCell(HWND dialog, int kind) {
 BOOL OnInitDialog(HWND dialog) {
     Copy_Speaker_Selection[0] = 1;   // source Front Left
     Copy_Speaker_Selection[9] = 1;   // destination Front Left
-    RebuildScreenFrequencyGrid();   // HOOK: BuildPlotGrids (network/axes.h) once it lands
+    BuildPlotGrids();
     if (Room_Eq_Measurement)
         for (int i = 0; i < 2 * Room_Eq_Cleared_Points; ++i) Room_Eq_Measurement[i] = 0.0f;
     CheckControl(dialog, IDC_SHOW_NODES, Show_Nodes == 1);

@@ -100,6 +100,29 @@
 #define IDC_RENDER_D2_TEXT        5031
 #define IDC_RENDER_DELAY_TEXT     5036
 
+// "PROJECTFILE", the profile list dialog: the path field and the Browse button of Profile k
+// are IDC_PROFILE_PATH_1 + k - 1 and IDC_PROFILE_BROWSE_1 + k - 1; labels 10, 20, 30, 40 and
+// 50 for the rest.
+#define IDC_PROFILE_PATH_1        10500
+#define IDC_PROFILE_PATH_2        10501
+#define IDC_PROFILE_PATH_3        10502
+#define IDC_PROFILE_PATH_4        10503
+#define IDC_PROFILE_PATH_5        10504
+#define IDC_PROFILE_PATH_6        10505
+#define IDC_PROFILE_PATH_7        10506
+#define IDC_PROFILE_PATH_8        10507
+#define IDC_PROFILE_PATH_9        10508
+#define IDC_PROFILE_PATH_10       10509
+#define IDC_PROFILE_BROWSE_1      10510
+#define IDC_PROFILE_BROWSE_2      10511
+#define IDC_PROFILE_BROWSE_3      10512
+#define IDC_PROFILE_BROWSE_4      10513
+#define IDC_PROFILE_BROWSE_5      10514
+#define IDC_PROFILE_BROWSE_6      10515
+#define IDC_PROFILE_BROWSE_7      10516
+#define IDC_PROFILE_BROWSE_8      10517
+#define IDC_PROFILE_BROWSE_9      10518
+#define IDC_PROFILE_BROWSE_10     10519
 // Plot Control dialog "Corvane_Plots"
 #define IDC_PLOT_SPL_GROUP        10
 #define IDC_PLOT_PHASE_GROUP      20

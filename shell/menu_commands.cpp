@@ -3,7 +3,11 @@
 
 #include <shellapi.h>
 
+#include <cstring>
+
 #include "driverdata/driverdata.h"
+#include "driverdata/trg_files.h"
+#include "driverdata/file_dialogs.h"
 #include "network/plot_window.h"
 #include "platform/message_box.h"
 #include "player/system_design_dialog.h"
@@ -82,6 +86,55 @@ void OpenMlsMeasurement(HWND frame) {
     CreateFrameDialog(Frame_Dialog::Mls_Control, frame);
 }
 
+void UpdateFrame(HWND frame) {
+    InvalidateRect(frame, nullptr, TRUE);
+    UpdateWindow(frame);
+}
+
+void CopyPath(char (&to)[Path_Text], const char* from) {
+    const size_t length = strnlen(from, sizeof to - 1);
+    std::memcpy(to, from, length);
+    to[length] = '\0';
+}
+
+// Open Driver File, and Last Driver File, which starts the dialog on the remembered file.
+void OpenDriver(HWND frame, bool remembered) {
+    if (remembered) CopyPath(Driver_File_Path, Pref_Data->Last_Driver_File);
+    MessageBeep(MB_ICONWARNING);
+    if (SxMessageBox(frame, "Last chance to save current data !\n\nDO YOU WISH TO LOAD NEW DRIVER ?", "SX MEssage",
+                     Sx_Mb_YesNo | Sx_Mb_IconQuestion) != Sx_Id_Yes)
+        return;
+    Hotkeys_Suspended = 1;
+    InitDriverFileDialog(frame);
+    const int read = OpenDriverFile(frame, Driver_File_Path, Driver_File_Title);
+    Hotkeys_Suspended = 0;
+    UpdateFrame(frame);
+    if (read != 1) return;
+    CloseToolWindows();
+    CloseMdiTools();
+    CloseModelessDialogs();
+    SetFrameTitleToPath(Driver_File_Path);
+    CopyPath(Pref_Data->Last_Driver_File, Driver_File_Path);
+    RenameFileMenuItem(IDM_LAST_DRIVER_FILE, Driver_File_Path);
+}
+
+void SaveDriver(HWND frame) {
+    Hotkeys_Suspended = 1;
+    InitDriverFileDialog(frame);
+    ProposeDriverSaveName();
+    const int written = SaveDriverFileAs(frame, Driver_File_Path, Driver_File_Title);
+    UpdateFrame(frame);
+    Hotkeys_Suspended = 0;
+    if (written == 1) SetFrameTitleToPath(Driver_File_Path);
+}
+
+void AssignProfiles(HWND frame) {
+    Hotkeys_Suspended = 1;
+    DialogBoxParamA(App_Instance, "ProjectFile", frame, ProfileListDlgProc, 0);
+    Hotkeys_Suspended = 0;
+    UpdateFrame(frame);
+}
+
 void OpenHelpFile(HWND frame) {
     CloseModelessDialogs();
     ProgramFilePath("Sorvanti_Help.CHM");
@@ -89,6 +142,15 @@ void OpenHelpFile(HWND frame) {
         ShellExecuteA(frame, "open", Program_File_Path, nullptr, nullptr, SW_SHOWNORMAL));
     if (result <= 32)
         SxMessageBox(frame, "Unable To Locate Sorvanti_Help.CHM File", "SX Message", Sx_Mb_Ok);
+}
+
+// The live level keys rest while the file dialog is up.
+void ExportSplPhase(HWND frame) {
+    Hotkeys_Suspended = 1;
+    InitSplExportDialog(frame);
+    ChooseSplExportFile(frame, Export_File_Path, Export_File_Title);
+    Hotkeys_Suspended = 0;
+    RedrawWindow(frame, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
 
 }  // namespace
@@ -184,10 +246,15 @@ LRESULT OnFrameCommand(HWND frame, WPARAM wparam, LPARAM lparam) {
         if (AskToExit(frame) == Exit_Answer::Confirmed) return 0;
         break;
     case IDM_ABOUT: ShowAboutBox(frame); break;
+    case IDM_OPEN_DRIVER_FILE: OpenDriver(frame, false); break;
+    case IDM_LAST_DRIVER_FILE: OpenDriver(frame, true); break;
+    case IDM_SAVE_DRIVER_AS: SaveDriver(frame); break;
+    case IDM_ASSIGN_PROFILES: AssignProfiles(frame); break;
     case IDM_PLAYER_MODE: OpenPlayerMode(frame); break;
     case IDM_WAVE_PLAYER_MODE: OpenWavePlayerMode(frame); break;
     case IDM_DIGITAL_MLS: OpenMlsMeasurement(frame); break;
     case IDM_SX_HELP: OpenHelpFile(frame); break;
+    case IDM_EXPORT_SPL_PHASE: ExportSplPhase(frame); break;
     }
     return DefFrameProcA(frame, Mdi_Client, WM_COMMAND, wparam, lparam);
 }

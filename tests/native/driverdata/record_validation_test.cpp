@@ -44,20 +44,22 @@ TEST_F(ProjectSettingsCheck, DefaultsPass) {
 TEST_F(ProjectSettingsCheck, EachEnumeratedSettingHasItsRange) {
     const Int_Case cases[] = {
         {"SX_Sampling", 5244, 2, 0},          {"SX_Sampling", 5244, 3, 1},
-        {"SX_Sampling", 5244, -1, 1},         {"System_Config", 5252, 6, 0},
-        {"System_Config", 5252, 7, 2},        {"Volume_Position", 5260, 66, 0},
-        {"Volume_Position", 5260, 67, 3},     {"Bass_Mode", 5272, 3, 0},
-        {"Bass_Mode", 5272, 4, 4},            {"Lp_Wide_Window", 5280, 2, 5},
-        {"Inputs_Mode", 5284, 3, 0},          {"Inputs_Mode", 5284, 4, 6},
-        {"Output_Layout", 5288, 2, 0},        {"Output_Layout", 5288, 3, 7},
-        {"Sample_24Bit_Flag", 5292, -1, 8},   {"Preferred_Capture_Device", 5304, 12, 0},
-        {"Preferred_Capture_Device", 5304, -1, 9},
-        {"Preferred_Render_Device", 5336, std::numeric_limits<int32_t>::min(), 10},
-        {"SX_Buffer_Size", 5768, 3, 0},       {"SX_Buffer_Size", 5768, 4, 11},
-        {"Render_Waits_First_Block", 5772, 2, 12},
-        {"Fifo_Preroll_Blocks", 5776, 4, 0},  {"Fifo_Preroll_Blocks", 5776, 5, 13},
-        {"Capture_Waits_Render_Ready", 5780, 2, 14},
-        {"Ir_Opt_Method", 6392, 1, 0},        {"Ir_Opt_Method", 6392, 256, 15},
+        {"SX_Sampling", 5244, -1, 1},
+        // A configuration the program does not know loads and opens no layout.
+        {"System_Config", 5252, 6, 0},        {"System_Config", 5252, 7, 0},
+        {"System_Config", 5252, -5, 0},       {"Volume_Position", 5260, 66, 0},
+        {"Volume_Position", 5260, 67, 2},     {"Bass_Mode", 5272, 3, 0},
+        {"Bass_Mode", 5272, 4, 3},            {"Lp_Wide_Window", 5280, 2, 4},
+        {"Inputs_Mode", 5284, 3, 0},          {"Inputs_Mode", 5284, 4, 5},
+        {"Output_Layout", 5288, 2, 0},        {"Output_Layout", 5288, 3, 6},
+        {"Sample_24Bit_Flag", 5292, -1, 7},   {"Preferred_Capture_Device", 5304, 12, 0},
+        {"Preferred_Capture_Device", 5304, -1, 8},
+        {"Preferred_Render_Device", 5336, std::numeric_limits<int32_t>::min(), 9},
+        {"SX_Buffer_Size", 5768, 3, 0},       {"SX_Buffer_Size", 5768, 4, 10},
+        {"Render_Waits_First_Block", 5772, 2, 11},
+        {"Fifo_Preroll_Blocks", 5776, 4, 0},  {"Fifo_Preroll_Blocks", 5776, 5, 12},
+        {"Capture_Waits_Render_Ready", 5780, 2, 13},
+        {"Ir_Opt_Method", 6392, 1, 0},        {"Ir_Opt_Method", 6392, 256, 14},
         {"Output_Window_Type", 5848 + 4, 9, 0},
         {"Output_Window_Type", 5848 + 4, 10, Project_Window_Type_Rule},
         {"Output_Window_Type", 5848 + 15 * 32 + 4, -1, Project_Window_Type_Rule + 15},
@@ -107,7 +109,8 @@ TEST_F(DriverRecordCheck, DefaultsAndTheDefaultBafflePass) {
 TEST_F(DriverRecordCheck, DriverSettingsHaveTheirRanges) {
     const Int_Case cases[] = {
         {"Sampling", 2148276, 2, 0},    {"Sampling", 2148276, 3, 1},    {"Buffer_Size", 2148280, 3, 0},
-        {"Buffer_Size", 2148280, -1, 2}, {"Driver_Mode", 2148572, 1, 0}, {"Driver_Mode", 2148572, 2, 3},
+        {"Buffer_Size", 2148280, -1, 2}, {"Driver_Mode", 2148572, 1, 0}, {"Driver_Mode", 2148572, 3, 0},
+        {"Driver_Mode", 2148572, 4, 3},  {"Driver_Mode", 2148572, -1, 3},
     };
     for (const Int_Case& c : cases) {
         SCOPED_TRACE(std::string(c.field) + " = " + std::to_string(c.value));
@@ -145,7 +148,8 @@ TEST_F(DriverRecordCheck, BaffleFloatsMustTruncateOntoTheGrid) {
         int expectedRule;
     } cases[] = {
         {"Baffle_Closed_Flag", 2149344, 0.0f, 0}, {"Baffle_Closed_Flag", 2149344, 2.5f, 0},
-        {"Baffle_Closed_Flag", 2149344, 1.0f, 4}, {"Baffle_Closed_Flag", 2149344, 3.0f, 4},
+        {"Baffle_Closed_Flag", 2149344, 1.0f, 4}, {"Baffle_Closed_Flag", 2149344, 3.0f, 0},
+        {"Baffle_Closed_Flag", 2149344, 4.9f, 0}, {"Baffle_Closed_Flag", 2149344, 5.0f, 4},
         {"Baffle_Closed_Flag", 2149344, nan, 4},  {"Baffle_Nodes", 2149512, 101.9f, 0},
         {"Baffle_Nodes", 2149512, 102.0f, 5},     {"Baffle_Nodes", 2149512, -0.5f, 0},
         {"Baffle_Nodes", 2149512, -1.0f, 5},      {"Baffle_Nodes", 2149512 + 4, 116.0f, 0},

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "network/axes.h"
+#include "player/player.h"
+#include "shell/preferences.h"
 
 namespace {
 
@@ -51,6 +53,51 @@ TEST(ScreenFrequencyGrid, SpansStartToJustBelowStop) {
     }
     EXPECT_EQ(BuildScreenFrequencyGrid(grid.data(), 8, 0), 1);
     EXPECT_EQ(BuildScreenFrequencyGrid(grid.data(), 0, -1), 1);
+}
+
+// Point 699 is the plot start and point 2699 the plot stop, 2000 steps apart, for every range;
+// a and c are single precision, so the points carry their rounding (a few parts in 10^6).
+TEST(PlotFrequencyGrid, PlacesTheRangeAtPoints699And2699) {
+    const double starts[8] = {1, 2, 5, 10, 20, 50, 100, 200};
+    const double stops[8] = {500, 1000, 2000, 5000, 10000, 20000, 50000, 100000};
+    std::vector<float> grid(Log_Grid_Points);
+    for (int s = 0; s < 8; ++s) {
+        for (int e = 0; e < 8; ++e) {
+            ASSERT_EQ(BuildPlotFrequencyGrid(grid.data(), s, e), 0);
+            EXPECT_NEAR(grid[699], starts[s], starts[s] * 2e-5);
+            EXPECT_NEAR(grid[2699], stops[e], stops[e] * 2e-5);
+            const double ratio = std::pow(stops[e] / starts[s], 1.0 / 2000);
+            EXPECT_NEAR(grid[0], starts[s] * std::pow(ratio, -699), starts[s] * 1e-4);
+            EXPECT_NEAR(grid[3099], stops[e] * std::pow(ratio, 400), stops[e] * std::pow(ratio, 400) * 1e-4);
+            for (int i = 1; i < Log_Grid_Points; ++i) ASSERT_LT(grid[i - 1], grid[i]);
+            EXPECT_EQ(PlotStartFrequency(s), static_cast<float>(starts[s]));
+            EXPECT_EQ(PlotStopFrequency(e), static_cast<float>(stops[e]));
+        }
+    }
+    std::vector<float> kept(Log_Grid_Points, 3.0f);
+    EXPECT_EQ(BuildPlotFrequencyGrid(kept.data(), 8, 0), 1);
+    EXPECT_EQ(BuildPlotFrequencyGrid(kept.data(), 0, -1), 1);
+    EXPECT_EQ(kept[0], 3.0f);
+}
+
+TEST(PlotFrequencyGrid, BuildPlotGridsBuildsBothAxesOrLeavesBothAlone) {
+    const int savedStart = Plot_Start_Freq_Index, savedStop = Plot_Stop_Freq_Index;
+    Plot_Start_Freq_Index = 4;
+    Plot_Stop_Freq_Index = 5;
+    ASSERT_EQ(BuildPlotGrids(), 0);
+    EXPECT_NEAR(Screen_Frequency_Grid[0], 20.0f, 1e-4);
+    EXPECT_NEAR(Plot_Frequency_Grid[699], 20.0f, 1e-3);
+    EXPECT_NEAR(Plot_Frequency_Grid[2699], 20000.0f, 1.0);
+    const float screen = Screen_Frequency_Grid[100], plot = Plot_Frequency_Grid[100];
+    for (auto [start, stop] : {std::pair{8, 5}, std::pair{4, -1}, std::pair{-1, 9}}) {
+        Plot_Start_Freq_Index = start;
+        Plot_Stop_Freq_Index = stop;
+        EXPECT_EQ(BuildPlotGrids(), 1);
+        EXPECT_EQ(Screen_Frequency_Grid[100], screen);
+        EXPECT_EQ(Plot_Frequency_Grid[100], plot);
+    }
+    Plot_Start_Freq_Index = savedStart;
+    Plot_Stop_Freq_Index = savedStop;
 }
 
 }  // namespace

@@ -1,0 +1,353 @@
+// Project files at their real size: the checked read that takes the loaded record over, the
+// unpack into the pane records and working variables, the pack and the save.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "driverdata/project_file.h"
+#include "driverdata/record_validation.h"
+#include "file_test_support.h"
+#include "record_test_support.h"
+
+namespace {
+
+constexpr size_t Project_Bytes = sizeof(Project_Record);
+constexpr size_t Tail_Offset = offsetof(Project_Record, tail);
+
+// Blocks for the loaded record, counted so that every one can be seen given back.
+int g_allocated = 0;
+int g_released = 0;
+bool g_allocationFails = false;
+
+Project_Record* AllocateCounted() {
+    if (g_allocationFails) return nullptr;
+    ++g_allocated;
+    return static_cast<Project_Record*>(std::malloc(sizeof(Project_Record)));
+}
+
+void ReleaseCounted(Project_Record* record) {
+    ++g_released;
+    std::free(record);
+}
+
+constexpr Project_Record_Blocks Counted_Blocks = {AllocateCounted, ReleaseCounted};
+
+// A cheap fingerprint of a large block: a refused read must leave every byte as it was.
+uint64_t Fingerprint(const void* data, size_t bytes) {
+    const auto* words = static_cast<const uint64_t*>(data);
+    uint64_t sum = 0;
+    for (size_t i = 0; i < bytes / 8; ++i) sum = (sum ^ words[i]) * 0x100000001B3ull + i;
+    return sum;
+}
+
+class ProjectFile : public ::testing::Test {
+protected:
+    // The 600 MB of records are allocated once for the suite: first touches of fresh pages
+    // would cost more than the tests themselves.
+    static void SetUpTestSuite() {
+        for (auto& pane : panes) pane = static_cast<Pane_Record*>(std::malloc(sizeof(Pane_Record)));
+        suiteRecord = static_cast<Project_Record*>(std::malloc(sizeof(Project_Record)));
+    }
+    static void TearDownTestSuite() {
+        for (auto& pane : panes) std::free(pane);
+        std::free(suiteRecord);
+    }
+
+    void SetUp() override {
+        RecordMessageBoxes();
+        g_allocated = g_released = 0;
+        g_allocationFails = false;
+        for (int k = 0; k < 9; ++k) FillPane(*panes[k], k);
+        for (int o = 0; o < 16; ++o) {
+            fir[o].assign(Fir_Floats, 1.5f);
+            firPointers[o] = fir[o].data();
+        }
+        current = suiteRecord;
+        std::memset(current->panes, 0x5A, sizeof current->panes);
+        InitProjectSettings(current);
+    }
+    void TearDown() override {
+        // A load hands the suite another record; the suite keeps whichever is current.
+        suiteRecord = current;
+        SetRecordReadLimit(-1);
+        SetMessageBoxFunction(nullptr);
+    }
+
+    // Every field of a pane differs from the other panes' and from a cleared pane.
+    static void FillPane(Pane_Record& pane, int k) {
+        std::memset(&pane, 0x10 + k, sizeof pane);
+        pane.Node_Count = 3 + k;
+        pane.Wire_Count = 5 + k;
+        pane.Tool_Mode = k % 2 ? 5 : 1;
+        pane.Element_Count = 7 + k;
+        pane.Element_Table[31][15] = 1000.0f + k;
+        pane.Correction[31][65535] = Complex{0.25f * k, -1.0f};
+        pane.Driver_Responses[0].level = 90.0f + k;
+        std::snprintf(pane.Driver_Names[3], Path_Text, "Woofer %d", k);
+        std::snprintf(pane.Driver_Paths[31], Path_Text, "C:\\drivers\\pane%d.WFR", k);
+    }
+
+    Project_Working_State State() {
+        return {panes, firPointers, &bassMode, &bufferSize, &irOptMethod, &outputLayout, &inputsMode,
+                &lpWideWindow, &sample24Bit, &captureDevice, &renderDevice, &spareDevice, &workChannel};
+    }
+
+    void SetMoved(int base) {
+        bassMode = base % 4;
+        bufferSize = (base + 1) % 4;
+        irOptMethod = base % 2;
+        outputLayout = (base + 2) % 3;
+        inputsMode = (base + 3) % 4;
+        lpWideWindow = (base + 1) % 2;
+        sample24Bit = base % 2;
+        captureDevice = base + 4;
+        renderDevice = base + 5;
+        spareDevice = base + 6;
+    }
+
+    uint64_t PanesFingerprint() const {
+        uint64_t sum = 0;
+        for (const Pane_Record* pane : panes) sum = sum * 31 + Fingerprint(pane, sizeof(Pane_Record));
+        return sum;
+    }
+
+    // The tail of a file, as bytes of the record.
+    static Project_Settings_Tail TailOfFile(const std::string& path) {
+        Project_Settings_Tail tail{};
+        const auto bytes = ReadBytes(path, Tail_Offset, sizeof tail);
+        EXPECT_EQ(bytes.size(), sizeof tail);
+        if (bytes.size() == sizeof tail) std::memcpy(&tail, bytes.data(), sizeof tail);
+        return tail;
+    }
+
+    static inline Pane_Record* panes[9] = {};
+    static inline Project_Record* suiteRecord = nullptr;
+    Globals_Guard guard;
+    Test_Folder folder;
+    std::vector<float> fir[16];
+    float* firPointers[16] = {};
+    Project_Record* current = nullptr;
+    int bassMode = 0, bufferSize = 1, irOptMethod = 0, outputLayout = 1, inputsMode = 0, lpWideWindow = 1,
+        sample24Bit = 1, captureDevice = 0, renderDevice = 0, spareDevice = 0;
+    int32_t workChannel = 3;
+};
+
+TEST_F(ProjectFile, SaveReadSaveIsByteIdentical) {
+    SetMoved(1);
+    Project_Settings_Tail& tail = current->tail;
+    tail.SX_Sampling = 2;
+    tail.System_Config = 5;
+    tail.Volume_Position = 40;
+    tail.SPL_Only_EQ = 1;
+    tail.KZR_Gain = 0.7f;
+    SetText(tail.Hotkey_Output_Texts[3], "12");
+    tail.Output_Windows[15].Output_Window_Type = 9;
+    tail.Output_Windows[15].Output_Window_Length = 1024;
+    tail.Fifo_Preroll_Blocks = 3;
+    const std::string first = folder.File("System.hif");
+    const std::string second = folder.File("Again.hif");
+    ASSERT_EQ(StoreProjectFile(nullptr, first.c_str(), *current, State()), 1);
+    EXPECT_EQ(std::filesystem::file_size(first), 303332072u);
+    const uint64_t savedPanes = PanesFingerprint();
+    const Project_Settings_Tail savedTail = current->tail;
+
+    // Another design in memory: cleared panes, other variables, other live settings.
+    for (Pane_Record* pane : panes) std::memset(pane, 0, sizeof(Pane_Record));
+    SetMoved(2);
+    InitProjectSettings(current);
+    ASSERT_EQ(LoadProjectFile(nullptr, first.c_str(), current, Counted_Blocks, State()), 1);
+    EXPECT_TRUE(RecordedMessageBoxes().empty());
+    EXPECT_EQ(g_allocated, 1);
+    EXPECT_EQ(g_released, 1) << "the previous record was given back";
+
+    EXPECT_EQ(PanesFingerprint(), savedPanes);
+    EXPECT_EQ(std::memcmp(&current->tail, &savedTail, sizeof savedTail), 0);
+    const int moved[10] = {bassMode, bufferSize, irOptMethod, outputLayout, inputsMode,
+                           lpWideWindow, sample24Bit, captureDevice, renderDevice, spareDevice};
+    SetMoved(1);
+    const int expected[10] = {bassMode, bufferSize, irOptMethod, outputLayout, inputsMode,
+                              lpWideWindow, sample24Bit, captureDevice, renderDevice, spareDevice};
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(moved[i], expected[i]) << "moved setting " << i;
+    for (int o = 0; o < 16; ++o) {
+        EXPECT_EQ(fir[o][0], 0.0f) << "output " << o + 1;
+        EXPECT_EQ(fir[o][262143], 0.0f) << "output " << o + 1;
+        EXPECT_EQ(fir[o][262144], 1.5f) << "only the first 262,144 floats are cleared";
+    }
+    EXPECT_EQ(workChannel, 0);
+
+    ASSERT_EQ(StoreProjectFile(nullptr, second.c_str(), *current, State()), 1);
+    EXPECT_TRUE(SameFileBytes(first, second));
+    EXPECT_EQ(folder.EntryCount(), 2u) << "no temporary file stays behind";
+    std::filesystem::remove(first);
+    std::filesystem::remove(second);
+}
+
+TEST_F(ProjectFile, UnpackCopiesEverySlotByteForByte) {
+    for (int k = 0; k < 9; ++k) FillPane(current->panes[k], 8 - k);
+    for (Pane_Record* pane : panes) std::memset(pane, 0, sizeof(Pane_Record));
+    EXPECT_EQ(UnpackProject(*current, State()), 0);
+    for (int k = 0; k < 9; ++k)
+        EXPECT_EQ(std::memcmp(panes[k], &current->panes[k], sizeof(Pane_Record)), 0) << "pane " << k + 1;
+}
+
+TEST_F(ProjectFile, UnpackSetsAnUnusableKzrGainToOneHalf) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float loaded;
+        float expected;
+    } cases[] = {
+        {0.05f, 0.5f},  {0.0f, 0.5f},       {-0.3f, 0.5f},  {0.0999999f, 0.5f}, {0.1f, 0.1f},
+        {0.7f, 0.7f},   {1.0f, 1.0f},       {nan, 0.5f},    {inf, 0.5f},        {-inf, 0.5f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.loaded);
+        current->tail.KZR_Gain = c.loaded;
+        UnpackProject(*current, State());
+        EXPECT_EQ(current->tail.KZR_Gain, c.expected);
+    }
+}
+
+TEST_F(ProjectFile, UnpackLeavesTheBlockLengthToItsCallers) {
+    current->tail.SX_Buffer_Size = 3;
+    current->tail.Bass_Mode = 2;
+    TailIrOptMethod(current->tail) = 1;
+    UnpackProject(*current, State());
+    EXPECT_EQ(bufferSize, 3);
+    EXPECT_EQ(bassMode, 2);
+    EXPECT_EQ(irOptMethod, 1);
+}
+
+TEST_F(ProjectFile, EverySaveClearsTheTwoIntRunsAndWritesTheMovedSettings) {
+    SetMoved(5);
+    for (auto& word : current->tail.zeroed_5308) word = -1;
+    for (auto& word : current->tail.zeroed_5344) word = 77;
+    const std::string path = folder.File("Zeroed.hif");
+    ASSERT_EQ(StoreProjectFile(nullptr, path.c_str(), *current, State()), 1);
+    const Project_Settings_Tail tail = TailOfFile(path);
+    for (int32_t word : tail.zeroed_5308) EXPECT_EQ(word, 0);
+    for (int32_t word : tail.zeroed_5344) EXPECT_EQ(word, 0);
+    EXPECT_EQ(tail.Bass_Mode, bassMode);
+    EXPECT_EQ(tail.SX_Buffer_Size, bufferSize);
+    EXPECT_EQ(TailIrOptMethod(tail), irOptMethod);
+    EXPECT_EQ(tail.Output_Layout, outputLayout);
+    EXPECT_EQ(tail.Inputs_Mode, inputsMode);
+    EXPECT_EQ(tail.Lp_Wide_Window, lpWideWindow);
+    EXPECT_EQ(tail.Sample_24Bit_Flag, sample24Bit);
+    EXPECT_EQ(tail.Preferred_Capture_Device, captureDevice);
+    EXPECT_EQ(tail.Preferred_Render_Device, renderDevice);
+    EXPECT_EQ(tail.Spare_Device_Int, spareDevice);
+    EXPECT_EQ(tail.Output_Windows[16].Output_Window_Length, 256) << "window entry 16 is untouched";
+    const auto slot8 = ReadBytes(path, 8ull * sizeof(Pane_Record), 64);
+    EXPECT_EQ(std::memcmp(slot8.data(), panes[8], 64), 0);
+    std::filesystem::remove(path);
+}
+
+// The checked read alone: the loaded record becomes current, texts terminated, and values
+// whose handling is defined (an unknown configuration) load as they are.
+TEST_F(ProjectFile, CheckedReadTakesTheLoadedRecordOver) {
+    Project_Settings_Tail tail = current->tail;
+    std::memset(tail.Opened_Project_Path, 'p', sizeof tail.Opened_Project_Path);
+    std::memset(tail.Hotkey_Output_Texts[19], '9', sizeof tail.Hotkey_Output_Texts[19]);
+    tail.System_Config = 7;
+    const std::string path = folder.File("Zeros.hif");
+    MakeSparseFile(path, Project_Bytes, Tail_Offset, &tail, sizeof tail);
+
+    Project_Record* previous = current;
+    ASSERT_EQ(ReadProjectRecord(path.c_str(), current, Counted_Blocks), Project_Read_Status::Read);
+    EXPECT_NE(current, previous);
+    EXPECT_EQ(g_released, 1);
+    EXPECT_EQ(std::strlen(current->tail.Opened_Project_Path), 2047u);
+    EXPECT_EQ(std::strlen(current->tail.Hotkey_Output_Texts[19]), 19u);
+    EXPECT_EQ(current->tail.System_Config, 7);
+    EXPECT_EQ(current->panes[4].Element_Count, 0);
+    EXPECT_TRUE(RecordedMessageBoxes().empty()) << "the checked read leaves the telling to its caller";
+    std::filesystem::remove(path);
+}
+
+// Every refusal: its message, the current record and the pane records as they were, the
+// record allocated for the load given back.
+TEST_F(ProjectFile, RefusedReadsLoseNothing) {
+    const Project_Settings_Tail goodTail = current->tail;
+    const auto withTail = [&](const char* name, auto edit) {
+        Project_Settings_Tail tail = goodTail;
+        edit(tail);
+        const std::string path = folder.File(name);
+        MakeSparseFile(path, Project_Bytes, Tail_Offset, &tail, sizeof tail);
+        return path;
+    };
+    const auto ofLength = [&](const char* name, unsigned long long length) {
+        const std::string path = folder.File(name);
+        MakeSparseFile(path, length);
+        return path;
+    };
+    const std::string missing = folder.File("Missing.hif");
+    const std::string good = withTail("Good.hif", [](Project_Settings_Tail&) {});
+    const struct {
+        const char* what;
+        std::string path;
+        long long readLimit;
+        bool allocationFails;
+        std::string message;
+    } cases[] = {
+        {"no such file", missing, -1, false, missing},
+        {"one byte short", ofLength("Short.hif", Project_Bytes - 1), -1, false, Project_Not_Recognized_Text},
+        {"one byte long", ofLength("Long.hif", Project_Bytes + 1), -1, false, Project_Not_Recognized_Text},
+        {"read stops in the tail", good, static_cast<long long>(Project_Bytes) - 100, false,
+         Project_Not_Recognized_Text},
+        {"no room for the load", good, -1, true, good},
+        {"buffer size 4", withTail("Buffer.hif", [](auto& t) { t.SX_Buffer_Size = 4; }), -1, false,
+         Project_Not_Recognized_Text},
+        {"sampling index -1", withTail("Rate.hif", [](auto& t) { t.SX_Sampling = -1; }), -1, false,
+         Project_Not_Recognized_Text},
+        {"window type 10", withTail("Window.hif", [](auto& t) { t.Output_Windows[7].Output_Window_Type = 10; }), -1,
+         false, Project_Not_Recognized_Text},
+    };
+
+    current->tail.KZR_Gain = 0.02f;   // an unpack would change it
+    const Project_Record* before = current;
+    const uint64_t currentPrint = Fingerprint(current, Project_Bytes);
+    const uint64_t panesPrint = PanesFingerprint();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearRecordedMessageBoxes();
+        g_allocated = g_released = 0;
+        g_allocationFails = c.allocationFails;
+        SetRecordReadLimit(c.readLimit);
+        EXPECT_EQ(LoadProjectFile(nullptr, c.path.c_str(), current, Counted_Blocks, State()), 0);
+        SetRecordReadLimit(-1);
+        ExpectOneWarning(c.message);
+        EXPECT_EQ(current, before);
+        EXPECT_EQ(g_allocated, g_released);
+        EXPECT_EQ(workChannel, 3);
+        EXPECT_EQ(fir[0][0], 1.5f);
+    }
+    g_allocationFails = false;
+    EXPECT_EQ(Fingerprint(current, Project_Bytes), currentPrint);
+    EXPECT_EQ(PanesFingerprint(), panesPrint);
+}
+
+TEST_F(ProjectFile, AFailedSaveKeepsTheOldFile) {
+    const std::string path = folder.File("Kept.hif");
+    {
+        FILE* old = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(old, nullptr);
+        std::fputs("the previous project", old);
+        std::fclose(old);
+    }
+    {
+        File_Size_Limit limit(16 << 20);
+        EXPECT_EQ(StoreProjectFile(nullptr, path.c_str(), *current, State()), 0);
+    }
+    ExpectOneWarning(path);
+    const auto kept = ReadBytes(path, 0, 100);
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), "the previous project");
+    EXPECT_EQ(folder.EntryCount(), 1u) << "the temporary file is gone";
+}
+
+}  // namespace
