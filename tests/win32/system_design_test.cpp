@@ -69,6 +69,11 @@ TEST_F(SystemDesignTest, OpensAtItsSlotWithEveryControlAndThePaletteAtTheClientO
     EXPECT_EQ(Checked(IDC_SHOW_NODES), Show_Nodes == 1);
     EXPECT_EQ(Copy_Speaker_Selection[0], 1);
     EXPECT_EQ(Copy_Speaker_Selection[9], 1);
+    // Both logarithmic axes over the plot range: point 699 of the plot grid is its start.
+    const double start = PlotStartFrequency(Plot_Start_Freq_Index);
+    EXPECT_NEAR(Screen_Frequency_Grid[0], start, 1e-4 * start);
+    EXPECT_NEAR(Plot_Frequency_Grid[699], start, 1e-3 * start);
+    EXPECT_NEAR(Plot_Frequency_Grid[2699], PlotStopFrequency(Plot_Stop_Freq_Index), 1e-3 * PlotStopFrequency(Plot_Stop_Freq_Index));
 }
 
 TEST_F(SystemDesignTest, PaletteReleasesChooseTheCellsKindAndBordersKeepIt) {
