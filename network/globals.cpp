@@ -35,8 +35,11 @@ int32_t Palette_Kind = 0;
 int32_t Placing_Flag = 0;
 int32_t Wiring_Flag = 0;
 int32_t Preview_Drawn_Flag = 0;
+int32_t Preview_Last_Point[2];
+int32_t Wire_Start_Point[2];
 int32_t Show_Nodes = 1;
 int32_t Show_Raster = 1;
+int32_t Copy_Speaker_Selection[18];
 
 void* Network_Message_Owner = nullptr;
 

@@ -97,8 +97,13 @@ extern int32_t Palette_Kind;        // kind 1..6 last chosen in the component pa
 extern int32_t Placing_Flag;        // a palette element follows the mouse, or a move drag runs
 extern int32_t Wiring_Flag;         // a wire is being drawn
 extern int32_t Preview_Drawn_Flag;  // the current preview has been drawn once
+extern int32_t Preview_Last_Point[2];  // x, y in pane pixels where the preview was last drawn
+extern int32_t Wire_Start_Point[2];    // gx, gy in raster units where the wire being drawn starts
 extern int32_t Show_Nodes;          // panes draw node numbers
 extern int32_t Show_Raster;         // panes draw the 10-pixel raster
+
+// Copy Speaker's choice: entries 0..8 the source channel, 9..17 the destination, 1 = chosen.
+extern int32_t Copy_Speaker_Selection[18];
 
 // Owner window of the connectivity warnings (an HWND on Windows); the frame sets it to
 // itself when it is created, until then the boxes have no owner.

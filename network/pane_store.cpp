@@ -150,14 +150,21 @@ Pane_Record* RecordOf(int channel) {
 
 }  // namespace
 
+// Work_Network_Channel says which record the Work_Network was last copied from or into, so
+// that an edit never saves one channel's network over another's. Any other write of a record
+// leaves it unknown.
 int ClearPaneRecord(int channel) {
+    Work_Network_Channel = 0;
     if (Pane_Record* record = RecordOf(channel))
         ClearNetwork(RecordFields(*record), channel == 4 ? Record_Defaults_Channel4 : Record_Defaults);
     return 0;
 }
 
 int SavePaneRecord(int channel) {
-    if (Pane_Record* record = RecordOf(channel)) CopyNetwork(WorkFields(), RecordFields(*record));
+    if (Pane_Record* record = RecordOf(channel)) {
+        CopyNetwork(WorkFields(), RecordFields(*record));
+        Work_Network_Channel = channel;
+    }
     return 0;
 }
 
@@ -165,17 +172,25 @@ int LoadPaneRecord(int channel) {
     if (Pane_Record* record = RecordOf(channel)) {
         CopyNetwork(RecordFields(*record), WorkFields());
         BoundLoadedNetwork();
+        Work_Network_Channel = channel;
     }
     return 0;
 }
 
 int ClearAllPanes() {
     for (int channel = 1; channel <= 9; ++channel) ClearPaneRecord(channel);
+    Work_Network_Channel = 0;
     return 0;
 }
 
 int ClearWorkNetwork() {
     ClearNetwork(WorkFields(), Working_Defaults);
+    Work_Network_Channel = 0;
+    return 0;
+}
+
+int LoadPaneRecordUnlessHeld(int channel) {
+    if (Work_Network_Channel != channel) LoadPaneRecord(channel);
     return 0;
 }
 

@@ -1,5 +1,6 @@
 // network/pane_store.h — clearing the nine pane records and the Work_Network, and copying
 // a channel's record into the Work_Network and back. UI thread only. Each returns 0.
+// A load or save of channel k sets Work_Network_Channel to k; every clear sets it to 0.
 #pragma once
 
 // Channel k = 1..9; any other channel, or a record not allocated, is left alone.
@@ -9,6 +10,10 @@ int LoadPaneRecord(int channel);  // Pane_Records[channel - 1] -> Work_Network
 
 int ClearAllPanes();
 int ClearWorkNetwork();
+
+// Loads channel k unless the Work_Network already holds it (Work_Network_Channel): every
+// edit in a pane starts from that pane's own network.
+int LoadPaneRecordUnlessHeld(int channel);
 
 int ClearPaneRecord1();
 int ClearPaneRecord2();

@@ -14,6 +14,8 @@ list(APPEND SORVANTI_PURE_SOURCES
     ${CMAKE_SOURCE_DIR}/network/output_node.cpp
     ${CMAKE_SOURCE_DIR}/network/pane_labels.cpp
     ${CMAKE_SOURCE_DIR}/network/glyph_shapes.cpp
+    ${CMAKE_SOURCE_DIR}/network/pane_edit.cpp
+    ${CMAKE_SOURCE_DIR}/network/channel_compile.cpp
     ${CMAKE_SOURCE_DIR}/network/chart.cpp
 )
 list(APPEND SORVANTI_WIN32_SOURCES

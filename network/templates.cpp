@@ -110,6 +110,7 @@ static_assert(std::size(Four_Way_Elements) <= Max_Elements && std::size(Four_Way
 
 int BuildTemplate(std::span<const Template_Element_Entry> elements, std::span<const Template_Wire_Entry> wires,
                   int32_t nodeCount) {
+    Work_Network_Channel = 0;   // a new network, no channel's record until it is saved
     Work_Element_Count = static_cast<int32_t>(elements.size());
     Work_Wire_Count = static_cast<int32_t>(wires.size());
     Work_Node_Count = nodeCount;

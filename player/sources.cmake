@@ -13,4 +13,5 @@ list(APPEND SORVANTI_WIN32_SOURCES
     ${CMAKE_SOURCE_DIR}/player/live_capture.cpp
     ${CMAKE_SOURCE_DIR}/player/live_render.cpp
     ${CMAKE_SOURCE_DIR}/player/live_timing_texts.cpp
+    ${CMAKE_SOURCE_DIR}/player/system_design_dialog.cpp
 )

@@ -76,6 +76,42 @@
 // MDI children are listed at the end of the File menu with ids from here on.
 #define IDM_FIRST_MDI_CHILD       40
 
+// System Design + Player dialog "ComponentCADSelection"
+#define IDC_DESIGN_PALETTE        1024
+#define IDC_TOOL_DRAW             1002
+#define IDC_TOOL_MOVE             1007
+#define IDC_TOOL_WIPE_COMP        1008
+#define IDC_TOOL_WIPE_WIRE        1016
+#define IDC_SHOW_NODES            1050
+#define IDC_SHOW_RASTER           1051
+#define IDC_COPY_SPEAKER          1052
+#define IDC_CLEAR_PLOTS           1054
+#define IDC_CURVE_SELECTION       4810
+#define IDC_TEST_TONES            4811
+#define IDC_SPL_ONLY_EQ           4910
+#define IDC_WIDE_WINDOW           20011
+#define IDC_FRONT_LEFT            20001
+#define IDC_FRONT_RIGHT           20002
+#define IDC_CENTRE                20003
+#define IDC_REAR_LEFT             20004
+#define IDC_REAR_RIGHT            20005
+#define IDC_SUB                   20006
+#define IDC_SUB_2                 20007
+#define IDC_SIDE_LEFT             20008
+#define IDC_SIDE_RIGHT            20009
+#define IDC_INPUT_METER           10128
+#define IDC_OUTPUT_METER          10129
+#define IDC_PLAY                  5000
+#define IDC_STOP                  5010
+#define IDC_GAIN_TEXT             30
+#define IDC_VOLUME                5020
+#define IDC_CAPTURE_PERIOD_TEXT   50
+#define IDC_CAPTURE_LATENCY_TEXT  5032
+#define IDC_CAPTURE_FRAMES_TEXT   5034
+#define IDC_RENDER_D1_TEXT        5030
+#define IDC_RENDER_D2_TEXT        5031
+#define IDC_RENDER_DELAY_TEXT     5036
+
 // "PROJECTFILE", the profile list dialog: the path field and the Browse button of Profile k
 // are IDC_PROFILE_PATH_1 + k - 1 and IDC_PROFILE_BROWSE_1 + k - 1; labels 10, 20, 30, 40 and
 // 50 for the rest.

@@ -10,6 +10,7 @@
 #include "driverdata/file_dialogs.h"
 #include "network/plot_window.h"
 #include "platform/message_box.h"
+#include "player/system_design_dialog.h"
 #include "resources/resource_ids.h"
 #include "shell/busy_rules.h"
 #include "shell/name_proposal.h"
@@ -29,7 +30,7 @@ struct Dialog_Entry {
 
 // Indexed by Frame_Dialog.
 const Dialog_Entry Dialogs[] = {
-    {"ComponentCADSelection", nullptr, &Design_Dialog, 6, 232, 678},
+    {"ComponentCADSelection", SystemDesignDlgProc, &Design_Dialog, 6, 232, 678},
     {"Player_SX", nullptr, &Player_Dialog, 14, 280, 445},
     {"WAVE_Player_SX", nullptr, &Wav_Player_Dialog, 21, 280, 460},
     {"Play_List", nullptr, &Playlist_Dialog, 22, 960, 459},

@@ -1,0 +1,267 @@
+// player/system_design_dialog.cpp — the design side of the System Design + Player dialog: the
+// palette, the tools and display switches of the panes, the plot commands and the channel
+// buttons. The player side (Play, STOP, volume, meters, timers, profiles, Test Tones, Copy
+// Speaker) joins this procedure with the player.
+#include "player/system_design_dialog.h"
+
+#include <windowsx.h>
+
+#include "driverdata/driverdata.h"
+#include "engine/engine.h"
+#include "measure/measure.h"
+#include "network/axes.h"
+#include "network/channel_compile.h"
+#include "network/check.h"
+#include "network/glyphs.h"
+#include "network/network.h"
+#include "network/pane_edit.h"
+#include "network/glyph_shapes.h"
+#include "network/plot_window.h"
+#include "platform/dialog_kit.h"
+#include "resources/resource_ids.h"
+#include "shell/client_area.h"
+#include "shell/gdi_set.h"
+#include "shell/preferences.h"
+#include "shell/shell.h"
+
+int Channel_Button_Result = 0;
+
+namespace {
+
+constexpr int Palette_Width = 40;         // pixels: one column of cells
+constexpr int Palette_Cell_Height = 40;
+constexpr int Palette_Height = Palette_Cells * Palette_Cell_Height;
+constexpr int Design_Dialog_Slot = 6;     // Window_Placements slot of the dialog's x and y
+constexpr int Room_Eq_Cleared_Points = 3100;
+
+struct Channel_Button {
+    int controlId;
+    int channel;
+};
+constexpr Channel_Button Channel_Buttons[] = {
+    {IDC_FRONT_LEFT, 1}, {IDC_FRONT_RIGHT, 3}, {IDC_CENTRE, 2},   {IDC_REAR_LEFT, 4},  {IDC_REAR_RIGHT, 6},
+    {IDC_SUB, 5},        {IDC_SUB_2, 7},       {IDC_SIDE_LEFT, 8}, {IDC_SIDE_RIGHT, 9},
+};
+
+struct Tool_Command {
+    int controlId;
+    int32_t tool;
+};
+constexpr Tool_Command Tool_Commands[] = {
+    {IDC_TOOL_DRAW, Tool_Draw}, {IDC_TOOL_MOVE, Tool_Move}, {IDC_TOOL_WIPE_COMP, Tool_Wipe_Comp},
+    {IDC_TOOL_WIPE_WIRE, Tool_Wipe_Wire},
+};
+
+bool EngineRunning() { return Engine_Running.load() == 1; }
+
+void RepaintOpenPanes() {
+    for (HWND pane : Pane_Windows)
+        if (pane) InvalidateRect(pane, nullptr, TRUE);
+}
+
+// The plot window shows the curves of the last computation, on top.
+void RefreshPlot() {
+    if (Spl_Plot_Window)
+        InvalidateRect(Spl_Plot_Window, nullptr, TRUE);
+    else
+        OpenSplPlotWindow();
+    if (Spl_Plot_Window) BringWindowToTop(Spl_Plot_Window);
+}
+
+// Block_Frames with its two derived sizes, and the bin axis for them; a block-size index
+// outside 0..3 leaves all of them as they were.
+void SetDesignBlockSizes() {
+    const int frames = BlockFramesOf(SX_Buffer_Size);
+    if (frames == 0) return;
+    Block_Frames = frames;
+    Block_Pad_Start = 2 * frames;
+    Fft_Float_Count = 4 * frames;
+    RebuildBinFrequency();
+}
+
+void PaintPalette(HWND dialog) {
+    HWND palette = GetDlgItem(dialog, IDC_DESIGN_PALETTE);
+    if (!palette) return;
+    InvalidateRect(palette, nullptr, TRUE);
+    UpdateWindow(palette);
+    HDC dc = GetDC(palette);
+    DrawComponentPalette(dc);
+    ReleaseDC(palette, dc);
+}
+
+void HighlightPaletteCell(HWND dialog, int kind) {
+    HWND palette = GetDlgItem(dialog, IDC_DESIGN_PALETTE);
+    if (!palette) return;
+    HDC dc = GetDC(palette);
+    DrawComponentPalette(dc);
+    const RECT cell = {0, Palette_Cell_Height * (kind - 1), Palette_Width, Palette_Cell_Height * kind};
+    FillRect(dc, &cell, Gdi_Brush_Cyan);
+    const Palette_Cell& glyph = Component_Palette[kind - 1];
+    HGDIOBJ previous = SelectObject(dc, Gdi_Pen_Black);
+    DrawPaletteSymbol(kind, dc, glyph.glyphAt.dx, glyph.glyphAt.dy);
+    SelectObject(dc, previous);
+    ReleaseDC(palette, dc);
+}
+
+BOOL OnInitDialog(HWND dialog) {
+    Copy_Speaker_Selection[0] = 1;   // source Front Left
+    Copy_Speaker_Selection[9] = 1;   // destination Front Left
+    BuildPlotGrids();
+    if (Room_Eq_Measurement)
+        for (int i = 0; i < 2 * Room_Eq_Cleared_Points; ++i) Room_Eq_Measurement[i] = 0.0f;
+    CheckControl(dialog, IDC_SHOW_NODES, Show_Nodes == 1);
+    CheckControl(dialog, IDC_SHOW_RASTER, Show_Raster == 1);
+    CheckControl(dialog, IDC_SPL_ONLY_EQ, pr_file && pr_file->tail.SPL_Only_EQ == 1);
+    CheckControl(dialog, IDC_WIDE_WINDOW, Lp_Wide_Window == 1);
+    SetEditToolChecks(dialog);
+    SetDesignBlockSizes();
+    // The palette is drawn and hit-tested in client pixels, whatever the dialog units give.
+    MoveWindow(GetDlgItem(dialog, IDC_DESIGN_PALETTE), 0, 0, Palette_Width, Palette_Height, FALSE);
+    return FALSE;
+}
+
+BOOL OnPaint(HWND dialog) {
+    PaintPalette(dialog);
+    return FALSE;
+}
+
+// Cell k spans the open interval (40(k - 1), 40k); a release on a border keeps the kind.
+BOOL OnLeftButtonUp(HWND dialog, LPARAM lparam) {
+    if (EngineRunning()) return FALSE;
+    const int x = GET_X_LPARAM(lparam), y = GET_Y_LPARAM(lparam);
+    if (x <= 0 || x >= Palette_Width || y <= 0 || y >= Palette_Height) return FALSE;
+    Placing_Flag = 1;
+    Wiring_Flag = 0;
+    if (y % Palette_Cell_Height != 0) Palette_Kind = y / Palette_Cell_Height + 1;
+    if (Palette_Kind >= 1 && Palette_Kind <= Palette_Cells) HighlightPaletteCell(dialog, Palette_Kind);
+    Editor_Tool_Mode = Tool_Draw;
+    SetEditToolChecks(dialog);
+    return FALSE;
+}
+
+void ChooseTool(HWND dialog, int32_t tool) {
+    Editor_Tool_Mode = tool;
+    if (tool == Tool_Move) ClearMoveMarks();
+    for (Pane_Record* record : Pane_Records)
+        if (record) record->Tool_Mode = tool;
+    SetEditToolChecks(dialog);
+}
+
+void ToggleDisplaySwitch(HWND dialog, int controlId, int32_t& flag) {
+    flag = flag == 1 ? 0 : 1;
+    CheckControl(dialog, controlId, flag == 1);
+    RepaintOpenPanes();
+}
+
+void ToggleProjectSwitch(HWND dialog, int controlId, int32_t& flag) {
+    flag = flag == 1 ? 0 : 1;
+    CheckControl(dialog, controlId, flag == 1);
+}
+
+void ComputeChannel(int channel) {
+    Channel_Button_Result = CompileChannel(channel);
+    // A refused check has said why; nothing of the channel changed.
+    if (Channel_Button_Result > 0) return;
+    RefreshPlot();
+    RepaintOpenPanes();   // the computed channel's title turns red
+}
+
+void OpenCurveSelection(HWND dialog) {
+    Hotkeys_Suspended = 1;
+    if (DialogBoxParamA(App_Instance, "Corvane_Plots", dialog, PlotControlDlgProc, 0) != 0) {
+        CheckSystemNetwork();   // the visible flags follow the new choice
+        RefreshPlot();
+    }
+    Hotkeys_Suspended = 0;
+}
+
+void ClearPlots() {
+    ClearPlotsAndSpectra();
+    if (Spl_Plot_Window) InvalidateRect(Spl_Plot_Window, nullptr, TRUE);
+}
+
+BOOL OnCommand(HWND dialog, int id) {
+    if (id == IDC_WIDE_WINDOW) {
+        ToggleProjectSwitch(dialog, id, Lp_Wide_Window);
+        return TRUE;
+    }
+    if (EngineRunning()) return FALSE;
+    for (const Tool_Command& command : Tool_Commands)
+        if (command.controlId == id) {
+            ChooseTool(dialog, command.tool);
+            return TRUE;
+        }
+    if (const int channel = ChannelOfButton(id)) {
+        ComputeChannel(channel);
+        return TRUE;
+    }
+    switch (id) {
+    case IDC_SHOW_NODES:
+        ToggleDisplaySwitch(dialog, id, Show_Nodes);
+        return TRUE;
+    case IDC_SHOW_RASTER:
+        ToggleDisplaySwitch(dialog, id, Show_Raster);
+        return TRUE;
+    case IDC_SPL_ONLY_EQ:
+        if (pr_file) ToggleProjectSwitch(dialog, id, pr_file->tail.SPL_Only_EQ);
+        return TRUE;
+    case IDC_CURVE_SELECTION:
+        OpenCurveSelection(dialog);
+        return TRUE;
+    case IDC_CLEAR_PLOTS:
+        ClearPlots();
+        return TRUE;
+    }
+    return FALSE;
+}
+
+// The frame reopens the dialog where the user left it.
+void OnMove(LPARAM lparam) {
+    int x = GET_X_LPARAM(lparam) - GetSystemMetrics(SM_CXEDGE) - 1;
+    int y = GET_Y_LPARAM(lparam) - GetSystemMetrics(SM_CYCAPTION) - GetSystemMetrics(SM_CYEDGE) - 1;
+    if (x > Client_Width) x = 0;
+    if (y > Client_Height) y = 0;
+    Window_Placements[Design_Dialog_Slot].x = x;
+    Window_Placements[Design_Dialog_Slot].y = y;
+}
+
+// A modeless dialog is destroyed, not ended: EndDialog would only hide it.
+void OnClose(HWND dialog) {
+    DestroyWindow(dialog);
+    Design_Dialog = nullptr;
+}
+
+void OnDestroy(HWND dialog) {
+    if (Design_Dialog == dialog) Design_Dialog = nullptr;
+}
+
+}  // namespace
+
+int ChannelOfButton(int controlId) {
+    for (const Channel_Button& button : Channel_Buttons)
+        if (button.controlId == controlId) return button.channel;
+    return 0;
+}
+
+INT_PTR CALLBACK SystemDesignDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
+    switch (message) {
+    case WM_INITDIALOG:
+        return OnInitDialog(dialog);
+    case WM_PAINT:
+        return OnPaint(dialog);
+    case WM_LBUTTONUP:
+        return OnLeftButtonUp(dialog, lparam);
+    case WM_COMMAND:
+        return OnCommand(dialog, LOWORD(wparam));
+    case WM_MOVE:
+        OnMove(lparam);
+        return FALSE;
+    case WM_CLOSE:
+        OnClose(dialog);
+        return TRUE;
+    case WM_DESTROY:
+        OnDestroy(dialog);
+        return FALSE;
+    }
+    return FALSE;
+}
