@@ -21,29 +21,11 @@
 #include "engine/real_transform.h"
 #include "engine/engine_fixture.h"
 
+#include "bench_timing.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// Seconds per call: the best of several batches, each long enough to time reliably.
-double TimePerCall(const std::function<void()>& fn, double minBatchSeconds = 0.05, int batches = 7) {
-    fn();
-    int calls = 1;
-    for (;;) {
-        const auto t0 = Clock::now();
-        for (int i = 0; i < calls; ++i) fn();
-        const double s = std::chrono::duration<double>(Clock::now() - t0).count();
-        if (s >= minBatchSeconds) break;
-        calls *= 2;
-    }
-    double best = 1e30;
-    for (int b = 0; b < batches; ++b) {
-        const auto t0 = Clock::now();
-        for (int i = 0; i < calls; ++i) fn();
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count() / calls);
-    }
-    return best;
-}
 
 // FFT work arrays, the table grown for the largest transform before timing.
 struct Fft : FftWork {

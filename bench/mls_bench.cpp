@@ -17,28 +17,9 @@
 #include "measure/mls_signal.h"
 #include "measure/mls_test_support.h"
 
+#include "bench_timing.h"
+
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-// Seconds per call: the best of several batches, each long enough to time reliably.
-double TimePerCall(const std::function<void()>& fn, double minBatchSeconds = 0.1, int batches = 9) {
-    fn();
-    int calls = 1;
-    for (;;) {
-        const auto t0 = Clock::now();
-        for (int i = 0; i < calls; ++i) fn();
-        if (std::chrono::duration<double>(Clock::now() - t0).count() >= minBatchSeconds) break;
-        calls *= 2;
-    }
-    double best = 1e30;
-    for (int b = 0; b < batches; ++b) {
-        const auto t0 = Clock::now();
-        for (int i = 0; i < calls; ++i) fn();
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count() / calls);
-    }
-    return best;
-}
 
 constexpr int Order = 18;
 

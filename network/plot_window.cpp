@@ -46,20 +46,7 @@ int Spl_Plot_Size[2];
 int Plot_Control_Backup[Plot_Control_Count];
 
 int OpenSplPlotWindow() {
-    const Placement& slot = Window_Placements[Spl_Plot_Slot];
-    MDICREATESTRUCTA create{};
-    create.szClass = Plot_Class;
-    create.szTitle = Plot_Creation_Title;
-    create.hOwner = App_Instance;
-    create.x = slot.x;
-    create.y = slot.y;
-    create.cx = slot.width;
-    create.cy = slot.height;
-    create.style = 0;
-    create.lParam = 0;
-    Spl_Plot_Window = Mdi_Client ? reinterpret_cast<HWND>(SendMessageA(Mdi_Client, WM_MDICREATE, 0,
-                                                                       reinterpret_cast<LPARAM>(&create)))
-                                 : nullptr;
+    Spl_Plot_Window = CreateMdiChildAtSlot(Plot_Class, Plot_Creation_Title, Spl_Plot_Slot);
     return 0;
 }
 

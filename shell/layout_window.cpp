@@ -233,20 +233,24 @@ LRESULT CALLBACK Kzr22LayoutWndProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
 int OpenLayout(int layout) {
     if (layout < 0 || layout >= Layout_Count) return 0;
     const Layout_Entry& entry = Layout_Table[layout];
-    const Placement& slot = Window_Placements[entry.placementSlot];
+    Layout_Windows[layout] = CreateMdiChildAtSlot(entry.className, entry.title, entry.placementSlot);
+    return 0;
+}
+
+HWND CreateMdiChildAtSlot(const char* className, const char* title, int slot) {
+    if (Mdi_Client == nullptr) return nullptr;
+    const Placement& placement = Window_Placements[slot];
     MDICREATESTRUCTA create{};
-    create.szClass = entry.className;
-    create.szTitle = entry.title;
+    create.szClass = className;
+    create.szTitle = title;
     create.hOwner = App_Instance;
-    create.x = slot.x;
-    create.y = slot.y;
-    create.cx = slot.width;
-    create.cy = slot.height;
+    create.x = placement.x;
+    create.y = placement.y;
+    create.cx = placement.width;
+    create.cy = placement.height;
     create.style = 0;
     create.lParam = 0;
-    Layout_Windows[layout] =
-        reinterpret_cast<HWND>(SendMessageA(Mdi_Client, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create)));
-    return 0;
+    return reinterpret_cast<HWND>(SendMessageA(Mdi_Client, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create)));
 }
 
 int OpenHomeTheatreLayout() { return OpenLayout(Layout_Home_Theatre); }

@@ -34,6 +34,9 @@ int OpenSystemLayout(int32_t systemConfig);
 // The bar positions a layout class holds now (clamped at its last size message).
 const Layout_Bars& CurrentLayoutBars(int layout);
 
+// Creates an MDI child of `className` at its remembered placement `slot`; null without an MDI client.
+HWND CreateMdiChildAtSlot(const char* className, const char* title, int slot);
+
 // The placement rule for every MDI child, on its Window_Placements slot: call the first from
 // WM_MOVE and the second from WM_SIZE before passing them on to DefMDIChildProc. The second
 // returns false when it left the slot alone (a minimised window with Minimised_Size::Kept).
