@@ -17,6 +17,7 @@ list(APPEND SORVANTI_PURE_SOURCES
     ${CMAKE_SOURCE_DIR}/network/pane_edit.cpp
     ${CMAKE_SOURCE_DIR}/network/channel_compile.cpp
     ${CMAKE_SOURCE_DIR}/network/chart.cpp
+    ${CMAKE_SOURCE_DIR}/network/element_dialogs.cpp
 )
 list(APPEND SORVANTI_WIN32_SOURCES
     ${CMAKE_SOURCE_DIR}/network/glyphs.cpp
