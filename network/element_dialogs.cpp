@@ -99,6 +99,11 @@ void WarnSettingMismatch(void* owner, const char* format, int file, int project,
 
 }  // namespace
 
+float* CurrentElementParams() {
+    if (Current_Element < 0 || Current_Element >= Max_Elements) return nullptr;
+    return Work_Element_Table[Current_Element];
+}
+
 int ListEntryOf(float value, int count) {
     if (!(value >= 0.0f) || value >= static_cast<float>(count)) return -1;
     return static_cast<int>(value);

@@ -58,6 +58,9 @@ enum class Element_Done {
     Show_Band,      // F1 and F2 of the element, "%.2f", into edits 1602 and 1603
 };
 
+// The Element_Params of the Work_Network's slot Current_Element; nullptr when no slot is.
+float* CurrentElementParams();
+
 // The list entry a stored float picks: its whole part when it is one of `count` entries,
 // else -1 (no entry).
 int ListEntryOf(float value, int count);
