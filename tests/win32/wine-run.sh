@@ -32,6 +32,9 @@ rm -f "$copy/wineserver"
 for reg in "$WINEPREFIX"/*.reg; do
     cp --remove-destination "$reg" "$copy/$(basename "$reg")" || exit 1
 done
+# Xvfb has no window manager: a managed Wine window would wait in vain for one to confirm
+# each change of state, about two seconds at the end of every modal dialog.
+printf '\n[Software\\\\Wine\\\\X11 Driver] 0\n"Managed"="N"\n' >>"$copy/user.reg" || exit 1
 export WINEPREFIX="$copy"
 
 # Wine's own service processes start here, with their output on /dev/null: started by the
