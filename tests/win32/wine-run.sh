@@ -5,7 +5,9 @@
 # another's. A crash fails the program instead of opening a debugger.
 set -u
 source "$(cd "$(dirname "$0")/../.." && pwd)/scripts/common.sh"
-limit="${SORVANTI_WINE_TIMEOUT:-300}"
+# Under ctest's own limit of 600 s, so that the clean-up below still runs. A loaded machine
+# (several builds beside the tests) stretches the longest programs past five minutes.
+limit="${SORVANTI_WINE_TIMEOUT:-540}"
 exe=$(realpath "$1"); shift
 
 copy=""
