@@ -27,6 +27,7 @@ Complex Element_Correction[Max_Elements][Element_Bins];
 Driver_Response Element_Driver_Response[Max_Elements];
 char Element_Driver_Names[Max_Elements][Path_Text];
 char Element_Driver_Paths[Max_Elements][Path_Text];
+char Driver_Browse_Path[Path_Text];
 
 int32_t Current_Pane = 0;
 int32_t Work_Network_Channel = 0;

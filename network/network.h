@@ -89,6 +89,10 @@ extern Driver_Response Element_Driver_Response[Max_Elements];
 extern char Element_Driver_Names[Max_Elements][Path_Text];
 extern char Element_Driver_Paths[Max_Elements][Path_Text];
 
+// The driver open dialog's file name, one for every output element: each Browse starts with
+// the last name chosen.
+extern char Driver_Browse_Path[Path_Text];
+
 // Pane editor state, all on the UI thread.
 extern int32_t Current_Pane;        // channel 1..9 that takes mouse edits, 0 = none
 extern int32_t Work_Network_Channel;  // channel whose record the Work_Network holds, 0 = none

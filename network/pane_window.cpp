@@ -3,6 +3,7 @@
 #include "network/pane_window.h"
 
 #include "engine/engine.h"
+#include "network/element_dialog_windows.h"
 #include "network/glyphs.h"
 #include "network/network.h"
 #include "network/pane_edit.h"
@@ -14,17 +15,17 @@
 
 namespace {
 
-// The element dialogs a right click opens, by element kind. HOOK: the procedures arrive with
-// the element dialogs and the room equaliser; until then a right click opens nothing.
+// The element dialogs a right click opens, by element kind. HOOK: the room equaliser's
+// procedure arrives with it; until then a right click on one opens nothing.
 struct Element_Dialog {
     int32_t kind;
     const char* templateName;
     DLGPROC procedure;
 };
 const Element_Dialog Element_Dialogs[] = {
-    {Kind_Input, "EnterInputPort", nullptr},
-    {Kind_Filter, "EnterBehringer", nullptr},
-    {Kind_Output, "EnterOutputPort", nullptr},
+    {Kind_Input, "EnterInputPort", InputPortDlgProc},
+    {Kind_Filter, "EnterBehringer", ElementDlgProc},
+    {Kind_Output, "EnterOutputPort", OutputPortDlgProc},
     {Kind_Room_Eq, "Room_EQ", nullptr},
 };
 

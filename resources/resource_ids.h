@@ -151,6 +151,28 @@
 #define IDC_PLOT_HBT_FILTER_SPL   4811
 #define IDC_PLOT_HBT_FILTER_PHASE 4812
 
+// The element dialogs "EnterInputPort", "EnterBehringer" and "EnterOutputPort".
+#define IDC_PORT_EDIT             1020
+#define IDC_NODE_LABEL            20
+#define IDC_FILTER_SLOPE_LIST     1509
+#define IDC_FILTER_FAMILY_LIST    1512
+#define IDC_FILTER_FREQUENCY      1506
+#define IDC_FILTER_BYPASS         1053
+#define IDC_FILTER_GAIN           1515
+#define IDC_FILTER_Q              1517
+#define IDC_DRIVER_PATH           1600
+#define IDC_DRIVER_BROWSE         1601
+#define IDC_DRIVER_CLEAR          1607
+#define IDC_EQ_F1                 1602
+#define IDC_EQ_F2                 1603
+#define IDC_OUTPUT_INCLUDE        1610
+#define IDC_CHANNEL_DELAY         1518
+#define IDC_CHANNEL_DELAY_CM      800
+#define IDC_CABS_DELAY            1516
+#define IDC_CABS_DELAY_CM         900
+#define IDC_REVERSE_PHASE         1022
+#define IDC_CHANNEL_GAIN          1615
+
 #ifndef RC_INVOKED
 // Controls that code addresses by id and no template of the script names yet.
 
