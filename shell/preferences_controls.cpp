@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "network/axes.h"
 #include "platform/dialog_text.h"
 
 namespace {
@@ -163,7 +162,7 @@ void ChangeRateOrBlockSize(const Rate_Block_Targets& t, Rate_Block_Setting setti
     if (setting == Rate_Block_Setting::Block_Size) {
         *t.sxBufferSize = row;
         *t.driverBufferSize = row;
-        if (const int frames = BlockFramesOf(row); frames != 0) {
+        if (const int frames = t.blockFramesOf(row); frames != 0) {
             *t.blockFrames = frames;
             *t.blockPadStart = 2 * frames;
             *t.fftFloatCount = 4 * frames;
@@ -172,7 +171,7 @@ void ChangeRateOrBlockSize(const Rate_Block_Targets& t, Rate_Block_Setting setti
         *t.sxSampling = row;
         *t.driverSampling = row;
     }
-    BuildBinFrequency(t.binHz, *t.sxSampling, *t.blockFrames);
+    t.buildBinFrequency(t.binHz, *t.sxSampling, *t.blockFrames);
     if (setting == Rate_Block_Setting::Block_Size)
         for (int port = 0; port < Output_Port_Count; ++port)
             std::fill_n(t.firTables[port], Fir_Floats_Cleared_By_Block_Size, 0.0f);
@@ -195,7 +194,8 @@ Preference_Checks ActOnPreferenceControl(const Preference_Targets& t, int id, in
         if (control->hotkey < 0)
             CopyFieldText(t.mlsOutputDelay, sizeof Mls_Output_Delay, typedText, Mls_Delay_Chars_Read);
         else
-            CopyFieldText(t.hotkeyTexts[control->hotkey], Hotkey_Text_Size, typedText, Hotkey_Chars_Read);
+            CopyFieldText(t.hotkeyTexts + control->hotkey * t.hotkeyTextBytes, static_cast<size_t>(t.hotkeyTextBytes),
+                          typedText, Hotkey_Chars_Read);
         return result;
     }
     if (const int entry = PenEntryOfCheckBox(id); entry >= 0) {

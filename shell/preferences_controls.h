@@ -7,7 +7,6 @@
 
 #include <cstdint>
 
-#include "driverdata/project_record.h"
 #include "platform/dimensions.h"
 #include "shell/pen_editor.h"
 
@@ -94,7 +93,8 @@ constexpr Pen_Row_Layout Preference_Pen_Rows{0, 300};
 constexpr int Preference_Colour_Text_X = 325;
 constexpr int Preference_Colour_Text_Y[3] = {190, 210, 230};
 
-// The sampling-rate and block-size changes, on explicit targets.
+// The sampling-rate and block-size changes, on explicit targets. The settings sit on a floor
+// below the bin axis, so its builders come in as well.
 struct Rate_Block_Targets {
     int32_t* sxSampling;        // the project's SX_Sampling
     int* sxBufferSize;          // SX_Buffer_Size
@@ -108,6 +108,8 @@ struct Rate_Block_Targets {
     float* const* curves;       // [Plot_Curve_Count], Curve_Floats each
     Complex* const* transfer;   // [Output_Port_Count], the designed filters
     Complex* const* phaseReference;  // [Output_Port_Count]
+    int (*blockFramesOf)(int sxBufferSize);                           // BlockFramesOf
+    int (*buildBinFrequency)(float* binHz, int sxSampling, int blockFrames);   // BuildBinFrequency
 };
 constexpr int Fir_Floats_Cleared_By_Block_Size = 524288;
 constexpr int Spectrum_Bins_Cleared = 65536;
@@ -138,7 +140,8 @@ struct Preference_Targets {
     int32_t* renderTiming;            // Render_Waits_First_Block
     int32_t* captureTiming;           // Capture_Waits_Render_Ready
     int* sample24BitFlag;
-    char (*hotkeyTexts)[Hotkey_Text_Size];
+    char* hotkeyTexts;                // the project's Hotkey_Output_Texts, rows of hotkeyTextBytes
+    int hotkeyTextBytes;
     int* selectFlags;                 // Pen_Count
     Pen_Entry* pens;                  // Pen_Count
     Pen_Entry* editPen;

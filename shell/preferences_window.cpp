@@ -30,11 +30,12 @@ Preference_Targets StoreTargets() {
     return {&Inputs_Mode, &Output_Layout, &Invert_Mls_Data, &Invert_Mls_Reference, Mls_Output_Delay,
             &Preferred_Capture_Device, &Preferred_Render_Device, &Wasapi_Debug_Mode, &Pref_Data->Autostart,
             &Pref_Data->Player_Mode, &tail.Fifo_Preroll_Blocks, &Bass_Mode, &tail.Render_Waits_First_Block,
-            &tail.Capture_Waits_Render_Ready, &Sample_24Bit_Flag, tail.Hotkey_Output_Texts, Curve_Select_Flags,
-            Curve_Pens, &Edit_Pen,
+            &tail.Capture_Waits_Render_Ready, &Sample_24Bit_Flag, tail.Hotkey_Output_Texts[0], Hotkey_Text_Size,
+            Curve_Select_Flags, Curve_Pens, &Edit_Pen,
             {&tail.SX_Sampling, &SX_Buffer_Size, &Current_Driver_Data->dr.Sampling,
              &Current_Driver_Data->dr.Buffer_Size, &Block_Frames, &Block_Pad_Start, &Fft_Float_Count, Bin_Frequency,
-             Output_Fir_Table, Plot_Curves, Output_Transfer_Spectra, Output_Phase_Reference}};
+             Output_Fir_Table, Plot_Curves, Output_Transfer_Spectra, Output_Phase_Reference, BlockFramesOf,
+             BuildBinFrequency}};
 }
 
 HWND WindowOf(HDC dc) {
@@ -178,7 +179,7 @@ int PreferenceControlHandler(HDC dc, WPARAM wparam, LPARAM lparam) {
     const int id = LOWORD(wparam);
     if (const Preference_Control* control = FindPreferenceControl(id)) {
         const HWND child = GetDlgItem(window, id);
-        char typed[Hotkey_Text_Size] = "";
+        char typed[16] = "";   // the longest text a box keeps, and its terminator
         int focusedRow = 0;
         if (control->kind == Preference_Control_Kind::Edit_Box) ReadTyped(child, control->maxChars, typed);
         if (control->kind == Preference_Control_Kind::List_Box)

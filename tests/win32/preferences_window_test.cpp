@@ -222,6 +222,16 @@ TEST_F(PreferencesWindowTest, RateAndBlockSizeRebuildTheAxisAndClearTheResults) 
     EXPECT_EQ(Output_Fir_Table[3][Fir_Floats_Cleared_By_Block_Size], 0.25f);
     EXPECT_EQ(Output_Transfer_Spectra[0][10].re, 0.0f);
     EXPECT_EQ(Output_Phase_Reference[0][10].re, 1e-7f);
+
+    // Every notification of the list acts: the focus arriving, and the focus leaving it in
+    // the next repaint's walk through the edit boxes, clear the results again.
+    Plot_Curves[0][7] = 5.0f;
+    SetFocus(GetDlgItem(prefs, Buffer_Size_List));
+    EXPECT_EQ(Plot_Curves[0][7], 0.0f);
+    Plot_Curves[0][7] = 5.0f;
+    Repaint(prefs);
+    EXPECT_EQ(Plot_Curves[0][7], 0.0f);
+    EXPECT_EQ(Block_Frames, 1024);
 }
 
 TEST_F(PreferencesWindowTest, APenBoxThenAThumbDragColoursThePenAndItsSwatch) {

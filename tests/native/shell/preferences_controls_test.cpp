@@ -7,6 +7,8 @@
 #include <set>
 #include <vector>
 
+#include "driverdata/project_record.h"
+#include "network/axes.h"
 #include "shell/preferences_controls.h"
 
 namespace {
@@ -60,9 +62,10 @@ struct Settings {
     Preference_Targets Targets() {
         return {&inputsMode, &outputLayout, &invertData, &invertReference, mlsDelay, &captureDevice,
                 &renderDevice, &wasapiDebug, &autostart, &playerMode, &fifo, &bassMode, &renderTiming,
-                &captureTiming, &sample24, hotkeys, flags, pens, &edit,
+                &captureTiming, &sample24, hotkeys[0], Hotkey_Text_Size, flags, pens, &edit,
                 {&sxSampling, &sxBufferSize, &driverSampling, &driverBufferSize, &blockFrames, &padStart,
-                 &fftFloats, binHz.data(), firPointers, curvePointers, transferPointers, phasePointers}};
+                 &fftFloats, binHz.data(), firPointers, curvePointers, transferPointers, phasePointers, BlockFramesOf,
+                 BuildBinFrequency}};
     }
 };
 
