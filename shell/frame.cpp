@@ -20,7 +20,9 @@
 #include "shell/layout_window.h"
 #include "shell/menu_commands.h"
 #include "shell/name_proposal.h"
+#include "shell/pen_colour_window.h"
 #include "shell/preferences.h"
+#include "shell/preferences_window.h"
 #include "shell/shell.h"
 #include "store/store.h"
 
@@ -56,8 +58,8 @@ const Class_Entry Window_Classes[] = {
     {"Pane 9", PaneWndProc9, Background::Window, 2},
     {"Editor_Child", DefMDIChildProcA, Background::Child, 2},
     {"Diffraction_Child", DefMDIChildProcA, Background::Child, 2},
-    {"PenColour_Child", DefMDIChildProcA, Background::Button_Face, 2},
-    {"Preferences_Child", DefMDIChildProcA, Background::Child, 2},
+    {"PenColour_Child", PenColourWndProc, Background::Button_Face, 2},
+    {"Preferences_Child", PreferencesWndProc, Background::Child, 2},
     {"MLS_SPL_Child", DefMDIChildProcA, Background::Child, 2},
     {"MLS_IMP_Child", DefMDIChildProcA, Background::Child, 2},
     {"szChild_IR", DefMDIChildProcA, Background::Child, 2},

@@ -14,7 +14,9 @@
 #include "resources/resource_ids.h"
 #include "shell/busy_rules.h"
 #include "shell/name_proposal.h"
+#include "shell/pen_colour_window.h"
 #include "shell/preferences.h"
+#include "shell/preferences_window.h"
 #include "shell/shell.h"
 #include "store/store.h"
 
@@ -95,6 +97,19 @@ void CopyPath(char (&to)[Path_Text], const char* from) {
     const size_t length = strnlen(from, sizeof to - 1);
     std::memcpy(to, from, length);
     to[length] = '\0';
+}
+
+void OpenPreferences() {
+    CloseModelessDialogs();
+    CloseToolWindows();
+    if (!Preferences_Window) OpenPreferencesWindow();
+}
+
+// Both windows edit the same pens; the menu opens this one only while the other is closed.
+void OpenPenColours(HWND frame) {
+    if (Preferences_Window || Pen_Colour_Window) return;
+    OpenPenColourWindow();
+    UpdateFrame(frame);
 }
 
 // Open Driver File, and Last Driver File, which starts the dialog on the remembered file.
@@ -255,6 +270,8 @@ LRESULT OnFrameCommand(HWND frame, WPARAM wparam, LPARAM lparam) {
     case IDM_DIGITAL_MLS: OpenMlsMeasurement(frame); break;
     case IDM_SX_HELP: OpenHelpFile(frame); break;
     case IDM_EXPORT_SPL_PHASE: ExportSplPhase(frame); break;
+    case IDM_PREFERENCES: OpenPreferences(); break;
+    case IDM_PEN_COLOURS: OpenPenColours(frame); break;
     }
     return DefFrameProcA(frame, Mdi_Client, WM_COMMAND, wparam, lparam);
 }

@@ -7,6 +7,8 @@ list(APPEND SORVANTI_PURE_SOURCES
     ${CMAKE_SOURCE_DIR}/shell/print_settings.cpp
     ${CMAKE_SOURCE_DIR}/shell/print_layout.cpp
     ${CMAKE_SOURCE_DIR}/shell/layout_geometry.cpp
+    ${CMAKE_SOURCE_DIR}/shell/pen_editor.cpp
+    ${CMAKE_SOURCE_DIR}/shell/preferences_controls.cpp
 )
 list(APPEND SORVANTI_WIN32_SOURCES
     ${CMAKE_SOURCE_DIR}/shell/frame.cpp
@@ -15,4 +17,7 @@ list(APPEND SORVANTI_WIN32_SOURCES
     ${CMAKE_SOURCE_DIR}/shell/shell_globals.cpp
     ${CMAKE_SOURCE_DIR}/shell/layout_window.cpp
     ${CMAKE_SOURCE_DIR}/shell/print.cpp
+    ${CMAKE_SOURCE_DIR}/shell/preferences_window.cpp
+    ${CMAKE_SOURCE_DIR}/shell/pen_colour_window.cpp
+    ${CMAKE_SOURCE_DIR}/shell/pen_controls.cpp
 )
