@@ -12,6 +12,9 @@ list(APPEND SORVANTI_PURE_SOURCES
     ${CMAKE_SOURCE_DIR}/driverdata/diffraction.cpp
     ${CMAKE_SOURCE_DIR}/driverdata/diffraction_sweep.cpp
     ${CMAKE_SOURCE_DIR}/driverdata/baffle_canvas_geometry.cpp
+    ${CMAKE_SOURCE_DIR}/driverdata/baffle_editing.cpp
+    ${CMAKE_SOURCE_DIR}/driverdata/diffraction_curves.cpp
+    ${CMAKE_SOURCE_DIR}/driverdata/diffraction_chart.cpp
 )
 list(APPEND SORVANTI_WIN32_SOURCES
     ${CMAKE_SOURCE_DIR}/driverdata/hbt_commands.cpp
