@@ -22,4 +22,6 @@ list(APPEND SORVANTI_WIN32_SOURCES
     ${CMAKE_SOURCE_DIR}/driverdata/file_dialogs.cpp
     ${CMAKE_SOURCE_DIR}/driverdata/profile_list_dialog.cpp
     ${CMAKE_SOURCE_DIR}/driverdata/baffle_canvas.cpp
+    ${CMAKE_SOURCE_DIR}/driverdata/diffraction_dialog.cpp
+    ${CMAKE_SOURCE_DIR}/driverdata/diffraction_window.cpp
 )
