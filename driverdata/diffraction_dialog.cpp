@@ -169,7 +169,7 @@ BOOL OnInitDialog(HWND dialog) {
 
     CheckMode(dialog, Baffle_Mode_Move);
     WriteControlNumber(dialog, IDC_DIFF_INSERT_INDEX, "%.0f", Baffle().Baffle_Insert_Index);
-    return FALSE;   // the focus is set
+    return FALSE;   // the focus stays on the raster field
 }
 
 BOOL OnPaint(HWND dialog) {
@@ -481,7 +481,7 @@ BOOL OnRightButtonDown(HWND dialog) {
 
 INT_PTR CALLBACK DiffractionCalculatorDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
-    case WM_INITDIALOG: OnInitDialog(dialog); return TRUE;
+    case WM_INITDIALOG: return OnInitDialog(dialog);
     case WM_MOVE: KeepDialogPlacementOnMove(Diffraction_Dialog_Slot, lparam); return FALSE;
     case WM_PAINT: return OnPaint(dialog);
     case WM_HSCROLL:

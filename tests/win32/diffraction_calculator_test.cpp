@@ -129,6 +129,7 @@ TEST_F(DiffractionCalculatorTest, OpensAtItsSlotsInMoveModeAndDoneClosesIt) {
         EXPECT_LE(r.bottom, client.bottom) << GetDlgCtrlID(child);
     }
 
+    EXPECT_EQ(FocusedControl(Diffraction_Dialog), IDC_DIFF_RASTER);
     EXPECT_EQ(Baffle_Data->Baffle_Edit_Mode, Baffle_Mode_Move);
     EXPECT_TRUE(IsChecked(Diffraction_Dialog, IDC_DIFF_MOVE));
     EXPECT_FALSE(IsChecked(Diffraction_Dialog, IDC_DIFF_ADD));
