@@ -29,6 +29,21 @@ extern int Ir_Opt_Method;    // 0 Method 1, 1 Method 2
 extern int Edge_Element_Count;
 extern int Baffle_Segment_Count;
 
+// The diffraction calculator's settings: they last as long as the program and keep their
+// values while the dialog is closed, but no file holds them.
+extern int Edge_Type;                      // 0 Square, 1 Bevel, 2 Round
+extern float Edge_Bevel_A, Edge_Bevel_B;   // bevel sizes a and b, cm
+extern float Edge_Round_R;                 // round-over radius r, cm
+extern int Directivity_Flag;               // 1: phases include the direct sound's delay
+extern int Dipole_Flag;                    // 1: every edge source twice as strong
+extern int Show_Phase_Flag;                // 1: the plot window draws the phase curves
+extern int Piston_Model;                   // "Piston Model" index 0..12
+extern int Picked_Node, Picked_Driver, Picked_Mic;   // what Move mode drags; -1 nothing
+extern int Spl_Curve_Slot, Phase_Curve_Slot, Coupling_Curve_Slot;   // next record of each ring
+// What the last Plot measured the drivers against: x, y of the four slots, and the enclosure.
+extern float Baffle_Driver_Positions[2 * Baffle_Driver_Slot_Count];
+extern float Enclosure_Width_Cm, Enclosure_Height_Cm;
+
 // The level keys change KZR_Gain in the project while the convolution threads read it:
 // both sides go through this reference.
 inline std::atomic_ref<float> Live_KZR_Gain(Project_Record* record) {

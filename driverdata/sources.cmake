@@ -12,6 +12,9 @@ list(APPEND SORVANTI_PURE_SOURCES
     ${CMAKE_SOURCE_DIR}/driverdata/diffraction.cpp
     ${CMAKE_SOURCE_DIR}/driverdata/diffraction_sweep.cpp
     ${CMAKE_SOURCE_DIR}/driverdata/baffle_canvas_geometry.cpp
+    ${CMAKE_SOURCE_DIR}/driverdata/baffle_editing.cpp
+    ${CMAKE_SOURCE_DIR}/driverdata/diffraction_curves.cpp
+    ${CMAKE_SOURCE_DIR}/driverdata/diffraction_chart.cpp
 )
 list(APPEND SORVANTI_WIN32_SOURCES
     ${CMAKE_SOURCE_DIR}/driverdata/hbt_commands.cpp
@@ -19,4 +22,6 @@ list(APPEND SORVANTI_WIN32_SOURCES
     ${CMAKE_SOURCE_DIR}/driverdata/file_dialogs.cpp
     ${CMAKE_SOURCE_DIR}/driverdata/profile_list_dialog.cpp
     ${CMAKE_SOURCE_DIR}/driverdata/baffle_canvas.cpp
+    ${CMAKE_SOURCE_DIR}/driverdata/diffraction_dialog.cpp
+    ${CMAKE_SOURCE_DIR}/driverdata/diffraction_window.cpp
 )

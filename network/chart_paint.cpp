@@ -56,15 +56,7 @@ void DrawCentreLine(HDC dc, const Chart_Geometry& g, const Chart_Grid& grid) {
     SelectObject(dc, previousPen);
 }
 
-void DrawTitle(HDC dc, const Chart_Geometry& g) {
-    const int middle = g.width / 2;
-    const HGDIOBJ previousPen = SelectObject(dc, Gdi_Pen_Black);
-    const HGDIOBJ previousBrush = SelectObject(dc, Gdi_Brush_Yellow);
-    RoundRect(dc, middle - 120, 1, middle + 135, 21, 15, 15);
-    SelectObject(dc, previousBrush);
-    SelectObject(dc, previousPen);
-    Text(dc, middle - 80, 2, Chart_Title);
-}
+void DrawTitle(HDC dc, const Chart_Geometry& g) { DrawPlotTitle(dc, g.width, Gdi_Pen_Black); }
 
 void DrawScales(HDC dc, const Chart_Geometry& g, int dbStep) {
     Chart_Labels labels;
@@ -96,26 +88,9 @@ void DrawChannelName(HDC dc, const Chart_Geometry& g) {
     SelectObject(dc, previousFont);
 }
 
-int PenStyleOf(Chart_Pen_Style style) {
-    switch (style) {
-    case Chart_Pen_Style::Dotted: return PS_DOT;
-    case Chart_Pen_Style::Dashed: return PS_DASH;
-    case Chart_Pen_Style::Solid: break;
-    }
-    return PS_SOLID;
-}
-
-// Bins 0 .. 8B of the curve records; Bin_Frequency has room for no more.
-int DrawnBinCount() {
-    const long long bins = 8LL * Block_Frames + 1;
-    if (bins < 0) return 0;
-    return bins > Bin_Axis_Size ? Bin_Axis_Size : static_cast<int>(bins);
-}
-
 void DrawCurve(HDC dc, const Chart_Geometry& g, int dbStep, int record, bool phase) {
     const float* values = Plot_Curves[record];
-    const Chart_Pen style = ChartPenOf(values);
-    const HPEN pen = CreatePen(PenStyleOf(style.style), style.width, style.colour);
+    const HPEN pen = CreateCurvePen(values);
     if (!pen) return;
     const HGDIOBJ previousPen = SelectObject(dc, pen);
 
@@ -143,6 +118,31 @@ void DrawCurve(HDC dc, const Chart_Geometry& g, int dbStep, int record, bool pha
 }  // namespace
 
 const char Chart_Db_Step_Text[] = "5";
+
+void DrawPlotTitle(HDC dc, int width, HPEN outline) {
+    const int middle = width / 2;
+    const HGDIOBJ previousPen = SelectObject(dc, outline);
+    const HGDIOBJ previousBrush = SelectObject(dc, Gdi_Brush_Yellow);
+    RoundRect(dc, middle - 120, 1, middle + 135, 21, 15, 15);
+    SelectObject(dc, previousBrush);
+    SelectObject(dc, previousPen);
+    Text(dc, middle - 80, 2, Chart_Title);
+}
+
+HPEN CreateCurvePen(const float* record) {
+    const Chart_Pen style = ChartPenOf(record);
+    int penStyle = PS_SOLID;
+    if (style.style == Chart_Pen_Style::Dotted) penStyle = PS_DOT;
+    if (style.style == Chart_Pen_Style::Dashed) penStyle = PS_DASH;
+    return CreatePen(penStyle, style.width, style.colour);
+}
+
+// Bins 0 .. 8B of the curve records; Bin_Frequency has room for no more.
+int DrawnBinCount() {
+    const long long bins = 8LL * Block_Frames + 1;
+    if (bins < 0) return 0;
+    return bins > Bin_Axis_Size ? Bin_Axis_Size : static_cast<int>(bins);
+}
 
 int PaintFrequencyPlot(HDC dc) {
     const Chart_Geometry g = PaintGeometry();

@@ -27,6 +27,15 @@ int PaintFrequencyPlot(HDC dc);
 // Every visible curve record with its legend entry; called by PaintFrequencyPlot.
 int PlotFrequencyCurves(HDC dc);
 
+// The yellow title box "SPL / Phase vs. Frequency" centred over a plot `width` pixels wide,
+// outlined with `outline`, its text in the context's font.
+void DrawPlotTitle(HDC dc, int width, HPEN outline);
+// The pen of a curve record's trailer (network/chart.h: ChartPenOf; styles other than dotted
+// and dashed draw solid), or null; the caller deletes it.
+HPEN CreateCurvePen(const float* record);
+// How many bins a curve plot draws: bins 0 .. 8 × Block_Frames, within the bin axis.
+int DrawnBinCount();
+
 // The modal dialog "Corvane_Plots": toggles Plot_Control_Flags at once; ends with 1 on Done
 // and the close box, with 0 on Cancel after restoring the flags it found.
 INT_PTR CALLBACK PlotControlDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);

@@ -172,6 +172,38 @@
 #define IDC_CABS_DELAY_CM         900
 #define IDC_REVERSE_PHASE         1022
 #define IDC_CHANNEL_GAIN          1615
+// DIFFRACTIONCALCULATOR: the enclosure diffraction calculator. Button 2 (IDCANCEL) is "Done".
+#define IDC_DIFF_RASTER           7000
+#define IDC_DIFF_EXAMPLE_2        7001
+#define IDC_DIFF_EXAMPLE_1        7003
+#define IDC_DIFF_SHOW_PHASE       7004
+#define IDC_DIFF_DIPOLE           7006
+#define IDC_DIFF_PISTON_LIST      7008
+#define IDC_DIFF_MOVE             7009
+#define IDC_DIFF_EDGE_SKETCH      7010
+#define IDC_DIFF_CANVAS           7011
+#define IDC_DIFF_CLEAR            7012
+#define IDC_DIFF_INSERT_INDEX     7013
+#define IDC_DIFF_DISTANCE         7014
+#define IDC_DIFF_DISTANCE_LABEL   7015
+#define IDC_DIFF_DIRECTIVITY      7017
+#define IDC_DIFF_SQUARE           7018
+#define IDC_DIFF_BEVEL            7019
+#define IDC_DIFF_ROUND            7020
+#define IDC_DIFF_BEVEL_A          7021
+#define IDC_DIFF_BEVEL_B          7022
+#define IDC_DIFF_ROUND_R          7023
+#define IDC_DIFF_SPARE            7024
+#define IDC_DIFF_ADD              7025
+#define IDC_DIFF_INSERT           7026
+#define IDC_DIFF_DELETE           7027
+#define IDC_DIFF_PLOT             7028
+#define IDC_DIFF_DIAMETER         7029
+#define IDC_DIFF_TWO_DRIVERS      7030
+#define IDC_DIFF_PRINT            1855
+#define IDC_DIFF_MIC_LABEL        102
+#define IDC_DIFF_DRIVER1_LABEL    140
+#define IDC_DIFF_DRIVER2_LABEL    150
 
 #ifndef RC_INVOKED
 // Controls that code addresses by id and no template of the script names yet.
@@ -182,10 +214,10 @@ constexpr int Capture_Device_List = 10029;
 constexpr int Render_Device_List = 10030;
 
 // The enclosure diffraction calculator: the labels and mode check boxes its example presets set.
-constexpr int Baffle_Mic_Label_Id = 102;
-constexpr int Baffle_Driver1_Label_Id = 140;
-constexpr int Baffle_Add_Check_Id = 7025;
-constexpr int Baffle_Insert_Check_Id = 7026;
-constexpr int Baffle_Delete_Check_Id = 7027;
-constexpr int Baffle_Move_Check_Id = 7009;
+constexpr int Baffle_Mic_Label_Id = IDC_DIFF_MIC_LABEL;
+constexpr int Baffle_Driver1_Label_Id = IDC_DIFF_DRIVER1_LABEL;
+constexpr int Baffle_Add_Check_Id = IDC_DIFF_ADD;
+constexpr int Baffle_Insert_Check_Id = IDC_DIFF_INSERT;
+constexpr int Baffle_Delete_Check_Id = IDC_DIFF_DELETE;
+constexpr int Baffle_Move_Check_Id = IDC_DIFF_MOVE;
 #endif

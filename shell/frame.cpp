@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "driverdata/diffraction_calculator.h"
 #include "driverdata/driverdata.h"
 #include "engine/real_transform.h"
 #include "engine/worker_handover.h"
@@ -57,7 +58,7 @@ const Class_Entry Window_Classes[] = {
     {"Pane 8", PaneWndProc8, Background::Window, 2},
     {"Pane 9", PaneWndProc9, Background::Window, 2},
     {"Editor_Child", DefMDIChildProcA, Background::Child, 2},
-    {"Diffraction_Child", DefMDIChildProcA, Background::Child, 2},
+    {"Diffraction_Child", DiffractionWndProc, Background::Child, 2},
     {"PenColour_Child", PenColourWndProc, Background::Button_Face, 2},
     {"Preferences_Child", PreferencesWndProc, Background::Child, 2},
     {"MLS_SPL_Child", DefMDIChildProcA, Background::Child, 2},

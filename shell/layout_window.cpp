@@ -2,6 +2,8 @@
 // keeps its bars and drag state, since only one window of a class exists at a time.
 #include "shell/layout_window.h"
 
+#include <windowsx.h>
+
 #include <cstdio>
 #include <initializer_list>
 
@@ -271,6 +273,15 @@ const Layout_Bars& CurrentLayoutBars(int layout) { return g_layouts[layout].bars
 void KeepPlacementOnMove(int slot, LPARAM lparam) {
     PlacementAfterMove(Window_Placements[slot], LOWORD(lparam), HIWORD(lparam), MdiChildFrameMetrics(),
                        {Client_Width, Client_Height});
+}
+
+void KeepDialogPlacementOnMove(int slot, LPARAM lparam) {
+    int x = GET_X_LPARAM(lparam) - GetSystemMetrics(SM_CXEDGE) - 1;
+    int y = GET_Y_LPARAM(lparam) - GetSystemMetrics(SM_CYCAPTION) - GetSystemMetrics(SM_CYEDGE) - 1;
+    if (x > Client_Width) x = 0;
+    if (y > Client_Height) y = 0;
+    Window_Placements[slot].x = x;
+    Window_Placements[slot].y = y;
 }
 
 bool KeepPlacementOnSize(HWND window, int slot, Minimised_Size minimised) {

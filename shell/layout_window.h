@@ -42,3 +42,5 @@ HWND CreateMdiChildAtSlot(const char* className, const char* title, int slot);
 // returns false when it left the slot alone (a minimised window with Minimised_Size::Kept).
 void KeepPlacementOnMove(int slot, LPARAM lparam);
 bool KeepPlacementOnSize(HWND window, int slot, Minimised_Size minimised);
+// The same for a modeless dialog, from its WM_MOVE: its x and y (edge, not frame, metrics).
+void KeepDialogPlacementOnMove(int slot, LPARAM lparam);

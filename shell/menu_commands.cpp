@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "driverdata/diffraction_calculator.h"
 #include "driverdata/driverdata.h"
 #include "driverdata/trg_files.h"
 #include "driverdata/file_dialogs.h"
@@ -37,7 +38,7 @@ const Dialog_Entry Dialogs[] = {
     {"WAVE_Player_SX", nullptr, &Wav_Player_Dialog, 21, 280, 460},
     {"Play_List", nullptr, &Playlist_Dialog, 22, 960, 459},
     {"TransferFunction", nullptr, &Hbt_Dialog, 1, 600, 242},
-    {"DiffractionCalculator", nullptr, &Diffraction_Dialog, 5, 615, 510},
+    {"DiffractionCalculator", DiffractionCalculatorDlgProc, &Diffraction_Dialog, 5, 615, 510},
     {"TAB_MLS_Control", nullptr, &Mls_Control_Dialog, 35, 300, 770},
 };
 
@@ -86,6 +87,14 @@ void OpenMlsMeasurement(HWND frame) {
     MdiDestroy(Hbt_Editor_Window);
     DestroyDialog(Hbt_Dialog);
     CreateFrameDialog(Frame_Dialog::Mls_Control, frame);
+}
+
+void OpenDiffractionModel(HWND frame) {
+    CloseModelessDialogs();
+    CloseMdiTools();
+    CloseToolWindows();
+    if (!Diffraction_Window) OpenDiffractionWindow();
+    CreateFrameDialog(Frame_Dialog::Diffraction, frame);
 }
 
 void UpdateFrame(HWND frame) {
@@ -268,6 +277,7 @@ LRESULT OnFrameCommand(HWND frame, WPARAM wparam, LPARAM lparam) {
     case IDM_PLAYER_MODE: OpenPlayerMode(frame); break;
     case IDM_WAVE_PLAYER_MODE: OpenWavePlayerMode(frame); break;
     case IDM_DIGITAL_MLS: OpenMlsMeasurement(frame); break;
+    case IDM_DIFFRACTION_MODEL: OpenDiffractionModel(frame); break;
     case IDM_SX_HELP: OpenHelpFile(frame); break;
     case IDM_EXPORT_SPL_PHASE: ExportSplPhase(frame); break;
     case IDM_PREFERENCES: OpenPreferences(); break;
