@@ -7,6 +7,7 @@ list(APPEND SORVANTI_PURE_SOURCES
     ${CMAKE_SOURCE_DIR}/shell/print_settings.cpp
     ${CMAKE_SOURCE_DIR}/shell/print_layout.cpp
     ${CMAKE_SOURCE_DIR}/shell/layout_geometry.cpp
+    ${CMAKE_SOURCE_DIR}/shell/autostart.cpp
 )
 list(APPEND SORVANTI_WIN32_SOURCES
     ${CMAKE_SOURCE_DIR}/shell/frame.cpp
@@ -15,4 +16,5 @@ list(APPEND SORVANTI_WIN32_SOURCES
     ${CMAKE_SOURCE_DIR}/shell/shell_globals.cpp
     ${CMAKE_SOURCE_DIR}/shell/layout_window.cpp
     ${CMAKE_SOURCE_DIR}/shell/print.cpp
+    ${CMAKE_SOURCE_DIR}/shell/autostart_timers.cpp
 )
