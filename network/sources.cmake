@@ -17,6 +17,7 @@ list(APPEND SORVANTI_PURE_SOURCES
     ${CMAKE_SOURCE_DIR}/network/pane_edit.cpp
     ${CMAKE_SOURCE_DIR}/network/channel_compile.cpp
     ${CMAKE_SOURCE_DIR}/network/chart.cpp
+    ${CMAKE_SOURCE_DIR}/network/copy_speaker.cpp
 )
 list(APPEND SORVANTI_WIN32_SOURCES
     ${CMAKE_SOURCE_DIR}/network/glyphs.cpp
@@ -25,4 +26,5 @@ list(APPEND SORVANTI_WIN32_SOURCES
     ${CMAKE_SOURCE_DIR}/network/chart_paint.cpp
     ${CMAKE_SOURCE_DIR}/network/plot_window.cpp
     ${CMAKE_SOURCE_DIR}/network/plot_control.cpp
+    ${CMAKE_SOURCE_DIR}/network/copy_speaker_dialog.cpp
 )

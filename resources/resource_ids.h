@@ -151,6 +151,13 @@
 #define IDC_PLOT_HBT_FILTER_SPL   4811
 #define IDC_PLOT_HBT_FILTER_PHASE 4812
 
+// Copy Speaker dialog "Corvane_Copy_Speaker": source boxes 4950..4958, destination boxes
+// 4960..4968, in the order of the speakers
+#define IDC_COPY_FROM_GROUP       10
+#define IDC_COPY_TO_GROUP         20
+#define IDC_COPY_FROM_FIRST       4950
+#define IDC_COPY_TO_FIRST         4960
+
 #ifndef RC_INVOKED
 // Controls that code addresses by id and no template of the script names yet.
 

@@ -8,6 +8,7 @@ list(APPEND SORVANTI_PURE_SOURCES
     ${CMAKE_SOURCE_DIR}/shell/print_layout.cpp
     ${CMAKE_SOURCE_DIR}/shell/layout_geometry.cpp
     ${CMAKE_SOURCE_DIR}/shell/autostart.cpp
+    ${CMAKE_SOURCE_DIR}/shell/system_presets.cpp
 )
 list(APPEND SORVANTI_WIN32_SOURCES
     ${CMAKE_SOURCE_DIR}/shell/frame.cpp
