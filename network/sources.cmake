@@ -18,6 +18,7 @@ list(APPEND SORVANTI_PURE_SOURCES
     ${CMAKE_SOURCE_DIR}/network/channel_compile.cpp
     ${CMAKE_SOURCE_DIR}/network/chart.cpp
     ${CMAKE_SOURCE_DIR}/network/element_dialogs.cpp
+    ${CMAKE_SOURCE_DIR}/network/copy_speaker.cpp
 )
 list(APPEND SORVANTI_WIN32_SOURCES
     ${CMAKE_SOURCE_DIR}/network/glyphs.cpp
@@ -29,4 +30,5 @@ list(APPEND SORVANTI_WIN32_SOURCES
     ${CMAKE_SOURCE_DIR}/network/input_port_dialog.cpp
     ${CMAKE_SOURCE_DIR}/network/filter_element_dialog.cpp
     ${CMAKE_SOURCE_DIR}/network/output_port_dialog.cpp
+    ${CMAKE_SOURCE_DIR}/network/copy_speaker_dialog.cpp
 )

@@ -13,6 +13,8 @@ std::mutex Endpoint_Id_Lock;
 wchar_t pwszID_Delta_Capture[Endpoint_Id_Chars] = {};
 wchar_t pwszID_Delta_Render[Endpoint_Id_Chars] = {};
 
+char Loaded_Project_Name[Path_Text] = {};
+
 static wchar_t* IdBuffer(int direction) {
     if (direction == Stream_Capture) return pwszID_Delta_Capture;
     if (direction == Stream_Render) return pwszID_Delta_Render;

@@ -10,6 +10,7 @@
 #include "player/level_meter_scale.h"
 #include "player/live_block.h"
 #include "player/render_queue.h"
+#include "platform/dimensions.h"
 #include "resources/resource_ids.h"  // the list boxes that show the endpoint lists
 
 // Stream directions; also the index of the endpoint tables below.
@@ -46,6 +47,10 @@ void ClearPreferredEndpointIds();
 // Writes `name` into slot `index` of a name table: bounded and terminated; an index outside
 // the table stores nothing. Returns false when nothing was stored.
 bool StoreEndpointName(char (*names)[Endpoint_Name_Chars], int index, const char* name);
+
+// The file name of the project last loaded by the autostart or a profile switch, shown by the
+// player dialogs (UI thread). Empty until then.
+extern char Loaded_Project_Name[Path_Text];
 
 // ---------------------------------------------------------------- live playback
 

@@ -12,6 +12,7 @@
 #include "network/axes.h"
 #include "network/channel_compile.h"
 #include "network/check.h"
+#include "network/copy_speaker_dialog.h"
 #include "network/glyphs.h"
 #include "network/network.h"
 #include "network/pane_edit.h"
@@ -175,6 +176,13 @@ void OpenCurveSelection(HWND dialog) {
     Hotkeys_Suspended = 0;
 }
 
+// The copy repaints the panes it wrote; its result changes nothing here.
+void OpenCopySpeaker(HWND dialog) {
+    Hotkeys_Suspended = 1;
+    DialogBoxParamA(App_Instance, "Corvane_Copy_Speaker", dialog, CopySpeakerDlgProc, 0);
+    Hotkeys_Suspended = 0;
+}
+
 void ClearPlots() {
     ClearPlotsAndSpectra();
     if (Spl_Plot_Window) InvalidateRect(Spl_Plot_Window, nullptr, TRUE);
@@ -210,6 +218,9 @@ BOOL OnCommand(HWND dialog, int id) {
         return TRUE;
     case IDC_CLEAR_PLOTS:
         ClearPlots();
+        return TRUE;
+    case IDC_COPY_SPEAKER:
+        OpenCopySpeaker(dialog);
         return TRUE;
     }
     return FALSE;

@@ -204,6 +204,12 @@
 #define IDC_DIFF_MIC_LABEL        102
 #define IDC_DIFF_DRIVER1_LABEL    140
 #define IDC_DIFF_DRIVER2_LABEL    150
+// Copy Speaker dialog "Corvane_Copy_Speaker": source boxes 4950..4958, destination boxes
+// 4960..4968, in the order of the speakers
+#define IDC_COPY_FROM_GROUP       10
+#define IDC_COPY_TO_GROUP         20
+#define IDC_COPY_FROM_FIRST       4950
+#define IDC_COPY_TO_FIRST         4960
 
 #ifndef RC_INVOKED
 // Controls that code addresses by id and no template of the script names yet.

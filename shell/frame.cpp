@@ -16,6 +16,7 @@
 #include "network/templates.h"
 #include "platform/message_box.h"
 #include "resources/resource_ids.h"
+#include "shell/autostart_timers.h"
 #include "shell/busy_rules.h"
 #include "shell/gdi_set.h"
 #include "shell/layout_window.h"
@@ -242,6 +243,9 @@ LRESULT CALLBACK FrameWndProc(HWND window, UINT message, WPARAM wparam, LPARAM l
         OnDestroy();
         break;
     case WM_COMMAND: return OnFrameCommand(window, wparam, lparam);
+    case WM_TIMER:
+        if (OnAutostartTimer(window, wparam)) return 0;
+        break;
     }
     return DefFrameProcA(window, Mdi_Client, message, wparam, lparam);
 }

@@ -5,10 +5,11 @@
 
 #include <windows.h>
 
+#include "shell/autostart.h"
 #include "shell/client_area.h"  // Client_Width, Client_Height: the frame measures them
 
-constexpr UINT_PTR Autostart_Timer = 10100;       // starts the autostart chain
-constexpr UINT_PTR Autostart_Buttons_Timer = 10101;
+constexpr UINT_PTR Autostart_Timer = Autostart_Load_Timer;          // starts the autostart chain
+constexpr UINT_PTR Autostart_Buttons_Timer = Autostart_First_Press;
 
 LRESULT CALLBACK FrameWndProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 

@@ -4,20 +4,27 @@
 #include <shellapi.h>
 
 #include <cstring>
+#include <iterator>
 
 #include "driverdata/diffraction_calculator.h"
 #include "driverdata/driverdata.h"
 #include "driverdata/trg_files.h"
 #include "driverdata/file_dialogs.h"
+#include "network/glyphs.h"
+#include "network/pane_store.h"
 #include "network/plot_window.h"
 #include "platform/message_box.h"
 #include "player/system_design_dialog.h"
+#include "platform/dialog_kit.h"
 #include "resources/resource_ids.h"
+#include "shell/autostart.h"
 #include "shell/busy_rules.h"
+#include "shell/layout_window.h"
 #include "shell/name_proposal.h"
 #include "shell/pen_colour_window.h"
 #include "shell/preferences.h"
 #include "shell/preferences_window.h"
+#include "shell/system_presets.h"
 #include "shell/shell.h"
 #include "store/store.h"
 
@@ -177,6 +184,92 @@ void ExportSplPhase(HWND frame) {
     RedrawWindow(frame, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
 
+// The System Design dialog's two boxes that belong to the project.
+void ShowProjectSwitches() {
+    if (!Design_Dialog) return;
+    CheckControl(Design_Dialog, IDC_SPL_ONLY_EQ, pr_file->tail.SPL_Only_EQ == 1);
+    CheckControl(Design_Dialog, IDC_WIDE_WINDOW, Lp_Wide_Window == 1);
+}
+
+// Open Project File, and Last Project File, which starts the dialog on the remembered file.
+// Once the user has said Yes the old design is given up, even if the file dialog is then
+// cancelled.
+void OpenProject(HWND frame, bool remembered) {
+    if (remembered) CopyPath(Project_File_Path, Pref_Data->Last_Project_File);
+    MessageBeep(MB_ICONWARNING);
+    if (SxMessageBox(frame, "Last chance to save current data !\n\nDO YOU WISH TO LOAD NEW PROJECT ?", "SX Message",
+                     Sx_Mb_YesNo | Sx_Mb_IconQuestion) != Sx_Id_Yes)
+        return;
+    CloseMdiTools();
+    ClearWorkNetwork();
+    ClearAllPanes();
+    Hotkeys_Suspended = 1;
+    InitProjectFileDialog(frame);
+    const int read = OpenProjectFile(frame, Project_File_Path, Project_File_Title);
+    Hotkeys_Suspended = 0;
+    UpdateFrame(frame);
+    if (read == 0) return;
+    CloseToolWindows();
+    CloseModelessDialogs();
+    OpenSystemLayout(pr_file->tail.System_Config);
+    CreateFrameDialog(Frame_Dialog::System_Design, frame);
+    ShowProjectSwitches();
+    SetFrameTitleToPath(Project_File_Path);
+    CopyPath(pr_file->tail.Opened_Project_Path, Project_File_Path);
+    CopyPath(Pref_Data->Last_Project_File, Project_File_Path);
+    RenameFileMenuItem(IDM_LAST_PROJECT_FILE, Project_File_Path);
+    // The project is in memory already: the chain only presses its channel buttons.
+    if (Pref_Data->Autostart == 1) SetTimer(frame, Autostart_First_Press, Autostart_Step_Ms, nullptr);
+}
+
+void SaveProject(HWND frame) {
+    Hotkeys_Suspended = 1;
+    InitProjectFileDialog(frame);
+    const int written = SaveProjectFileAs(frame, Project_File_Path, Project_File_Title);
+    Hotkeys_Suspended = 0;
+    UpdateFrame(frame);
+    if (written == 1) SetFrameTitleToPath(Project_File_Path);
+}
+
+// A preset leaves one layout open, its configuration's, showing the panes it has just built.
+void ShowOnlyLayoutOf(int32_t systemConfig) {
+    const int keep = LayoutOfSystemConfig(systemConfig);
+    for (int layout = 0; layout < static_cast<int>(std::size(Layout_Windows)); ++layout)
+        if (layout != keep) MdiDestroy(Layout_Windows[layout]);
+    if (keep < 0) return;
+    if (Layout_Windows[keep])
+        RedrawWindow(Layout_Windows[keep], nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    else
+        OpenLayout(keep);
+}
+
+void RunSystemPreset(HWND frame, const System_Preset& preset) {
+    CloseMdiTools();
+    CloseToolWindows();
+    ApplySystemPreset(preset.command);
+    if (preset.closesPlot) MdiDestroy(Spl_Plot_Window);
+    ShowOnlyLayoutOf(preset.systemConfig);
+    OpenSystemDesignDialog(frame);
+    if (!Design_Dialog) return;
+    SetEditToolChecks(Design_Dialog);
+    if (preset.displaySwitchesOff) {
+        CheckControl(Design_Dialog, IDC_SHOW_NODES, false);
+        CheckControl(Design_Dialog, IDC_SHOW_RASTER, false);
+    }
+}
+
+// The way back to the design view, also from the player modes, whose frame may be small.
+// OpenSystemDesignDialog repaints and raises the plot window, or opens it.
+void ShowCurrentSystem(HWND frame) {
+    if (PlayerDialogOpen()) MoveWindow(frame, 0, 0, Screen_Width, Work_Area_Bottom, TRUE);
+    CloseToolWindows();
+    CloseMdiTools();
+    CloseModelessDialogs();
+    OpenSystemLayout(pr_file->tail.System_Config);
+    OpenSystemDesignDialog(frame);
+    ShowProjectSwitches();
+}
+
 }  // namespace
 
 void CreateFrameDialog(Frame_Dialog which, HWND owner) {
@@ -265,6 +358,7 @@ void RenameFileMenuItem(int command, const char* text) {
 LRESULT OnFrameCommand(HWND frame, WPARAM wparam, LPARAM lparam) {
     const int command = LOWORD(wparam);
     if (CommandRefused(command, Engine_Running.load(), PlayerDialogOpen())) return 0;
+    if (const System_Preset* preset = FindSystemPreset(command)) RunSystemPreset(frame, *preset);
     switch (command) {
     case IDM_EXIT:
         if (AskToExit(frame) == Exit_Answer::Confirmed) return 0;
@@ -273,6 +367,10 @@ LRESULT OnFrameCommand(HWND frame, WPARAM wparam, LPARAM lparam) {
     case IDM_OPEN_DRIVER_FILE: OpenDriver(frame, false); break;
     case IDM_LAST_DRIVER_FILE: OpenDriver(frame, true); break;
     case IDM_SAVE_DRIVER_AS: SaveDriver(frame); break;
+    case IDM_OPEN_PROJECT_FILE: OpenProject(frame, false); break;
+    case IDM_LAST_PROJECT_FILE: OpenProject(frame, true); break;
+    case IDM_SAVE_PROJECT_AS: SaveProject(frame); break;
+    case IDM_CURRENT_SYSTEM: ShowCurrentSystem(frame); break;
     case IDM_ASSIGN_PROFILES: AssignProfiles(frame); break;
     case IDM_PLAYER_MODE: OpenPlayerMode(frame); break;
     case IDM_WAVE_PLAYER_MODE: OpenWavePlayerMode(frame); break;

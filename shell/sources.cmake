@@ -9,6 +9,8 @@ list(APPEND SORVANTI_PURE_SOURCES
     ${CMAKE_SOURCE_DIR}/shell/layout_geometry.cpp
     ${CMAKE_SOURCE_DIR}/shell/pen_editor.cpp
     ${CMAKE_SOURCE_DIR}/shell/preferences_controls.cpp
+    ${CMAKE_SOURCE_DIR}/shell/autostart.cpp
+    ${CMAKE_SOURCE_DIR}/shell/system_presets.cpp
 )
 list(APPEND SORVANTI_WIN32_SOURCES
     ${CMAKE_SOURCE_DIR}/shell/frame.cpp
@@ -20,4 +22,5 @@ list(APPEND SORVANTI_WIN32_SOURCES
     ${CMAKE_SOURCE_DIR}/shell/preferences_window.cpp
     ${CMAKE_SOURCE_DIR}/shell/pen_colour_window.cpp
     ${CMAKE_SOURCE_DIR}/shell/pen_controls.cpp
+    ${CMAKE_SOURCE_DIR}/shell/autostart_timers.cpp
 )

@@ -1,0 +1,99 @@
+// The autostart load on the frame's timer: refused files, Player Mode and a configuration
+// without a layout.
+#include "project_frame_fixture.h"
+
+#include <cstddef>
+#include <cstring>
+#include <vector>
+
+#include "driverdata/driverdata.h"
+#include "driverdata/file_dialogs.h"
+#include "network/network.h"
+#include "platform/record_text.h"
+#include "player/player.h"
+#include "resources/resource_ids.h"
+#include "shell/autostart.h"
+
+namespace {
+
+TEST_F(AutostartTest, AMissingProjectShowsItsPathAndOpensNothing) {
+    ASSERT_STREQ(Pref_Data->Last_Project_File, "**");
+    EXPECT_EQ(RunChain(Autostart_Load_Timer), std::vector<int>{Autostart_Load_Timer});
+    ASSERT_EQ(RecordedMessageBoxes().size(), 1u);
+    EXPECT_EQ(RecordedMessageBoxes()[0].text, "**");
+    EXPECT_EQ(RecordedMessageBoxes()[0].caption, "SX Message");
+    EXPECT_EQ(RecordedMessageBoxes()[0].flags, Sx_Mb_IconWarning);
+    ExpectNothingOpened();
+}
+
+TEST_F(AutostartTest, AnUnknownConfigurationOpensTheDesignDialogAndPressesNothing) {
+    const std::string path = SaveProject("Seven.hif", 7);
+    SetText(Pref_Data->Last_Project_File, path.c_str());
+    EXPECT_EQ(RunChain(Autostart_Load_Timer), std::vector<int>{Autostart_Load_Timer});
+    EXPECT_NE(Design_Dialog, nullptr);
+    EXPECT_EQ(OpenLayoutCount(), 0);
+    EXPECT_TRUE(g_presses.empty());
+    EXPECT_EQ(pr_file->tail.System_Config, 7);
+    EXPECT_EQ(WindowText(Frame_Window), Base_Title);
+    DeleteFileA(path.c_str());
+}
+
+TEST_F(AutostartTest, PlayerModeLoadsButOpensNoDesignWindowAndKeepsTheTitle) {
+    SetText(Pane_Records[8]->Driver_Paths[0], "C:\\from the file.WFR");
+    const std::string path = SaveProject("Player.hif", 0);
+    SetText(Pane_Records[8]->Driver_Paths[0], "");
+    SetText(Pref_Data->Last_Project_File, path.c_str());
+    Pref_Data->Player_Mode = 1;
+
+    EXPECT_EQ(RunChain(Autostart_Load_Timer), std::vector<int>{Autostart_Load_Timer});
+    EXPECT_STREQ(Pane_Records[8]->Driver_Paths[0], "C:\\from the file.WFR");
+    EXPECT_STREQ(Loaded_Project_Name, "Player.hif");
+    EXPECT_EQ(Design_Dialog, nullptr);
+    EXPECT_EQ(OpenLayoutCount(), 0);
+    EXPECT_EQ(Spl_Plot_Window, nullptr);
+    EXPECT_EQ(WindowText(Frame_Window), Base_Title);
+    DeleteFileA(path.c_str());
+}
+
+// A file cut short, or one whose settings would index past a table, is refused whole.
+TEST_F(AutostartTest, ADamagedProjectIsRefusedAndNothingIsUnpacked) {
+    struct Damage {
+        const char* name;
+        bool cut;           // one byte short; else SX_Buffer_Size = 9
+    } const damages[] = {{"Short.hif", true}, {"Buffer.hif", false}};
+    for (const Damage& damage : damages) {
+        SetText(Pane_Records[0]->Driver_Paths[0], "C:\\saved.WFR");
+        const std::string path = SaveProject(damage.name, 1);
+        SetText(Pane_Records[0]->Driver_Paths[0], "C:\\kept.WFR");
+        HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        LARGE_INTEGER at;
+        if (damage.cut) {
+            at.QuadPart = static_cast<LONGLONG>(sizeof(Project_Record)) - 1;
+            SetFilePointerEx(file, at, nullptr, FILE_BEGIN);
+            SetEndOfFile(file);
+        } else {
+            at.QuadPart = offsetof(Project_Record, tail) + offsetof(Project_Settings_Tail, SX_Buffer_Size);
+            SetFilePointerEx(file, at, nullptr, FILE_BEGIN);
+            const int32_t nine = 9;
+            DWORD written = 0;
+            WriteFile(file, &nine, sizeof nine, &written, nullptr);
+        }
+        CloseHandle(file);
+        SetText(Pref_Data->Last_Project_File, path.c_str());
+        const Project_Record* before = pr_file;
+        ClearRecordedMessageBoxes();
+
+        EXPECT_EQ(RunChain(Autostart_Load_Timer), std::vector<int>{Autostart_Load_Timer}) << damage.name;
+        ASSERT_EQ(RecordedMessageBoxes().size(), 1u) << damage.name;
+        EXPECT_EQ(RecordedMessageBoxes()[0].text, "This Project File Is Not recognized");
+        EXPECT_EQ(pr_file, before) << damage.name;
+        EXPECT_EQ(pr_file->tail.System_Config, 0) << damage.name;
+        EXPECT_STREQ(Pane_Records[0]->Driver_Paths[0], "C:\\kept.WFR") << damage.name;
+        ExpectNothingOpened();
+        DeleteFileA(path.c_str());
+    }
+}
+
+// A channel that failed kept its old filters: Play must not send them to the speakers.
+}  // namespace
