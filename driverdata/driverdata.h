@@ -29,6 +29,12 @@ extern int Ir_Opt_Method;    // 0 Method 1, 1 Method 2
 extern int Edge_Element_Count;
 extern int Baffle_Segment_Count;
 
+// The HBT editor: whether its log curves show the measured phase (1) and the window's client
+// size, from its last size message.
+extern int Show_Reference_Phase;
+extern int Hbt_Plot_Width;
+extern int Hbt_Plot_Height;
+
 // The level keys change KZR_Gain in the project while the convolution threads read it:
 // both sides go through this reference.
 inline std::atomic_ref<float> Live_KZR_Gain(Project_Record* record) {

@@ -21,6 +21,7 @@
 #include "resources/resource_ids.h"
 #include "shell/client_area.h"
 #include "shell/gdi_set.h"
+#include "shell/layout_window.h"
 #include "shell/preferences.h"
 #include "shell/shell.h"
 
@@ -216,14 +217,7 @@ BOOL OnCommand(HWND dialog, int id) {
 }
 
 // The frame reopens the dialog where the user left it.
-void OnMove(LPARAM lparam) {
-    int x = GET_X_LPARAM(lparam) - GetSystemMetrics(SM_CXEDGE) - 1;
-    int y = GET_Y_LPARAM(lparam) - GetSystemMetrics(SM_CYCAPTION) - GetSystemMetrics(SM_CYEDGE) - 1;
-    if (x > Client_Width) x = 0;
-    if (y > Client_Height) y = 0;
-    Window_Placements[Design_Dialog_Slot].x = x;
-    Window_Placements[Design_Dialog_Slot].y = y;
-}
+void OnMove(LPARAM lparam) { KeepDialogPlacementOnMove(Design_Dialog_Slot, lparam); }
 
 // A modeless dialog is destroyed, not ended: EndDialog would only hide it.
 void OnClose(HWND dialog) {

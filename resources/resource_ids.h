@@ -151,6 +151,27 @@
 #define IDC_PLOT_HBT_FILTER_SPL   4811
 #define IDC_PLOT_HBT_FILTER_PHASE 4812
 
+// HBT editor dialog "TransferFunction"
+#define IDC_HBT_DISTANCE_TEXT     10
+#define IDC_HBT_RUN_TEXT          150
+#define IDC_HBT_REFRESH           5001
+#define IDC_HBT_HP_STOP           5002
+#define IDC_HBT_LP_START          5003
+#define IDC_HBT_DISTANCE          5005
+#define IDC_HBT_HP_SLOPE          5006
+#define IDC_HBT_LP_SLOPE          5007
+#define IDC_HBT_PIN               5008
+#define IDC_HBT_LOG_RUN           5009
+#define IDC_HBT_PHASE_DISTANCE    5018
+#define IDC_HBT_AMPLITUDE_DISTANCE 5019
+#define IDC_HBT_HELP              5024
+#define IDC_HBT_REFERENCE_PHASE   5025
+#define IDC_HBT_SHOW              5026
+#define IDC_HBT_LINEAR_RUN        5027
+#define IDC_HBT_EFFICIENCY        5030
+#define IDC_HBT_MIKE_CAL          7000
+#define IDC_HBT_PREAMP_CAL        7001
+
 #ifndef RC_INVOKED
 // Controls that code addresses by id and no template of the script names yet.
 

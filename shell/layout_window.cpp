@@ -2,6 +2,8 @@
 // keeps its bars and drag state, since only one window of a class exists at a time.
 #include "shell/layout_window.h"
 
+#include <windowsx.h>
+
 #include <cstdio>
 #include <initializer_list>
 
@@ -277,4 +279,21 @@ bool KeepPlacementOnSize(HWND window, int slot, Minimised_Size minimised) {
     const SIZE client = ClientSize(window);
     return PlacementAfterSize(Window_Placements[slot], client.cx, client.cy, MdiChildFrameMetrics(),
                               {Client_Width, Client_Height}, minimised);
+}
+
+void KeepDialogPlacementOnMove(int slot, LPARAM lparam) {
+    int x = GET_X_LPARAM(lparam) - GetSystemMetrics(SM_CXEDGE) - 1;
+    int y = GET_Y_LPARAM(lparam) - GetSystemMetrics(SM_CYCAPTION) - GetSystemMetrics(SM_CYEDGE) - 1;
+    if (x > Client_Width) x = 0;
+    if (y > Client_Height) y = 0;
+    Window_Placements[slot].x = x;
+    Window_Placements[slot].y = y;
+}
+
+void PaintWholeClient(HWND window, int (*draw)(HDC dc)) {
+    InvalidateRect(window, nullptr, TRUE);
+    PAINTSTRUCT paint;
+    const HDC dc = BeginPaint(window, &paint);
+    if (dc) draw(dc);
+    EndPaint(window, &paint);
 }

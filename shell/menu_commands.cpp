@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "driverdata/driverdata.h"
+#include "driverdata/hbt_editor.h"
 #include "driverdata/trg_files.h"
 #include "driverdata/file_dialogs.h"
 #include "network/plot_window.h"
@@ -34,7 +35,7 @@ const Dialog_Entry Dialogs[] = {
     {"Player_SX", nullptr, &Player_Dialog, 14, 280, 445},
     {"WAVE_Player_SX", nullptr, &Wav_Player_Dialog, 21, 280, 460},
     {"Play_List", nullptr, &Playlist_Dialog, 22, 960, 459},
-    {"TransferFunction", nullptr, &Hbt_Dialog, 1, 600, 242},
+    {"TransferFunction", HbtEditorDlgProc, &Hbt_Dialog, 1, 600, 242},
     {"DiffractionCalculator", nullptr, &Diffraction_Dialog, 5, 615, 510},
     {"TAB_MLS_Control", nullptr, &Mls_Control_Dialog, 35, 300, 770},
 };
@@ -97,6 +98,27 @@ void CopyPath(char (&to)[Path_Text], const char* from) {
     to[length] = '\0';
 }
 
+// The driver just loaded in the HBT editor: the window opened or repainted, the dialog created
+// or initialised again from the new record.
+void ShowHbtEditor(HWND frame) {
+    if (!Hbt_Editor_Window)
+        OpenHbtEditorWindow();
+    else
+        InvalidateRect(Hbt_Editor_Window, nullptr, TRUE);
+    if (!Hbt_Dialog)
+        CreateFrameDialog(Frame_Dialog::Hbt, frame);
+    else
+        SendMessageA(Hbt_Dialog, WM_INITDIALOG, 0, 0);
+}
+
+void OpenFileEditor(HWND frame) {
+    CloseModelessDialogs();
+    CloseMdiTools();
+    CloseToolWindows();
+    if (!Hbt_Editor_Window) OpenHbtEditorWindow();
+    CreateFrameDialog(Frame_Dialog::Hbt, frame);
+}
+
 // Open Driver File, and Last Driver File, which starts the dialog on the remembered file.
 void OpenDriver(HWND frame, bool remembered) {
     if (remembered) CopyPath(Driver_File_Path, Pref_Data->Last_Driver_File);
@@ -113,6 +135,7 @@ void OpenDriver(HWND frame, bool remembered) {
     CloseToolWindows();
     CloseMdiTools();
     CloseModelessDialogs();
+    ShowHbtEditor(frame);
     SetFrameTitleToPath(Driver_File_Path);
     CopyPath(Pref_Data->Last_Driver_File, Driver_File_Path);
     RenameFileMenuItem(IDM_LAST_DRIVER_FILE, Driver_File_Path);
@@ -249,6 +272,7 @@ LRESULT OnFrameCommand(HWND frame, WPARAM wparam, LPARAM lparam) {
     case IDM_OPEN_DRIVER_FILE: OpenDriver(frame, false); break;
     case IDM_LAST_DRIVER_FILE: OpenDriver(frame, true); break;
     case IDM_SAVE_DRIVER_AS: SaveDriver(frame); break;
+    case IDM_FILE_EDITOR: OpenFileEditor(frame); break;
     case IDM_ASSIGN_PROFILES: AssignProfiles(frame); break;
     case IDM_PLAYER_MODE: OpenPlayerMode(frame); break;
     case IDM_WAVE_PLAYER_MODE: OpenWavePlayerMode(frame); break;
