@@ -6,7 +6,9 @@
 #include <cstring>
 
 #include "driverdata/driverdata.h"
+#include "driverdata/hbt_commands.h"
 #include "driverdata/hbt_editor.h"
+#include "driverdata/import_dialog.h"
 #include "driverdata/trg_files.h"
 #include "driverdata/file_dialogs.h"
 #include "network/plot_window.h"
@@ -119,6 +121,25 @@ void OpenFileEditor(HWND frame) {
     CreateFrameDialog(Frame_Dialog::Hbt, frame);
 }
 
+// The measurement importers: after a conversion the new curves are repaired and shown in the
+// HBT editor; otherwise the frame only repaints.
+void ImportMeasurement(HWND frame, Import_Kind kind, char* path, char* title) {
+    Hotkeys_Suspended = 1;
+    InitImportDialog(kind, frame);
+    const int converted = OpenImportFile(kind, frame, path, title);
+    Hotkeys_Suspended = 0;
+    if (converted != 1) {
+        UpdateFrame(frame);
+        return;
+    }
+    MdiDestroy(Preferences_Window);
+    CloseToolWindows();
+    CloseModelessDialogs();
+    RepairDriverResponse();
+    if (!Hbt_Editor_Window) OpenHbtEditorWindow();
+    CreateFrameDialog(Frame_Dialog::Hbt, frame);
+}
+
 // Open Driver File, and Last Driver File, which starts the dialog on the remembered file.
 void OpenDriver(HWND frame, bool remembered) {
     if (remembered) CopyPath(Driver_File_Path, Pref_Data->Last_Driver_File);
@@ -135,6 +156,7 @@ void OpenDriver(HWND frame, bool remembered) {
     CloseToolWindows();
     CloseMdiTools();
     CloseModelessDialogs();
+    RepairDriverResponse();
     ShowHbtEditor(frame);
     SetFrameTitleToPath(Driver_File_Path);
     CopyPath(Pref_Data->Last_Driver_File, Driver_File_Path);
@@ -273,6 +295,11 @@ LRESULT OnFrameCommand(HWND frame, WPARAM wparam, LPARAM lparam) {
     case IDM_LAST_DRIVER_FILE: OpenDriver(frame, true); break;
     case IDM_SAVE_DRIVER_AS: SaveDriver(frame); break;
     case IDM_FILE_EDITOR: OpenFileEditor(frame); break;
+    case IDM_IMPORT_IMP: ImportMeasurement(frame, Import_Kind::Imp, Imp_File_Path, Imp_File_Title); break;
+    case IDM_IMPORT_LMS:
+    case IDM_IMPORT_LAUD: ImportMeasurement(frame, Import_Kind::Lms, Lms_File_Path, Lms_File_Title); break;
+    case IDM_IMPORT_CLIO:
+    case IDM_IMPORT_MLSSA: ImportMeasurement(frame, Import_Kind::Clio, Clio_File_Path, Clio_File_Title); break;
     case IDM_ASSIGN_PROFILES: AssignProfiles(frame); break;
     case IDM_PLAYER_MODE: OpenPlayerMode(frame); break;
     case IDM_WAVE_PLAYER_MODE: OpenWavePlayerMode(frame); break;
