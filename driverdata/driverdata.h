@@ -43,6 +43,11 @@ extern int Spl_Curve_Slot, Phase_Curve_Slot, Coupling_Curve_Slot;   // next reco
 // What the last Plot measured the drivers against: x, y of the four slots, and the enclosure.
 extern float Baffle_Driver_Positions[2 * Baffle_Driver_Slot_Count];
 extern float Enclosure_Width_Cm, Enclosure_Height_Cm;
+// The HBT editor: whether its log curves show the measured phase (1) and the window's client
+// size, from its last size message.
+extern int Show_Reference_Phase;
+extern int Hbt_Plot_Width;
+extern int Hbt_Plot_Height;
 
 // The level keys change KZR_Gain in the project while the convolution threads read it:
 // both sides go through this reference.

@@ -6,6 +6,10 @@ int Lp_Wide_Window = 1;
 int SX_Buffer_Size = 1;
 int Ir_Opt_Method = 0;
 
+int Show_Reference_Phase = 1;
+int Hbt_Plot_Width = 0;
+int Hbt_Plot_Height = 0;
+
 int Edge_Element_Count = 0;
 int Baffle_Segment_Count = 0;
 

@@ -5,6 +5,7 @@
 
 #include "driverdata/driverdata.h"
 #include "driverdata/hilbert_bode.h"
+#include "driverdata/response_repair.h"
 #include "engine/engine.h"
 #include "network/axes.h"
 #include "network/network.h"
@@ -46,4 +47,9 @@ int ComputeHbtResponse(int element) {
     RunHbtResponse(Element_Driver_Response[element].re, Element_Driver_Response[element].im, params[Param_F1],
                    params[Param_F2], Bin_Frequency, Block_Frames, Complex_Scratch);
     return 0;
+}
+
+int RepairDriverResponse() {
+    if (!Current_Driver_Data) return 1;
+    return RepairDriverCurves(*Current_Driver_Data, Hbt_Editor_Window);
 }

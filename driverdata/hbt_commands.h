@@ -19,3 +19,7 @@ int ComputeLinearFrequencyHbt(HWND hbtDialog);
 // Complex_Scratch[0 .. 16·Block_Frames - 1]; later entries keep what the caller put there.
 // Returns 0.
 int ComputeHbtResponse(int element);
+
+// The curve repair after a driver open or an import on Current_Driver_Data, its "Efficiency
+// Error" owned by the HBT editor window (closed whenever the frame calls). 0 repaired, 1 refused.
+int RepairDriverResponse();

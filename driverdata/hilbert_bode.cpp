@@ -260,6 +260,14 @@ float HbtPhaseAt(const Hbt_End_Fits& fits, const float* hz, const float* omega, 
     return static_cast<float>(low + 4.0 * hz[k] * static_cast<double>(sum) + high);
 }
 
+// A distance from a file may be anything: non-finite counts as the default 1 m, zero or
+// less as the dialog's smallest distance, so that √P/d and the delay stay finite.
+float HbtUsableDistance(float metres) {
+    if (!std::isfinite(metres)) return 1.0f;
+    if (metres <= 0.0f) return 0.000001f;
+    return metres;
+}
+
 Hbt_Settings HbtSettingsOf(const Driver_Record& record) {
     Hbt_Settings s{};
     s.hpStop = ReadDecimalFloat(record.Hp_Stop_Text, sizeof record.Hp_Stop_Text);
@@ -267,12 +275,7 @@ Hbt_Settings HbtSettingsOf(const Driver_Record& record) {
     s.lpStart = ReadDecimalFloat(record.Lp_Start_Text, sizeof record.Lp_Start_Text);
     s.lpSlope = ReadDecimalFloat(record.Lp_Slope_Text, sizeof record.Lp_Slope_Text);
     s.inputPower = ReadDecimalFloat(record.Pin_Text, sizeof record.Pin_Text);
-    // A distance from a file may be anything: non-finite counts as the default 1 m, zero or
-    // less as the dialog's smallest distance, so that √P/d and the delay stay finite.
-    float d = record.dr.Hbt_Distance;
-    if (!std::isfinite(d)) d = 1.0f;
-    else if (d <= 0.0f) d = 0.000001f;
-    s.distance = d;
+    s.distance = HbtUsableDistance(record.dr.Hbt_Distance);
     s.phaseDistance = record.dr.Phase_Distance_Flag == 1;
     s.amplitudeDistance = record.dr.Amplitude_Distance_Flag == 1;
     return s;

@@ -83,6 +83,8 @@ struct Hbt_Settings {
     bool amplitudeDistance;  // the distance enters the magnitude (flag exactly 1)
 };
 Hbt_Settings HbtSettingsOf(const Driver_Record& record);
+// The distance as the runs take it: non-finite 1 m, 0 or less 0.000001 m.
+float HbtUsableDistance(float metres);
 
 // Step 5 for the log and linear runs: magnitude and phase to (re, im), finished by the
 // distance options.

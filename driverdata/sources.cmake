@@ -6,6 +6,9 @@ list(APPEND SORVANTI_PURE_SOURCES
     ${CMAKE_SOURCE_DIR}/driverdata/record_validation.cpp
     ${CMAKE_SOURCE_DIR}/driverdata/cauchy_sums.cpp
     ${CMAKE_SOURCE_DIR}/driverdata/hilbert_bode.cpp
+    ${CMAKE_SOURCE_DIR}/driverdata/hbt_plot.cpp
+    ${CMAKE_SOURCE_DIR}/driverdata/response_repair.cpp
+    ${CMAKE_SOURCE_DIR}/driverdata/import_text.cpp
     ${CMAKE_SOURCE_DIR}/driverdata/trg_text.cpp
     ${CMAKE_SOURCE_DIR}/driverdata/driver_file.cpp
     ${CMAKE_SOURCE_DIR}/driverdata/project_file.cpp
@@ -18,6 +21,9 @@ list(APPEND SORVANTI_PURE_SOURCES
 )
 list(APPEND SORVANTI_WIN32_SOURCES
     ${CMAKE_SOURCE_DIR}/driverdata/hbt_commands.cpp
+    ${CMAKE_SOURCE_DIR}/driverdata/hbt_editor_window.cpp
+    ${CMAKE_SOURCE_DIR}/driverdata/hbt_editor_dialog.cpp
+    ${CMAKE_SOURCE_DIR}/driverdata/import_dialog.cpp
     ${CMAKE_SOURCE_DIR}/driverdata/trg_files.cpp
     ${CMAKE_SOURCE_DIR}/driverdata/file_dialogs.cpp
     ${CMAKE_SOURCE_DIR}/driverdata/profile_list_dialog.cpp

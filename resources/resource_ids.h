@@ -22,6 +22,7 @@
 #define IDM_IMPORT_LMS            402
 #define IDM_IMPORT_CLIO           403
 #define IDM_IMPORT_MLSSA          404
+#define IDM_IMPORT_LAUD           406   // no menu item; starts the LMS and LAUD converter
 #define IDM_EXPORT_SPL_PHASE      501
 #define IDM_EXPORT_IMPULSE        502
 #define IDM_POSITION_IR_WINDOWS   503
@@ -210,6 +211,45 @@
 #define IDC_COPY_TO_GROUP         20
 #define IDC_COPY_FROM_FIRST       4950
 #define IDC_COPY_TO_FIRST         4960
+// HBT editor dialog "TransferFunction"
+#define IDC_HBT_DISTANCE_TEXT     10
+#define IDC_HBT_RUN_TEXT          150
+#define IDC_HBT_REFRESH           5001
+#define IDC_HBT_HP_STOP           5002
+#define IDC_HBT_LP_START          5003
+#define IDC_HBT_DISTANCE          5005
+#define IDC_HBT_HP_SLOPE          5006
+#define IDC_HBT_LP_SLOPE          5007
+#define IDC_HBT_PIN               5008
+#define IDC_HBT_LOG_RUN           5009
+#define IDC_HBT_PHASE_DISTANCE    5018
+#define IDC_HBT_AMPLITUDE_DISTANCE 5019
+#define IDC_HBT_HELP              5024
+#define IDC_HBT_REFERENCE_PHASE   5025
+#define IDC_HBT_SHOW              5026
+#define IDC_HBT_LINEAR_RUN        5027
+#define IDC_HBT_EFFICIENCY        5030
+#define IDC_HBT_MIKE_CAL          7000
+#define IDC_HBT_PREAMP_CAL        7001
+
+// The converters' dialogs "ImportImpBox", "ImportLmsBox", "ImportClioBox" (same ids in all three)
+#define IDC_IMPORT_LENGTH         9000
+#define IDC_IMPORT_FREQUENCY      9001
+#define IDC_IMPORT_AMPLITUDE      9002
+#define IDC_IMPORT_PHASE          9003
+#define IDC_IMPORT_DELAY          9005
+#define IDC_IMPORT_SCALE          9006
+#define IDC_IMPORT_EFFICIENCY     9007
+#define IDC_IMPORT_PRINT          9008
+#define IDC_IMPORT_CONVERT        9009
+#define IDC_IMPORT_PREVIEW        7050
+#define IDC_IMPORT_ERASE_LINES    7051
+#define IDC_IMPORT_COLUMN_1       7052
+#define IDC_IMPORT_COLUMN_2       7053
+#define IDC_IMPORT_COLUMN_3       7054
+#define IDC_IMPORT_COLUMN_4       7055
+#define IDC_IMPORT_COLUMN_5       7056
+#define IDC_IMPORT_COLUMN_COUNT   7057
 
 #ifndef RC_INVOKED
 // Controls that code addresses by id and no template of the script names yet.

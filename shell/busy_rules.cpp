@@ -30,6 +30,7 @@ constexpr Busy_Entry Busy_Table[] = {
     {IDM_IMPORT_LMS, Busy_Rule::Engine_Or_Player},
     {IDM_IMPORT_CLIO, Busy_Rule::Engine_Or_Player},
     {IDM_IMPORT_MLSSA, Busy_Rule::Engine_Or_Player},
+    {IDM_IMPORT_LAUD, Busy_Rule::Engine_Or_Player},
     {IDM_EXPORT_SPL_PHASE, Busy_Rule::Engine_Or_Player},
     {IDM_EXPORT_IMPULSE, Busy_Rule::Engine_Or_Player},
     {IDM_DIGITAL_MLS, Busy_Rule::Engine_Or_Player},

@@ -6,6 +6,7 @@
 
 #include "driverdata/diffraction_calculator.h"
 #include "driverdata/driverdata.h"
+#include "driverdata/hbt_editor.h"
 #include "engine/real_transform.h"
 #include "engine/worker_handover.h"
 #include "network/network.h"
@@ -58,7 +59,7 @@ const Class_Entry Window_Classes[] = {
     {"Pane 7", PaneWndProc7, Background::Window, 2},
     {"Pane 8", PaneWndProc8, Background::Window, 2},
     {"Pane 9", PaneWndProc9, Background::Window, 2},
-    {"Editor_Child", DefMDIChildProcA, Background::Child, 2},
+    {"Editor_Child", HbtEditorWndProc, Background::Child, 2},
     {"Diffraction_Child", DiffractionWndProc, Background::Child, 2},
     {"PenColour_Child", PenColourWndProc, Background::Button_Face, 2},
     {"Preferences_Child", PreferencesWndProc, Background::Child, 2},

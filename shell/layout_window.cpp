@@ -289,3 +289,11 @@ bool KeepPlacementOnSize(HWND window, int slot, Minimised_Size minimised) {
     return PlacementAfterSize(Window_Placements[slot], client.cx, client.cy, MdiChildFrameMetrics(),
                               {Client_Width, Client_Height}, minimised);
 }
+
+void PaintWholeClient(HWND window, int (*draw)(HDC dc)) {
+    InvalidateRect(window, nullptr, TRUE);
+    PAINTSTRUCT paint;
+    const HDC dc = BeginPaint(window, &paint);
+    if (dc) draw(dc);
+    EndPaint(window, &paint);
+}

@@ -8,6 +8,9 @@
 
 #include "driverdata/diffraction_calculator.h"
 #include "driverdata/driverdata.h"
+#include "driverdata/hbt_commands.h"
+#include "driverdata/hbt_editor.h"
+#include "driverdata/import_dialog.h"
 #include "driverdata/trg_files.h"
 #include "driverdata/file_dialogs.h"
 #include "network/glyphs.h"
@@ -44,7 +47,7 @@ const Dialog_Entry Dialogs[] = {
     {"Player_SX", nullptr, &Player_Dialog, 14, 280, 445},
     {"WAVE_Player_SX", nullptr, &Wav_Player_Dialog, 21, 280, 460},
     {"Play_List", nullptr, &Playlist_Dialog, 22, 960, 459},
-    {"TransferFunction", nullptr, &Hbt_Dialog, 1, 600, 242},
+    {"TransferFunction", HbtEditorDlgProc, &Hbt_Dialog, 1, 600, 242},
     {"DiffractionCalculator", DiffractionCalculatorDlgProc, &Diffraction_Dialog, 5, 615, 510},
     {"TAB_MLS_Control", nullptr, &Mls_Control_Dialog, 35, 300, 770},
 };
@@ -128,6 +131,46 @@ void OpenPenColours(HWND frame) {
     UpdateFrame(frame);
 }
 
+// The driver just loaded in the HBT editor: the window opened or repainted, the dialog created
+// or initialised again from the new record.
+void ShowHbtEditor(HWND frame) {
+    if (!Hbt_Editor_Window)
+        OpenHbtEditorWindow();
+    else
+        InvalidateRect(Hbt_Editor_Window, nullptr, TRUE);
+    if (!Hbt_Dialog)
+        CreateFrameDialog(Frame_Dialog::Hbt, frame);
+    else
+        SendMessageA(Hbt_Dialog, WM_INITDIALOG, 0, 0);
+}
+
+void OpenFileEditor(HWND frame) {
+    CloseModelessDialogs();
+    CloseMdiTools();
+    CloseToolWindows();
+    if (!Hbt_Editor_Window) OpenHbtEditorWindow();
+    CreateFrameDialog(Frame_Dialog::Hbt, frame);
+}
+
+// The measurement importers: after a conversion the new curves are repaired and shown in the
+// HBT editor; otherwise the frame only repaints.
+void ImportMeasurement(HWND frame, Import_Kind kind, char* path, char* title) {
+    Hotkeys_Suspended = 1;
+    InitImportDialog(kind, frame);
+    const int converted = OpenImportFile(kind, frame, path, title);
+    Hotkeys_Suspended = 0;
+    if (converted != 1) {
+        UpdateFrame(frame);
+        return;
+    }
+    MdiDestroy(Preferences_Window);
+    CloseToolWindows();
+    CloseModelessDialogs();
+    RepairDriverResponse();
+    if (!Hbt_Editor_Window) OpenHbtEditorWindow();
+    CreateFrameDialog(Frame_Dialog::Hbt, frame);
+}
+
 // Open Driver File, and Last Driver File, which starts the dialog on the remembered file.
 void OpenDriver(HWND frame, bool remembered) {
     if (remembered) CopyPath(Driver_File_Path, Pref_Data->Last_Driver_File);
@@ -144,6 +187,8 @@ void OpenDriver(HWND frame, bool remembered) {
     CloseToolWindows();
     CloseMdiTools();
     CloseModelessDialogs();
+    RepairDriverResponse();
+    ShowHbtEditor(frame);
     SetFrameTitleToPath(Driver_File_Path);
     CopyPath(Pref_Data->Last_Driver_File, Driver_File_Path);
     RenameFileMenuItem(IDM_LAST_DRIVER_FILE, Driver_File_Path);
@@ -371,6 +416,12 @@ LRESULT OnFrameCommand(HWND frame, WPARAM wparam, LPARAM lparam) {
     case IDM_LAST_PROJECT_FILE: OpenProject(frame, true); break;
     case IDM_SAVE_PROJECT_AS: SaveProject(frame); break;
     case IDM_CURRENT_SYSTEM: ShowCurrentSystem(frame); break;
+    case IDM_FILE_EDITOR: OpenFileEditor(frame); break;
+    case IDM_IMPORT_IMP: ImportMeasurement(frame, Import_Kind::Imp, Imp_File_Path, Imp_File_Title); break;
+    case IDM_IMPORT_LMS:
+    case IDM_IMPORT_LAUD: ImportMeasurement(frame, Import_Kind::Lms, Lms_File_Path, Lms_File_Title); break;
+    case IDM_IMPORT_CLIO:
+    case IDM_IMPORT_MLSSA: ImportMeasurement(frame, Import_Kind::Clio, Clio_File_Path, Clio_File_Title); break;
     case IDM_ASSIGN_PROFILES: AssignProfiles(frame); break;
     case IDM_PLAYER_MODE: OpenPlayerMode(frame); break;
     case IDM_WAVE_PLAYER_MODE: OpenWavePlayerMode(frame); break;

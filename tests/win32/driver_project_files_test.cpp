@@ -34,19 +34,8 @@ const std::vector<std::string> Driver_Filter = {
 const std::vector<std::string> Project_Filter = {"Project Files (*.HIF)", "*.hif"};
 const char* const Load_Driver_Question = "Last chance to save current data !\n\nDO YOU WISH TO LOAD NEW DRIVER ?";
 
-class DriverProjectFilesTest : public FrameTest {
+class DriverProjectFilesTest : public FrameWithFileDialogsTest {
 protected:
-    void SetUp() override {
-        FrameTest::SetUp();
-        ASSERT_TRUE(Start());
-        ClearRecordedMessageBoxes();
-        InstallFileDialogAnswerer();
-    }
-    void TearDown() override {
-        RemoveFileDialogAnswerer();
-        FrameTest::TearDown();
-    }
-
     std::string Path(const char* name) const { return Dir() + "\\" + name; }
 };
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/message_box.h"
+#include "support/file_dialog_answerer.h"
 #include "shell/frame.h"
 #include "shell/preferences.h"
 #include "shell/shell.h"
@@ -99,4 +100,19 @@ protected:
 private:
     char previousDir_[MAX_PATH] = "";
     std::string dir_;
+};
+
+// The frame started, with the file dialogs answered by the test (support/file_dialog_answerer.h).
+class FrameWithFileDialogsTest : public FrameTest {
+protected:
+    void SetUp() override {
+        FrameTest::SetUp();
+        ASSERT_TRUE(Start());
+        ClearRecordedMessageBoxes();
+        InstallFileDialogAnswerer();
+    }
+    void TearDown() override {
+        RemoveFileDialogAnswerer();
+        FrameTest::TearDown();
+    }
 };

@@ -50,18 +50,11 @@ std::string ItemText(HWND dialog, int id) {
     return text;
 }
 
-class ProfileListTest : public FrameTest {
+class ProfileListTest : public FrameWithFileDialogsTest {
 protected:
-    void SetUp() override {
-        FrameTest::SetUp();
-        ASSERT_TRUE(Start());
-        ClearRecordedMessageBoxes();
-        InstallFileDialogAnswerer();
-    }
     void TearDown() override {
-        RemoveFileDialogAnswerer();
         g_script = nullptr;
-        FrameTest::TearDown();
+        FrameWithFileDialogsTest::TearDown();
     }
 
     std::string Path(const char* name) const { return Dir() + "\\" + name; }

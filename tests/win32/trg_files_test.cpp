@@ -41,23 +41,19 @@ void WriteWhole(const std::string& path, const std::string& text) {
     out << text;
 }
 
-class TrgFilesTest : public FrameTest {
+class TrgFilesTest : public FrameWithFileDialogsTest {
 protected:
     void SetUp() override {
-        FrameTest::SetUp();
-        ASSERT_TRUE(Start());
-        ClearRecordedMessageBoxes();
-        InstallFileDialogAnswerer();
+        FrameWithFileDialogsTest::SetUp();
         g_kitAnswerer = SetFileDialogFunction(NoteHotkeysAndAnswer);
         g_hotkeysDuringDialog = -1;
         savedMike_ = Mike_Cal_Use;
         savedPreamp_ = Preamp_Cal_Use;
     }
     void TearDown() override {
-        RemoveFileDialogAnswerer();
         Mike_Cal_Use = savedMike_;
         Preamp_Cal_Use = savedPreamp_;
-        FrameTest::TearDown();
+        FrameWithFileDialogsTest::TearDown();
     }
     std::string PathIn(const char* name) const { return Dir() + "\\" + name; }
 

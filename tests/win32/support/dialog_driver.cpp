@@ -2,6 +2,7 @@
 #include "support/dialog_driver.h"
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -165,3 +166,27 @@ int FocusedControl(HWND dialog) {
     if (GetParent(info.hwndFocus) != dialog) return 0;
     return GetDlgCtrlID(info.hwndFocus);
 }
+
+namespace {
+
+std::string g_scriptCaption;
+std::function<void(HWND)> g_script;
+
+void CALLBACK RunScriptWhenUp(HWND, UINT, UINT_PTR timer, DWORD) {
+    HWND dialog = FindWindowA("#32770", g_scriptCaption.c_str());
+    if (!dialog || !g_script) return;
+    KillTimer(nullptr, timer);
+    auto script = std::move(g_script);
+    g_script = nullptr;
+    script(dialog);
+}
+
+}  // namespace
+
+void ScriptDialogWhenUp(const char* caption, std::function<void(HWND)> script) {
+    g_scriptCaption = caption;
+    g_script = std::move(script);
+    SetTimer(nullptr, 0, 50, RunScriptWhenUp);
+}
+
+bool ScriptPending() { return static_cast<bool>(g_script); }

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -69,3 +70,9 @@ bool IsChecked(HWND dialog, int id);
 bool IsEnabled(HWND dialog, int id);
 // The control that has the keyboard focus (its id), 0 for none; for a dialog of any thread.
 int FocusedControl(HWND dialog);
+
+// A modal dialog that the program opens inside a call of the test thread (a frame command):
+// `script` runs on it, from a timer of the modal loop, once a dialog window titled `caption`
+// is up. ScriptPending tells whether it has not run yet.
+void ScriptDialogWhenUp(const char* caption, std::function<void(HWND)> script);
+bool ScriptPending();
