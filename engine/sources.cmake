@@ -9,6 +9,8 @@ list(APPEND SORVANTI_PURE_SOURCES
     ${CMAKE_SOURCE_DIR}/engine/real_transform.cpp
     ${CMAKE_SOURCE_DIR}/engine/input_stage.cpp
     ${CMAKE_SOURCE_DIR}/engine/kernel_builder.cpp
+    ${CMAKE_SOURCE_DIR}/engine/ir_design.cpp
+    ${CMAKE_SOURCE_DIR}/engine/ir_plot.cpp
     ${CMAKE_SOURCE_DIR}/engine/convolution_bank.cpp
     ${CMAKE_SOURCE_DIR}/engine/convolution_mac_avx2.cpp
     ${CMAKE_SOURCE_DIR}/engine/staging.cpp
