@@ -228,3 +228,19 @@ void IrKeyTitle(float window, int index, float driverValue, char* text, size_t s
 void IrMouseTitle(float window, int index, int plotX, char* text, size_t size) {
     std::snprintf(text, size, "%s, Window = %f, Bin = %d, X = %d", Ir_Window_Title, double(window), index, plotX);
 }
+
+namespace {
+
+int Truncated(float value) {
+    return std::isfinite(value) && std::fabs(value) < 2e9f ? int(value) : 0;
+}
+
+}  // namespace
+
+Ir_Curve_Pen IrCurvePenOf(const float* record) {
+    auto colour = [&](int field) { return ((Truncated(record[field]) % 256) + 256) % 256; };
+    const int style = Truncated(record[Ir_Curve_Style_Field]);
+    return Ir_Curve_Pen{colour(Ir_Curve_Red_Field), colour(Ir_Curve_Red_Field + 1), colour(Ir_Curve_Red_Field + 2),
+                        Truncated(record[Ir_Curve_Width_Field]),
+                        style == 2 ? Ir_Pen_Style::Dotted : style == 3 ? Ir_Pen_Style::Dashed : Ir_Pen_Style::Solid};
+}

@@ -127,3 +127,22 @@ void IrKeyTitle(float window, int index, float driverValue, char* text, size_t s
 void IrMouseTitle(float window, int index, int plotX, char* text, size_t size);
 constexpr const char* Ir_Window_Title = "Impulse Response Window";
 constexpr const char* Ir_Spl_Window_Title = "Impulse Response SPL Window";
+
+// --- Curve records of Ir_Curve_Store ---------------------------------------------------------------
+
+// Fields after the 3,100 grid values of a record.
+constexpr int Ir_Curve_Visible_Field = 3100;   // 1.0 = visible
+constexpr int Ir_Curve_Red_Field = 3101;       // red, green, blue in three floats
+constexpr int Ir_Curve_Width_Field = 3104;
+constexpr int Ir_Curve_Style_Field = 3105;     // 0 or 1 solid, 2 dotted, 3 dashed
+constexpr int Ir_Driver_Level_Curve = 136;
+constexpr int Ir_Driver_Phase_Curve = 137;
+
+enum class Ir_Pen_Style { Solid, Dotted, Dashed };
+struct Ir_Curve_Pen {
+    int red, green, blue;   // each the truncated value modulo 256
+    int width;              // truncated
+    Ir_Pen_Style style;
+};
+// The pen in a record's fields; a value no integer can hold counts as 0.
+Ir_Curve_Pen IrCurvePenOf(const float* record);

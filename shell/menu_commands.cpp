@@ -8,6 +8,7 @@
 #include "driverdata/driverdata.h"
 #include "driverdata/trg_files.h"
 #include "driverdata/file_dialogs.h"
+#include "engine/ir_windows.h"
 #include "network/plot_window.h"
 #include "platform/message_box.h"
 #include "player/system_design_dialog.h"
@@ -255,6 +256,7 @@ LRESULT OnFrameCommand(HWND frame, WPARAM wparam, LPARAM lparam) {
     case IDM_DIGITAL_MLS: OpenMlsMeasurement(frame); break;
     case IDM_SX_HELP: OpenHelpFile(frame); break;
     case IDM_EXPORT_SPL_PHASE: ExportSplPhase(frame); break;
+    case IDM_POSITION_IR_WINDOWS: OpenMissingIrWindows(); break;
     }
     return DefFrameProcA(frame, Mdi_Client, WM_COMMAND, wparam, lparam);
 }

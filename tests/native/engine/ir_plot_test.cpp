@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "engine/ir_design.h"
 
@@ -168,6 +169,25 @@ TEST(IrPlot, HideLevelsNamesAndLegends) {
     EXPECT_STREQ(title, "Impulse Response Window, Window = 0.500000, Bin = 12, DR = 0.000000");
     IrMouseTitle(1.0f, 3, 7, title, sizeof title);
     EXPECT_STREQ(title, "Impulse Response Window, Window = 1.000000, Bin = 3, X = 7");
+}
+
+TEST(IrPlot, CurvePensComeFromTheRecord) {
+    std::vector<float> record(Ir_Curve_Floats, 0.0f);
+    record[Ir_Curve_Red_Field] = 300.7f;
+    record[Ir_Curve_Red_Field + 1] = -1.0f;
+    record[Ir_Curve_Red_Field + 2] = NAN;
+    record[Ir_Curve_Width_Field] = 2.9f;
+    struct Case { float style; Ir_Pen_Style expected; };
+    for (const Case c : {Case{0, Ir_Pen_Style::Solid}, Case{1, Ir_Pen_Style::Solid}, Case{2, Ir_Pen_Style::Dotted},
+                         Case{3, Ir_Pen_Style::Dashed}, Case{1e20f, Ir_Pen_Style::Solid}}) {
+        record[Ir_Curve_Style_Field] = c.style;
+        const Ir_Curve_Pen pen = IrCurvePenOf(record.data());
+        EXPECT_EQ(pen.style, c.expected) << c.style;
+        EXPECT_EQ(pen.red, 44);
+        EXPECT_EQ(pen.green, 255);
+        EXPECT_EQ(pen.blue, 0);
+        EXPECT_EQ(pen.width, 2);
+    }
 }
 
 }  // namespace
