@@ -11,6 +11,8 @@ list(APPEND SORVANTI_PURE_SOURCES
     ${CMAKE_SOURCE_DIR}/engine/kernel_builder.cpp
     ${CMAKE_SOURCE_DIR}/engine/ir_design.cpp
     ${CMAKE_SOURCE_DIR}/engine/ir_plot.cpp
+    ${CMAKE_SOURCE_DIR}/engine/ir_sweep.cpp
+    ${CMAKE_SOURCE_DIR}/engine/ir_file.cpp
     ${CMAKE_SOURCE_DIR}/engine/convolution_bank.cpp
     ${CMAKE_SOURCE_DIR}/engine/convolution_mac_avx2.cpp
     ${CMAKE_SOURCE_DIR}/engine/staging.cpp
