@@ -93,6 +93,7 @@ bool SlotDrivesOutput(int slot, int output, int elementCount, const int32_t (*la
 
 void ConvolveTapsWithDriver(const float* taps, const Driver_Response& driver, int blockFrames,
                             float* convolution, float* work, FftArrays fft) {
+    if (blockFrames <= 0) return;
     const int b = blockFrames;
     const int frames = 8 * b;
     for (int n = 0; n < frames; ++n) work[n] = taps[2 * n];

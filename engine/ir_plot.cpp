@@ -26,10 +26,14 @@ void SetLabel(Ir_Label& label, int x, int y, const char* format, double value) {
     std::snprintf(label.text, sizeof label.text, "%.4s", text);
 }
 
-const char* const Window_Type_Names[10] = {
+}  // namespace
+
+const char* const Ir_Window_Type_Names[Ir_Window_Type_Count] = {
     "3-term Blackman", "3-term Blackman - Modified", "4-term Blackman-Harris",
     "4-term Blackman-Harris - Modified", "7-term Blackman-Harris", "Cosine", "Hanning", "Nuttall",
     "Cosine^3", "Cosine^9"};
+
+namespace {
 
 // The fixed logarithmic frequency axis of the SPL window spans this ratio from 0.51 Hz.
 constexpr double Spl_Axis_Ratio = 538509.8039215687;
@@ -175,7 +179,7 @@ void IrSplRowLabels(const Ir_Spl_Plot& plot, int q, Ir_Label& db, Ir_Label& degr
 }
 
 const char* IrWindowTypeName(int type) {
-    return type >= 0 && type < 10 ? Window_Type_Names[type] : "?";
+    return type >= 0 && type < Ir_Window_Type_Count ? Ir_Window_Type_Names[type] : "?";
 }
 
 const char* IrLinearPhaseWindowName(int lpWideWindow) {

@@ -93,6 +93,9 @@ void IrSplRowLabels(const Ir_Spl_Plot& plot, int q, Ir_Label& db, Ir_Label& degr
 
 // --- Names, levels and legends ---------------------------------------------------------------------
 
+// The window list: the names of the types 0..9 in order.
+constexpr int Ir_Window_Type_Count = 10;
+extern const char* const Ir_Window_Type_Names[Ir_Window_Type_Count];
 // The window list's name of a type 0..9; "?" for any other.
 const char* IrWindowTypeName(int type);
 // The linear-phase window's name by Lp_Wide_Window.

@@ -8,6 +8,7 @@
 #include "driverdata/driverdata.h"
 #include "driverdata/trg_files.h"
 #include "driverdata/file_dialogs.h"
+#include "engine/ir_export_dialog.h"
 #include "engine/ir_windows.h"
 #include "network/plot_window.h"
 #include "platform/message_box.h"
@@ -154,6 +155,18 @@ void ExportSplPhase(HWND frame) {
     RedrawWindow(frame, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
 
+// The dialog works on both impulse-response windows, opened afresh, and takes them along.
+void ExportImpulseResponse(HWND frame) {
+    CloseMdiTools();
+    CloseToolWindows();
+    OpenMissingIrWindows();
+    Hotkeys_Suspended = 1;
+    DialogBoxParamA(App_Instance, "ExportImpulseResponse", frame, ExportImpulseResponseDlgProc, 0);
+    Hotkeys_Suspended = 0;
+    MdiDestroy(Ir_Window);
+    MdiDestroy(Ir_Spl_Window);
+}
+
 }  // namespace
 
 void CreateFrameDialog(Frame_Dialog which, HWND owner) {
@@ -257,6 +270,7 @@ LRESULT OnFrameCommand(HWND frame, WPARAM wparam, LPARAM lparam) {
     case IDM_SX_HELP: OpenHelpFile(frame); break;
     case IDM_EXPORT_SPL_PHASE: ExportSplPhase(frame); break;
     case IDM_POSITION_IR_WINDOWS: OpenMissingIrWindows(); break;
+    case IDM_EXPORT_IMPULSE: ExportImpulseResponse(frame); break;
     }
     return DefFrameProcA(frame, Mdi_Client, WM_COMMAND, wparam, lparam);
 }

@@ -27,6 +27,7 @@
 #include "resources/resource_ids.h"
 #include "support/dialog_driver.h"
 #include "support/screenshot.h"
+#include "support/solved_channel.h"
 
 namespace {
 
@@ -56,12 +57,7 @@ protected:
 
     // What the System Design dialog's Front Left button does: channel 1 drives outputs 1 and 2.
     static void SolveChannel1() {
-        ASSERT_EQ(RebuildBinFrequency(), 0);
-        ASSERT_EQ(BuildPlotGrids(), 0);
-        Current_Pane = 1;
-        LoadPaneRecord(1);
-        ASSERT_EQ(CheckSystemNetwork(), 0);
-        ASSERT_EQ(SolveChannelNetwork(), 0);
+        ASSERT_TRUE(SolveFrontLeftChannel());
     }
 
     static void Paint(HWND window) {
