@@ -58,3 +58,40 @@ extern float* Output_Kernel_Partitions[Output_Port_Count][Kernel_Partition_Count
 extern float* Kernel_Scratch;                  // 532,480 floats
 extern float* Ir_Driver_Convolution;           // 532,480 floats
 extern float* Ir_Dr_Values;                    // 532,480 floats
+
+// The impulse-response designer, its windows and the Optimize / Export dialog: process-wide
+// settings that outlive the dialog and reappear when it opens again. UI thread only.
+extern int Ir_Output;              // output 0..15 designed and exported
+extern int Ir_Second_Output;       // right channel of the two-output WAV
+extern int Ir_Window_Type;         // candidate window type 0..9
+extern int Ir_Opt_Start;           // candidate window length being designed
+extern int Ir_Opt_Step;            // length step between candidates
+extern int Ir_Opt_Index;           // candidate last double-clicked
+extern int Ir_Shown_Candidate;     // curve the SPL window repaints
+extern int Ir_Summary_Output;      // output of the summary design
+extern int Ir_Curve_Index;         // curve being computed: 0..48, or 99
+extern int Ir_Export_Format;       // 0..4, the file-format list
+extern int Ir_Hide_Phase_Index;    // 0..8, "Hide Phase Below"
+extern int Ir_Longer_Fft;          // analyse with 262,144 points instead of 131,072
+extern int Ir_Show_Reference;      // draw curve 0 under a chosen candidate
+extern int Ir_Time_Scale;          // frames across the plot, 1..33,000
+extern int Ir_Magnitude_Gain;      // 1..10,000
+extern int Ir_Show_Temporal_Mask;
+extern int Ir_Show_Minimum_Phase;
+extern int Ir_Log_Scale;
+extern int Ir_Convolve_Driver;
+extern int Ir_From_Mls;
+extern int Ir_Fine_Time_Scale;
+constexpr int Ir_Offset_Chars = 10;   // nine characters and the terminator
+extern char Ir_Offset_Text[Ir_Offset_Chars];
+constexpr int Ir_Candidate_Count = 49;
+extern char Ir_Candidate_Texts[Ir_Candidate_Count][64];
+extern char Ir_Summary_Texts[Output_Port_Count][128];
+
+// The two impulse-response windows' client sizes from their last size message, and the
+// cursor of the read-out in floats of the window array (two per frame).
+extern int Ir_Window_Width;
+extern int Ir_Window_Height;
+extern int Ir_Spl_Width;
+extern int Ir_Spl_Height;
+extern int Ir_Cursor_Index;

@@ -43,3 +43,34 @@ float* Output_Kernel_Partitions[Output_Port_Count][Kernel_Partition_Count];
 float* Kernel_Scratch;
 float* Ir_Driver_Convolution;
 float* Ir_Dr_Values;
+
+int Ir_Output = 0;
+int Ir_Second_Output = 0;
+int Ir_Window_Type = 6;   // Hanning
+int Ir_Opt_Start = 256;
+int Ir_Opt_Step = 16;
+int Ir_Opt_Index = 0;
+int Ir_Shown_Candidate = 0;
+int Ir_Summary_Output = 0;
+int Ir_Curve_Index = 0;
+int Ir_Export_Format = 0;
+int Ir_Hide_Phase_Index = 0;
+int Ir_Longer_Fft = 0;
+int Ir_Show_Reference = 1;
+int Ir_Time_Scale = 1000;
+int Ir_Magnitude_Gain = 6;
+int Ir_Show_Temporal_Mask = 0;
+int Ir_Show_Minimum_Phase = 0;
+int Ir_Log_Scale = 0;
+int Ir_Convolve_Driver = 0;
+int Ir_From_Mls = 0;
+int Ir_Fine_Time_Scale = 0;
+char Ir_Offset_Text[Ir_Offset_Chars] = "0";
+char Ir_Candidate_Texts[Ir_Candidate_Count][64];
+char Ir_Summary_Texts[Output_Port_Count][128];
+
+int Ir_Window_Width;
+int Ir_Window_Height;
+int Ir_Spl_Width;
+int Ir_Spl_Height;
+int Ir_Cursor_Index;

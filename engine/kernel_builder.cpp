@@ -15,18 +15,18 @@ namespace {
 
 constexpr double Two_Pi = 2.0 * Pi;
 
-// Phase linearisation of the linear-phase mode: T * e^(i(phi + 0.001)), phi = -arg R.
-void RemoveAcousticPhase(Complex* t, const Complex* r, int bins) {
+}  // namespace
+
+void RemoveAcousticPhase(Complex* t, const Complex* r, int bins, double extraAngle) {
     for (int k = 0; k < bins; ++k) {
         const float phi = r[k].re == 0.0f ? 0.0f : float(-std::atan2(r[k].im, r[k].re));
-        const double theta = double(phi) + 0.001;
+        const double theta = double(phi) + extraAngle;
         const float c = float(std::cos(theta)), s = float(std::sin(theta));
         const float re = t[k].re, im = t[k].im;
         t[k] = Complex{c * re - s * im, c * im + s * re};
     }
 }
 
-// Polarity, then a pure delay of delayMs: T * polarity * e^(-i psi), psi = 2 pi df k D/1000.
 void ApplyPolarityAndDelay(Complex* t, int bins, int polarity, float binSpacing, float delayMs) {
     const float sign = float(polarity);
     for (int k = 0; k < bins; ++k) {
@@ -37,7 +37,10 @@ void ApplyPolarityAndDelay(Complex* t, int bins, int polarity, float binSpacing,
     }
 }
 
-}  // namespace
+void RotateRight(const float* samples, int count, int shift, float* rotated) {
+    std::memcpy(rotated + shift, samples, sizeof(float) * (count - shift));
+    std::memcpy(rotated, samples + count - shift, sizeof(float) * shift);
+}
 
 int KernelPreDelayFrames(const KernelBuildSettings& settings) {
     if (!settings.splOnlyEq) return 4 * settings.blockFrames;
@@ -55,7 +58,7 @@ void BuildOutputKernel(const KernelBuildSettings& settings, const OutputKernelIn
     Complex* t = reinterpret_cast<Complex*>(work.scratch);
 
     std::memcpy(t, in.transfer, sizeof(Complex) * bins);
-    if (!settings.splOnlyEq) RemoveAcousticPhase(t, in.phaseReference, bins);
+    if (!settings.splOnlyEq) RemoveAcousticPhase(t, in.phaseReference, bins, Kernel_Phase_Offset);
     const float binSpacing = settings.sampleRate / float(frames);
     ApplyPolarityAndDelay(t, bins, in.polarity, binSpacing, in.delayMs);
 
@@ -64,9 +67,7 @@ void BuildOutputKernel(const KernelBuildSettings& settings, const OutputKernelIn
     RealInverseTransform(work.scratch, 4 * b, fft);
 
     // Rotate right so that time 0 lands at the pre-delay, then window.
-    const int shift = KernelPreDelayFrames(settings);
-    std::memcpy(work.shift + shift, work.scratch, sizeof(float) * (frames - shift));
-    std::memcpy(work.shift, work.scratch + frames - shift, sizeof(float) * shift);
+    RotateRight(work.scratch, frames, KernelPreDelayFrames(settings), work.shift);
     float* taps = work.scratch;
     for (int n = 0; n < frames; ++n)
         taps[n] = work.shift[n] * mainWindow[2 * n] * in.outputWindow[2 * n];

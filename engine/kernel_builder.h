@@ -28,6 +28,20 @@ struct KernelWork {
     float* shift;
 };
 
+// The kernel turns every linearised bin by this much more (radians); the impulse-response
+// designer shows the response without it.
+constexpr double Kernel_Phase_Offset = 0.001;
+
+// Phase linearisation of the linear-phase mode on bins 0..bins-1:
+// T * e^(i(phi + extraAngle)), phi = -arg R, and phi = 0 where Re R is exactly 0.
+void RemoveAcousticPhase(Complex* t, const Complex* r, int bins, double extraAngle);
+
+// Polarity, then a pure delay of delayMs: T * polarity * e^(-i psi), psi = 2 pi df k D/1000.
+void ApplyPolarityAndDelay(Complex* t, int bins, int polarity, float binSpacing, float delayMs);
+
+// rotated[(n + shift) mod count] = samples[n], 0 <= shift <= count: time 0 moves to `shift`.
+void RotateRight(const float* samples, int count, int shift, float* rotated);
+
 // Frames of pre-delay at which the response's time 0 lands in the kernel.
 int KernelPreDelayFrames(const KernelBuildSettings& settings);
 

@@ -9,6 +9,10 @@ list(APPEND SORVANTI_PURE_SOURCES
     ${CMAKE_SOURCE_DIR}/engine/real_transform.cpp
     ${CMAKE_SOURCE_DIR}/engine/input_stage.cpp
     ${CMAKE_SOURCE_DIR}/engine/kernel_builder.cpp
+    ${CMAKE_SOURCE_DIR}/engine/ir_design.cpp
+    ${CMAKE_SOURCE_DIR}/engine/ir_plot.cpp
+    ${CMAKE_SOURCE_DIR}/engine/ir_sweep.cpp
+    ${CMAKE_SOURCE_DIR}/engine/ir_file.cpp
     ${CMAKE_SOURCE_DIR}/engine/convolution_bank.cpp
     ${CMAKE_SOURCE_DIR}/engine/convolution_mac_avx2.cpp
     ${CMAKE_SOURCE_DIR}/engine/staging.cpp
@@ -16,6 +20,9 @@ list(APPEND SORVANTI_PURE_SOURCES
 )
 list(APPEND SORVANTI_WIN32_SOURCES
     ${CMAKE_SOURCE_DIR}/engine/workers.cpp
+    ${CMAKE_SOURCE_DIR}/engine/ir_window.cpp
+    ${CMAKE_SOURCE_DIR}/engine/ir_spl_window.cpp
+    ${CMAKE_SOURCE_DIR}/engine/ir_export_dialog.cpp
 )
 
 # mingw-w64 does not keep the stack 32-byte aligned for spilled AVX registers on Win64; have the

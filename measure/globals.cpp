@@ -12,6 +12,7 @@ float* Room_Eq_Measurement;
 uint8_t* Resample_Work;
 float* Ref_Impulse;
 float* Meas_Impulse;
+int Impulse_Marker_Bin = 50;
 int32_t* Mls_Input_Tags;
 int32_t* Mls_Output_Tags;
 float* Hadamard_Work;

@@ -48,6 +48,9 @@ extern uint32_t Render_Start_Tick;
 extern float Ms_Per_Tick;     // 1000 / counter frequency, fetched when a measuring window opens
 extern int Thread_Lag_Ms;     // the last loop lag
 
+// First sample of Meas_Impulse that the impulse-response window's measured view shows.
+extern int Impulse_Marker_Bin;
+
 // First-pass peak positions of the last deconvolution.
 extern int Ref_Peak_Index;
 extern int Meas_Peak_Index;

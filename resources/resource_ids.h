@@ -267,3 +267,31 @@ constexpr int Baffle_Insert_Check_Id = IDC_DIFF_INSERT;
 constexpr int Baffle_Delete_Check_Id = IDC_DIFF_DELETE;
 constexpr int Baffle_Move_Check_Id = IDC_DIFF_MOVE;
 #endif
+
+// Optimize / Export Impulse Response
+#define IDC_IR_SAVE               6500
+#define IDC_IR_FORMAT_LIST        6501
+#define IDC_IR_OUTPUT_LIST        6502
+#define IDC_IR_OPTIMIZE           6503
+#define IDC_IR_CLEAR_SPL          6504
+#define IDC_IR_WINDOW_LIST        6505
+#define IDC_IR_CANDIDATE_LIST     6506
+#define IDC_IR_TIME_SCROLL        6510
+#define IDC_IR_GAIN_SCROLL        6511
+#define IDC_IR_LONGER_FFT         6512
+#define IDC_IR_SUMMARY_LIST       6513
+#define IDC_IR_SHOW_REFERENCE     6514
+#define IDC_IR_HIDE_PHASE_LIST    6515
+#define IDC_IR_METHOD_1           6516
+#define IDC_IR_METHOD_2           6517
+#define IDC_IR_TEMPORAL_MASK      6518
+#define IDC_IR_MINIMUM_PHASE      6519
+#define IDC_IR_CONVOLVE_DRIVER    6520
+#define IDC_IR_LOG_SCALE          6521
+#define IDC_IR_FROM_MLS           6522
+#define IDC_IR_FINE_TIME          6523
+#define IDC_IR_OFFSET_EDIT        6524
+#define IDC_IR_ADVANCE            6525
+#define IDC_IR_SECOND_OUTPUT_LIST 6526
+#define IDC_IR_TIME_TEXT          60
+#define IDC_IR_GAIN_TEXT          70

@@ -7,6 +7,7 @@
 #include "driverdata/diffraction_calculator.h"
 #include "driverdata/driverdata.h"
 #include "driverdata/hbt_editor.h"
+#include "engine/ir_windows.h"
 #include "engine/real_transform.h"
 #include "engine/worker_handover.h"
 #include "network/network.h"
@@ -65,8 +66,8 @@ const Class_Entry Window_Classes[] = {
     {"Preferences_Child", PreferencesWndProc, Background::Child, 2},
     {"MLS_SPL_Child", DefMDIChildProcA, Background::Child, 2},
     {"MLS_IMP_Child", DefMDIChildProcA, Background::Child, 2},
-    {"szChild_IR", DefMDIChildProcA, Background::Child, 2},
-    {"szChild_IR_SPL", DefMDIChildProcA, Background::Child, 2},
+    {"szChild_IR", IrWndProc, Background::Child, 2},
+    {"szChild_IR_SPL", IrSplWndProc, Background::Child, 2},
 };
 
 constexpr const char* Exit_Question = "Last chance to save data !\n\nDO YOU WISH TO EXIT ?";

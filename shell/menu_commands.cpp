@@ -15,6 +15,8 @@
 #include "driverdata/file_dialogs.h"
 #include "network/glyphs.h"
 #include "network/pane_store.h"
+#include "engine/ir_export_dialog.h"
+#include "engine/ir_windows.h"
 #include "network/plot_window.h"
 #include "platform/message_box.h"
 #include "player/system_design_dialog.h"
@@ -315,6 +317,18 @@ void ShowCurrentSystem(HWND frame) {
     ShowProjectSwitches();
 }
 
+// The dialog works on both impulse-response windows, opened afresh, and takes them along.
+void ExportImpulseResponse(HWND frame) {
+    CloseMdiTools();
+    CloseToolWindows();
+    OpenMissingIrWindows();
+    Hotkeys_Suspended = 1;
+    DialogBoxParamA(App_Instance, "ExportImpulseResponse", frame, ExportImpulseResponseDlgProc, 0);
+    Hotkeys_Suspended = 0;
+    MdiDestroy(Ir_Window);
+    MdiDestroy(Ir_Spl_Window);
+}
+
 }  // namespace
 
 void CreateFrameDialog(Frame_Dialog which, HWND owner) {
@@ -431,6 +445,8 @@ LRESULT OnFrameCommand(HWND frame, WPARAM wparam, LPARAM lparam) {
     case IDM_EXPORT_SPL_PHASE: ExportSplPhase(frame); break;
     case IDM_PREFERENCES: OpenPreferences(); break;
     case IDM_PEN_COLOURS: OpenPenColours(frame); break;
+    case IDM_POSITION_IR_WINDOWS: OpenMissingIrWindows(); break;
+    case IDM_EXPORT_IMPULSE: ExportImpulseResponse(frame); break;
     }
     return DefFrameProcA(frame, Mdi_Client, WM_COMMAND, wparam, lparam);
 }

@@ -19,6 +19,7 @@
 #include "shell/menu_commands.h"
 #include "support/dialog_driver.h"
 #include "support/screen_capture.h"
+#include "support/solved_channel.h"
 
 namespace {
 
@@ -41,12 +42,7 @@ protected:
     // What the channel buttons of the System Design dialog do for Front Left, on axes built
     // as a player dialog builds them.
     static void SolveChannel1() {
-        ASSERT_EQ(RebuildBinFrequency(), 0);
-        ASSERT_EQ(RebuildScreenFrequencyGrid(), 0);
-        Current_Pane = 1;
-        LoadPaneRecord(1);
-        ASSERT_EQ(CheckSystemNetwork(), 0);
-        ASSERT_EQ(SolveChannelNetwork(), 0);
+        ASSERT_TRUE(SolveFrontLeftChannel());
     }
 
     static Chart_Geometry WindowGeometry() {
