@@ -1,71 +1,10 @@
 // The output-port dialog opened by a right click in pane 1: its opening, Browse with driver
-// files the test writes, Done's correction and refusals, Cancel and the close box.
-#include "element_dialog_script.h"
-
-#include <cmath>
-#include <cstring>
-#include <memory>
-
-#include "support/file_dialog_answerer.h"
+// files the test writes, and Done's correction.
+#include "output_port_fixture.h"
 
 namespace {
 
 using namespace element_dialog_script;
-
-// --- Output port ---------------------------------------------------------------------------
-
-class OutputPortTest : public ElementDialogsTest {
-protected:
-    void SetUp() override {
-        ElementDialogsTest::SetUp();
-        if (HasFatalFailure()) return;
-        slot = SlotOfKind(Kind_Output);
-        params = Params(slot);
-        params[Param_F1] = 100.0f;
-        params[Param_F2] = 8000.0f;
-        params[Param_Cabs_Delay] = 0.0f;
-        params[Param_Delay] = 1.0f;
-        params[Param_Channel_Gain] = -2.5f;
-        params[Param_Polarity] = 1.0f;
-        params[Param_Include] = 1.0f;
-        InstallFileDialogAnswerer();
-    }
-    void TearDown() override {
-        RemoveFileDialogAnswerer();
-        ElementDialogsTest::TearDown();
-    }
-
-    // A driver file of the project's sampling and block size: 2 + 0j in every bin, level 90.
-    std::string WriteDriverFile(const char* name, int sampling) {
-        auto image = std::make_unique<Driver_Record>();
-        std::memset(image.get(), 0, sizeof(Driver_Record));
-        image->dr.Sampling = sampling;
-        image->dr.Buffer_Size = SX_Buffer_Size;
-        std::strcpy(image->Efficiency_Text, "90");
-        for (int bin = 0; bin < Bin_Axis_Size; ++bin) image->Lin_Hbt_Re[bin] = 2.0f;
-        const std::string path = Dir() + "\\" + name;
-        std::FILE* file = std::fopen(path.c_str(), "wb");
-        EXPECT_NE(file, nullptr);
-        if (file) {
-            EXPECT_EQ(std::fwrite(image.get(), 1, sizeof(Driver_Record), file), sizeof(Driver_Record));
-            std::fclose(file);
-        }
-        return path;
-    }
-
-    // Bins the model reaches (16 blocks) are `inside`; the rest stay 1 + 0j.
-    void ExpectCorrection(float inside) const {
-        const Complex* correction = Record().Correction[slot];
-        for (int bin = 0; bin < Element_Bins; ++bin) {
-            const float expected = bin < 16 * Block_Frames ? inside : 1.0f;
-            ASSERT_NEAR(correction[bin].re, expected, 1e-3f) << bin;
-            ASSERT_NEAR(correction[bin].im, 0.0f, 1e-3f) << bin;
-        }
-    }
-
-    int slot = 0;
-    float* params = nullptr;
-};
 
 TEST_F(OutputPortTest, OpensWithTheElementsValuesAndDoneRecomputesADriverlessCorrection) {
     const float port = params[Param_Output_Port];
@@ -161,74 +100,6 @@ TEST_F(OutputPortTest, ADriverOfAnotherSamplingResetsTheResponseAndAWrongLengthK
                                                   std::to_string(pr_file->tail.SX_Sampling) + " ");
     EXPECT_EQ(Record().Driver_Responses[slot].re[5], 1.0f);
     EXPECT_EQ(std::string(Record().Driver_Paths[slot]), path);
-}
-
-TEST_F(OutputPortTest, PolarityIncludeAndAClearedDriverSurviveCancelWhichRestoresTheTexts) {
-    const float port = params[Param_Output_Port];
-    std::strcpy(Record().Driver_Names[slot], "mid.wfr");
-    std::strcpy(Record().Driver_Paths[slot], "C:\\drivers\\mid.wfr");
-    for (Complex& bin : Record().Correction[slot]) bin = {0.25f, 0.5f};
-    std::strcpy(Driver_Browse_Path, "C:\\drivers\\mid.wfr");
-    RightClick(slot, Output_Caption, [](HWND dialog) {
-        PressButton(dialog, IDC_REVERSE_PHASE);
-        EXPECT_TRUE(IsChecked(dialog, IDC_REVERSE_PHASE));
-        PressButton(dialog, IDC_OUTPUT_INCLUDE);
-        EXPECT_FALSE(IsChecked(dialog, IDC_OUTPUT_INCLUDE));
-        PressButton(dialog, IDC_DRIVER_CLEAR);
-        EXPECT_EQ(ControlText(dialog, IDC_DRIVER_PATH), "");
-        SetControlText(dialog, IDC_CHANNEL_GAIN, "6");
-        SetControlText(dialog, IDC_EQ_F1, "5");
-        PressButton(dialog, IDOK);   // stays open over the band, having read the gain
-        EXPECT_EQ(ControlText(dialog, IDC_EQ_F1), "10.00");
-        // Typed with the focus in the edit, which it loses as the dialog goes.
-        SetFocus(GetDlgItem(dialog, IDC_PORT_EDIT));
-        SetControlText(dialog, IDC_PORT_EDIT, "9");
-        PressButton(dialog, IDCANCEL);
-    });
-    EXPECT_EQ(params[Param_Polarity], -1.0f);
-    EXPECT_EQ(params[Param_Include], 0.0f);
-    EXPECT_STREQ(Record().Driver_Names[slot], "No File Loaded");
-    EXPECT_STREQ(Record().Driver_Paths[slot], "");
-    EXPECT_EQ(Record().Correction[slot][7].re, 1.0f);
-    EXPECT_EQ(Record().Driver_Responses[slot].re[7], 1.0f);
-    EXPECT_EQ(params[Param_Output_Port], port);
-    EXPECT_EQ(params[Param_F1], 100.0f);
-    EXPECT_EQ(params[Param_Channel_Gain], 6.0f);   // the text the open Done read
-
-    // After the clear, Browse starts from no name.
-    QueueFileDialogCancel();
-    RightClick(slot, Output_Caption, [](HWND dialog) {
-        PressButton(dialog, IDC_DRIVER_BROWSE);
-        PressButton(dialog, IDCANCEL);
-    });
-    ASSERT_EQ(RecordedFileDialogs().size(), 1u);
-    EXPECT_EQ(RecordedFileDialogs()[0].initialName, "");
-}
-
-TEST_F(OutputPortTest, DoneRefusesPortsAndCabsDelaysOutOfRangeAndTheCloseBoxKeepsThePortTyped) {
-    RightClick(slot, Output_Caption, [&](HWND dialog) {
-        SetControlText(dialog, IDC_PORT_EDIT, "0");
-        PressButton(dialog, IDC_DRIVER_BROWSE);
-        EXPECT_EQ(Messages(), std::vector<std::string>{"OUTPUT Port Is Out Of Range (1.....16)"});
-        EXPECT_TRUE(RecordedFileDialogs().empty());
-        ClearRecordedMessageBoxes();
-
-        SetControlText(dialog, IDC_PORT_EDIT, "17");
-        PressButton(dialog, IDOK);
-        EXPECT_EQ(Messages(), std::vector<std::string>{"OUTPUT Port Is Out Of Range (1.....16)"});
-        EXPECT_EQ(ControlText(dialog, IDC_PORT_EDIT), Formatted("%.0f", params[Param_Output_Port]));
-        ClearRecordedMessageBoxes();
-
-        const float limit = CabsDelayLimit(pr_file->tail.SX_Sampling, SX_Buffer_Size);
-        ASSERT_GT(limit, 0.0f);
-        SetControlText(dialog, IDC_CABS_DELAY, Formatted("%.1f", limit + 0.1).c_str());
-        PressButton(dialog, IDOK);
-        EXPECT_EQ(Messages(), std::vector<std::string>{Formatted("WARNING! Maximum Delay is %.1fms", limit)});
-        SetControlText(dialog, IDC_PORT_EDIT, "14");
-        PressCloseBox(dialog);
-    });
-    EXPECT_EQ(params[Param_Output_Port], 14.0f);
-    EXPECT_GT(params[Param_Cabs_Delay], CabsDelayLimit(pr_file->tail.SX_Sampling, SX_Buffer_Size));
 }
 
 }  // namespace
