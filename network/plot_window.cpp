@@ -30,15 +30,6 @@ LRESULT OnSize(HWND window, LPARAM lparam) {
     return 0;
 }
 
-// The chart is drawn whole every time: the class brush erases the client area first.
-LRESULT OnPaint(HWND window) {
-    InvalidateRect(window, nullptr, TRUE);
-    PAINTSTRUCT paint;
-    const HDC dc = BeginPaint(window, &paint);
-    if (dc) PaintFrequencyPlot(dc);
-    EndPaint(window, &paint);
-    return 0;
-}
 
 }  // namespace
 
@@ -56,7 +47,7 @@ LRESULT CALLBACK SplPlotWndProc(HWND window, UINT message, WPARAM wparam, LPARAM
     case WM_DESTROY: Spl_Plot_Window = nullptr; break;
     case WM_MOVE: OnMove(window, lparam); break;
     case WM_SIZE: OnSize(window, lparam); break;
-    case WM_PAINT: OnPaint(window); break;
+    case WM_PAINT: PaintWholeClient(window, PaintFrequencyPlot); break;   // the chart whole every time
     }
     return DefMDIChildProcA(window, message, wparam, lparam);
 }

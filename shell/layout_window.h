@@ -42,5 +42,11 @@ HWND CreateMdiChildAtSlot(const char* className, const char* title, int slot);
 // returns false when it left the slot alone (a minimised window with Minimised_Size::Kept).
 void KeepPlacementOnMove(int slot, LPARAM lparam);
 bool KeepPlacementOnSize(HWND window, int slot, Minimised_Size minimised);
-// The same for a modeless dialog, from its WM_MOVE: its x and y (edge, not frame, metrics).
+
+// The same for a modeless dialog, which keeps only its x and y: the dialog's client origin less
+// its edge and caption, a corner beyond the frame's client area stored as 0.
 void KeepDialogPlacementOnMove(int slot, LPARAM lparam);
+
+// A paint of a child that draws all of its client area every time: the class brush erases it
+// first, then `draw` paints on the paint's device context.
+void PaintWholeClient(HWND window, int (*draw)(HDC dc));
