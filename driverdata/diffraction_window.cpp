@@ -126,16 +126,6 @@ LRESULT OnSize(HWND window, LPARAM lparam) {
     return 0;
 }
 
-// The plot is drawn whole every time: the class brush erases the client area first.
-LRESULT OnPaint(HWND window) {
-    InvalidateRect(window, nullptr, TRUE);
-    PAINTSTRUCT paint;
-    const HDC dc = BeginPaint(window, &paint);
-    if (dc) PaintDiffractionPlot(dc);
-    EndPaint(window, &paint);
-    return 0;
-}
-
 // The Pen Colours window sets the pens of the next Plot; it opens only when neither it nor
 // the preferences window is open.
 LRESULT OnLeftButtonDown() {
@@ -164,7 +154,7 @@ LRESULT CALLBACK DiffractionWndProc(HWND window, UINT message, WPARAM wparam, LP
     case WM_DESTROY: Diffraction_Window = nullptr; break;
     case WM_MOVE: OnMove(window, lparam); break;
     case WM_SIZE: OnSize(window, lparam); break;
-    case WM_PAINT: OnPaint(window); break;
+    case WM_PAINT: PaintWholeClient(window, PaintDiffractionPlot); break;   // the plot whole every time
     case WM_LBUTTONDOWN: return OnLeftButtonDown();
     case WM_RBUTTONDOWN: return OnRightButtonDown(window);
     }

@@ -20,6 +20,7 @@
 #include "network/plot_window.h"
 #include "platform/dialog_kit.h"
 #include "resources/resource_ids.h"
+#include "shell/client_area.h"
 #include "shell/gdi_set.h"
 #include "shell/layout_window.h"
 #include "shell/preferences.h"

@@ -74,6 +74,39 @@
 #define IDC_PRINT_OFFSET_Y        811
 #define IDC_PRINT_COLOUR_COUNT    812
 
+// DIFFRACTIONCALCULATOR: the enclosure diffraction calculator. Button 2 (IDCANCEL) is "Done".
+#define IDC_DIFF_RASTER           7000
+#define IDC_DIFF_EXAMPLE_2        7001
+#define IDC_DIFF_EXAMPLE_1        7003
+#define IDC_DIFF_SHOW_PHASE       7004
+#define IDC_DIFF_DIPOLE           7006
+#define IDC_DIFF_PISTON_LIST      7008
+#define IDC_DIFF_MOVE             7009
+#define IDC_DIFF_EDGE_SKETCH      7010
+#define IDC_DIFF_CANVAS           7011
+#define IDC_DIFF_CLEAR            7012
+#define IDC_DIFF_INSERT_INDEX     7013
+#define IDC_DIFF_DISTANCE         7014
+#define IDC_DIFF_DISTANCE_LABEL   7015
+#define IDC_DIFF_DIRECTIVITY      7017
+#define IDC_DIFF_SQUARE           7018
+#define IDC_DIFF_BEVEL            7019
+#define IDC_DIFF_ROUND            7020
+#define IDC_DIFF_BEVEL_A          7021
+#define IDC_DIFF_BEVEL_B          7022
+#define IDC_DIFF_ROUND_R          7023
+#define IDC_DIFF_SPARE            7024
+#define IDC_DIFF_ADD              7025
+#define IDC_DIFF_INSERT           7026
+#define IDC_DIFF_DELETE           7027
+#define IDC_DIFF_PLOT             7028
+#define IDC_DIFF_DIAMETER         7029
+#define IDC_DIFF_TWO_DRIVERS      7030
+#define IDC_DIFF_PRINT            1855
+#define IDC_DIFF_MIC_LABEL        102
+#define IDC_DIFF_DRIVER1_LABEL    140
+#define IDC_DIFF_DRIVER2_LABEL    150
+
 // MDI children are listed at the end of the File menu with ids from here on.
 #define IDM_FIRST_MDI_CHILD       40
 
@@ -173,38 +206,6 @@
 #define IDC_CABS_DELAY_CM         900
 #define IDC_REVERSE_PHASE         1022
 #define IDC_CHANNEL_GAIN          1615
-// DIFFRACTIONCALCULATOR: the enclosure diffraction calculator. Button 2 (IDCANCEL) is "Done".
-#define IDC_DIFF_RASTER           7000
-#define IDC_DIFF_EXAMPLE_2        7001
-#define IDC_DIFF_EXAMPLE_1        7003
-#define IDC_DIFF_SHOW_PHASE       7004
-#define IDC_DIFF_DIPOLE           7006
-#define IDC_DIFF_PISTON_LIST      7008
-#define IDC_DIFF_MOVE             7009
-#define IDC_DIFF_EDGE_SKETCH      7010
-#define IDC_DIFF_CANVAS           7011
-#define IDC_DIFF_CLEAR            7012
-#define IDC_DIFF_INSERT_INDEX     7013
-#define IDC_DIFF_DISTANCE         7014
-#define IDC_DIFF_DISTANCE_LABEL   7015
-#define IDC_DIFF_DIRECTIVITY      7017
-#define IDC_DIFF_SQUARE           7018
-#define IDC_DIFF_BEVEL            7019
-#define IDC_DIFF_ROUND            7020
-#define IDC_DIFF_BEVEL_A          7021
-#define IDC_DIFF_BEVEL_B          7022
-#define IDC_DIFF_ROUND_R          7023
-#define IDC_DIFF_SPARE            7024
-#define IDC_DIFF_ADD              7025
-#define IDC_DIFF_INSERT           7026
-#define IDC_DIFF_DELETE           7027
-#define IDC_DIFF_PLOT             7028
-#define IDC_DIFF_DIAMETER         7029
-#define IDC_DIFF_TWO_DRIVERS      7030
-#define IDC_DIFF_PRINT            1855
-#define IDC_DIFF_MIC_LABEL        102
-#define IDC_DIFF_DRIVER1_LABEL    140
-#define IDC_DIFF_DRIVER2_LABEL    150
 // Copy Speaker dialog "Corvane_Copy_Speaker": source boxes 4950..4958, destination boxes
 // 4960..4968, in the order of the speakers
 #define IDC_COPY_FROM_GROUP       10

@@ -275,6 +275,12 @@ void KeepPlacementOnMove(int slot, LPARAM lparam) {
                        {Client_Width, Client_Height});
 }
 
+bool KeepPlacementOnSize(HWND window, int slot, Minimised_Size minimised) {
+    const SIZE client = ClientSize(window);
+    return PlacementAfterSize(Window_Placements[slot], client.cx, client.cy, MdiChildFrameMetrics(),
+                              {Client_Width, Client_Height}, minimised);
+}
+
 void KeepDialogPlacementOnMove(int slot, LPARAM lparam) {
     int x = GET_X_LPARAM(lparam) - GetSystemMetrics(SM_CXEDGE) - 1;
     int y = GET_Y_LPARAM(lparam) - GetSystemMetrics(SM_CYCAPTION) - GetSystemMetrics(SM_CYEDGE) - 1;
@@ -284,10 +290,12 @@ void KeepDialogPlacementOnMove(int slot, LPARAM lparam) {
     Window_Placements[slot].y = y;
 }
 
-bool KeepPlacementOnSize(HWND window, int slot, Minimised_Size minimised) {
-    const SIZE client = ClientSize(window);
-    return PlacementAfterSize(Window_Placements[slot], client.cx, client.cy, MdiChildFrameMetrics(),
-                              {Client_Width, Client_Height}, minimised);
+void PaintWholeClient(HWND window, int (*draw)(HDC dc)) {
+    InvalidateRect(window, nullptr, TRUE);
+    PAINTSTRUCT paint;
+    const HDC dc = BeginPaint(window, &paint);
+    if (dc) draw(dc);
+    EndPaint(window, &paint);
 }
 
 void PaintWholeClient(HWND window, int (*draw)(HDC dc)) {
