@@ -56,43 +56,42 @@ TEST_F(AutostartTest, PlayerModeLoadsButOpensNoDesignWindowAndKeepsTheTitle) {
 }
 
 // A file cut short, or one whose settings would index past a table, is refused whole.
+// One file, damaged twice: first a block-size index that would index past the tables, then,
+// with that mended, one byte short. Each is refused whole.
 TEST_F(AutostartTest, ADamagedProjectIsRefusedAndNothingIsUnpacked) {
-    struct Damage {
-        const char* name;
-        bool cut;           // one byte short; else SX_Buffer_Size = 9
-    } const damages[] = {{"Short.hif", true}, {"Buffer.hif", false}};
-    for (const Damage& damage : damages) {
-        SetText(Pane_Records[0]->Driver_Paths[0], "C:\\saved.WFR");
-        const std::string path = SaveProject(damage.name, 1);
-        SetText(Pane_Records[0]->Driver_Paths[0], "C:\\kept.WFR");
+    SetText(Pane_Records[0]->Driver_Paths[0], "C:\\saved.WFR");
+    const std::string path = SaveProject("Damaged.hif", 1);
+    SetText(Pane_Records[0]->Driver_Paths[0], "C:\\kept.WFR");
+    SetText(Pref_Data->Last_Project_File, path.c_str());
+    const int32_t bufferSizes[] = {9, SX_Buffer_Size};
+    for (const int32_t bufferSize : bufferSizes) {
+        const bool cut = bufferSize != 9;
+        SCOPED_TRACE(cut ? "one byte short" : "SX_Buffer_Size 9");
         HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
         ASSERT_NE(file, INVALID_HANDLE_VALUE);
         LARGE_INTEGER at;
-        if (damage.cut) {
+        at.QuadPart = offsetof(Project_Record, tail) + offsetof(Project_Settings_Tail, SX_Buffer_Size);
+        SetFilePointerEx(file, at, nullptr, FILE_BEGIN);
+        DWORD written = 0;
+        WriteFile(file, &bufferSize, sizeof bufferSize, &written, nullptr);
+        if (cut) {
             at.QuadPart = static_cast<LONGLONG>(sizeof(Project_Record)) - 1;
             SetFilePointerEx(file, at, nullptr, FILE_BEGIN);
             SetEndOfFile(file);
-        } else {
-            at.QuadPart = offsetof(Project_Record, tail) + offsetof(Project_Settings_Tail, SX_Buffer_Size);
-            SetFilePointerEx(file, at, nullptr, FILE_BEGIN);
-            const int32_t nine = 9;
-            DWORD written = 0;
-            WriteFile(file, &nine, sizeof nine, &written, nullptr);
         }
         CloseHandle(file);
-        SetText(Pref_Data->Last_Project_File, path.c_str());
         const Project_Record* before = pr_file;
         ClearRecordedMessageBoxes();
 
-        EXPECT_EQ(RunChain(Autostart_Load_Timer), std::vector<int>{Autostart_Load_Timer}) << damage.name;
-        ASSERT_EQ(RecordedMessageBoxes().size(), 1u) << damage.name;
+        EXPECT_EQ(RunChain(Autostart_Load_Timer), std::vector<int>{Autostart_Load_Timer});
+        ASSERT_EQ(RecordedMessageBoxes().size(), 1u);
         EXPECT_EQ(RecordedMessageBoxes()[0].text, "This Project File Is Not recognized");
-        EXPECT_EQ(pr_file, before) << damage.name;
-        EXPECT_EQ(pr_file->tail.System_Config, 0) << damage.name;
-        EXPECT_STREQ(Pane_Records[0]->Driver_Paths[0], "C:\\kept.WFR") << damage.name;
+        EXPECT_EQ(pr_file, before);
+        EXPECT_EQ(pr_file->tail.System_Config, 0);
+        EXPECT_STREQ(Pane_Records[0]->Driver_Paths[0], "C:\\kept.WFR");
         ExpectNothingOpened();
-        DeleteFileA(path.c_str());
     }
+    DeleteFileA(path.c_str());
 }
 
 // A channel that failed kept its old filters: Play must not send them to the speakers.
