@@ -107,9 +107,11 @@ void BuildConvolutionKernels(void* window) {
         const Output_Window_Entry& entry = tail.Output_Windows[o];
         FillOutputKernelWindow(Output_Kernel_Window[o], b, settings.splOnlyEq,
                                entry.Output_Window_Length, entry.Output_Window_Type);
+        // Only a damaged file holds a delay that is not a number or infinite; it would turn the
+        // whole filter into NaN and the output silent, so it plays undelayed instead.
+        const float delayMs = std::isfinite(Output_Kernel_Delay_Ms[o]) ? Output_Kernel_Delay_Ms[o] : 0.0f;
         const OutputKernelInputs in{Output_Transfer_Spectra[o], Output_Phase_Reference[o],
-                                    Output_Polarity[o], Output_Kernel_Delay_Ms[o],
-                                    Output_Kernel_Window[o]};
+                                    Output_Polarity[o], delayMs, Output_Kernel_Window[o]};
         BuildOutputKernel(settings, in, Main_Impulse_Window,
                           KernelWork{Kernel_Scratch, Kernel_Shift_Buffer},
                           Output_Kernel_Partitions[o], fft);

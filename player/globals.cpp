@@ -87,6 +87,10 @@ double Test_Tone_Phase = 0.0;
 
 int Rear_Outputs[4] = {};
 int Cabs_Sub_Outputs[2] = {};
+int Tweeter_Outputs[3] = {};
+
+char Test_Tone_Text[10] = "1000.0";
+int Profile_Request = 0;
 
 std::atomic<uint32_t> Capture_Block_End_Tick{0};
 uint32_t Capture_Previous_Start_Tick = 0;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "platform/dimensions.h"
 #include "player/level_meter_scale.h"
 #include "player/live_block.h"
 #include "player/render_queue.h"
@@ -89,6 +90,13 @@ extern double Test_Tone_Phase;
 // Output roles that colour the output meter (output numbers 1..16, 0 = none).
 extern int Rear_Outputs[4];
 extern int Cabs_Sub_Outputs[2];
+extern int Tweeter_Outputs[3];
+
+// The test tone's frequency as last typed in the Test Tones dialog (9 characters at most).
+extern char Test_Tone_Text[10];
+
+// The profile a digit hot key asked for: 1..9 and 0, read by the player dialog's profile timer.
+extern int Profile_Request;
 
 // Timing of the capture thread's blocks: low 32 bits of the performance counter at the end
 // of the last block's processing, and at the start of the previous block.

@@ -5,6 +5,7 @@ list(APPEND SORVANTI_PURE_SOURCES
     ${CMAKE_SOURCE_DIR}/player/live_block.cpp
     ${CMAKE_SOURCE_DIR}/player/render_queue.cpp
     ${CMAKE_SOURCE_DIR}/player/level_meter_scale.cpp
+    ${CMAKE_SOURCE_DIR}/player/play_protocol.cpp
 )
 list(APPEND SORVANTI_WIN32_SOURCES
     ${CMAKE_SOURCE_DIR}/player/endpoints.cpp
@@ -14,4 +15,6 @@ list(APPEND SORVANTI_WIN32_SOURCES
     ${CMAKE_SOURCE_DIR}/player/live_render.cpp
     ${CMAKE_SOURCE_DIR}/player/live_timing_texts.cpp
     ${CMAKE_SOURCE_DIR}/player/system_design_dialog.cpp
+    ${CMAKE_SOURCE_DIR}/player/player_engine.cpp
+    ${CMAKE_SOURCE_DIR}/player/test_tones_dialog.cpp
 )

@@ -1,13 +1,18 @@
-// player/system_design_dialog.cpp — the design side of the System Design + Player dialog: the
-// palette, the tools and display switches of the panes, the plot commands and the channel
-// buttons. The player side (Play, STOP, volume, meters, timers, profiles, Test Tones, Copy
-// Speaker) joins this procedure with the player.
+// player/system_design_dialog.cpp — the System Design + Player dialog: the palette, the tools
+// and display switches of the panes, the plot commands and the channel buttons on the design
+// side; Play, STOP, the volume, the meters, the Test Tones and the profile load on the player
+// side.
 #include "player/system_design_dialog.h"
 
 #include <windowsx.h>
 
+#include <cmath>
+#include <cstdio>
+
 #include "driverdata/driverdata.h"
+#include "driverdata/file_dialogs.h"
 #include "engine/engine.h"
+#include "engine/kernel_builder.h"
 #include "measure/measure.h"
 #include "network/axes.h"
 #include "network/channel_compile.h"
@@ -19,6 +24,12 @@
 #include "network/glyph_shapes.h"
 #include "network/plot_window.h"
 #include "platform/dialog_kit.h"
+#include "platform/message_box.h"
+#include "player/endpoints.h"
+#include "player/live_threads.h"
+#include "player/player.h"
+#include "player/player_engine.h"
+#include "player/test_tones_dialog.h"
 #include "resources/resource_ids.h"
 #include "shell/client_area.h"
 #include "shell/gdi_set.h"
@@ -70,15 +81,26 @@ void RefreshPlot() {
     if (Spl_Plot_Window) BringWindowToTop(Spl_Plot_Window);
 }
 
-// Block_Frames with its two derived sizes, and the bin axis for them; a block-size index
-// outside 0..3 leaves all of them as they were.
-void SetDesignBlockSizes() {
-    const int frames = BlockFramesOf(SX_Buffer_Size);
-    if (frames == 0) return;
-    Block_Frames = frames;
-    Block_Pad_Start = 2 * frames;
-    Fft_Float_Count = 4 * frames;
-    RebuildBinFrequency();
+constexpr UINT_PTR After_Stop_Timer = 10112;
+constexpr UINT_PTR Profile_Timer = 10111;
+constexpr UINT Start_Delay_Ms = 2000;
+constexpr UINT After_Stop_Ms = 200;
+constexpr UINT_PTR Frame_Channel_Chain_Timer = 10101;   // the frame's: presses the channels, then Play
+constexpr UINT Frame_Channel_Chain_Ms = 200;
+
+// The frame's caption after a profile load names the version the load has always named.
+constexpr const char* Profile_Frame_Title = "Sorvanti V9.0 - Velden";
+
+void SetKzrCaption(HWND dialog, double floor) {
+    const float gain = pr_file ? Live_KZR_Gain(pr_file).load() : 0.0f;
+    char caption[64];
+    snprintf(caption, sizeof caption, "KZR %.1fdB ", 20.0 * std::log10(gain + floor));
+    SetWindowTextA(dialog, caption);
+}
+
+void CheckProjectBoxes(HWND dialog) {
+    CheckControl(dialog, IDC_SPL_ONLY_EQ, pr_file && pr_file->tail.SPL_Only_EQ == 1);
+    CheckControl(dialog, IDC_WIDE_WINDOW, Lp_Wide_Window == 1);
 }
 
 void PaintPalette(HWND dialog) {
@@ -106,25 +128,220 @@ void HighlightPaletteCell(HWND dialog, int kind) {
 }
 
 BOOL OnInitDialog(HWND dialog) {
+    InitPlayerTiming();
     Copy_Speaker_Selection[0] = 1;   // source Front Left
     Copy_Speaker_Selection[9] = 1;   // destination Front Left
     BuildPlotGrids();
     if (Room_Eq_Measurement)
         for (int i = 0; i < 2 * Room_Eq_Cleared_Points; ++i) Room_Eq_Measurement[i] = 0.0f;
+    AttachLevelMeters(dialog);
     CheckControl(dialog, IDC_SHOW_NODES, Show_Nodes == 1);
     CheckControl(dialog, IDC_SHOW_RASTER, Show_Raster == 1);
-    CheckControl(dialog, IDC_SPL_ONLY_EQ, pr_file && pr_file->tail.SPL_Only_EQ == 1);
-    CheckControl(dialog, IDC_WIDE_WINDOW, Lp_Wide_Window == 1);
+    CheckProjectBoxes(dialog);
+    InitVolumeBar(dialog);
+    ListCaptureEndpoints();
+    ListRenderEndpoints();
+    Engine_Running.store(0);
     SetEditToolChecks(dialog);
-    SetDesignBlockSizes();
+    SetEngineBlockSizes();
+    RebuildBinFrequency();
+    const bool allocated = AllocateBlockBuffers(Player_Kind::System_Design);
+    SetKzrCaption(dialog, 0.00001);
+    SetDlgItemTextA(dialog, Queue_Depth_Text, "Del=0");
+    ResetOutputGains();
+    LoadHotkeyOutputs();
     // The palette is drawn and hit-tested in client pixels, whatever the dialog units give.
     MoveWindow(GetDlgItem(dialog, IDC_DESIGN_PALETTE), 0, 0, Palette_Width, Palette_Height, FALSE);
+    if (!allocated)
+        SxMessageBox(Frame_Window, "Unable To Allocate Working Memory", "SX Message", Sx_Mb_Ok | Sx_Mb_IconWarning);
     return FALSE;
 }
 
 BOOL OnPaint(HWND dialog) {
     PaintPalette(dialog);
+    ResetLevelMeters();
     return FALSE;
+}
+
+// ---------------------------------------------------------------- player side
+
+// Play clears and rebuilds what the threads of a run use, so it waits (on a timer, the
+// UI thread keeps pumping) until no thread of the previous run can touch them.
+void PreparePlay(HWND dialog) {
+    if (!PreviousRunOver()) {
+        SetTimer(dialog, Play_Wait_Timer, Play_Wait_Ms, nullptr);
+        return;
+    }
+    KillTimer(dialog, Play_Wait_Timer);
+    ClearEngineBuffers(true);
+    BuildConvolutionKernels(Spl_Plot_Window);
+    SetTimer(dialog, Start_Timer, Start_Delay_Ms, nullptr);
+}
+
+BOOL OnPlay(HWND dialog) {
+    if (!BlockBuffersReady(Player_Kind::System_Design)) return FALSE;
+    if (RunPlayChecks(Player_Kind::System_Design) != 0) return TRUE;
+    PreparePlay(dialog);
+    return TRUE;
+}
+
+BOOL OnStop(HWND dialog) {
+    if (!EngineRunning()) return FALSE;
+    SetTimer(dialog, After_Stop_Timer, After_Stop_Ms, nullptr);
+    Engine_Running.store(0);
+    return TRUE;
+}
+
+void OnStartTimer(HWND dialog) {
+    KillTimer(dialog, Start_Timer);
+    if (Engine_Running.load() != 0) return;
+    if (!PreviousRunOver()) {
+        SetTimer(dialog, Start_Timer, Play_Wait_Ms, nullptr);
+        return;
+    }
+    if (StartLivePlayback(dialog)) SetTimer(dialog, Timing_Texts_Timer, Timing_Texts_Ms, nullptr);
+}
+
+void OnAfterStopTimer(HWND dialog) {
+    KillTimer(dialog, After_Stop_Timer);
+    ShowLiveTimingTexts(dialog);
+    KillTimer(dialog, Timing_Texts_Timer);
+    ResetAfterStop(dialog, Player_Kind::System_Design);
+}
+
+void CloseLayoutWindows() {
+    for (HWND& layout : Layout_Windows) {
+        if (layout) SendMessageA(Mdi_Client, WM_MDIDESTROY, reinterpret_cast<WPARAM>(layout), 0);
+        layout = nullptr;
+    }
+}
+
+// Reads the requested profile into the project; false when it was refused (and said so).
+bool ReadRequestedProfile() {
+    const int slot = ProfileSlotOf(Profile_Request);
+    const char* path = slot >= 0 ? Pref_Data->Profile_Paths[slot] : "";
+    snprintf(Pref_Data->Last_Project_File, sizeof Pref_Data->Last_Project_File, "%s", path);
+    switch (ReadProjectRecordFile(Pref_Data->Last_Project_File)) {
+    case Project_Read_Status::Read:
+        UnpackProjectRecord();
+        return true;
+    case Project_Read_Status::Not_Opened:
+        SxMessageBox(Frame_Window, "Requested Profile Not Found", "SX Message", Sx_Mb_Ok | Sx_Mb_IconWarning);
+        return false;
+    case Project_Read_Status::Not_Recognized:
+        SxMessageBox(Frame_Window, "This Project File Is Not recognized", "SX Message", Sx_Mb_Ok | Sx_Mb_IconWarning);
+        return false;
+    case Project_Read_Status::No_Room:
+        SxMessageBox(Frame_Window, Pref_Data->Last_Project_File, "SX Message", Sx_Mb_Ok | Sx_Mb_IconWarning);
+        return false;
+    }
+    return false;
+}
+
+void ShowLoadedProfile(HWND dialog) {
+    OpenSystemLayout(pr_file->tail.System_Config);
+    CheckProjectBoxes(dialog);
+    snprintf(Frame_Title, sizeof Frame_Title, "%s - %s", Profile_Frame_Title, Pref_Data->Last_Project_File);
+    if (Frame_Window) SetWindowTextA(Frame_Window, Frame_Title);
+    if (File_Menu_Handle)
+        ModifyMenuA(File_Menu_Handle, IDM_LAST_PROJECT_FILE, MF_BYCOMMAND | MF_STRING, IDM_LAST_PROJECT_FILE,
+                    Pref_Data->Last_Project_File);
+    ProjectNameOfPath(Pref_Data->Last_Project_File, Loaded_Project_Name, sizeof Loaded_Project_Name);
+    SetKzrCaption(dialog, 0.0001);
+    ListCaptureEndpoints();
+    ListRenderEndpoints();
+    ResetOutputGains();
+    LoadHotkeyOutputs();
+    SetEngineBlockSizes();
+    RebuildBinFrequency();
+    // The frame presses the channel buttons of the new project and then Play.
+    if (Frame_Window) SetTimer(Frame_Window, Frame_Channel_Chain_Timer, Frame_Channel_Chain_Ms, nullptr);
+}
+
+// The digit hot key has stopped playback; the project is replaced only once no thread of
+// the run can read it any more.
+void LoadRequestedProfile(HWND dialog) {
+    KillTimer(dialog, Profile_Timer);
+    if (!PreviousRunOver()) {
+        SetTimer(dialog, Profile_Timer, Play_Wait_Ms, nullptr);
+        return;
+    }
+    KillTimer(dialog, Timing_Texts_Timer);
+    SetVolumePosition(dialog, Volume_After_Stop);
+    CloseLayoutWindows();
+    if (ReadRequestedProfile()) ShowLoadedProfile(dialog);
+    SetFocus(dialog);
+    ResetLevelMeters();
+}
+
+BOOL OnTimer(HWND dialog, UINT_PTR id) {
+    switch (id) {
+    case Start_Timer:
+        OnStartTimer(dialog);
+        return TRUE;
+    case Play_Wait_Timer:
+        PreparePlay(dialog);
+        return TRUE;
+    case After_Stop_Timer:
+        OnAfterStopTimer(dialog);
+        return TRUE;
+    case Profile_Timer:
+        LoadRequestedProfile(dialog);
+        return TRUE;
+    case Timing_Texts_Timer:
+        ShowLiveTimingTexts(dialog);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL OnVolumeScroll(HWND dialog, HWND bar, int code, int thumb) {
+    if (GetDlgCtrlID(bar) != IDC_VOLUME) return TRUE;
+    SetVolumePosition(dialog, ScrolledVolumePosition(GetScrollPos(bar, SB_CTL), code, thumb));
+    return TRUE;
+}
+
+// The gain is painted over the empty simple static on a yellow ground.
+INT_PTR OnControlColour(HDC dc, HWND control) {
+    if (GetDlgCtrlID(control) != IDC_GAIN_TEXT) return FALSE;
+    const int position = pr_file ? pr_file->tail.Volume_Position : 0;
+    char text[64];
+    FormatGainText(text, sizeof text, position, Master_Gain.load());
+    SetTextColor(dc, RGB(0, 0, 0));
+    SetBkColor(dc, RGB(255, 255, 0));
+    HGDIOBJ font = SelectObject(dc, GetStockObject(SYSTEM_FONT));
+    TextOutA(dc, 0, 0, text, lstrlenA(text));
+    SelectObject(dc, font);
+    return reinterpret_cast<INT_PTR>(Gdi_Brush_Cyan);
+}
+
+BOOL OnDrawItem(const DRAWITEMSTRUCT* item) {
+    const bool play = item->CtlID == IDC_PLAY;
+    if (!play && item->CtlID != IDC_STOP) return FALSE;
+    const bool pressed = (item->itemState & ODS_SELECTED) != 0;
+    const COLORREF fill = pressed ? RGB(255, 64, 0) : play ? RGB(255, 255, 0) : RGB(0, 255, 255);
+    const char* text = pressed ? (play ? "Starting" : "Will Do") : (play ? "PLAY" : "STOP");
+    const int textX = pressed ? 2 : 8;
+    HDC dc = item->hDC;
+    HBRUSH brush = CreateSolidBrush(fill);
+    const RECT face = {0, 0, 47, 38};
+    FillRect(dc, &face, brush);
+    DeleteObject(brush);
+    HGDIOBJ pen = SelectObject(dc, Gdi_Pen_Black);
+    MoveToEx(dc, 2, 36, nullptr);
+    LineTo(dc, 45, 36);
+    LineTo(dc, 45, 1);
+    SelectObject(dc, pen);
+    SetTextColor(dc, RGB(0, 0, 0));
+    SetBkMode(dc, TRANSPARENT);
+    TextOutA(dc, textX, 10, text, lstrlenA(text));
+    return TRUE;
+}
+
+void OpenTestTones(HWND dialog) {
+    Hotkeys_Suspended = 1;
+    if (DialogBoxParamA(App_Instance, "Corvane_Test_Tones", dialog, TestTonesDlgProc, 0) != 0) RefreshPlot();
+    Hotkeys_Suspended = 0;
 }
 
 // Cell k spans the open interval (40(k - 1), 40k); a release on a border keeps the kind.
@@ -194,6 +411,7 @@ BOOL OnCommand(HWND dialog, int id) {
         ToggleProjectSwitch(dialog, id, Lp_Wide_Window);
         return TRUE;
     }
+    if (id == IDC_STOP) return OnStop(dialog);
     if (EngineRunning()) return FALSE;
     for (const Tool_Command& command : Tool_Commands)
         if (command.controlId == id) {
@@ -223,6 +441,11 @@ BOOL OnCommand(HWND dialog, int id) {
     case IDC_COPY_SPEAKER:
         OpenCopySpeaker(dialog);
         return TRUE;
+    case IDC_TEST_TONES:
+        OpenTestTones(dialog);
+        return TRUE;
+    case IDC_PLAY:
+        return OnPlay(dialog);
     }
     return FALSE;
 }
@@ -230,13 +453,21 @@ BOOL OnCommand(HWND dialog, int id) {
 // The frame reopens the dialog where the user left it.
 void OnMove(LPARAM lparam) { KeepDialogPlacementOnMove(Design_Dialog_Slot, lparam); }
 
-// A modeless dialog is destroyed, not ended: EndDialog would only hide it.
+// A modeless dialog is destroyed, not ended: EndDialog would only hide it. The threads of a
+// run use its block buffers, so it stays while one of them may still run.
 void OnClose(HWND dialog) {
+    if (EngineRunning() || !PreviousRunOver()) return;
     DestroyWindow(dialog);
     Design_Dialog = nullptr;
 }
 
+// Destroyed by the frame, perhaps while playing: playback ends with the dialog that runs it,
+// and its buffers go once the threads have left.
 void OnDestroy(HWND dialog) {
+    Engine_Running.store(0);
+    for (UINT_PTR timer : {Start_Timer, Play_Wait_Timer, Timing_Texts_Timer, After_Stop_Timer, Profile_Timer})
+        KillTimer(dialog, timer);
+    ReleaseBlockBuffers();
     if (Design_Dialog == dialog) Design_Dialog = nullptr;
 }
 
@@ -256,6 +487,14 @@ INT_PTR CALLBACK SystemDesignDlgProc(HWND dialog, UINT message, WPARAM wparam, L
         return OnPaint(dialog);
     case WM_LBUTTONUP:
         return OnLeftButtonUp(dialog, lparam);
+    case WM_DRAWITEM:
+        return OnDrawItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lparam));
+    case WM_CTLCOLORSTATIC:
+        return OnControlColour(reinterpret_cast<HDC>(wparam), reinterpret_cast<HWND>(lparam));
+    case WM_HSCROLL:
+        return OnVolumeScroll(dialog, reinterpret_cast<HWND>(lparam), LOWORD(wparam), HIWORD(wparam));
+    case WM_TIMER:
+        return OnTimer(dialog, wparam);
     case WM_COMMAND:
         return OnCommand(dialog, LOWORD(wparam));
     case WM_MOVE:

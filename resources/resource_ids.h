@@ -146,6 +146,10 @@
 #define IDC_RENDER_D2_TEXT        5031
 #define IDC_RENDER_DELAY_TEXT     5036
 
+// "CORVANE_TEST_TONES": the tone's output port and frequency.
+#define IDC_TEST_TONE_PORT        5037
+#define IDC_TEST_TONE_FREQUENCY   5038
+
 // "PROJECTFILE", the profile list dialog: the path field and the Browse button of Profile k
 // are IDC_PROFILE_PATH_1 + k - 1 and IDC_PROFILE_BROWSE_1 + k - 1; labels 10, 20, 30, 40 and
 // 50 for the rest.

@@ -42,16 +42,3 @@ int AutostartButton(int timer) {
     if (step < 0 || step >= static_cast<int>(std::size(Pressed_Button))) return 0;
     return Pressed_Button[step];
 }
-
-bool TakeProjectName(const char* path, char* name, size_t nameSize) {
-    if (nameSize == 0) return false;
-    for (size_t i = std::strlen(path); i-- > 1;) {
-        if (path[i] != '\\') continue;
-        const char* tail = path + i + 1;
-        const size_t length = strnlen(tail, nameSize - 1);
-        std::memmove(name, tail, length);
-        name[length] = '\0';
-        return true;
-    }
-    return false;
-}

@@ -19,7 +19,3 @@ int NextAutostartTimer(int timer, int32_t systemConfig);
 // The control id that timer 10101..10110 presses in the System Design dialog; 0 for others.
 int AutostartButton(int timer);
 
-// The file-name part of `path` into `name` (bounded, terminated): the characters after its
-// last '\', looked for from the end down to the second character. Without such a '\' the
-// name keeps what it held and false is returned.
-bool TakeProjectName(const char* path, char* name, size_t nameSize);

@@ -4,6 +4,7 @@
 #include "driverdata/driverdata.h"
 #include "driverdata/file_dialogs.h"
 #include "platform/message_box.h"
+#include "player/play_protocol.h"
 #include "player/player.h"
 #include "player/system_design_dialog.h"
 #include "resources/resource_ids.h"
@@ -42,7 +43,7 @@ bool LoadLastProject(HWND frame) {
     case Project_Read_Status::No_Room: Warn(frame, path); return false;
     case Project_Read_Status::Not_Recognized: Warn(frame, Not_Recognized_Text); return false;
     }
-    TakeProjectName(path, Loaded_Project_Name, sizeof Loaded_Project_Name);
+    ProjectNameOfPath(path, Loaded_Project_Name, sizeof Loaded_Project_Name);
     UnpackProjectRecord();
     CloseToolWindows();
     CloseMdiTools();

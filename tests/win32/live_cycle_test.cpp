@@ -21,6 +21,7 @@
 #include "shell/preferences.h"
 #include "shell/shell.h"
 #include "store/store.h"
+#include "support/live_offline.h"
 #include "support/virtual_sound_card.h"
 
 namespace {
@@ -41,38 +42,6 @@ struct Live_Case {
     int systemConfig;
     double seconds;     // audio captured
 };
-
-// The capture signal: a fixed pseudo-random integer per (channel, frame), at the capture
-// format's own resolution so that the card delivers it exactly.
-int32_t SignalValue(int channel, int64_t frame, int bits24) {
-    uint64_t x = static_cast<uint64_t>(frame) * 0x9E3779B97F4A7C15ull + static_cast<uint64_t>(channel + 1) * 0xBF58476D1CE4E5B9ull;
-    x ^= x >> 31;
-    x *= 0x94D049BB133111EBull;
-    x ^= x >> 29;
-    // A quarter of full scale keeps the feeds' sums and the filters' gains clear of clipping
-    // most of the time; clipping is part of the stages anyway.
-    const int range = bits24 ? (1 << 21) : (1 << 13);
-    return static_cast<int32_t>(x % (2u * range)) - range;
-}
-
-// The capture block n as the device delivers it.
-void CaptureBlock(const Live_Case& c, int64_t n, int B, std::vector<uint8_t>& block) {
-    const int channels = CaptureChannelCount(c.inputsMode);
-    const int bytes = c.bits24 ? 4 : 2;
-    block.assign(static_cast<size_t>(B) * channels * bytes, 0);
-    for (int j = 0; j < B; ++j)
-        for (int ch = 0; ch < channels; ++ch) {
-            const int32_t v = SignalValue(ch, n * B + j, c.bits24);
-            uint8_t* at = &block[(static_cast<size_t>(j) * channels + ch) * bytes];
-            if (c.bits24) {
-                const uint32_t container = static_cast<uint32_t>(v) << 8;
-                memcpy(at, &container, 4);
-            } else {
-                const int16_t s = static_cast<int16_t>(v);
-                memcpy(at, &s, 2);
-            }
-        }
-}
 
 class LiveCycle : public testing::Test {
 protected:
@@ -196,33 +165,16 @@ protected:
 
     // The offline run: the pure stages on this thread, block by block. Returns S ints per block.
     std::vector<int32_t> OfflineBlocks(const Live_Case& c, int64_t blocks) {
-        const int B = Block_Frames, W = RenderFrameWidth(c.layout);
         ClearEngineBuffers();
         Live_Block_Config config;
         config.inputsMode = c.inputsMode;
         config.sample24Bit = c.bits24;
         config.outputLayout = c.layout;
-        config.blockFrames = B;
+        config.blockFrames = Block_Frames;
         config.fifoPreroll = c.preroll;
         config.bassMode = c.bassMode;
         config.systemConfig = c.systemConfig;
-        float* ports[9];
-        for (int p = 1; p <= 9; ++p) ports[p - 1] = Input_Block_Buffers[Input_Port_Buffer_Entry[p - 1]];
-        std::vector<int32_t> out;
-        out.reserve(static_cast<size_t>(blocks) * W * B);
-        std::vector<uint8_t> block;
-        float peaks[8];
-        const float kzr = Live_KZR_Gain(pr_file).load();
-        for (int64_t n = 0; n < blocks; ++n) {
-            CaptureBlock(c, n, B, block);
-            ConvertCaptureBlock(block.data(), config, kzr, ports, peaks);
-            InputSpectrumBank1Work();
-            if (c.layout != 0) InputSpectrumBank2Work();
-            ConvolveOutputBankWork(1, c.layout, c.bassMode, kzr);
-            if (c.layout == 1) ConvolveOutputBankWork(2, c.layout, c.bassMode, kzr);
-            out.insert(out.end(), render.begin(), render.begin() + static_cast<size_t>(W) * B);
-        }
-        return out;
+        return RunLiveStagesOffline(config, blocks);
     }
 
     // Starts a live run as Play does; the threads' handles come back.
@@ -274,7 +226,7 @@ protected:
         card.SetRecordingLimit(static_cast<int64_t>(blocks + 16) * B * W);
         const int bits24 = c.bits24;
         const double scale = bits24 ? 8388608.0 : 32768.0;
-        card.SetCaptureSignal([bits24, scale](int ch, int64_t j) { return SignalValue(ch, j, bits24) / scale; });
+        card.SetCaptureSignal([bits24, scale](int ch, int64_t j) { return LiveSignalValue(ch, j, bits24) / scale; });
         const int preroll = c.preroll;
         card.SetRenderWaitsForCapture([preroll] {
             return preroll ? Render_Fifo.appended.load() : Direct_Render.published.load();
@@ -375,7 +327,7 @@ TEST_F(LiveCycle, EachInputFormatLayoutAndQueueEqualsTheOfflineStages) {
 void ShortRun(Virtual_Sound_Card& card, const Live_Case& c) {
     card.SetFastMode(true, 100);
     const int bits24 = c.bits24;
-    card.SetCaptureSignal([bits24](int ch, int64_t j) { return SignalValue(ch, j, bits24) / (bits24 ? 8388608.0 : 32768.0); });
+    card.SetCaptureSignal([bits24](int ch, int64_t j) { return LiveSignalValue(ch, j, bits24) / (bits24 ? 8388608.0 : 32768.0); });
     const int preroll = c.preroll;
     card.SetRenderWaitsForCapture([preroll] { return preroll ? Render_Fifo.appended.load() : Direct_Render.published.load(); });
 }

@@ -4,8 +4,11 @@
 #include "frame_fixture.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 
+#include "driverdata/driverdata.h"
 #include "engine/engine.h"
 #include "network/axes.h"
 #include "network/channel_compile.h"
@@ -44,7 +47,10 @@ protected:
 };
 
 TEST_F(SystemDesignTest, OpensAtItsSlotWithEveryControlAndThePaletteAtTheClientOrigin) {
-    EXPECT_EQ(WindowText(Design_Dialog), "System Design + Player");
+    // The opening replaces the template's caption with the project's KZR gain.
+    char caption[64];
+    snprintf(caption, sizeof caption, "KZR %.1fdB ", 20.0 * std::log10(pr_file->tail.KZR_Gain + 0.00001));
+    EXPECT_EQ(WindowText(Design_Dialog), caption);
     const RECT rect = WindowRect(Design_Dialog);
     EXPECT_EQ(rect.right - rect.left, 232);
     EXPECT_EQ(rect.bottom - rect.top, 678);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "player/play_protocol.h"
 #include "resources/resource_ids.h"
 
 namespace {
@@ -68,7 +69,7 @@ TEST(ProjectName, TakesWhatFollowsTheLastBackslashFromTheSecondCharacterOn) {
     };
     for (const auto& c : cases) {
         char name[32] = "before";
-        EXPECT_EQ(TakeProjectName(c.path, name, sizeof name), c.taken) << c.path;
+        EXPECT_EQ(ProjectNameOfPath(c.path, name, sizeof name), c.taken) << c.path;
         EXPECT_STREQ(name, c.name) << c.path;
     }
 }
@@ -77,7 +78,7 @@ TEST(ProjectName, ALongNameIsCutToTheBuffer) {
     const std::string path = "C:\\" + std::string(40, 'x');
     char name[8];
     std::memset(name, '#', sizeof name);
-    ASSERT_TRUE(TakeProjectName(path.c_str(), name, sizeof name));
+    ASSERT_TRUE(ProjectNameOfPath(path.c_str(), name, sizeof name));
     EXPECT_STREQ(name, "xxxxxxx");
 }
 

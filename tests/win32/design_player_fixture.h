@@ -1,0 +1,130 @@
+// tests/win32/design_player_fixture.h — the System Design dialog on the real start-up with the
+// virtual sound card installed: a stereo system at 48 kHz in blocks of 512, and the presses,
+// scrolls and waits of a user who plays through it.
+#pragma once
+
+#include "frame_fixture.h"
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+
+#include "driverdata/driverdata.h"
+#include "driverdata/file_dialogs.h"
+#include "engine/engine.h"
+#include "engine/worker_handover.h"
+#include "network/axes.h"
+#include "network/channel_compile.h"
+#include "network/network_outputs.h"
+#include "player/live_threads.h"
+#include "player/player.h"
+#include "player/player_engine.h"
+#include "player/system_design_dialog.h"
+#include "resources/resource_ids.h"
+#include "shell/menu_commands.h"
+#include "support/live_offline.h"
+#include "support/virtual_sound_card.h"
+
+inline constexpr int Preroll = 2;
+
+inline bool PumpUntil(const std::function<bool()>& done, DWORD limitMs) {
+    const DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start > limitMs) return false;
+        PumpMessagesFor(5);
+    }
+    return true;
+}
+
+// Whether output `port` plays anything: a computed filter and an input routed to it.
+inline bool PortPlays(int port) {
+    bool routed = false;
+    for (const auto& row : Input_Output_Routing) routed = routed || row[port - 1] != 0;
+    for (int b = 0; b < Element_Bins && routed; b += 97) {
+        const Complex t = Output_Transfer_Spectra[port - 1][b];
+        if (t.re != 0.0f || t.im != 0.0f) return true;
+    }
+    return false;
+}
+
+class DesignPlayerTest : public FrameTest {
+protected:
+    void SetUp() override {
+        FrameTest::SetUp();
+        card.AddEndpoint(eCapture, L"{design-capture}", L"Line In (Virtual)", DEVICE_STATE_ACTIVE, 12);
+        card.AddEndpoint(eRender, L"{design-render}", L"Outputs 1-16 (Virtual)", DEVICE_STATE_ACTIVE, 16);
+        card.SetFastMode(true, 100);
+        card.SetCaptureSignal([](int ch, int64_t j) { return LiveSignalSource(ch, j, 1); });
+        card.SetRenderWaitsForCapture([] { return Render_Fifo.appended.load(); });
+        card.SetRecordingLimit(int64_t(16) * 48000 * 8);
+        card.Install();
+        ASSERT_TRUE(Start());
+        ASSERT_NE(Design_Dialog, nullptr);
+        // A stereo system on two of the sixteen outputs, at 48 kHz in blocks of 512, with a
+        // short output queue.
+        pr_file->tail.SX_Sampling = 1;
+        pr_file->tail.System_Config = 0;
+        pr_file->tail.Fifo_Preroll_Blocks = Preroll;
+        pr_file->tail.Capture_Waits_Render_Ready = 1;
+        pr_file->tail.Render_Waits_First_Block = 1;
+        pr_file->tail.Volume_Position = 30;
+        SX_Buffer_Size = 0;
+        Inputs_Mode = 0;
+        Sample_24Bit_Flag = 1;
+        Output_Layout = 0;
+        Bass_Mode = 0;
+        Wasapi_Debug_Mode = 0;
+        Test_Tone_Port = 0;
+        Reopen();
+        ClearRecordedMessageBoxes();
+    }
+    void TearDown() override {
+        Engine_Running = 0;
+        EXPECT_TRUE(PumpUntil(PreviousRunOver, 5000)) << "the last run's threads ended";
+        SetPlaybackStartFault(Start_Step::None);
+        SetBlockBufferAllocationFault(false);
+        FrameTest::TearDown();
+    }
+
+    // The frame opens the dialog anew, as after a project load: the opening takes the settings.
+    static void Reopen() {
+        if (Design_Dialog) SendMessageA(Design_Dialog, WM_CLOSE, 0, 0);
+        ASSERT_EQ(Design_Dialog, nullptr);
+        OpenSystemDesignDialog(Frame_Window);
+        ASSERT_NE(Design_Dialog, nullptr);
+    }
+
+    static LRESULT Press(int id) { return SendMessageA(Design_Dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+    static HWND Volume() { return GetDlgItem(Design_Dialog, IDC_VOLUME); }
+    static void Scroll(int code, int thumb = 0) {
+        SendMessageA(Design_Dialog, WM_HSCROLL, MAKEWPARAM(code, thumb), reinterpret_cast<LPARAM>(Volume()));
+    }
+    static std::string Text(int id) { return WindowText(GetDlgItem(Design_Dialog, id)); }
+
+    // Play, then pumping until the start timer has started the threads; the milliseconds it took.
+    static DWORD PlayAndWaitForStart() {
+        const DWORD pressed = GetTickCount();
+        Press(IDC_PLAY);
+        EXPECT_TRUE(PumpUntil([] { return Engine_Running.load() == 1; }, 8000)) << "the run started";
+        return GetTickCount() - pressed;
+    }
+    static void WaitForBlocks(int blocks) {
+        EXPECT_TRUE(PumpUntil([blocks] { return Live_Timing.blockCount.load() >= blocks || !Engine_Running.load(); }, 30000));
+    }
+    static void StopAndWaitForTheRunToEnd() {
+        Press(IDC_STOP);
+        EXPECT_EQ(Engine_Running.load(), 0);
+        EXPECT_TRUE(PumpUntil(PreviousRunOver, 5000)) << "every thread of the run ended";
+    }
+
+    // The two front channels computed by their buttons, as a user prepares Play.
+    static void ComputeFrontChannels() {
+        Press(IDC_FRONT_LEFT);
+        ASSERT_EQ(Channel_Button_Result, 0);
+        Press(IDC_FRONT_RIGHT);
+        ASSERT_EQ(Channel_Button_Result, 0);
+    }
+
+    Virtual_Sound_Card card;
+};
+

@@ -1,0 +1,161 @@
+// The player side of the System Design dialog playing on the virtual sound card: Play, the
+// start 2000 ms later, the run compared with the offline stages, STOP and the reset after it,
+// Play again at once, refusals and start failures.
+#include "design_player_fixture.h"
+
+namespace {
+
+TEST_F(DesignPlayerTest, PlayStartsAfterTwoSecondsAndTheOutputsCarryTheComputedChannels) {
+    ComputeFrontChannels();
+    Scroll(SB_THUMBPOSITION, 51);
+    ASSERT_EQ(Master_Gain.load(), 1.0f);
+    // Only a damaged file holds such a delay; the output must still play, undelayed.
+    Output_Kernel_Delay_Ms[0] = NAN;
+    for (float* block : Input_Block_Buffers) std::memset(block, 0, sizeof(float) * Input_Block_Floats);
+    const size_t streamsBefore = card.RenderedStreams().size();
+
+    EXPECT_GE(PlayAndWaitForStart(), 1900u);
+    for (int worker = 0; worker < Engine_Worker_Count; ++worker) EXPECT_EQ(Worker_Alive[worker].load(), 1) << worker;
+    EXPECT_FALSE(PreviousRunOver()) << "both stream threads run";
+    Press(IDC_PLAY);   // refused while running: no second start after this run
+    WaitForBlocks(300);
+    ASSERT_EQ(Engine_Running.load(), 1) << "the run went on until STOP";
+    SendMessageA(Design_Dialog, WM_CLOSE, 0, 0);
+    ASSERT_NE(Design_Dialog, nullptr) << "closing is refused while playing";
+    StopAndWaitForTheRunToEnd();
+    for (float* p : Output_Kernel_Partitions[0])
+        for (int i = 0; i < 4 * Block_Frames; ++i) ASSERT_TRUE(std::isfinite(p[i])) << i;
+
+    // 200 ms after STOP: position 9, the gain text repainting, no box.
+    EXPECT_TRUE(PumpUntil([] { return GetScrollPos(Volume(), SB_CTL) == 9; }, 2000));
+    EXPECT_EQ(pr_file->tail.Volume_Position, 9);
+    EXPECT_NEAR(Master_Gain.load(), 0.0079433f, 1e-7f);
+    EXPECT_EQ(Text(IDC_GAIN_TEXT), "");
+    EXPECT_TRUE(RecordedMessageBoxes().empty());
+    PumpMessagesFor(2500);
+    EXPECT_EQ(Engine_Running.load(), 0) << "the Play pressed while running started nothing";
+
+    const std::vector<Rendered_Stream> rendered = card.RenderedStreams();
+    ASSERT_EQ(rendered.size(), streamsBefore + 1);
+    const Rendered_Stream& r = rendered.back();
+    ASSERT_EQ(r.channels, 8);
+    EXPECT_EQ(r.underruns, 0);
+    const int B = Block_Frames;
+    const int64_t renderedBlocks = r.Frames() / B;
+    const int64_t capturedBlocks = card.CapturedStreams().back().framesDelivered / B;
+    ASSERT_GE(renderedBlocks, 290);
+
+    // The same blocks through the pure stages from the state Play left: cleared buffers and the
+    // kernels of the two channels, at the volume the run played with.
+    Master_Gain.store(MasterGainOf(51));
+    ClearEngineBuffers(true);
+    for (float* block : Input_Block_Buffers) std::memset(block, 0, sizeof(float) * Input_Block_Floats);
+    Live_Block_Config config;
+    config.inputsMode = 0;
+    config.sample24Bit = 1;
+    config.outputLayout = 0;
+    config.blockFrames = B;
+    config.fifoPreroll = Preroll;
+    config.bassMode = 0;
+    const std::vector<int32_t> offline = RunLiveStagesOffline(config, capturedBlocks);
+    const size_t S = size_t(8) * B;
+    int64_t differing = 0;
+    for (int64_t k = 0; k < renderedBlocks && k < capturedBlocks; ++k)
+        differing += std::memcmp(&r.samples[k * S], &offline[k * S], S * 4) != 0;
+    EXPECT_EQ(differing, 0);
+    // The outputs the two channels drive sound, the others stay silent.
+    int sounding = 0;
+    for (int channel = 0; channel < 8; ++channel) {
+        bool sounds = false;
+        for (size_t i = channel; i < r.samples.size() && !sounds; i += 8) sounds = r.samples[i] != 0;
+        EXPECT_EQ(sounds, PortPlays(channel + 1)) << "output " << channel + 1;
+        sounding += sounds;
+    }
+    EXPECT_GE(sounding, 2);
+    EXPECT_TRUE(PortPlays(1)) << "output 1 plays despite its damaged delay";
+}
+
+TEST_F(DesignPlayerTest, PlayRightAfterStopStartsOnceThePreviousRunHasEnded) {
+    ComputeFrontChannels();
+    for (bool withinTheReset : {true, false}) {
+        SCOPED_TRACE(withinTheReset ? "Play within 200 ms of STOP" : "Play at once after the reset");
+        const size_t streamsBefore = card.RenderedStreams().size();
+        PlayAndWaitForStart();
+        WaitForBlocks(20);
+        Press(IDC_STOP);
+        if (!withinTheReset) PumpMessagesFor(250);   // the reset comes first
+        Scroll(SB_THUMBPOSITION, 40);
+        EXPECT_EQ(PlayAndWaitForStart() >= 1900u, true);
+        EXPECT_EQ(GetScrollPos(Volume(), SB_CTL), withinTheReset ? 9 : 40) << "the reset after STOP came once, 200 ms after it";
+        WaitForBlocks(20);
+        StopAndWaitForTheRunToEnd();
+        const std::vector<Rendered_Stream> rendered = card.RenderedStreams();
+        ASSERT_EQ(rendered.size(), streamsBefore + 2);
+        EXPECT_GT(rendered.back().Frames(), 0) << "the second run opened its device";
+        EXPECT_EQ(WindowText(Design_Dialog).rfind("KZR ", 0), 0u) << "no thread put an error in the caption";
+    }
+    EXPECT_TRUE(RecordedMessageBoxes().empty());
+}
+
+TEST_F(DesignPlayerTest, TwoPlaysWithinTwoSecondsStartOnceAndStopWhileStoppedIsIgnored) {
+    ComputeFrontChannels();
+    Press(IDC_STOP);
+    PumpMessagesFor(300);
+    EXPECT_EQ(GetScrollPos(Volume(), SB_CTL), 30) << "no reset armed";
+    const size_t streamsBefore = card.RenderedStreams().size();
+    Press(IDC_PLAY);
+    PumpMessagesFor(1000);
+    EXPECT_EQ(Engine_Running.load(), 0);
+    EXPECT_GE(PlayAndWaitForStart(), 1900u) << "the second Play re-armed the start";
+    WaitForBlocks(10);
+    StopAndWaitForTheRunToEnd();
+    EXPECT_EQ(card.RenderedStreams().size(), streamsBefore + 1);
+}
+
+TEST_F(DesignPlayerTest, AFailingCheckShowsItsBoxAndStartsNothing) {
+    Inputs_Mode = 1;
+    Press(IDC_PLAY);
+    ASSERT_EQ(RecordedMessageBoxes().size(), 1u);
+    EXPECT_EQ(RecordedMessageBoxes()[0].text, "Unable To Process More Than 2 Inputs In Stereo Mode");
+    EXPECT_EQ(RecordedMessageBoxes()[0].caption, "SX Message");
+    EXPECT_EQ(RecordedMessageBoxes()[0].flags, unsigned(MB_OK | MB_ICONWARNING));
+    PumpMessagesFor(2500);
+    EXPECT_EQ(Engine_Running.load(), 0);
+    EXPECT_TRUE(card.RenderedStreams().empty());
+}
+
+TEST_F(DesignPlayerTest, AStartThatCannotCreateAPartStartsNothingAndLeavesPlayUsable) {
+    ComputeFrontChannels();
+    for (Start_Step step : {Start_Step::Render_Ready_Event, Start_Step::Workers, Start_Step::Render_Thread}) {
+        SCOPED_TRACE(static_cast<int>(step));
+        ClearRecordedMessageBoxes();
+        SetPlaybackStartFault(step);
+        Press(IDC_PLAY);
+        EXPECT_TRUE(PumpUntil([] { return !RecordedMessageBoxes().empty(); }, 8000));
+        ASSERT_EQ(RecordedMessageBoxes().size(), 1u);
+        EXPECT_EQ(RecordedMessageBoxes()[0].text, "Unable To Start Playback");
+        EXPECT_EQ(RecordedMessageBoxes()[0].caption, "SX Message");
+        EXPECT_EQ(Engine_Running.load(), 0);
+        EXPECT_TRUE(PumpUntil(PreviousRunOver, 5000)) << "what started has left";
+    }
+    SetPlaybackStartFault(Start_Step::None);
+    const size_t streamsBefore = card.RenderedStreams().size();
+    PlayAndWaitForStart();
+    WaitForBlocks(20);
+    StopAndWaitForTheRunToEnd();
+    EXPECT_EQ(card.RenderedStreams().size(), streamsBefore + 1);
+    EXPECT_GT(card.RenderedStreams().back().Frames(), 0);
+}
+
+// Not a check: plays the front channels and holds the dialog on the display for a while, so
+// that a screenshot can be taken (run with --gtest_also_run_disabled_tests).
+TEST_F(DesignPlayerTest, DISABLED_HoldsThePlayingDialogOnTheDisplay) {
+    ComputeFrontChannels();
+    Scroll(SB_THUMBPOSITION, 45);
+    card.SetFastMode(false);
+    PlayAndWaitForStart();
+    PumpMessagesFor(20000);
+    StopAndWaitForTheRunToEnd();
+}
+
+}  // namespace
