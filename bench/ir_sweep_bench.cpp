@@ -63,8 +63,8 @@ struct Sweep_Setup {
             std::fill(level[m].begin(), level[m].end(), -160.0f);
             std::fill(phase[m].begin(), phase[m].end(), 0.0f);
             place(work.data(), analysis, level[m].data(), phase[m].data());
-            FillLevelGaps(level[m].data(), Log_Grid_Points);
-            FillPhaseGaps(phase[m].data(), Log_Grid_Points);
+            FillIrLevelGaps(level[m].data(), Log_Grid_Points);
+            FillIrPhaseGaps(phase[m].data(), Log_Grid_Points);
         }
     }
 };

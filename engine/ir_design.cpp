@@ -130,10 +130,10 @@ void AnalyseDriverConvolution(const float* convolution, int blockFrames, float s
         if (re2 == 0.0) re2 = 1e-12;
         phase[j] = float(Degrees_Per_Radian_Rounded * std::atan2(im2, re2));
     }
-    FillLevelGaps(level, Log_Grid_Points);
+    FillIrLevelGaps(level, Log_Grid_Points);
 }
 
-void FillLevelGaps(float* values, int count) {
+void FillIrLevelGaps(float* values, int count) {
     if (count <= 0) return;
     int p = 0;
     float u = values[0];

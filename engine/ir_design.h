@@ -80,7 +80,7 @@ void ConvolveTapsWithDriver(const float* taps, const Driver_Response& driver, in
 // Level and phase of a convolved response on the logarithmic grid: every bin k < 8B (at
 // binHz[k]) goes to the first grid point above it, a later bin overwriting an earlier one:
 // level[j] = 10 log10(|X|^2 + 1e-16), phase[j] in degrees after the delay of 4B frames is
-// taken out. Level points no bin reaches stay -160 and are then filled (FillLevelGaps);
+// taken out. Level points no bin reaches stay -160 and are then filled (FillIrLevelGaps);
 // phase points no bin reaches keep their value. work holds at least 16B + 2 floats.
 constexpr float Ir_No_Level = -160.0f;
 void AnalyseDriverConvolution(const float* convolution, int blockFrames, float sampleRate,
@@ -89,7 +89,7 @@ void AnalyseDriverConvolution(const float* convolution, int blockFrames, float s
 
 // Straight lines through the known points of a level curve (those above -160); points before
 // the first known one ramp from the value at 0, points after the last keep -160.
-void FillLevelGaps(float* values, int count);
+void FillIrLevelGaps(float* values, int count);
 
 // Samples of the measured-response view: 16B at 44,100 and 48,000 Hz, 8B at 96,000 Hz.
 int MeasuredSampleCount(int blockFrames, int sxSampling);

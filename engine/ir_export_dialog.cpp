@@ -181,8 +181,8 @@ void AnalyseTaps(const float* taps, int levelCurve, int phaseCurve) {
     std::memset(Kernel_Shift_Buffer, 0, sizeof(float) * 536000);
     TransformIrTaps(taps, 16 * b, analysis.points, Kernel_Shift_Buffer, FftArrays{Fft_Ip_Work, Fft_W_Table});
     PlaceIrSpectrum(Kernel_Shift_Buffer, analysis, Ir_Curve_Store[levelCurve], Ir_Curve_Store[phaseCurve]);
-    FillLevelGaps(Ir_Curve_Store[levelCurve], Log_Grid_Points);
-    FillPhaseGaps(Ir_Curve_Store[phaseCurve], Log_Grid_Points);
+    FillIrLevelGaps(Ir_Curve_Store[levelCurve], Log_Grid_Points);
+    FillIrPhaseGaps(Ir_Curve_Store[phaseCurve], Log_Grid_Points);
 }
 
 void SetCurveValues(int curve, float value) {

@@ -93,7 +93,7 @@ void PlaceIrSpectrumBinByBin(const float* spectrum, const Ir_Analysis& analysis,
     }
 }
 
-void FillPhaseGaps(float* values, int count) {
+void FillIrPhaseGaps(float* values, int count) {
     int p = 0, steps = 0;
     float u = 0.0f;
     for (int i = 0; i < count; ++i) {

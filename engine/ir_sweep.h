@@ -47,7 +47,7 @@ void PlaceIrSpectrumBinByBin(const float* spectrum, const Ir_Analysis& analysis,
 // Phase points of 0 are unknown: the points between two known ones are spread over the steps
 // between them (a gap of s unknown points divides by s); before the first known point they
 // ramp from 0, after the last they stay 0.
-void FillPhaseGaps(float* values, int count);
+void FillIrPhaseGaps(float* values, int count);
 
 // A curve record's drawing fields: visible, colour, pen width and style.
 void SetIrCurveLook(float* record, int red, int green, int blue, int width, int style);

@@ -297,11 +297,3 @@ void PaintWholeClient(HWND window, int (*draw)(HDC dc)) {
     if (dc) draw(dc);
     EndPaint(window, &paint);
 }
-
-void PaintWholeClient(HWND window, int (*draw)(HDC dc)) {
-    InvalidateRect(window, nullptr, TRUE);
-    PAINTSTRUCT paint;
-    const HDC dc = BeginPaint(window, &paint);
-    if (dc) draw(dc);
-    EndPaint(window, &paint);
-}

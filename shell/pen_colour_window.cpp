@@ -123,7 +123,9 @@ int PenColourControlHandler(HDC dc, WPARAM wparam, LPARAM lparam) {
 LRESULT CALLBACK PenColourWndProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
     case WM_ERASEBKGND: EraseToButtonFace(window, reinterpret_cast<HDC>(wparam), true); return 1;
-    case WM_PAINT: return PaintWholeClient(window, PaintPenColours);
+    case WM_PAINT:
+        PaintWholeClient(window, PaintPenColours);
+        return 0;
     case WM_COMMAND:
         if (HandledId(LOWORD(wparam))) HandleWithWindowDc(window, PenColourControlHandler, wparam, lparam);
         return 0;

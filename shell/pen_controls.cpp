@@ -98,15 +98,6 @@ void FinishPenMessage(HDC dc, const Pen_Editor_Controls& controls, const Pen_Edi
     PaintEditPenValues(dc, layout);
 }
 
-LRESULT PaintWholeClient(HWND window, int (*paint)(HDC dc)) {
-    InvalidateRect(window, nullptr, TRUE);
-    PAINTSTRUCT paintInfo;
-    const HDC dc = BeginPaint(window, &paintInfo);
-    if (dc) paint(dc);
-    EndPaint(window, &paintInfo);
-    return 0;
-}
-
 LRESULT HandleWithWindowDc(HWND window, int (*handler)(HDC dc, WPARAM wparam, LPARAM lparam), WPARAM wparam,
                            LPARAM lparam) {
     const HDC dc = GetDC(window);

@@ -45,9 +45,6 @@ void PaintEditPenValues(HDC dc, const Pen_Editor_Layout& layout);
 void FinishPenMessage(HDC dc, const Pen_Editor_Controls& controls, const Pen_Editor_Layout& layout, WPARAM wparam,
                       LPARAM lparam);
 
-// A paint that draws the whole client area: all of it is invalidated (with the background
-// erased), then `paint` draws on the paint's context.
-LRESULT PaintWholeClient(HWND window, int (*paint)(HDC dc));
 // A control or scroll message handed to `handler` with a device context of the window.
 LRESULT HandleWithWindowDc(HWND window, int (*handler)(HDC dc, WPARAM wparam, LPARAM lparam), WPARAM wparam,
                            LPARAM lparam);

@@ -203,7 +203,9 @@ LRESULT CALLBACK PreferencesWndProc(HWND window, UINT message, WPARAM wparam, LP
         SetWindowTextA(window, Preferences_Title);
         KeepPlacementOnSize(window, Preferences_Slot, Minimised_Size::Stored);
         break;
-    case WM_PAINT: return PaintWholeClient(window, PaintPreferences);
+    case WM_PAINT:
+        PaintWholeClient(window, PaintPreferences);
+        return 0;
     case WM_ERASEBKGND: {
         EraseToButtonFace(window, reinterpret_cast<HDC>(wparam), false);
         return 1;

@@ -305,7 +305,7 @@ TEST(IrDesign, LevelGapsRampBetweenKnownPoints) {
     };
     for (const Case& c : cases) {
         std::vector<float> v = c.in;
-        FillLevelGaps(v.data(), int(v.size()));
+        FillIrLevelGaps(v.data(), int(v.size()));
         for (size_t i = 0; i < v.size(); ++i) {
             if (std::isnan(c.out[i])) {
                 EXPECT_TRUE(std::isnan(v[i])) << i;

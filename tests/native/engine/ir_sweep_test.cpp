@@ -120,8 +120,8 @@ TEST(IrSweep, AnAnalysedImpulseIsFlatWithTheBulkDelayTakenOut) {
     const Ir_Analysis analysis{points, 48000.0f, IrBulkDelay(1, 0, b, 48000.0f), grid.data()};
     std::vector<float> level(Log_Grid_Points, -160.0f), phase(Log_Grid_Points, 0.0f);
     PlaceIrSpectrum(work.data(), analysis, level.data(), phase.data());
-    FillLevelGaps(level.data(), Log_Grid_Points);
-    FillPhaseGaps(phase.data(), Log_Grid_Points);
+    FillIrLevelGaps(level.data(), Log_Grid_Points);
+    FillIrPhaseGaps(phase.data(), Log_Grid_Points);
     for (int i = 0; i < Log_Grid_Points; ++i) {
         if (grid[i] < 23000.0f) {
             ASSERT_NEAR(level[i], 20 * std::log10(0.5), 1e-3) << i;
@@ -142,7 +142,7 @@ TEST(IrSweep, PhaseGapsSpreadOverTheUnknownSteps) {
     };
     for (const Case& c : cases) {
         std::vector<float> v = c.in;
-        FillPhaseGaps(v.data(), int(v.size()));
+        FillIrPhaseGaps(v.data(), int(v.size()));
         for (size_t i = 0; i < v.size(); ++i) EXPECT_NEAR(v[i], c.out[i], 1e-5) << i;
     }
 }
