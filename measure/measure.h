@@ -45,8 +45,18 @@ extern uint8_t* Mls_Saved_Buffer;
 // threads write them before they clear their busy flags, the UI reads them after.
 extern uint32_t Capture_Start_Tick;
 extern uint32_t Render_Start_Tick;
+extern uint64_t Capture_Counter;   // the whole counter values of the same moments
+extern uint64_t Render_Counter;
 extern float Ms_Per_Tick;     // 1000 / counter frequency, fetched when a measuring window opens
 extern int Thread_Lag_Ms;     // the last loop lag
+
+// The impulse view, shared by the impulse-response window and the MLS page: its first
+// sample (0..50,000) and the marker (an index into the impulse arrays, also where the page
+// starts the measurement window).
+extern int Impulse_View_Offset;
+extern int Impulse_Marker_Bin;
+// 1 once the MLS page has started a measurement; never cleared.
+extern int Mls_Run_Done;
 
 // First-pass peak positions of the last deconvolution.
 extern int Ref_Peak_Index;

@@ -7,6 +7,7 @@
 #include "driverdata/driverdata.h"
 #include "engine/real_transform.h"
 #include "engine/worker_handover.h"
+#include "measure/mls_windows.h"
 #include "network/network.h"
 #include "network/network_outputs.h"
 #include "network/pane_store.h"
@@ -58,8 +59,8 @@ const Class_Entry Window_Classes[] = {
     {"Diffraction_Child", DefMDIChildProcA, Background::Child, 2},
     {"PenColour_Child", DefMDIChildProcA, Background::Button_Face, 2},
     {"Preferences_Child", DefMDIChildProcA, Background::Child, 2},
-    {"MLS_SPL_Child", DefMDIChildProcA, Background::Child, 2},
-    {"MLS_IMP_Child", DefMDIChildProcA, Background::Child, 2},
+    {"MLS_SPL_Child", MlsSplWndProc, Background::Child, 2},
+    {"MLS_IMP_Child", MlsImpWndProc, Background::Child, 2},
     {"szChild_IR", DefMDIChildProcA, Background::Child, 2},
     {"szChild_IR_SPL", DefMDIChildProcA, Background::Child, 2},
 };
