@@ -7,6 +7,7 @@ list(APPEND SORVANTI_PURE_SOURCES
     ${CMAKE_SOURCE_DIR}/measure/globals.cpp
     ${CMAKE_SOURCE_DIR}/measure/mls_store.cpp
     ${CMAKE_SOURCE_DIR}/measure/impulse_plot.cpp
+    ${CMAKE_SOURCE_DIR}/measure/mls_files.cpp
 )
 list(APPEND SORVANTI_WIN32_SOURCES
     ${CMAKE_SOURCE_DIR}/measure/measurement_run.cpp
