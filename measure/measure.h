@@ -36,10 +36,12 @@ extern int Mls_Order;
 // The title line of the last generated sequence.
 extern char Mls_Sequence_Title[Mls_Title_Chars];
 
-// The capture (3,162,000 bytes) and the copy a measurement file keeps. The MLS page and the
-// room equaliser allocate them when they open; null while neither is open.
+// The capture (3,162,000 bytes) and the copy a measurement file keeps; shared by the MLS
+// page and the room equaliser. Null until first needed, then kept until the program ends.
 extern uint8_t* Mls_Capture_Buffer;
 extern uint8_t* Mls_Saved_Buffer;
+// Allocates each missing capture buffer, zero-filled; false when one could not be made.
+bool EnsureMlsCaptureBuffers();
 
 // Low 32 bits of the performance counter at each measurement thread's first packet. The
 // threads write them before they clear their busy flags, the UI reads them after.
@@ -98,6 +100,9 @@ void ConvertMlsCapture(Mls_User user);
 // (room equaliser: the curves of `roomEqLocation`, 0..5). Sets Thread_Lag_Ms and both peak
 // indices; true when both peaks are non-zero.
 bool DeconvolveMlsCapture(Mls_User user, int roomEqLocation = 0);
+// Display curves 20 and 21 of the MLS page from the first 2000 samples of Ref_Impulse and
+// Meas_Impulse, shown, with the pens "MLS Ref" and "MLS In" (what a deconvolution leaves).
+void KeepMlsDisplayCurves();
 // Main_Impulse_Window and Meas_Impulse_Window from Mls_Window_Type and
 // Mls_Window_Width_Text for Mls_Order. Returns 0.
 int BuildImpulseWindows();

@@ -13,6 +13,7 @@
 #include "measure/impulse_plot.h"
 #include "measure/impulse_windows.h"
 #include "measure/measure.h"
+#include "measure/mls_acquire_page.h"
 #include "platform/dimensions.h"
 #include "player/wasapi_format.h"
 #include "shell/client_area.h"
@@ -32,7 +33,7 @@ int Mls_Spl_Size[2];
 
 // The page issues fill in their procedures.
 const Mls_Page_Entry Mls_Control_Pages[2] = {
-    {"TAB_MLS_Acquire", nullptr},
+    {"TAB_MLS_Acquire", MlsAcquireDlgProc},
     {"TAB_MLS_Process", nullptr},
 };
 const Mls_Page_Entry Mls_Spl_Pages[4] = {

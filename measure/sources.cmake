@@ -12,4 +12,6 @@ list(APPEND SORVANTI_PURE_SOURCES
 list(APPEND SORVANTI_WIN32_SOURCES
     ${CMAKE_SOURCE_DIR}/measure/measurement_run.cpp
     ${CMAKE_SOURCE_DIR}/measure/mls_windows.cpp
+    ${CMAKE_SOURCE_DIR}/measure/mls_acquire_page.cpp
+    ${CMAKE_SOURCE_DIR}/measure/measurement_files.cpp
 )
