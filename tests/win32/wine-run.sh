@@ -5,7 +5,9 @@
 # another's. A crash fails the program instead of opening a debugger.
 set -u
 source "$(cd "$(dirname "$0")/../.." && pwd)/scripts/common.sh"
-limit="${SORVANTI_WINE_TIMEOUT:-300}"
+# Under ctest's own limit of 600 s, so that the clean-up below still runs. A loaded machine
+# (several builds beside the tests) stretches the longest programs past five minutes.
+limit="${SORVANTI_WINE_TIMEOUT:-540}"
 exe=$(realpath "$1"); shift
 
 copy=""
@@ -32,6 +34,9 @@ rm -f "$copy/wineserver"
 for reg in "$WINEPREFIX"/*.reg; do
     cp --remove-destination "$reg" "$copy/$(basename "$reg")" || exit 1
 done
+# Xvfb has no window manager: a managed Wine window would wait in vain for one to confirm
+# each change of state, about two seconds at the end of every modal dialog.
+printf '\n[Software\\\\Wine\\\\X11 Driver] 0\n"Managed"="N"\n' >>"$copy/user.reg" || exit 1
 export WINEPREFIX="$copy"
 
 # Wine's own service processes start here, with their output on /dev/null: started by the
