@@ -12,7 +12,6 @@ float* Room_Eq_Measurement;
 uint8_t* Resample_Work;
 float* Ref_Impulse;
 float* Meas_Impulse;
-int Impulse_Marker_Bin = 50;
 int32_t* Mls_Input_Tags;
 int32_t* Mls_Output_Tags;
 float* Hadamard_Work;
@@ -32,8 +31,14 @@ uint8_t* Mls_Saved_Buffer;
 
 uint32_t Capture_Start_Tick;
 uint32_t Render_Start_Tick;
+uint64_t Capture_Counter;
+uint64_t Render_Counter;
 float Ms_Per_Tick;
 int Thread_Lag_Ms;
+
+int Impulse_View_Offset;
+int Impulse_Marker_Bin = 50;
+int Mls_Run_Done;
 
 int Ref_Peak_Index;
 int Meas_Peak_Index;

@@ -36,20 +36,29 @@ extern int Mls_Order;
 // The title line of the last generated sequence.
 extern char Mls_Sequence_Title[Mls_Title_Chars];
 
-// The capture (3,162,000 bytes) and the copy a measurement file keeps. The MLS page and the
-// room equaliser allocate them when they open; null while neither is open.
+// The capture (3,162,000 bytes) and the copy a measurement file keeps; shared by the MLS
+// page and the room equaliser. Null until first needed, then kept until the program ends.
 extern uint8_t* Mls_Capture_Buffer;
 extern uint8_t* Mls_Saved_Buffer;
+// Allocates each missing capture buffer, zero-filled; false when one could not be made.
+bool EnsureMlsCaptureBuffers();
 
 // Low 32 bits of the performance counter at each measurement thread's first packet. The
 // threads write them before they clear their busy flags, the UI reads them after.
 extern uint32_t Capture_Start_Tick;
 extern uint32_t Render_Start_Tick;
+extern uint64_t Capture_Counter;   // the whole counter values of the same moments
+extern uint64_t Render_Counter;
 extern float Ms_Per_Tick;     // 1000 / counter frequency, fetched when a measuring window opens
 extern int Thread_Lag_Ms;     // the last loop lag
 
-// First sample of Meas_Impulse that the impulse-response window's measured view shows.
+// The impulse view, shared by the impulse-response window and the MLS page: its first
+// sample (0..50,000) and the marker (an index into the impulse arrays, also where the page
+// starts the measurement window).
+extern int Impulse_View_Offset;
 extern int Impulse_Marker_Bin;
+// 1 once the MLS page has started a measurement; never cleared.
+extern int Mls_Run_Done;
 
 // First-pass peak positions of the last deconvolution.
 extern int Ref_Peak_Index;
@@ -91,6 +100,9 @@ void ConvertMlsCapture(Mls_User user);
 // (room equaliser: the curves of `roomEqLocation`, 0..5). Sets Thread_Lag_Ms and both peak
 // indices; true when both peaks are non-zero.
 bool DeconvolveMlsCapture(Mls_User user, int roomEqLocation = 0);
+// Display curves 20 and 21 of the MLS page from the first 2000 samples of Ref_Impulse and
+// Meas_Impulse, shown, with the pens "MLS Ref" and "MLS In" (what a deconvolution leaves).
+void KeepMlsDisplayCurves();
 // Main_Impulse_Window and Meas_Impulse_Window from Mls_Window_Type and
 // Mls_Window_Width_Text for Mls_Order. Returns 0.
 int BuildImpulseWindows();

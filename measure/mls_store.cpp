@@ -2,6 +2,7 @@
 // deconvolution and the analysis windows bound to the working store and the preferences.
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "engine/engine.h"
 #include "measure/impulse_windows.h"
@@ -170,6 +171,19 @@ bool DeconvolveMlsCapture(Mls_User user, int roomEqLocation) {
     Ref_Peak_Index = result.refPeak;
     Meas_Peak_Index = result.measPeak;
     return result.refPeak != 0 && result.measPeak != 0;
+}
+
+void KeepMlsDisplayCurves() {
+    if (!Mls_Curve_Buffers) return;
+    Run run{Mls_User::Page, VariantOf(Mls_User::Page), Mls_Curve_Buffers[20], Mls_Curve_Buffers[21]};
+    KeepReference(&run, Ref_Impulse);
+    KeepMicrophone(&run, Meas_Impulse);
+}
+
+bool EnsureMlsCaptureBuffers() {
+    for (uint8_t** buffer : {&Mls_Capture_Buffer, &Mls_Saved_Buffer})
+        if (!*buffer) *buffer = new (std::nothrow) uint8_t[Mls_Capture_Bytes]();
+    return Mls_Capture_Buffer && Mls_Saved_Buffer;
 }
 
 int BuildImpulseWindows() {

@@ -6,6 +6,12 @@ list(APPEND SORVANTI_PURE_SOURCES
     ${CMAKE_SOURCE_DIR}/measure/impulse_windows.cpp
     ${CMAKE_SOURCE_DIR}/measure/globals.cpp
     ${CMAKE_SOURCE_DIR}/measure/mls_store.cpp
+    ${CMAKE_SOURCE_DIR}/measure/impulse_plot.cpp
+    ${CMAKE_SOURCE_DIR}/measure/mls_files.cpp
 )
 list(APPEND SORVANTI_WIN32_SOURCES
+    ${CMAKE_SOURCE_DIR}/measure/measurement_run.cpp
+    ${CMAKE_SOURCE_DIR}/measure/mls_windows.cpp
+    ${CMAKE_SOURCE_DIR}/measure/mls_acquire_page.cpp
+    ${CMAKE_SOURCE_DIR}/measure/measurement_files.cpp
 )

@@ -220,6 +220,7 @@ void ShowErrorTitle(const Wasapi_Stream& s) {
 DWORD RunWasapiStream(const Wasapi_Stream_Options& options, Stream_Loop loop, void* context) {
     if (options.partnerReady &&
         WaitForSingleObject(options.partnerReady, options.partnerWaitMs) != WAIT_OBJECT_0) {
+        if (options.finalStatus) *options.finalStatus = HRESULT_FROM_WIN32(ERROR_TIMEOUT);
         if (options.runFlag) options.runFlag->store(0);
         return options.partnerExitCode;
     }
@@ -238,6 +239,7 @@ DWORD RunWasapiStream(const Wasapi_Stream_Options& options, Stream_Loop loop, vo
         loop(s, context);
 
     ReleaseStream(s);
+    if (options.finalStatus) *options.finalStatus = s.status;
     if (options.runFlag) options.runFlag->store(0);
     ShowErrorTitle(s);
     return options.exitCode;

@@ -58,6 +58,7 @@ struct Wasapi_Stream_Options {
 
     // The end.
     std::atomic<int>* runFlag = nullptr;      // cleared at every end, before the title is set
+    HRESULT* finalStatus = nullptr;           // the status at the end, written before runFlag clears
     HWND errorWindows[3] = {};                // each given the title when the status is negative
     const char* errorTitle = nullptr;
     DWORD exitCode = 0;

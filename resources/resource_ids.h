@@ -255,6 +255,48 @@
 #define IDC_IMPORT_COLUMN_4       7055
 #define IDC_IMPORT_COLUMN_5       7056
 #define IDC_IMPORT_COLUMN_COUNT   7057
+// The "MLS" page of the MLS Measurements Control dialog (TAB_MLS_ACQUIRE).
+#define IDC_MLS_OUTPUT_TEXT       30
+#define IDC_MLS_LENGTH_TEXT       71
+#define IDC_MLS_PEN_COLOURS       310
+#define IDC_MLS_PRINT             1825
+#define IDC_MLS_EFFICIENCY        5030
+#define IDC_MLS_WAV_CH1           6530
+#define IDC_MLS_WAV_CH2           6531
+#define IDC_MLS_TEMPLATE          6532
+#define IDC_MLS_CREATE_CAL        7002
+#define IDC_MLS_EXPORT_CAL        7003
+#define IDC_MLS_FROM_48K          7031
+#define IDC_MLS_LINEAR_INTERP     7033
+#define IDC_MLS_DECIMATE          7034
+#define IDC_MLS_RUN               10102
+#define IDC_MLS_RATE              10120
+#define IDC_MLS_LEVEL             10125
+#define IDC_MLS_METER             10128
+#define IDC_MLS_CLEAR_SPL         10137
+#define IDC_MLS_RESET_CAL         10138
+#define IDC_MLS_PULSE_DELAY       10147
+#define IDC_MLS_WINDOW_TYPE       10148
+#define IDC_MLS_WINDOW_WIDTH      10149
+#define IDC_MLS_CALCULATE_SPL     10151
+#define IDC_MLS_SPL_SMOOTHING     10158
+#define IDC_MLS_IMPORT_MIKE       10163
+#define IDC_MLS_ADD_DB            10170
+#define IDC_MLS_DELAY_READ        10188
+#define IDC_MLS_DELAY_READ_TEXT   10189
+#define IDC_MLS_SHOW_PHASE        10192
+#define IDC_MLS_SHOW_WINDOW       10193
+#define IDC_MLS_SAVE_IR           10196
+#define IDC_MLS_MIKE_USE          10198
+#define IDC_MLS_USE_SAVED         10199
+#define IDC_MLS_ZOOM              10221
+#define IDC_MLS_PREAMP_USE        10223
+#define IDC_MLS_IMPORT_PREAMP     10224
+#define IDC_MLS_SHOW_CAL          10225
+#define IDC_MLS_PRE_EMPHASIS      10228
+#define IDC_MLS_BOTH_CHANNELS     10229
+#define IDC_MLS_WINDOW_TIME       10230
+#define IDC_MLS_CPLX_SMOOTHING    10240
 
 #ifndef RC_INVOKED
 // Controls that code addresses by id and no template of the script names yet.

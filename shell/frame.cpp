@@ -10,6 +10,7 @@
 #include "engine/ir_windows.h"
 #include "engine/real_transform.h"
 #include "engine/worker_handover.h"
+#include "measure/mls_windows.h"
 #include "network/network.h"
 #include "network/network_outputs.h"
 #include "network/pane_store.h"
@@ -64,8 +65,8 @@ const Class_Entry Window_Classes[] = {
     {"Diffraction_Child", DiffractionWndProc, Background::Child, 2},
     {"PenColour_Child", PenColourWndProc, Background::Button_Face, 2},
     {"Preferences_Child", PreferencesWndProc, Background::Child, 2},
-    {"MLS_SPL_Child", DefMDIChildProcA, Background::Child, 2},
-    {"MLS_IMP_Child", DefMDIChildProcA, Background::Child, 2},
+    {"MLS_SPL_Child", MlsSplWndProc, Background::Child, 2},
+    {"MLS_IMP_Child", MlsImpWndProc, Background::Child, 2},
     {"szChild_IR", IrWndProc, Background::Child, 2},
     {"szChild_IR_SPL", IrSplWndProc, Background::Child, 2},
 };

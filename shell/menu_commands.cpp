@@ -17,6 +17,7 @@
 #include "network/pane_store.h"
 #include "engine/ir_export_dialog.h"
 #include "engine/ir_windows.h"
+#include "measure/mls_windows.h"
 #include "network/plot_window.h"
 #include "platform/message_box.h"
 #include "player/system_design_dialog.h"
@@ -51,7 +52,7 @@ const Dialog_Entry Dialogs[] = {
     {"Play_List", nullptr, &Playlist_Dialog, 22, 960, 459},
     {"TransferFunction", HbtEditorDlgProc, &Hbt_Dialog, 1, 600, 242},
     {"DiffractionCalculator", DiffractionCalculatorDlgProc, &Diffraction_Dialog, 5, 615, 510},
-    {"TAB_MLS_Control", nullptr, &Mls_Control_Dialog, 35, 300, 770},
+    {"TAB_MLS_Control", MlsControlDlgProc, &Mls_Control_Dialog, 35, 300, 770},
 };
 
 // Destroying a modeless dialog clears its handle at once.

@@ -68,6 +68,7 @@ struct Virtual_Sound_Card::State {
     std::function<double(int, int64_t)> captureSignal;  // (capture channel, capture frame)
     bool stalled[2] = {false, false};  // [eRender, eCapture]
     int startDelay[2] = {0, 0};
+    bool pairStart = false;  // a started stream waits for one of the other flow
     int64_t recordingLimit = 16 * 1024 * 1024;
     bool reserveRecording = false;  // a limit was set: new render streams reserve it whole
 
@@ -324,6 +325,12 @@ public:
         const int64_t startFrame = state_->NowFrame() + int64_t{state_->startDelay[FlowIndex(flow_)]} * period_;
         nextTick_ = startFrame + period_;
         started_ = true;
+        Card_Client* partner = nullptr;
+        if (state_->pairStart) {
+            for (Card_Client* c : state_->clients)
+                if (c != this && c->held_ && c->flow_ != flow_) partner = c;
+            held_ = partner == nullptr;
+        }
         ticks_ = 0;
         eventPending_ = false;
         awaiting_ = flow_ == eRender && QueuedFrames() < period_;  // it may write before its first tick
@@ -349,6 +356,7 @@ public:
             captureRecord_->firstFrame = startFrame;
             state_->captured.push_back(captureRecord_);
         }
+        if (partner) partner->ReleaseHeldStart(startFrame);
         state_->wake.notify_all();
         return S_OK;
     }
@@ -359,6 +367,7 @@ public:
         if (!initialized_) return AUDCLNT_E_NOT_INITIALIZED;
         if (!started_) return S_FALSE;
         started_ = false;
+        held_ = false;
         state_->wake.notify_all();
         return S_OK;
     }
@@ -395,10 +404,17 @@ public:
     HRESULT RenderReleaseBuffer(UINT32 frames, DWORD flags);
 
     // The clock, with the card's lock held.
-    bool Started() const { return started_; }
+    // A stream held for its partner is not started as far as the clock is concerned.
+    bool Started() const { return started_ && !held_; }
+    void ReleaseHeldStart(int64_t startFrame) {
+        held_ = false;
+        nextTick_ = startFrame + period_;
+        awaitingSince_ = Clock::now();
+        if (captureRecord_) captureRecord_->firstFrame = startFrame;
+    }
     EDataFlow Flow() const { return flow_; }
     int64_t NextTick() const { return nextTick_; }
-    bool Ticking() const { return started_ && !state_->stalled[FlowIndex(flow_)]; }
+    bool Ticking() const { return Started() && !state_->stalled[FlowIndex(flow_)]; }
     bool Awaiting() const { return awaiting_; }
     Clock::time_point AwaitingSince() const { return awaitingSince_; }
     void Tick(int64_t frame);
@@ -421,6 +437,7 @@ private:
     bool initialized_ = false;
     bool eventDriven_ = false;
     bool started_ = false;
+    bool held_ = false;          // started, waiting for a stream of the other flow (pair start)
     int channels_ = 0;
     int bits_ = 0;
     int blockAlign_ = 0;
@@ -1081,6 +1098,11 @@ void Virtual_Sound_Card::StallEvents(EDataFlow flow, bool stalled) {
 void Virtual_Sound_Card::DelayStart(EDataFlow flow, int periods) {
     std::lock_guard<std::mutex> hold(state_->lock);
     state_->startDelay[FlowIndex(flow)] = periods;
+}
+
+void Virtual_Sound_Card::StartPairsTogether(bool together) {
+    std::lock_guard<std::mutex> hold(state_->lock);
+    state_->pairStart = together;
 }
 
 void Virtual_Sound_Card::SetRecordingLimit(int64_t samples) {

@@ -152,6 +152,11 @@ public:
     void StallEvents(EDataFlow flow, bool stalled);
     // Streams of `flow` started from now on begin ticking `periods` periods after Start.
     void DelayStart(EDataFlow flow, int periods);
+    // A capture and a render stream start on one tick: the first of them to call Start is
+    // held (no ticks, no data) until a stream of the other flow starts, and both then begin
+    // at the same card frame. Render frame 0 thus sounds one period after capture frame 0,
+    // whatever the threads' timing. Start the pair's streams with this set.
+    void StartPairsTogether(bool together);
     // Render samples kept per stream (default 16M samples); later ones are dropped. Once set,
     // each render stream reserves the whole limit when it starts.
     void SetRecordingLimit(int64_t samples);

@@ -1,0 +1,321 @@
+// Measurement runs on the virtual sound card: both thread pairs play the MLS signal and
+// record its loop-back packet for packet, and every way a run fails ends with both busy
+// flags clear, the run's handles closed and a failed outcome.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "measure/measure.h"
+#include "measure/measurement_run.h"
+#include "measure/mls_sequence.h"
+#include "measure/mls_signal.h"
+#include "platform/message_box.h"
+#include "player/player.h"
+#include "shell/preferences.h"
+#include "shell/shell.h"
+#include "support/virtual_sound_card.h"
+
+namespace {
+
+const wchar_t* const Capture_Id = L"{mls-capture}";
+const wchar_t* const Render_Id = L"{mls-render}";
+const char* const Window_Title = "Measurement Test";
+const int Packet = 1024;
+const int Ref_Latency = 100;
+const int In_Latency = 260;
+
+// The plain MLS signal of order 18 at full level, written the way the page writes it.
+void WritePlainSignal(uint8_t* playback, int bits24, int rateHz) {
+    std::vector<uint32_t> bits(Mls_Tag_Ints);
+    std::vector<int32_t> in(Mls_Tag_Ints), out(Mls_Tag_Ints);
+    char title[Mls_Title_Chars];
+    ASSERT_TRUE(BuildMlsSequence(18, bits.data(), in.data(), out.data(), title, sizeof title));
+    const Mls_Signal_Settings settings{18, 0, Mls_Max_Level, 0.0f, 1, bits24, rateHz};
+    Mls_Signal_Arrays arrays{};
+    arrays.playback = playback;
+    arrays.bits = bits.data();
+    arrays.inputTags = in.data();
+    arrays.outputTags = out.data();
+    ASSERT_TRUE(WriteMlsSignal(settings, arrays));
+}
+
+int32_t Slot(const std::vector<uint8_t>& buffer, int64_t slot, int bits24) {
+    if (bits24) {
+        int32_t v;
+        std::memcpy(&v, buffer.data() + 4 * slot, 4);
+        return v;
+    }
+    int16_t v;
+    std::memcpy(&v, buffer.data() + 2 * slot, 2);
+    return v;
+}
+
+// The creation seam: the system's calls, kept copies of the thread handles (so that the test
+// can read their exit codes after the run closed its own), and failures on request.
+struct Creation_Log {
+    int eventCalls = 0;
+    int threadCalls = 0;
+    int failEvent = -1;    // the call (0-based) that fails
+    int failThread = -1;
+    std::vector<HANDLE> threads;
+};
+Creation_Log g_log;
+
+HANDLE LoggedEvent() {
+    if (g_log.eventCalls++ == g_log.failEvent) return nullptr;
+    return CreateEventA(nullptr, FALSE, FALSE, nullptr);
+}
+
+HANDLE LoggedThread(LPTHREAD_START_ROUTINE entry, LPVOID parameter) {
+    if (g_log.threadCalls++ == g_log.failThread) return nullptr;
+    HANDLE thread = CreateThread(nullptr, 0, entry, parameter, 0, nullptr);
+    HANDLE copy = nullptr;
+    DuplicateHandle(GetCurrentProcess(), thread, GetCurrentProcess(), &copy, 0, FALSE, DUPLICATE_SAME_ACCESS);
+    g_log.threads.push_back(copy);
+    return thread;
+}
+
+const Measurement_Run_Calls Logged_Calls = {LoggedEvent, LoggedThread};
+
+class MeasurementRun : public testing::Test {
+protected:
+    void SetUp() override {
+        card.AddEndpoint(eCapture, Capture_Id, L"Line In (Virtual)", DEVICE_STATE_ACTIVE, 2);
+        card.AddEndpoint(eRender, Render_Id, L"Outputs (Virtual)", DEVICE_STATE_ACTIVE, 2);
+        card.SetFastMode(true);
+        card.StartPairsTogether(true);
+        card.Install();
+        StorePreferredEndpointId(Stream_Capture, Capture_Id);
+        StorePreferredEndpointId(Stream_Render, Render_Id);
+        static HWND shared = CreateAudioTestWindow(Window_Title);
+        window = shared;
+        SetWindowTextA(window, Window_Title);
+        InvalidateRect(window, nullptr, TRUE);
+        UpdateWindow(window);
+        Frame_Window = window;
+        Mls_Impulse_Window = window;
+        Room_Eq_Impulse_Pane = window;
+        capture.assign(Mls_Capture_Bytes, 0xA5);
+        playback.assign(Mls_Playback_Bytes, 0);
+        Mls_Capture_Buffer = capture.data();
+        Mls_Playback_Buffer = playback.data();
+        Wasapi_Debug_Mode = 0;
+        Engine_Running = 0;
+        Render_Running = 0;
+        g_log = Creation_Log{};
+        SetMeasurementRunCalls(&Logged_Calls);
+        InstallMessageBoxRecorder(Sx_Id_Ok);
+        ClearRecordedMessageBoxes();
+    }
+    void TearDown() override {
+        SetMeasurementRunCalls(nullptr);
+        for (HANDLE t : g_log.threads) CloseHandle(t);
+        ClearPreferredEndpointIds();
+        Mls_Capture_Buffer = nullptr;
+        Mls_Playback_Buffer = nullptr;
+        Frame_Window = nullptr;
+        Mls_Impulse_Window = nullptr;
+        Room_Eq_Impulse_Pane = nullptr;
+    }
+
+    // Joins the threads of the run (pumping, as they may set titles) and returns their codes.
+    std::vector<DWORD> JoinRunThreads() {
+        std::vector<DWORD> codes;
+        for (HANDLE t : g_log.threads) codes.push_back(JoinThreadPumping(t));
+        return codes;
+    }
+
+    void ExpectRunClosed(Mls_User user) {
+        EXPECT_EQ(Engine_Running.load(), 0);
+        EXPECT_EQ(Render_Running.load(), 0);
+        if (user == Mls_User::Page) {
+            EXPECT_EQ(Mls_Capture_Ready_Event, nullptr);
+            EXPECT_EQ(Mls_Render_Started_Event, nullptr);
+        } else {
+            EXPECT_EQ(Room_Eq_Capture_Ready_Event, nullptr);
+            EXPECT_EQ(Room_Eq_Render_Started_Event, nullptr);
+        }
+    }
+
+    // Whether anything but white was drawn in a rectangle of the test window.
+    bool Drawn(int x0, int y0, int x1, int y1) {
+        HDC dc = GetDC(window);
+        bool any = false;
+        for (int y = y0; y < y1 && !any; ++y)
+            for (int x = x0; x < x1 && !any; ++x) any = GetPixel(dc, x, y) == RGB(0, 0, 0);
+        ReleaseDC(window, dc);
+        return any;
+    }
+
+    Virtual_Sound_Card card;
+    HWND window = nullptr;
+    std::vector<uint8_t> capture, playback;
+};
+
+struct Pair_Case {
+    const char* name;
+    Mls_User user;
+    int bits24;
+    int rateIndex;
+};
+
+TEST_F(MeasurementRun, PlaysTheSignalAndRecordsItsLoopBackPacketForPacket) {
+    const Pair_Case cases[] = {
+        {"MLS 16-bit 48 kHz", Mls_User::Page, 0, 1},
+        {"MLS 24-bit 96 kHz", Mls_User::Page, 1, 2},
+        {"room EQ 24-bit 48 kHz", Mls_User::Room_Eq, 1, 1},
+        {"room EQ 16-bit 96 kHz", Mls_User::Room_Eq, 0, 2},
+    };
+    for (const Pair_Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        card.ClearLoopback();
+        card.AddLoopback(0, 0, {1.0}, Ref_Latency);
+        card.AddLoopback(1, 1, {-1.0}, In_Latency);
+        Mls_Rate_Index = c.rateIndex;
+        Sample_24Bit_Flag = c.bits24;
+        WritePlainSignal(playback.data(), c.bits24, c.rateIndex == 2 ? 96000 : 48000);
+        std::fill(capture.begin(), capture.end(), 0xA5);
+        InvalidateRect(window, nullptr, TRUE);
+        UpdateWindow(window);
+
+        const size_t rendersBefore = card.RenderedStreams().size();
+        const Measurement_Outcome outcome = RunMeasurementPair(c.user, window);
+        ExpectRunClosed(c.user);
+        EXPECT_EQ(JoinRunThreads(), (std::vector<DWORD>{10, 20}));
+        g_log.threads.clear();
+        EXPECT_TRUE(MeasurementCompleted(outcome));
+        EXPECT_EQ(outcome.capturedPackets, 330);
+        EXPECT_EQ(outcome.renderedPackets, 256);
+        EXPECT_EQ(outcome.captureStatus, S_OK);
+        EXPECT_EQ(outcome.renderStatus, S_OK);
+        EXPECT_EQ(RecordedMessageBoxes().size(), 0u);
+        EXPECT_EQ(WindowTitle(window), Window_Title);
+        // "C124 " and "R99 " end the progress texts.
+        EXPECT_TRUE(Drawn(c.user == Mls_User::Page ? 65 : 70, 20, 100, 36));
+        EXPECT_TRUE(Drawn(110, 20, 140, 36));
+
+        const std::vector<Rendered_Stream> rendered = card.RenderedStreams();
+        ASSERT_EQ(rendered.size(), rendersBefore + 1);
+        const Rendered_Stream& played = rendered.back();
+        ASSERT_GE(played.Frames(), 256 * Packet);
+        bool same = true;
+        for (int64_t f = 0; f < 256 * Packet && same; ++f)
+            for (int ch = 0; ch < 2; ++ch) {
+                const int32_t expected = Slot(playback, 2 * f + ch, c.bits24);
+                same = same && played.At(f, ch) == expected;
+            }
+        EXPECT_TRUE(same) << "played differs from Mls_Playback_Buffer";
+
+        // The pair started on one tick: render frame i reaches capture frame P + latency + i.
+        const Captured_Stream taken = card.CapturedStreams().back();
+        EXPECT_EQ(played.firstFrame - taken.firstFrame, Packet);
+        int mismatches = 0;
+        for (int64_t j = 0; j < 330 * Packet; ++j) {
+            const int64_t r = j - Packet - Ref_Latency, m = j - Packet - In_Latency;
+            const int32_t left = r >= 0 && r < 256 * Packet ? Slot(playback, 2 * r, c.bits24) : 0;
+            const int32_t right = m >= 0 && m < 256 * Packet ? -Slot(playback, 2 * m + 1, c.bits24) : 0;
+            mismatches += Slot(capture, 2 * j, c.bits24) != left;
+            mismatches += Slot(capture, 2 * j + 1, c.bits24) != right;
+        }
+        EXPECT_EQ(mismatches, 0);
+        // Nothing beyond the 330 packets is written, and the run cleared them first.
+        const size_t used = static_cast<size_t>(330) * Packet * (c.bits24 ? 8 : 4);
+        EXPECT_EQ(capture[used], 0);
+        EXPECT_EQ(capture.back(), 0);
+    }
+}
+
+// How each failure ends: the titles, the exit codes, and an outcome that is not a measurement.
+TEST_F(MeasurementRun, RenderThatCannotInitializeLeavesTheCaptureToEndQuietly) {
+    card.InjectFault(Card_Call::Initialize, AUDCLNT_E_UNSUPPORTED_FORMAT, eRender);
+    Mls_Rate_Index = 1;
+    Sample_24Bit_Flag = 1;
+    const Measurement_Outcome outcome = RunMeasurementPair(Mls_User::Page, window);
+    ExpectRunClosed(Mls_User::Page);
+    EXPECT_EQ(JoinRunThreads(), (std::vector<DWORD>{10, 20}));
+    EXPECT_EQ(WindowTitle(window), "RENDERING ERROR - RESTART");
+    EXPECT_FALSE(MeasurementCompleted(outcome));
+    EXPECT_EQ(outcome.capturedPackets, 0);
+    EXPECT_EQ(outcome.renderStatus, AUDCLNT_E_UNSUPPORTED_FORMAT);
+    EXPECT_EQ(card.LiveObjects(), 0);
+}
+
+TEST_F(MeasurementRun, CaptureThatRefusesTheFormatLeavesTheRenderWaitingInVain) {
+    card.InjectFault(Card_Call::IsFormatSupported, AUDCLNT_E_UNSUPPORTED_FORMAT, eCapture);
+    Mls_Rate_Index = 0;
+    Sample_24Bit_Flag = 0;
+    const Measurement_Outcome outcome = RunMeasurementPair(Mls_User::Room_Eq, window);
+    ExpectRunClosed(Mls_User::Room_Eq);
+    EXPECT_EQ(JoinRunThreads(), (std::vector<DWORD>{10, 1}));
+    EXPECT_EQ(WindowTitle(window), "CAPTURING ERROR - RESTART");
+    EXPECT_FALSE(MeasurementCompleted(outcome));
+    EXPECT_EQ(outcome.captureStatus, AUDCLNT_E_UNSUPPORTED_FORMAT);
+    EXPECT_EQ(card.LiveObjects(), 0);
+}
+
+TEST_F(MeasurementRun, SilentDeviceEndsBothStreamsWithTheTimeOutStatus) {
+    card.StallEvents(eCapture, true);
+    card.StallEvents(eRender, true);
+    Mls_Rate_Index = 1;
+    Sample_24Bit_Flag = 0;
+    const Measurement_Outcome outcome = RunMeasurementPair(Mls_User::Page, window);
+    ExpectRunClosed(Mls_User::Page);
+    EXPECT_EQ(JoinRunThreads(), (std::vector<DWORD>{10, 20}));
+    EXPECT_EQ(outcome.captureStatus, 1460);
+    EXPECT_EQ(outcome.renderStatus, 1460);
+    EXPECT_FALSE(MeasurementCompleted(outcome));
+    EXPECT_EQ(WindowTitle(window), Window_Title);   // a time-out sets no title
+}
+
+TEST_F(MeasurementRun, RunThatCannotStartShowsABoxAndNeverHangs) {
+    const struct {
+        const char* name;
+        int failEvent, failThread;
+        size_t threadsStarted;
+    } cases[] = {
+        {"render-started event", 0, -1, 0},
+        {"capture-ready event", 1, -1, 0},
+        {"capture thread", -1, 0, 0},
+        {"render thread", -1, 1, 1},   // the capture waits its 2000 ms and ends quietly
+    };
+    Mls_Rate_Index = 1;
+    Sample_24Bit_Flag = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_log = Creation_Log{};
+        g_log.failEvent = c.failEvent;
+        g_log.failThread = c.failThread;
+        ClearRecordedMessageBoxes();
+        const Measurement_Outcome outcome = RunMeasurementPair(Mls_User::Page, window);
+        ExpectRunClosed(Mls_User::Page);
+        EXPECT_EQ(g_log.threads.size(), c.threadsStarted);
+        if (c.threadsStarted) {
+            EXPECT_EQ(JoinRunThreads(), (std::vector<DWORD>{10}));
+        }
+        for (HANDLE t : g_log.threads) CloseHandle(t);
+        g_log.threads.clear();
+        EXPECT_FALSE(MeasurementCompleted(outcome));
+        ASSERT_EQ(RecordedMessageBoxes().size(), 1u);
+        EXPECT_EQ(RecordedMessageBoxes()[0].text, "Unable to start the measurement threads.");
+    }
+    EXPECT_EQ(card.LiveObjects(), 0);
+}
+
+TEST_F(MeasurementRun, RunWhileTheCardIsBusyIsRefused) {
+    Render_Running = 1;   // the render thread of the last playback has not left yet
+    const Measurement_Outcome outcome = RunMeasurementPair(Mls_User::Room_Eq, window);
+    EXPECT_EQ(g_log.threadCalls, 0);
+    EXPECT_EQ(g_log.eventCalls, 0);
+    EXPECT_FALSE(MeasurementCompleted(outcome));
+    ASSERT_EQ(RecordedMessageBoxes().size(), 1u);
+    EXPECT_EQ(RecordedMessageBoxes()[0].text, "The sound card is still in use: stop playback and try again.");
+    EXPECT_EQ(Render_Running.load(), 1);   // not ours to clear
+    EXPECT_EQ(capture[0], 0xA5);           // nor the capture to touch
+    Render_Running = 0;
+}
+
+}  // namespace
