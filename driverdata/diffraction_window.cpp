@@ -11,6 +11,7 @@
 #include "network/plot_window.h"
 #include "shell/gdi_set.h"
 #include "shell/layout_window.h"
+#include "shell/pen_colour_window.h"
 #include "shell/shell.h"
 
 namespace {
@@ -129,6 +130,7 @@ LRESULT OnSize(HWND window, LPARAM lparam) {
 // The Pen Colours window sets the pens of the next Plot; it opens only when neither it nor
 // the preferences window is open.
 LRESULT OnLeftButtonDown() {
+    if (!Pen_Colour_Window && !Preferences_Window) OpenPenColourWindow();
     if (Frame_Window) UpdateWindow(Frame_Window);
     return 0;
 }

@@ -20,6 +20,7 @@
 #include "player/endpoints.h"
 #include "player/wasapi_format.h"
 #include "resources/resource_ids.h"
+#include "shell/pen_colour_window.h"
 #include "shell/preferences.h"
 #include "shell/print.h"
 #include "shell/shell.h"
@@ -387,6 +388,7 @@ void OnCommand(HWND page, int id) {
     case IDC_MLS_PRINT:
         if (Frame_Window) PrintFrameWindow(Frame_Window, page);
         break;
+    case IDC_MLS_PEN_COLOURS: ShowPenColours(); break;
     default: break;
     }
 }

@@ -19,6 +19,7 @@ list(APPEND SORVANTI_PURE_SOURCES
     ${CMAKE_SOURCE_DIR}/network/chart.cpp
     ${CMAKE_SOURCE_DIR}/network/element_dialogs.cpp
     ${CMAKE_SOURCE_DIR}/network/copy_speaker.cpp
+    ${CMAKE_SOURCE_DIR}/network/system_presets.cpp
 )
 list(APPEND SORVANTI_WIN32_SOURCES
     ${CMAKE_SOURCE_DIR}/network/glyphs.cpp

@@ -30,7 +30,7 @@
 #include "shell/pen_colour_window.h"
 #include "shell/preferences.h"
 #include "shell/preferences_window.h"
-#include "shell/system_presets.h"
+#include "network/system_presets.h"
 #include "shell/shell.h"
 #include "store/store.h"
 

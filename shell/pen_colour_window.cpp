@@ -137,3 +137,12 @@ LRESULT CALLBACK PenColourWndProc(HWND window, UINT message, WPARAM wparam, LPAR
     }
     return DefMDIChildProcA(window, message, wparam, lparam);
 }
+
+void ShowPenColours() {
+    if (Pen_Colour_Window) {
+        BringWindowToTop(Pen_Colour_Window);
+        return;
+    }
+    OpenPenColourWindow();
+    if (Frame_Window) UpdateWindow(Frame_Window);
+}

@@ -14,3 +14,7 @@ int CreatePenColourControls();
 int PaintPenColours(HDC dc);
 int PenColourControlHandler(HDC dc, WPARAM wparam, LPARAM lparam);
 LRESULT CALLBACK PenColourWndProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+
+// The measurement pages' "Pen Colours": opens the window and updates the frame, or brings the
+// open window to the top.
+void ShowPenColours();

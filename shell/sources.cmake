@@ -10,7 +10,6 @@ list(APPEND SORVANTI_PURE_SOURCES
     ${CMAKE_SOURCE_DIR}/shell/pen_editor.cpp
     ${CMAKE_SOURCE_DIR}/shell/preferences_controls.cpp
     ${CMAKE_SOURCE_DIR}/shell/autostart.cpp
-    ${CMAKE_SOURCE_DIR}/shell/system_presets.cpp
 )
 list(APPEND SORVANTI_WIN32_SOURCES
     ${CMAKE_SOURCE_DIR}/shell/frame.cpp

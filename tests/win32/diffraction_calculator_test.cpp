@@ -156,6 +156,15 @@ TEST_F(DiffractionCalculatorTest, OpensAtItsSlotsInMoveModeAndDoneClosesIt) {
     EXPECT_EQ(Diffraction_Dialog, nullptr);
 }
 
+TEST_F(DiffractionCalculatorTest, ALeftClickOnThePlotOpensPenColoursOnce) {
+    ASSERT_EQ(Pen_Colour_Window, nullptr);
+    SendMessageA(Diffraction_Window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 100));
+    const HWND pens = Pen_Colour_Window;
+    ASSERT_NE(pens, nullptr);
+    SendMessageA(Diffraction_Window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 100));
+    EXPECT_EQ(Pen_Colour_Window, pens);
+}
+
 TEST_F(DiffractionCalculatorTest, ClicksOnGridDotsEditThoseGridPointsInEveryMode) {
     Press(IDC_DIFF_EXAMPLE_2);   // an empty outline, in Add mode
     ASSERT_EQ(Baffle_Data->Baffle_Edit_Mode, Baffle_Mode_Add);

@@ -217,6 +217,15 @@ TEST_F(MlsAcquirePage, WidthAndTimeEditsEchoEachOtherOnce) {
     EXPECT_EQ(Mls_Rate_Index, 2);
 }
 
+TEST_F(MlsAcquirePage, PenColoursOpensTheWindowOnceAndThenRaisesIt) {
+    ASSERT_EQ(Pen_Colour_Window, nullptr);   // the measurement closed it when it opened
+    Press(IDC_MLS_PEN_COLOURS);
+    const HWND pens = Pen_Colour_Window;
+    ASSERT_NE(pens, nullptr);
+    Press(IDC_MLS_PEN_COLOURS);
+    EXPECT_EQ(Pen_Colour_Window, pens);
+}
+
 TEST_F(MlsAcquirePage, DamagedIndicesTakeTheirDefaultsWhenThePageOpens) {
     SendMessageA(Mls_Control_Dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
     Spl_Smoothing_Index = 17;

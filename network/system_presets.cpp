@@ -1,5 +1,5 @@
-// shell/system_presets.cpp — the presets' table and their application to the store.
-#include "shell/system_presets.h"
+// network/system_presets.cpp — the presets' table and their application to the store.
+#include "network/system_presets.h"
 
 #include "driverdata/driverdata.h"
 #include "driverdata/pane_record.h"

@@ -1,4 +1,4 @@
-// shell/system_presets.h — the System Design menu's ready-made systems: which channels get
+// network/system_presets.h — the System Design menu's ready-made systems: which channels get
 // which network, input port and output ports, the configuration and the few switches a preset
 // sets. Pure: applying a preset writes the store only; the frame opens the windows.
 #pragma once

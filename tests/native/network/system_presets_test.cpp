@@ -1,6 +1,6 @@
 // The System Design presets applied to the store: every preset's configuration and ports by
 // pane, the panes it leaves alone, the defaults of its empty panes and the switches it sets.
-#include "shell/system_presets.h"
+#include "network/system_presets.h"
 
 #include <gtest/gtest.h>
 
