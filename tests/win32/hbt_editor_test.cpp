@@ -1,7 +1,7 @@
 // The HBT editor through the frame: File Editor and driver opens bring up the window and the
 // dialog on the current record, with the repair before; the dialog's edits, bar, runs and
 // calibration buttons.
-#include "frame_fixture.h"
+#include "hbt_editor_fixture.h"
 
 #include <cmath>
 #include <cstring>
@@ -21,37 +21,6 @@
 #include "support/file_dialog_answerer.h"
 
 namespace {
-
-class HbtEditorTest : public FrameWithFileDialogsTest {
-protected:
-    void SetUp() override {
-        FrameWithFileDialogsTest::SetUp();
-        Block_Frames = 512;
-        ASSERT_EQ(RebuildBinFrequency(), 0);
-    }
-
-    std::string Path(const char* name) const { return Dir() + "\\" + name; }
-
-    // Writes the current record to `name` as changed by `edit`, then restores it.
-    template <typename Edit>
-    std::string DriverFile(const char* name, Edit edit) {
-        const std::string path = Path(name);
-        std::vector<char> saved(sizeof(Driver_Record));
-        std::memcpy(saved.data(), Current_Driver_Data, sizeof(Driver_Record));
-        edit(*Current_Driver_Data);
-        EXPECT_EQ(WriteDriverFile(Frame_Window, path.c_str()), 1);
-        std::memcpy(Current_Driver_Data, saved.data(), sizeof(Driver_Record));
-        return path;
-    }
-
-    void OpenDriver(const std::string& path) {
-        QueueMessageBoxAnswer(Sx_Id_Yes);
-        QueueFileDialogPath(path.c_str());
-        Command(IDM_OPEN_DRIVER_FILE);
-    }
-
-    static int BarPosition() { return GetScrollPos(GetDlgItem(Hbt_Dialog, IDC_HBT_DISTANCE), SB_CTL); }
-};
 
 TEST_F(HbtEditorTest, FileEditorOpensWindowAndDialogAtTheirSlots) {
     Window_Placements[Hbt_Window_Slot] = {30, 40, 500, 300};
