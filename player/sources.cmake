@@ -19,4 +19,5 @@ list(APPEND SORVANTI_WIN32_SOURCES
     ${CMAKE_SOURCE_DIR}/player/player_engine.cpp
     ${CMAKE_SOURCE_DIR}/player/test_tones_dialog.cpp
     ${CMAKE_SOURCE_DIR}/player/hot_keys_hook.cpp
+    ${CMAKE_SOURCE_DIR}/player/player_control_dialog.cpp
 )
