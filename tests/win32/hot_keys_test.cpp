@@ -94,7 +94,7 @@ TEST_F(HotKeysTest, KeysSentToTheDialogActAndGoOnToTheNextHookAndTheDialog) {
     EXPECT_EQ(WindowText(Design_Dialog), "SUB 11, 12, 0.0 RESET");
     for (int output = 1; output <= 16; ++output) EXPECT_EQ(Gain(output), 1.0f) << output;
     EXPECT_EQ(pr_file->tail.KZR_Gain, 0.5f);
-    EXPECT_EQ(Design_Dialog != nullptr, true) << "Esc does not close the dialog";
+    EXPECT_NE(Design_Dialog, nullptr) << "Esc does not close the dialog";
 
     std::vector<UINT> keys;
     for (const MSG& m : Handed_On) keys.push_back(static_cast<UINT>(m.wParam));

@@ -146,7 +146,7 @@ TEST_F(PlayerControlTest, PlayCompilesAfterASecondAndStartsASecondLaterThenStopR
     EXPECT_TRUE(PumpUntil([] { return Label(60) == "FL" && PlayerScrollPos() == 9; }, 2000)) << "the reset after STOP";
     EXPECT_EQ(Labels(), LabelsWithOk({}));
     EXPECT_EQ(pr_file->tail.Volume_Position, 9);
-    EXPECT_EQ(PlayerPlayAndWaitForStart() >= 1900u, true);
+    EXPECT_GE(PlayerPlayAndWaitForStart(), 1900u);
     EXPECT_EQ(Labels(), LabelsWithOk({60, 62}));
     EXPECT_TRUE(RecordedMessageBoxes().empty());
     StopPlayerAndWaitForTheRunToEnd();
