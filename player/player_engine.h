@@ -59,6 +59,21 @@ bool StartWavPlayback(HWND dialog, LPTHREAD_START_ROUTINE wavRenderThread);
 // so that it repaints with the new gain.
 void SetVolumePosition(HWND dialog, int position);
 
+// WM_HSCROLL of a player dialog: a scroll of its volume bar 5020 moves the volume.
+BOOL ScrollVolumeBar(HWND dialog, HWND bar, int scrollCode, int thumbPosition);
+
+// WM_CTLCOLORSTATIC of a player dialog: the gain text painted over the empty simple static 30
+// in `font`, black on yellow; returns the control's brush, or FALSE for the other statics.
+INT_PTR PaintGainText(HDC dc, HWND control, HGDIOBJ font);
+
+// WM_DRAWITEM of a player dialog's owner-drawn Play and STOP buttons: a face `width` pixels
+// wide and 38 high, the text of each state at its x. FALSE for other controls.
+struct Player_Button_Look {
+    int width;
+    int playX, startingX, stopX, willDoX;
+};
+BOOL DrawPlayerButton(const DRAWITEMSTRUCT* item, const Player_Button_Look& look);
+
 // The reset 200 ms after STOP: volume position 9, layouts repainted (System Design + Player)
 // or the channel labels back at rest (the other two), meters reset.
 void ResetAfterStop(HWND dialog, Player_Kind kind);

@@ -26,6 +26,7 @@
 #include "platform/dialog_kit.h"
 #include "platform/message_box.h"
 #include "player/endpoints.h"
+#include "player/hot_keys_hook.h"
 #include "player/live_threads.h"
 #include "player/player.h"
 #include "player/player_engine.h"
@@ -148,6 +149,7 @@ BOOL OnInitDialog(HWND dialog) {
     const bool allocated = AllocateBlockBuffers(Player_Kind::System_Design);
     SetKzrCaption(dialog, 0.00001);
     SetDlgItemTextA(dialog, Queue_Depth_Text, "Del=0");
+    InstallKeyHook(DesignPanelKeyHook);
     ResetOutputGains();
     LoadHotkeyOutputs();
     // The palette is drawn and hit-tested in client pixels, whatever the dialog units give.
@@ -216,28 +218,6 @@ void CloseLayoutWindows() {
     }
 }
 
-// Reads the requested profile into the project; false when it was refused (and said so).
-bool ReadRequestedProfile() {
-    const int slot = ProfileSlotOf(Profile_Request);
-    const char* path = slot >= 0 ? Pref_Data->Profile_Paths[slot] : "";
-    snprintf(Pref_Data->Last_Project_File, sizeof Pref_Data->Last_Project_File, "%s", path);
-    switch (ReadProjectRecordFile(Pref_Data->Last_Project_File)) {
-    case Project_Read_Status::Read:
-        UnpackProjectRecord();
-        return true;
-    case Project_Read_Status::Not_Opened:
-        SxMessageBox(Frame_Window, "Requested Profile Not Found", "SX Message", Sx_Mb_Ok | Sx_Mb_IconWarning);
-        return false;
-    case Project_Read_Status::Not_Recognized:
-        SxMessageBox(Frame_Window, "This Project File Is Not recognized", "SX Message", Sx_Mb_Ok | Sx_Mb_IconWarning);
-        return false;
-    case Project_Read_Status::No_Room:
-        SxMessageBox(Frame_Window, Pref_Data->Last_Project_File, "SX Message", Sx_Mb_Ok | Sx_Mb_IconWarning);
-        return false;
-    }
-    return false;
-}
-
 void ShowLoadedProfile(HWND dialog) {
     OpenSystemLayout(pr_file->tail.System_Config);
     CheckProjectBoxes(dialog);
@@ -269,7 +249,7 @@ void LoadRequestedProfile(HWND dialog) {
     KillTimer(dialog, Timing_Texts_Timer);
     SetVolumePosition(dialog, Volume_After_Stop);
     CloseLayoutWindows();
-    if (ReadRequestedProfile()) ShowLoadedProfile(dialog);
+    if (ReadRequestedProfile() == Project_Read_Status::Read) ShowLoadedProfile(dialog);
     SetFocus(dialog);
     ResetLevelMeters();
 }
@@ -295,48 +275,8 @@ BOOL OnTimer(HWND dialog, UINT_PTR id) {
     return FALSE;
 }
 
-BOOL OnVolumeScroll(HWND dialog, HWND bar, int code, int thumb) {
-    if (GetDlgCtrlID(bar) != IDC_VOLUME) return TRUE;
-    SetVolumePosition(dialog, ScrolledVolumePosition(GetScrollPos(bar, SB_CTL), code, thumb));
-    return TRUE;
-}
-
-// The gain is painted over the empty simple static on a yellow ground.
-INT_PTR OnControlColour(HDC dc, HWND control) {
-    if (GetDlgCtrlID(control) != IDC_GAIN_TEXT) return FALSE;
-    const int position = pr_file ? pr_file->tail.Volume_Position : 0;
-    char text[64];
-    FormatGainText(text, sizeof text, position, Master_Gain.load());
-    SetTextColor(dc, RGB(0, 0, 0));
-    SetBkColor(dc, RGB(255, 255, 0));
-    HGDIOBJ font = SelectObject(dc, GetStockObject(SYSTEM_FONT));
-    TextOutA(dc, 0, 0, text, lstrlenA(text));
-    SelectObject(dc, font);
-    return reinterpret_cast<INT_PTR>(Gdi_Brush_Cyan);
-}
-
-BOOL OnDrawItem(const DRAWITEMSTRUCT* item) {
-    const bool play = item->CtlID == IDC_PLAY;
-    if (!play && item->CtlID != IDC_STOP) return FALSE;
-    const bool pressed = (item->itemState & ODS_SELECTED) != 0;
-    const COLORREF fill = pressed ? RGB(255, 64, 0) : play ? RGB(255, 255, 0) : RGB(0, 255, 255);
-    const char* text = pressed ? (play ? "Starting" : "Will Do") : (play ? "PLAY" : "STOP");
-    const int textX = pressed ? 2 : 8;
-    HDC dc = item->hDC;
-    HBRUSH brush = CreateSolidBrush(fill);
-    const RECT face = {0, 0, 47, 38};
-    FillRect(dc, &face, brush);
-    DeleteObject(brush);
-    HGDIOBJ pen = SelectObject(dc, Gdi_Pen_Black);
-    MoveToEx(dc, 2, 36, nullptr);
-    LineTo(dc, 45, 36);
-    LineTo(dc, 45, 1);
-    SelectObject(dc, pen);
-    SetTextColor(dc, RGB(0, 0, 0));
-    SetBkMode(dc, TRANSPARENT);
-    TextOutA(dc, textX, 10, text, lstrlenA(text));
-    return TRUE;
-}
+// A face 47 pixels wide, the texts of both buttons at the same x.
+constexpr Player_Button_Look Design_Button_Look = {47, 8, 2, 8, 2};
 
 void OpenTestTones(HWND dialog) {
     Hotkeys_Suspended = 1;
@@ -464,6 +404,7 @@ void OnClose(HWND dialog) {
 // Destroyed by the frame, perhaps while playing: playback ends with the dialog that runs it,
 // and its buffers go once the threads have left.
 void OnDestroy(HWND dialog) {
+    RemoveKeyHook(DesignPanelKeyHook);
     Engine_Running.store(0);
     for (UINT_PTR timer : {Start_Timer, Play_Wait_Timer, Timing_Texts_Timer, After_Stop_Timer, Profile_Timer})
         KillTimer(dialog, timer);
@@ -488,11 +429,12 @@ INT_PTR CALLBACK SystemDesignDlgProc(HWND dialog, UINT message, WPARAM wparam, L
     case WM_LBUTTONUP:
         return OnLeftButtonUp(dialog, lparam);
     case WM_DRAWITEM:
-        return OnDrawItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lparam));
+        return DrawPlayerButton(reinterpret_cast<const DRAWITEMSTRUCT*>(lparam), Design_Button_Look);
     case WM_CTLCOLORSTATIC:
-        return OnControlColour(reinterpret_cast<HDC>(wparam), reinterpret_cast<HWND>(lparam));
+        // The gain text in the system font.
+        return PaintGainText(reinterpret_cast<HDC>(wparam), reinterpret_cast<HWND>(lparam), GetStockObject(SYSTEM_FONT));
     case WM_HSCROLL:
-        return OnVolumeScroll(dialog, reinterpret_cast<HWND>(lparam), LOWORD(wparam), HIWORD(wparam));
+        return ScrollVolumeBar(dialog, reinterpret_cast<HWND>(lparam), LOWORD(wparam), HIWORD(wparam));
     case WM_TIMER:
         return OnTimer(dialog, wparam);
     case WM_COMMAND:

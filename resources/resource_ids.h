@@ -146,6 +146,20 @@
 #define IDC_RENDER_D2_TEXT        5031
 #define IDC_RENDER_DELAY_TEXT     5036
 
+// "PLAYER_SX" besides the player controls above: the channel labels (the compile writes
+// "FL OK" and so on into them) and the loaded profile's name.
+#define IDC_PLAYER_LABEL_FL       60
+#define IDC_PLAYER_LABEL_CC       61
+#define IDC_PLAYER_LABEL_FR       62
+#define IDC_PLAYER_LABEL_RL       63
+#define IDC_PLAYER_LABEL_SB       64
+#define IDC_PLAYER_LABEL_SB2      65
+#define IDC_PLAYER_LABEL_RR       66
+#define IDC_PLAYER_LABEL_SL       67
+#define IDC_PLAYER_LABEL_SR       68
+#define IDC_PLAYER_PROFILE_LABEL  190
+#define IDC_PLAYER_PROFILE_NAME   35
+
 // "CORVANE_TEST_TONES": the tone's output port and frequency.
 #define IDC_TEST_TONE_PORT        5037
 #define IDC_TEST_TONE_FREQUENCY   5038
