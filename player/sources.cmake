@@ -6,6 +6,7 @@ list(APPEND SORVANTI_PURE_SOURCES
     ${CMAKE_SOURCE_DIR}/player/render_queue.cpp
     ${CMAKE_SOURCE_DIR}/player/level_meter_scale.cpp
     ${CMAKE_SOURCE_DIR}/player/play_protocol.cpp
+    ${CMAKE_SOURCE_DIR}/player/wav_chunks.cpp
 )
 list(APPEND SORVANTI_WIN32_SOURCES
     ${CMAKE_SOURCE_DIR}/player/endpoints.cpp
@@ -17,4 +18,5 @@ list(APPEND SORVANTI_WIN32_SOURCES
     ${CMAKE_SOURCE_DIR}/player/system_design_dialog.cpp
     ${CMAKE_SOURCE_DIR}/player/player_engine.cpp
     ${CMAKE_SOURCE_DIR}/player/test_tones_dialog.cpp
+    ${CMAKE_SOURCE_DIR}/player/wav_check.cpp
 )
