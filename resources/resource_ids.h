@@ -150,6 +150,14 @@
 #define IDC_TEST_TONE_PORT        5037
 #define IDC_TEST_TONE_FREQUENCY   5038
 
+// "Play_List", the Playlist Editor; the list view (2000) is created by the dialog itself.
+#define IDC_PLAYLIST_LIST         2000
+#define IDC_PLAYLIST_ADD          2001
+#define IDC_PLAYLIST_DELETE       2002
+#define IDC_PLAYLIST_SAVE         2003
+#define IDC_PLAYLIST_LOAD         2004
+#define IDC_PLAYLIST_CLEAR        2006
+
 // "PROJECTFILE", the profile list dialog: the path field and the Browse button of Profile k
 // are IDC_PROFILE_PATH_1 + k - 1 and IDC_PROFILE_BROWSE_1 + k - 1; labels 10, 20, 30, 40 and
 // 50 for the rest.
