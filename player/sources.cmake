@@ -7,6 +7,7 @@ list(APPEND SORVANTI_PURE_SOURCES
     ${CMAKE_SOURCE_DIR}/player/level_meter_scale.cpp
     ${CMAKE_SOURCE_DIR}/player/play_protocol.cpp
     ${CMAKE_SOURCE_DIR}/player/wav_chunks.cpp
+    ${CMAKE_SOURCE_DIR}/player/wav_block.cpp
     ${CMAKE_SOURCE_DIR}/player/playlist.cpp
 )
 list(APPEND SORVANTI_WIN32_SOURCES
