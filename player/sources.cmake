@@ -21,4 +21,6 @@ list(APPEND SORVANTI_WIN32_SOURCES
     ${CMAKE_SOURCE_DIR}/player/player_engine.cpp
     ${CMAKE_SOURCE_DIR}/player/test_tones_dialog.cpp
     ${CMAKE_SOURCE_DIR}/player/wav_check.cpp
+    ${CMAKE_SOURCE_DIR}/player/wav_render.cpp
+    ${CMAKE_SOURCE_DIR}/player/wav_player_dialog.cpp
 )

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/worker_handover.h"
 #include "player/playlist.h"
 
 int WavBlockBytes(int wav24Bit, int inputsMode, int blockFrames) {
@@ -76,6 +77,13 @@ void ConvertWavBlock(const uint8_t* block, const Live_Block_Config& c, float kzr
     }
 }
 
+Wav_Stage_Workers WavStageWorkers(int inputsMode, int outputLayout) {
+    Wav_Stage_Workers w{{Spectrum_Bank1, Spectrum_Bank2}, 0, {Convolve_Bank1, Convolve_Bank2}, 1};
+    w.spectrumCount = inputsMode == 0 ? 1 : inputsMode == 3 ? 2 : 0;
+    w.bankCount = outputLayout == 1 ? 2 : 1;
+    return w;
+}
+
 void FormatPlayedText(char* out, size_t outChars, int position, int total) {
     const double p = total > 0 ? static_cast<double>(position) * 100.0 / total : 0.0;
     const unsigned whole = static_cast<unsigned>(p);
@@ -86,4 +94,28 @@ void FormatPlayedText(char* out, size_t outChars, int position, int total) {
 Song_Load_Step DecideSongLoad(int songIndex, int songCount, const char* location) {
     if (songIndex < 0 || songIndex + 1 > songCount) return Song_Load_Step::End_Of_List;
     return EndsInWav(location) ? Song_Load_Step::Load : Song_Load_Step::Not_Wav;
+}
+
+Wav_Timing_Readout Wav_Timing;
+
+Wav_Timing_Texts WavTimingTexts(const Wav_Timing_Readout& r) {
+    Wav_Timing_Texts t;
+    FormatPlayedText(t.played, sizeof t.played, r.position.load(std::memory_order_relaxed),
+                     r.total.load(std::memory_order_relaxed));
+    FormatMsText(t.processing, sizeof t.processing, "Pt=", r.processingMs.load(std::memory_order_relaxed), "  ");
+    snprintf(t.blocks, sizeof t.blocks, "Fr=%d", r.blockCount.load(std::memory_order_relaxed));
+    for (int i = 0; i < 2; ++i) FormatMsText(t.loop[i], sizeof t.loop[i], "Lt=", r.loopMs[i].load(std::memory_order_relaxed), "");
+    return t;
+}
+
+void ResetWavTiming(Wav_Timing_Readout& r) {
+    r.position.store(0);
+    r.total.store(0);
+    r.processingMs.store(0.0f);
+    r.blockCount.store(0);
+    for (int i = 0; i < 2; ++i) {
+        r.loopMs[i].store(0.0f);
+        r.loopPosted[i].store(0);
+    }
+    r.posted.store(0);
 }
