@@ -282,27 +282,6 @@ void ResetLevelMeters() {
     DrawOutputLevelMeters(Output_Meter_Window, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1.0f);
 }
 
-bool ReadRequestedProfile() {
-    const int slot = ProfileSlotOf(Profile_Request);
-    const char* path = slot >= 0 ? Pref_Data->Profile_Paths[slot] : "";
-    snprintf(Pref_Data->Last_Project_File, sizeof Pref_Data->Last_Project_File, "%s", path);
-    switch (ReadProjectRecordFile(Pref_Data->Last_Project_File)) {
-    case Project_Read_Status::Read:
-        UnpackProjectRecord();
-        return true;
-    case Project_Read_Status::Not_Opened:
-        SxMessageBox(Frame_Window, "Requested Profile Not Found", "SX Message", Sx_Mb_Ok | Sx_Mb_IconWarning);
-        return false;
-    case Project_Read_Status::Not_Recognized:
-        SxMessageBox(Frame_Window, "This Project File Is Not recognized", "SX Message", Sx_Mb_Ok | Sx_Mb_IconWarning);
-        return false;
-    case Project_Read_Status::No_Room:
-        SxMessageBox(Frame_Window, Pref_Data->Last_Project_File, "SX Message", Sx_Mb_Ok | Sx_Mb_IconWarning);
-        return false;
-    }
-    return false;
-}
-
 // The frame's caption after a profile load names the version the load has always named.
 constexpr const char* Profile_Frame_Title = "Sorvanti V9.0 - Velden";
 

@@ -66,10 +66,6 @@ void ResetAfterStop(HWND dialog, Player_Kind kind);
 // Both meters erased and redrawn at level 0.
 void ResetLevelMeters();
 
-// A digit hot key's profile: Last_Project_File becomes the requested slot's path (opened or
-// not) and the file is read into the project. False when it was refused (the user was told:
-// not found, not recognised); the project in memory is then unchanged.
-bool ReadRequestedProfile();
 // After a profile load: the frame's caption and the File menu's last-project item name the
 // file, and Loaded_Project_Name is its name.
 void ShowProfileInFrame();

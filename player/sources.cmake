@@ -9,6 +9,7 @@ list(APPEND SORVANTI_PURE_SOURCES
     ${CMAKE_SOURCE_DIR}/player/wav_chunks.cpp
     ${CMAKE_SOURCE_DIR}/player/wav_block.cpp
     ${CMAKE_SOURCE_DIR}/player/playlist.cpp
+    ${CMAKE_SOURCE_DIR}/player/hot_keys.cpp
 )
 list(APPEND SORVANTI_WIN32_SOURCES
     ${CMAKE_SOURCE_DIR}/player/endpoints.cpp
@@ -23,4 +24,5 @@ list(APPEND SORVANTI_WIN32_SOURCES
     ${CMAKE_SOURCE_DIR}/player/wav_check.cpp
     ${CMAKE_SOURCE_DIR}/player/wav_render.cpp
     ${CMAKE_SOURCE_DIR}/player/wav_player_dialog.cpp
+    ${CMAKE_SOURCE_DIR}/player/hot_keys_hook.cpp
 )

@@ -26,6 +26,7 @@
 #include "platform/dialog_kit.h"
 #include "platform/message_box.h"
 #include "player/endpoints.h"
+#include "player/hot_keys_hook.h"
 #include "player/live_threads.h"
 #include "player/player.h"
 #include "player/player_engine.h"
@@ -145,6 +146,7 @@ BOOL OnInitDialog(HWND dialog) {
     const bool allocated = AllocateBlockBuffers(Player_Kind::System_Design);
     SetKzrCaption(dialog, 0.00001);
     SetDlgItemTextA(dialog, Queue_Depth_Text, "Del=0");
+    InstallKeyHook(DesignPanelKeyHook);
     ResetOutputGains();
     LoadHotkeyOutputs();
     // The palette is drawn and hit-tested in client pixels, whatever the dialog units give.
@@ -239,7 +241,7 @@ void LoadRequestedProfile(HWND dialog) {
     KillTimer(dialog, Timing_Texts_Timer);
     SetVolumePosition(dialog, Volume_After_Stop);
     CloseLayoutWindows();
-    if (ReadRequestedProfile()) ShowLoadedProfile(dialog);
+    if (ReadRequestedProfile() == Project_Read_Status::Read) ShowLoadedProfile(dialog);
     SetFocus(dialog);
     ResetLevelMeters();
 }
@@ -434,6 +436,7 @@ void OnClose(HWND dialog) {
 // Destroyed by the frame, perhaps while playing: playback ends with the dialog that runs it,
 // and its buffers go once the threads have left.
 void OnDestroy(HWND dialog) {
+    RemoveKeyHook(DesignPanelKeyHook);
     Engine_Running.store(0);
     for (UINT_PTR timer : {Start_Timer, Play_Wait_Timer, Timing_Texts_Timer, After_Stop_Timer, Profile_Timer})
         KillTimer(dialog, timer);

@@ -16,6 +16,7 @@
 #include "network/plot_window.h"
 #include "platform/message_box.h"
 #include "player/endpoints.h"
+#include "player/hot_keys_hook.h"
 #include "player/live_threads.h"
 #include "player/player.h"
 #include "player/player_engine.h"
@@ -72,6 +73,7 @@ BOOL OnInitDialog(HWND dialog) {
     const bool allocated = AllocateBlockBuffers(Player_Kind::Wav_Player);
     SetKzrCaption(dialog);
     RestChannelLabels(dialog);
+    InstallKeyHook(WavPlayerKeyHook);
     ResetOutputGains();
     LoadHotkeyOutputs();
     LoadProfileName(dialog);
@@ -251,7 +253,7 @@ void LoadRequestedProfile(HWND dialog) {
     }
     KillTimer(dialog, Timing_Texts_Timer);
     SetVolumePosition(dialog, Volume_After_Stop);
-    if (ReadRequestedProfile()) {
+    if (ReadRequestedProfile() == Project_Read_Status::Read) {
         RestChannelLabels(dialog);
         ShowProfileInFrame();
         ShowProfileName(dialog);
@@ -362,6 +364,7 @@ void OnDestroy(HWND dialog) {
         DestroyWindow(Playlist_Dialog);
         Playlist_Dialog = nullptr;
     }
+    RemoveKeyHook(WavPlayerKeyHook);
     Engine_Running.store(0);
     for (UINT_PTR timer : {Song_Loader_Timer, Start_Timer, Play_Wait_Timer, Timing_Texts_Timer, Wav_After_Stop_Timer,
                            Wav_Profile_Timer})

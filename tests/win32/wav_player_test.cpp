@@ -371,16 +371,36 @@ TEST_F(WavPlayerTest, TheLoaderStallsOnARefusedSongUntilStop) {
     standInEditor = nullptr;
 }
 
-TEST_F(WavPlayerTest, ADigitProfileSwitchStaysIdleAtPositionNine) {
+// A key stroke as the frame's loop hands it to the dialog.
+void StrokeLikeTheFrame(UINT key) {
+    PostMessageA(Wav_Player_Dialog, WM_KEYDOWN, key, 1);
+    const DWORD start = GetTickCount();
+    MSG message;
+    while (GetTickCount() - start < 50)
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+            if (!IsDialogMessageA(Wav_Player_Dialog, &message)) {
+                TranslateMessage(&message);
+                DispatchMessageA(&message);
+            }
+}
+
+TEST_F(WavPlayerTest, ADigitKeyDuringASongLoadsTheProfileAndStaysIdleAtPositionNine) {
+    AddSong("a.wav", 2, 48000, 16, 2000 * 512, 1);
+    AddSong("b.wav", 2, 48000, 16, 10 * 512, 2);
     snprintf(Pref_Data->Profile_Paths[2], sizeof Pref_Data->Profile_Paths[2], "%s\\missing.prj", Dir().c_str());
-    Profile_Request = 3;
-    // What the digit hot key does: playback already stopped, the profile timer armed.
-    SetTimer(Wav_Player_Dialog, Wav_Profile_Timer, 200, nullptr);
+    card.SetFastMode(false);
+    const size_t before = StreamsSoFar();
+    Press(IDC_PLAY);
+    ASSERT_TRUE(PumpUntil([] { return Wav_Timing.blockCount.load() >= 10; }, 20000));
+    StrokeLikeTheFrame('3');
+    EXPECT_EQ(Engine_Running.load(), 0) << "the digit stops playback";
     ASSERT_TRUE(PumpUntil([] { return !RecordedMessageBoxes().empty(); }, 5000));
     EXPECT_EQ(RecordedMessageBoxes()[0].text, "Requested Profile Not Found");
     EXPECT_EQ(std::string(Pref_Data->Last_Project_File), Dir() + "\\missing.prj");
     EXPECT_EQ(GetScrollPos(GetDlgItem(Wav_Player_Dialog, IDC_VOLUME), SB_CTL), 9);
-    EXPECT_EQ(Engine_Running.load(), 0);
+    PumpMessagesFor(2500);
+    EXPECT_EQ(Engine_Running.load(), 0) << "idle: playback is not restarted";
+    EXPECT_EQ(StreamsSoFar(), before + 1) << "no next song";
 }
 
 // Not a check: plays a song in real time and writes a screenshot of the player into
