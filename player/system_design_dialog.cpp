@@ -26,6 +26,7 @@
 #include "platform/dialog_kit.h"
 #include "platform/message_box.h"
 #include "player/endpoints.h"
+#include "player/hot_keys_hook.h"
 #include "player/live_threads.h"
 #include "player/player.h"
 #include "player/player_engine.h"
@@ -88,9 +89,6 @@ constexpr UINT After_Stop_Ms = 200;
 constexpr UINT_PTR Frame_Channel_Chain_Timer = 10101;   // the frame's: presses the channels, then Play
 constexpr UINT Frame_Channel_Chain_Ms = 200;
 
-// The frame's caption after a profile load names the version the load has always named.
-constexpr const char* Profile_Frame_Title = "Sorvanti V9.0 - Velden";
-
 void SetKzrCaption(HWND dialog, double floor) {
     const float gain = pr_file ? Live_KZR_Gain(pr_file).load() : 0.0f;
     char caption[64];
@@ -148,6 +146,7 @@ BOOL OnInitDialog(HWND dialog) {
     const bool allocated = AllocateBlockBuffers(Player_Kind::System_Design);
     SetKzrCaption(dialog, 0.00001);
     SetDlgItemTextA(dialog, Queue_Depth_Text, "Del=0");
+    InstallKeyHook(DesignPanelKeyHook);
     ResetOutputGains();
     LoadHotkeyOutputs();
     // The palette is drawn and hit-tested in client pixels, whatever the dialog units give.
@@ -216,37 +215,10 @@ void CloseLayoutWindows() {
     }
 }
 
-// Reads the requested profile into the project; false when it was refused (and said so).
-bool ReadRequestedProfile() {
-    const int slot = ProfileSlotOf(Profile_Request);
-    const char* path = slot >= 0 ? Pref_Data->Profile_Paths[slot] : "";
-    snprintf(Pref_Data->Last_Project_File, sizeof Pref_Data->Last_Project_File, "%s", path);
-    switch (ReadProjectRecordFile(Pref_Data->Last_Project_File)) {
-    case Project_Read_Status::Read:
-        UnpackProjectRecord();
-        return true;
-    case Project_Read_Status::Not_Opened:
-        SxMessageBox(Frame_Window, "Requested Profile Not Found", "SX Message", Sx_Mb_Ok | Sx_Mb_IconWarning);
-        return false;
-    case Project_Read_Status::Not_Recognized:
-        SxMessageBox(Frame_Window, "This Project File Is Not recognized", "SX Message", Sx_Mb_Ok | Sx_Mb_IconWarning);
-        return false;
-    case Project_Read_Status::No_Room:
-        SxMessageBox(Frame_Window, Pref_Data->Last_Project_File, "SX Message", Sx_Mb_Ok | Sx_Mb_IconWarning);
-        return false;
-    }
-    return false;
-}
-
 void ShowLoadedProfile(HWND dialog) {
     OpenSystemLayout(pr_file->tail.System_Config);
     CheckProjectBoxes(dialog);
-    snprintf(Frame_Title, sizeof Frame_Title, "%s - %s", Profile_Frame_Title, Pref_Data->Last_Project_File);
-    if (Frame_Window) SetWindowTextA(Frame_Window, Frame_Title);
-    if (File_Menu_Handle)
-        ModifyMenuA(File_Menu_Handle, IDM_LAST_PROJECT_FILE, MF_BYCOMMAND | MF_STRING, IDM_LAST_PROJECT_FILE,
-                    Pref_Data->Last_Project_File);
-    ProjectNameOfPath(Pref_Data->Last_Project_File, Loaded_Project_Name, sizeof Loaded_Project_Name);
+    ShowProfileInFrame();
     SetKzrCaption(dialog, 0.0001);
     ListCaptureEndpoints();
     ListRenderEndpoints();
@@ -269,7 +241,7 @@ void LoadRequestedProfile(HWND dialog) {
     KillTimer(dialog, Timing_Texts_Timer);
     SetVolumePosition(dialog, Volume_After_Stop);
     CloseLayoutWindows();
-    if (ReadRequestedProfile()) ShowLoadedProfile(dialog);
+    if (ReadRequestedProfile() == Project_Read_Status::Read) ShowLoadedProfile(dialog);
     SetFocus(dialog);
     ResetLevelMeters();
 }
@@ -464,6 +436,7 @@ void OnClose(HWND dialog) {
 // Destroyed by the frame, perhaps while playing: playback ends with the dialog that runs it,
 // and its buffers go once the threads have left.
 void OnDestroy(HWND dialog) {
+    RemoveKeyHook(DesignPanelKeyHook);
     Engine_Running.store(0);
     for (UINT_PTR timer : {Start_Timer, Play_Wait_Timer, Timing_Texts_Timer, After_Stop_Timer, Profile_Timer})
         KillTimer(dialog, timer);

@@ -277,15 +277,19 @@ bool StartUp(HINSTANCE instance, int showCommand) {
     return true;
 }
 
+bool OfferToPlayerDialogs(MSG* message) {
+    if (Design_Dialog && IsDialogMessageA(Design_Dialog, message)) return true;
+    if (Player_Dialog && IsDialogMessageA(Player_Dialog, message)) return true;
+    return Wav_Player_Dialog && IsDialogMessageA(Wav_Player_Dialog, message);
+}
+
 int RunMessageLoop() {
     MSG message{};
     for (;;) {
         const BOOL got = GetMessageA(&message, nullptr, 0, 0);
         if (got == 0) return static_cast<int>(message.wParam);
         if (got == -1) return 1;
-        if (Design_Dialog && IsDialogMessageA(Design_Dialog, &message)) continue;
-        if (Player_Dialog && IsDialogMessageA(Player_Dialog, &message)) continue;
-        if (Wav_Player_Dialog && IsDialogMessageA(Wav_Player_Dialog, &message)) continue;
+        if (OfferToPlayerDialogs(&message)) continue;
         TranslateMessage(&message);
         DispatchMessageA(&message);
     }

@@ -18,6 +18,10 @@ LRESULT CALLBACK FrameWndProc(HWND window, UINT message, WPARAM wparam, LPARAM l
 // user has been told); everything obtained so far has then been released.
 bool StartUp(HINSTANCE instance, int showCommand);
 
+// The dialog-message processing of the open player dialogs, in their order, up to the first
+// that takes `message` (the live level keys' hooks see it there). True when one took it.
+bool OfferToPlayerDialogs(MSG* message);
+
 // Runs until the quit message; returns its wParam.
 int RunMessageLoop();
 

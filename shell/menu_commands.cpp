@@ -22,6 +22,7 @@
 #include "platform/message_box.h"
 #include "player/playlist_editor.h"
 #include "player/system_design_dialog.h"
+#include "player/wav_player_dialog.h"
 #include "platform/dialog_kit.h"
 #include "resources/resource_ids.h"
 #include "shell/autostart.h"
@@ -49,7 +50,7 @@ struct Dialog_Entry {
 const Dialog_Entry Dialogs[] = {
     {"ComponentCADSelection", SystemDesignDlgProc, &Design_Dialog, 6, 232, 678},
     {"Player_SX", nullptr, &Player_Dialog, 14, 280, 445},
-    {"WAVE_Player_SX", nullptr, &Wav_Player_Dialog, 21, 280, 460},
+    {"WAVE_Player_SX", WavPlayerDlgProc, &Wav_Player_Dialog, 21, 280, 460},
     {"Play_List", PlaylistEditorDlgProc, &Playlist_Dialog, 22, 960, 459},
     {"TransferFunction", HbtEditorDlgProc, &Hbt_Dialog, 1, 600, 242},
     {"DiffractionCalculator", DiffractionCalculatorDlgProc, &Diffraction_Dialog, 5, 615, 510},
