@@ -14,6 +14,7 @@
 
 #include "engine/engine.h"
 #include "frame_fixture.h"
+#include "playlist_click.h"
 #include "player/player.h"
 #include "player/playlist.h"
 #include "player/playlist_editor.h"
@@ -82,18 +83,6 @@ protected:
         return rows;
     }
 
-    // A click on the list view as the list view reports it: the row under the mouse is the
-    // selected one (none for a click on an empty area), then NM_CLICK.
-    static void ClickRow(int row) {
-        ListView_SetItemState(Playlist_List_View, -1, 0, LVIS_SELECTED);
-        if (row >= 0) ListView_SetItemState(Playlist_List_View, row, LVIS_SELECTED, LVIS_SELECTED);
-        NMITEMACTIVATE click{};
-        click.hdr.hwndFrom = Playlist_List_View;
-        click.hdr.idFrom = IDC_PLAYLIST_LIST;
-        click.hdr.code = NM_CLICK;
-        click.iItem = row;
-        SendMessageA(Playlist_Dialog, WM_NOTIFY, IDC_PLAYLIST_LIST, reinterpret_cast<LPARAM>(&click));
-    }
 
     static std::vector<std::string> MessageTexts() {
         std::vector<std::string> texts;
@@ -255,7 +244,7 @@ TEST_F(PlaylistEditorTest, TheHundredTwentyEighthAddDoesNothing) {
 
 TEST_F(PlaylistEditorTest, DeleteMovesLaterSongsUpAndClearEmptiesTheList) {
     for (const char* name : {"a.wav", "b.wav", "c.wav"}) AddSong(WriteWav(name, 2, 44100, 16));
-    ClickRow(1);
+    ClickPlaylistRow(1);
     ASSERT_EQ(Song_Index, 1);
     PressButton(Playlist_Dialog, IDC_PLAYLIST_DELETE);
     EXPECT_EQ(Playlist_Record.Song_Count, 2);
@@ -278,7 +267,7 @@ TEST_F(PlaylistEditorTest, DeleteMovesLaterSongsUpAndClearEmptiesTheList) {
     EXPECT_EQ(Cell(0, 0), "a.wav");
 
     AddSong(WriteWav("d.wav", 2, 44100, 16));
-    ClickRow(1);
+    ClickPlaylistRow(1);
     PressButton(Playlist_Dialog, IDC_PLAYLIST_CLEAR);
     EXPECT_EQ(Playlist_Record.Song_Count, 0);
     EXPECT_EQ(Playlist_Record.Next_Slot, 0);
@@ -314,7 +303,7 @@ TEST_F(PlaylistEditorTest, SaveThenLoadGivesBackTheSameBytesAndOneRowPerSong) {
     EXPECT_EQ(saveRequest.flags, static_cast<DWORD>(OFN_CREATEPROMPT | OFN_HIDEREADONLY));
 
     PressButton(Playlist_Dialog, IDC_PLAYLIST_CLEAR);
-    ClickRow(-1);
+    ClickPlaylistRow(-1);
     ClearRecordedMessageBoxes();
     Song_Index = 1;
     QueueFileDialogPath(path.c_str());
@@ -401,7 +390,7 @@ TEST_F(PlaylistEditorTest, AHostilePlaylistFileLoadsBounded) {
     EXPECT_EQ(Cell(127, 0), std::string(255, 'q'));
     EXPECT_EQ(Cell(127, 1), std::string(15, 'q'));
     UpdateWindow(Playlist_List_View);
-    ClickRow(127);
+    ClickPlaylistRow(127);
     EXPECT_EQ(Song_Index, 127);
     EXPECT_EQ(FrameTest::WindowText(Playlist_Dialog), "Playlist Editor: Songs Total = 128, Selected = 128");
 }
@@ -409,7 +398,7 @@ TEST_F(PlaylistEditorTest, AHostilePlaylistFileLoadsBounded) {
 TEST_F(PlaylistEditorTest, AClickChoosesTheNextSongAlsoWhilePlaying) {
     for (const char* name : {"a.wav", "b.wav", "c.wav"}) AddSong(WriteWav(name, 2, 44100, 16));
     Engine_Running = 1;
-    ClickRow(2);
+    ClickPlaylistRow(2);
     EXPECT_EQ(Song_Index, 2);
     EXPECT_EQ(New_Song_Flag.load(), 1);
     EXPECT_EQ(FrameTest::WindowText(Playlist_Dialog), "Playlist Editor: Songs Total = 3, Selected = 3");
@@ -419,7 +408,7 @@ TEST_F(PlaylistEditorTest, AClickChoosesTheNextSongAlsoWhilePlaying) {
     New_Song_Flag = 0;
     for (int row : {-1, 3, 127}) {
         ClearRecordedMessageBoxes();
-        ClickRow(row);
+        ClickPlaylistRow(row);
         ASSERT_EQ(RecordedMessageBoxes().size(), 1u) << row;
         EXPECT_EQ(RecordedMessageBoxes()[0].text, "Unable To Select a Song");
         EXPECT_EQ(RecordedMessageBoxes()[0].flags, Sx_Mb_IconWarning);
@@ -455,7 +444,7 @@ TEST_F(PlaylistEditorTest, CommandsMovesAndClosingAreRefusedWhilePlaying) {
     ASSERT_NE(Playlist_Dialog, nullptr);
     EXPECT_TRUE(IsWindow(Playlist_Dialog));
 
-    ClickRow(0);
+    ClickPlaylistRow(0);
     EXPECT_EQ(New_Song_Flag.load(), 1) << "clicks still choose";
 
     Engine_Running = 0;
@@ -481,7 +470,7 @@ TEST_F(PlaylistEditorTest, Screenshot) {
     AddSong(WriteWav("Opening Theme.wav", 2, 44100, 16, 441000));
     AddSong(WriteWav("Second Movement.wav", 2, 96000, 24, 96000));
     AddSong(WriteWav("Surround Finale.wav", 6, 96000, 24, 48000));
-    ClickRow(1);
+    ClickPlaylistRow(1);
     EXPECT_EQ(Song_Index, 1);
     Shot("playlist_editor.bmp");
 }
