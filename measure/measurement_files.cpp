@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "driverdata/trg_files.h"
@@ -20,6 +21,7 @@
 #include "platform/message_box.h"
 #include "platform/record_file.h"
 #include "player/wasapi_format.h"
+#include "player/wav_check.h"
 #include "resources/resource_ids.h"
 #include "shell/preferences.h"
 #include "shell/shell.h"
@@ -33,6 +35,7 @@ namespace {
 constexpr char Measurement_Filter[] =
     "MLS Impulse (*.RES)\0*.res\0Text Files (*.txt)\0*.txt\0WAV Files (*.wav)\0*.wav\0All Files (*.*)\0*.*\0";
 constexpr int Text_Peak_Samples = 526998;
+constexpr int Wav_Impulse_Start = 50;   // the imported response begins here, the reference pulse one later
 
 void Warn(const char* text, const char* caption) {
     SxMessageBox(Frame_Window, text, caption, Sx_Mb_Ok | Sx_Mb_IconWarning);
@@ -132,6 +135,49 @@ Saved_Run_Step ReadTextFile() {
     return Saved_Run_Step::Display;
 }
 
+// An impulse response from a 24-bit WAV file into Meas_Impulse from index 50, against a single
+// reference pulse at 51. Every refusal has been shown and ends the command.
+Saved_Run_Step ReadWavImpulse() {
+    Wav_File_Check file{};
+    if (!WalkWavFile(Mls_File_Name, "Failed to open WAV file 3", file)) return Saved_Run_Step::Stop;
+    const int channels = file.format.channels, bits = file.format.bitsPerSample;
+    const int rate = static_cast<int>(file.format.samplesPerSec);
+    char text[160];
+    // Samples are unpacked as three bytes each: any other width would import noise.
+    if (bits != 24) {
+        std::snprintf(text, sizeof text, "Bits Per Channel = %d", bits);
+        SxMessageBox(Frame_Window, text, "SX Message", Sx_Mb_Ok);
+        CloseWavFile(file);
+        return Saved_Run_Step::Stop;
+    }
+    std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[static_cast<size_t>(file.dataBytes) + 8]());
+    if (!data) {
+        SxMessageBox(Frame_Window, "Unable to Allocate 'data' chunk", "SX Message", Sx_Mb_Ok);
+        CloseWavFile(file);
+        return Saved_Run_Step::Stop;
+    }
+    const uint32_t read = ReadWavData(file, data.get(), file.dataBytes);
+    CloseWavFile(file);
+    std::snprintf(text, sizeof text, "WAV File %d Bytes, Channels = %d, Bits Per Channel = %d, Sampling = %d ",
+                  static_cast<int>(read), channels, bits, rate);
+    SxMessageBox(Frame_Window, text, "SX Message", Sx_Mb_Ok);
+    bool left = true;
+    if (channels == 2)
+        left = SxMessageBox(Frame_Window, "Importing LEFT Channel? [Press YES]\nImporting RIGHT Channel [Press NO]",
+                            "SX Message", Sx_Mb_YesNo | Sx_Mb_IconWarning) == Sx_Id_Yes;
+    UnpackWavImpulse(data.get(), read, channels, left, Meas_Impulse + Wav_Impulse_Start, Impulse_Floats - Wav_Impulse_Start);
+    data.reset();
+    Ref_Impulse[Wav_Impulse_Start + 1] = 32000.0f;
+    Ref_Peak_Index = Meas_Peak_Index = 1;
+    const int64_t peakSamples = static_cast<int64_t>(file.dataBytes) + 8;
+    const int counted = peakSamples < Impulse_Floats ? static_cast<int>(peakSamples) : Impulse_Floats;
+    Mls_Ref_Peak = LargestMagnitude(Ref_Impulse, counted);
+    Mls_In_Peak = LargestMagnitude(Meas_Impulse, counted);
+    PaintMeter(1.0f / 1000.0f);
+    KeepMlsDisplayCurves();
+    return Saved_Run_Step::Display;
+}
+
 }  // namespace
 
 void InitMeasurementFileDialog(HWND owner) {
@@ -162,9 +208,7 @@ Saved_Run_Step ReadMeasurementFile(HWND page) {
     }
     if (res) return ReadResFile(page);
     if (txt) return ReadTextFile();
-    // The WAV import walks the file with the chunk reader of the WAV player, not built yet.
-    Engine_Running.store(0);
-    return Saved_Run_Step::Stop;
+    return ReadWavImpulse();
 }
 
 bool WriteResFile(const char* path) {

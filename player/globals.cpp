@@ -116,3 +116,9 @@ Output_Roles CurrentOutputRoles() {
     for (int i = 0; i < 4; ++i) roles.rear[i] = Rear_Outputs[i];
     return roles;
 }
+
+uint8_t* Wav_Data = nullptr;
+int32_t Wav_Data_Bytes = 0;
+int32_t Wav_24Bit = 0;
+int32_t Song_Index = 0;
+std::atomic<int32_t> New_Song_Flag{0};

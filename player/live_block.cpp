@@ -36,7 +36,19 @@ namespace {
 const int Stereo_Ports[2] = {1, 3};
 const int Multichannel_Ports[8] = {1, 3, 2, 4, 5, 6, 7, 8};
 
-// Bass feeds of one frame, p[0..8] the real parts of ports 1..9 after the conversion.
+float SampleAt(const uint8_t* frame, int channel, int sample24Bit) {
+    if (sample24Bit) {
+        int32_t s32;
+        memcpy(&s32, frame + 4 * channel, 4);
+        return static_cast<float>(Container24(s32));
+    }
+    int16_t s16;
+    memcpy(&s16, frame + 2 * channel, 2);
+    return static_cast<float>(s16 * 256);
+}
+
+}  // namespace
+
 void AddBassFeeds(float p[9], const Live_Block_Config& c, float g) {
     if (c.bassMode == 2) {
         p[4] = p[8] = (p[0] + p[2]) * g;
@@ -54,19 +66,6 @@ void AddBassFeeds(float p[9], const Live_Block_Config& c, float g) {
         p[8] = (p[2] + p[1] + p[5] + p[7]) * g + p[8];
     }
 }
-
-float SampleAt(const uint8_t* frame, int channel, int sample24Bit) {
-    if (sample24Bit) {
-        int32_t s32;
-        memcpy(&s32, frame + 4 * channel, 4);
-        return static_cast<float>(Container24(s32));
-    }
-    int16_t s16;
-    memcpy(&s16, frame + 2 * channel, 2);
-    return static_cast<float>(s16 * 256);
-}
-
-}  // namespace
 
 void ConvertCaptureBlock(const uint8_t* block, const Live_Block_Config& c, float kzrGain,
                          float* const ports[9], float inputPeaks[8]) {

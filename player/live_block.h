@@ -32,6 +32,11 @@ int TakeCapturePacket(const uint8_t* packet, int framesReported, int frameBytes,
 // 24-bit scale of a 32-bit container sample: divided by 256 toward zero.
 inline int32_t Container24(int32_t s32) { return (s32 < 0 ? s32 + 255 : s32) >> 8; }
 
+// Adds the bass feeds of one frame to p[0..8], the real parts of ports 1..9 after the
+// conversion: Bass_Mode 2 the summed feed, Bass_Mode 1 the KZR feeds of the stereo row
+// (inputsMode 0) or of the multichannel rows by systemConfig.
+void AddBassFeeds(float p[9], const Live_Block_Config& config, float kzrGain);
+
 // Converts one block of capture frames into the real parts of ports 1..9 (`ports[p - 1]`,
 // B {re, im} pairs each; every port is written, imaginary parts 0), raises `inputPeaks`
 // (cleared first, element p - 1 for port p) to each converted sample as a signed maximum,

@@ -138,3 +138,18 @@ Live_Timing_Texts LiveTimingTexts(const Live_Timing_Readout& readout);
 constexpr int Input_Meter_Control = 10128;
 constexpr int Output_Meter_Control = 10129;
 Output_Roles CurrentOutputRoles();
+
+// ---------------------------------------------------------------- the WAV player
+
+// The current song: its whole 'data' chunk as the file stores it (interleaved little-endian
+// PCM), loaded by the WAV player's song loader and freed by it or by the WAV render thread.
+// Null while no song is loaded. Wav_Data_Bytes: the bytes loaded, whole frames only.
+extern uint8_t* Wav_Data;
+extern int32_t Wav_Data_Bytes;
+// Sample width of the last WAV file that passed its check with settings applied: 0 16 bits, 1 24 bits.
+extern int32_t Wav_24Bit;
+// The playlist entry (0-based) the song loader loads next; a click in the playlist sets it.
+extern int32_t Song_Index;
+// 1: the user chose another song in the playlist; the WAV render thread ends its song at the
+// next block and the loader clears it.
+extern std::atomic<int32_t> New_Song_Flag;

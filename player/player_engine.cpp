@@ -7,6 +7,7 @@
 #include <new>
 
 #include "driverdata/driverdata.h"
+#include "driverdata/file_dialogs.h"
 #include "engine/engine.h"
 #include "engine/workers.h"
 #include "network/axes.h"
@@ -322,6 +323,18 @@ void ResetAfterStop(HWND dialog, Player_Kind kind) {
 void ResetLevelMeters() {
     DrawInputLevelMeters(Input_Meter_Window, 0, 0, 0, 0, 0, 0, 0, -1.0f);
     DrawOutputLevelMeters(Output_Meter_Window, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1.0f);
+}
+
+// The frame's caption after a profile load names the version the load has always named.
+constexpr const char* Profile_Frame_Title = "Sorvanti V9.0 - Velden";
+
+void ShowProfileInFrame() {
+    snprintf(Frame_Title, sizeof Frame_Title, "%s - %s", Profile_Frame_Title, Pref_Data->Last_Project_File);
+    if (Frame_Window) SetWindowTextA(Frame_Window, Frame_Title);
+    if (File_Menu_Handle)
+        ModifyMenuA(File_Menu_Handle, IDM_LAST_PROJECT_FILE, MF_BYCOMMAND | MF_STRING, IDM_LAST_PROJECT_FILE,
+                    Pref_Data->Last_Project_File);
+    ProjectNameOfPath(Pref_Data->Last_Project_File, Loaded_Project_Name, sizeof Loaded_Project_Name);
 }
 
 void SetPlaybackStartFault(Start_Step step) { Start_Fault = step; }

@@ -81,6 +81,10 @@ void ResetAfterStop(HWND dialog, Player_Kind kind);
 // Both meters erased and redrawn at level 0.
 void ResetLevelMeters();
 
+// After a profile load: the frame's caption and the File menu's last-project item name the
+// file, and Loaded_Project_Name is its name.
+void ShowProfileInFrame();
+
 // Test seams. A start step that is made to fail (a creation that returns nothing; for the
 // workers, fewer than four started) and block buffers that cannot be allocated.
 enum class Start_Step { None, Render_Ready_Event, Capture_Ready_Event, First_Block_Event, Workers,

@@ -6,6 +6,9 @@ list(APPEND SORVANTI_PURE_SOURCES
     ${CMAKE_SOURCE_DIR}/player/render_queue.cpp
     ${CMAKE_SOURCE_DIR}/player/level_meter_scale.cpp
     ${CMAKE_SOURCE_DIR}/player/play_protocol.cpp
+    ${CMAKE_SOURCE_DIR}/player/wav_chunks.cpp
+    ${CMAKE_SOURCE_DIR}/player/wav_block.cpp
+    ${CMAKE_SOURCE_DIR}/player/playlist.cpp
     ${CMAKE_SOURCE_DIR}/player/hot_keys.cpp
 )
 list(APPEND SORVANTI_WIN32_SOURCES
@@ -18,6 +21,10 @@ list(APPEND SORVANTI_WIN32_SOURCES
     ${CMAKE_SOURCE_DIR}/player/system_design_dialog.cpp
     ${CMAKE_SOURCE_DIR}/player/player_engine.cpp
     ${CMAKE_SOURCE_DIR}/player/test_tones_dialog.cpp
+    ${CMAKE_SOURCE_DIR}/player/wav_check.cpp
+    ${CMAKE_SOURCE_DIR}/player/playlist_editor.cpp
+    ${CMAKE_SOURCE_DIR}/player/wav_render.cpp
+    ${CMAKE_SOURCE_DIR}/player/wav_player_dialog.cpp
     ${CMAKE_SOURCE_DIR}/player/hot_keys_hook.cpp
     ${CMAKE_SOURCE_DIR}/player/player_control_dialog.cpp
 )

@@ -164,6 +164,14 @@
 #define IDC_TEST_TONE_PORT        5037
 #define IDC_TEST_TONE_FREQUENCY   5038
 
+// "Play_List", the Playlist Editor; the list view (2000) is created by the dialog itself.
+#define IDC_PLAYLIST_LIST         2000
+#define IDC_PLAYLIST_ADD          2001
+#define IDC_PLAYLIST_DELETE       2002
+#define IDC_PLAYLIST_SAVE         2003
+#define IDC_PLAYLIST_LOAD         2004
+#define IDC_PLAYLIST_CLEAR        2006
+
 // "PROJECTFILE", the profile list dialog: the path field and the Browse button of Profile k
 // are IDC_PROFILE_PATH_1 + k - 1 and IDC_PROFILE_BROWSE_1 + k - 1; labels 10, 20, 30, 40 and
 // 50 for the rest.
@@ -356,3 +364,13 @@ constexpr int Baffle_Move_Check_Id = IDC_DIFF_MOVE;
 #define IDC_IR_SECOND_OUTPUT_LIST 6526
 #define IDC_IR_TIME_TEXT          60
 #define IDC_IR_GAIN_TEXT          70
+
+// "WAVE_PLAYER_SX", the WAV player; Play, STOP, the volume, its text, the meters and the
+// processing and block-count texts share the ids of the System Design + Player dialog.
+// The channel labels are 60..68 (FL, CC, FR, RL, SB, SB2, RR, SL, SR).
+#define IDC_WAV_PROFILE_NAME      35
+#define IDC_WAV_SONG_TITLE        36
+#define IDC_WAV_PLAYED_TEXT       5030
+#define IDC_WAV_DATA_BYTES        5031
+#define IDC_WAV_LOOP_TEXT_EVEN    5032
+#define IDC_WAV_LOOP_TEXT_ODD     5036

@@ -17,6 +17,7 @@
 #include "network/pane_window.h"
 #include "network/plot_window.h"
 #include "network/templates.h"
+#include "player/playlist.h"
 #include "platform/message_box.h"
 #include "resources/resource_ids.h"
 #include "shell/autostart_timers.h"
@@ -149,6 +150,7 @@ void FillDefaults() {
     InitDriverRecord(Current_Driver_Data);
     InitDiffractionModel();
     InitProjectSettings(pr_file);
+    InitPlaylist(Playlist_Record);
     for (int& flag : Plot_Control_Flags) flag = 0;
     Plot_Control_Flags[0] = 1;   // Filter SPL
 }

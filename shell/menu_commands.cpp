@@ -21,7 +21,9 @@
 #include "network/plot_window.h"
 #include "platform/message_box.h"
 #include "player/player_control_dialog.h"
+#include "player/playlist_editor.h"
 #include "player/system_design_dialog.h"
+#include "player/wav_player_dialog.h"
 #include "platform/dialog_kit.h"
 #include "resources/resource_ids.h"
 #include "shell/autostart.h"
@@ -49,8 +51,8 @@ struct Dialog_Entry {
 const Dialog_Entry Dialogs[] = {
     {"ComponentCADSelection", SystemDesignDlgProc, &Design_Dialog, 6, 232, 678},
     {"Player_SX", PlayerControlDlgProc, &Player_Dialog, 14, 280, 445},
-    {"WAVE_Player_SX", nullptr, &Wav_Player_Dialog, 21, 280, 460},
-    {"Play_List", nullptr, &Playlist_Dialog, 22, 960, 459},
+    {"WAVE_Player_SX", WavPlayerDlgProc, &Wav_Player_Dialog, 21, 280, 460},
+    {"Play_List", PlaylistEditorDlgProc, &Playlist_Dialog, 22, 960, 459},
     {"TransferFunction", HbtEditorDlgProc, &Hbt_Dialog, 1, 600, 242},
     {"DiffractionCalculator", DiffractionCalculatorDlgProc, &Diffraction_Dialog, 5, 615, 510},
     {"TAB_MLS_Control", MlsControlDlgProc, &Mls_Control_Dialog, 35, 300, 770},

@@ -233,6 +233,7 @@ TEST_F(FrameMenuTest, WindowOperationsCloseExactlyTheirWindows) {
 TEST_F(FrameMenuTest, PlayerModesCloseEveryDesignWindow) {
     for (int id : {IDM_PLAYER_MODE, IDM_WAVE_PLAYER_MODE, IDM_DIGITAL_MLS}) {
         SCOPED_TRACE(id);
+        CloseModelessDialogs();   // the previous mode's player dialogs refuse the next mode while open
         OpenDialog(Design_Dialog);
         OpenChild(Spl_Plot_Window);
         OpenChild(Layout_Windows[1]);

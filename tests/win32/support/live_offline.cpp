@@ -7,6 +7,8 @@
 #include "engine/convolution_bank.h"
 #include "engine/engine.h"
 #include "engine/input_stage.h"
+#include "engine/worker_handover.h"
+#include "player/wav_block.h"
 
 int32_t LiveSignalValue(int channel, int64_t frame, int bits24) {
     uint64_t x = static_cast<uint64_t>(frame) * 0x9E3779B97F4A7C15ull + static_cast<uint64_t>(channel + 1) * 0xBF58476D1CE4E5B9ull;
@@ -57,6 +59,28 @@ std::vector<int32_t> RunLiveStagesOffline(const Live_Block_Config& config, int64
         if (config.outputLayout != 0) InputSpectrumBank2Work();
         ConvolveOutputBankWork(1, config.outputLayout, config.bassMode, kzr);
         if (config.outputLayout == 1) ConvolveOutputBankWork(2, config.outputLayout, config.bassMode, kzr);
+        out.insert(out.end(), Render_Block, Render_Block + static_cast<size_t>(W) * B);
+    }
+    return out;
+}
+
+std::vector<int32_t> RunWavStagesOffline(const Live_Block_Config& config, const uint8_t* song, int songBytes) {
+    const int B = config.blockFrames, W = RenderFrameWidth(config.outputLayout);
+    const int want = WavBlockBytes(config.sample24Bit, config.inputsMode, B);
+    const Wav_Stage_Workers workers = WavStageWorkers(config.inputsMode, config.outputLayout);
+    float* ports[9];
+    for (int p = 1; p <= 9; ++p) ports[p - 1] = Input_Block_Buffers[Input_Port_Buffer_Entry[p - 1]];
+    std::vector<int32_t> out;
+    std::vector<uint8_t> block(static_cast<size_t>(want > 0 ? want : 1));
+    float peaks[8];
+    const float kzr = Live_KZR_Gain(pr_file).load();
+    for (int position = 0; want > 0 && songBytes - position > 0;) {
+        TakeWavBlock(song, songBytes, position, want, block.data());
+        ConvertWavBlock(block.data(), config, kzr, ports, peaks);
+        for (int i = 0; i < workers.spectrumCount; ++i)
+            workers.spectra[i] == Spectrum_Bank1 ? InputSpectrumBank1Work() : InputSpectrumBank2Work();
+        for (int i = 0; i < workers.bankCount; ++i)
+            ConvolveOutputBankWork(workers.banks[i] == Convolve_Bank1 ? 1 : 2, config.outputLayout, config.bassMode, kzr);
         out.insert(out.end(), Render_Block, Render_Block + static_cast<size_t>(W) * B);
     }
     return out;

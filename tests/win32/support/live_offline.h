@@ -21,3 +21,8 @@ void LiveCaptureBlock(int inputsMode, int bits24, int64_t n, int blockFrames, st
 // from whatever state the engine buffers hold, and returns each block's W x B render ints.
 // The kernels, gains and routing are the store's as they are.
 std::vector<int32_t> RunLiveStagesOffline(const Live_Block_Config& config, int64_t blocks);
+
+// The WAV render thread's cycle offline: the song taken block by block (the last block padded
+// with silence), converted, and run through the stages a WAV block wakes. `config.sample24Bit`
+// is Wav_24Bit. Returns each block's W x B render ints.
+std::vector<int32_t> RunWavStagesOffline(const Live_Block_Config& config, const uint8_t* song, int songBytes);

@@ -1,0 +1,94 @@
+// The Playlist Editor beside the WAV player on the virtual sound card: songs added through the
+// editor play, and a click on a row while a song plays makes that song the next one.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "design_player_fixture.h"
+#include "playlist_click.h"
+#include "player/playlist.h"
+#include "player/wav_block.h"
+#include "support/wav_builder.h"
+
+namespace {
+
+class PlaylistPlaybackTest : public FrameWithFileDialogsTest {
+protected:
+    void SetUp() override {
+        card.AddEndpoint(eRender, L"{playlist-render}", L"Outputs 1-16 (Virtual)", DEVICE_STATE_ACTIVE, 16);
+        card.SetFastMode(true, 100);
+        card.SetRecordingLimit(int64_t(16) * 48000 * 10);
+        card.Install();
+        FrameWithFileDialogsTest::SetUp();
+        StorePreferredEndpointId(Stream_Render, L"{playlist-render}");
+        pr_file->tail.SX_Sampling = 1;
+        pr_file->tail.System_Config = 0;
+        pr_file->tail.Volume_Position = 51;
+        SX_Buffer_Size = 0;
+        Output_Layout = 0;
+        Bass_Mode = 0;
+        Inputs_Mode = 0;
+        Wasapi_Debug_Mode = 0;
+        Command(IDM_WAVE_PLAYER_MODE);
+        ASSERT_NE(Wav_Player_Dialog, nullptr);
+        ASSERT_NE(Playlist_Dialog, nullptr);
+        ClearRecordedMessageBoxes();
+    }
+    void TearDown() override {
+        Engine_Running = 0;
+        EXPECT_TRUE(PumpUntil(PreviousRunOver, 5000)) << "the last run's threads ended";
+        FrameWithFileDialogsTest::TearDown();
+    }
+
+    // A 16-bit stereo song at 48 kHz of `blocks` blocks of 512 frames, added through the editor.
+    void AddSong(const char* name, int blocks, int tag) {
+        const wav_builder::Bytes samples(static_cast<size_t>(blocks) * 512 * 4, static_cast<uint8_t>(tag));
+        const wav_builder::Bytes file = wav_builder::PcmWav(2, 48000, 16, samples);
+        const std::string path = Dir() + "\\" + name;
+        FILE* out = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        std::fwrite(file.data(), 1, file.size(), out);
+        std::fclose(out);
+        QueueFileDialogPath(path.c_str());
+        SendMessageA(Playlist_Dialog, WM_COMMAND, MAKEWPARAM(IDC_PLAYLIST_ADD, BN_CLICKED), 0);
+    }
+
+
+    Virtual_Sound_Card card;
+};
+
+TEST_F(PlaylistPlaybackTest, AClickDuringASongMakesTheChosenSongPlayNext) {
+    AddSong("long.wav", 2000, 1);
+    AddSong("skipped.wav", 30, 2);
+    AddSong("chosen.wav", 10, 3);
+    ASSERT_EQ(Playlist_Record.Song_Count, 3);
+    ASSERT_TRUE(RecordedMessageBoxes().empty());
+
+    card.SetFastMode(false);   // the long song plays in real time, so the click comes early in it
+    const size_t before = card.RenderedStreams().size();
+    SendMessageA(Wav_Player_Dialog, WM_COMMAND, MAKEWPARAM(IDC_PLAY, BN_CLICKED), 0);
+    ASSERT_TRUE(PumpUntil([] { return Wav_Timing.blockCount.load() >= 20; }, 20000));
+
+    SendMessageA(Playlist_Dialog, WM_COMMAND, MAKEWPARAM(IDC_PLAYLIST_DELETE, BN_CLICKED), 0);
+    EXPECT_EQ(Playlist_Record.Song_Count, 3) << "no editing while a song plays";
+    ClickPlaylistRow(2);
+    EXPECT_EQ(Song_Index, 2);
+
+    ASSERT_TRUE(PumpUntil([&] { return card.RenderedStreams().size() >= before + 1 && PreviousRunOver(); }, 10000));
+    EXPECT_LT(card.RenderedStreams()[before].Frames() / 512, 200) << "the long song ended early";
+    card.SetFastMode(true, 100);
+    ASSERT_TRUE(PumpUntil([] { return Engine_Running.load() == 0; }, 30000));
+    ASSERT_TRUE(PumpUntil([&] { return card.RenderedStreams().size() >= before + 2 && PreviousRunOver(); }, 30000));
+    const std::vector<Rendered_Stream> rendered = card.RenderedStreams();
+    ASSERT_EQ(rendered.size(), before + 2) << "the chosen song, then the end of the list";
+    EXPECT_EQ(rendered[before + 1].Frames(), (10 + 1) * 512) << "the pre-fill block and the chosen song's ten";
+    EXPECT_EQ(New_Song_Flag.load(), 0);
+    EXPECT_EQ(Song_Index, 0) << "the end of the list";
+    EXPECT_TRUE(RecordedMessageBoxes().empty());
+}
+
+}  // namespace

@@ -1,0 +1,422 @@
+// The WAV player on the real start-up and the virtual sound card: songs loaded by the song
+// loader and played by the WAV render thread equal the offline stages bit for bit; songs
+// follow one another, a chosen song ends the current one, STOP, the end of the list, the
+// loader's refusals and the profile switch.
+#include "frame_fixture.h"
+
+#include <commctrl.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "driverdata/driverdata.h"
+#include "engine/engine.h"
+#include "engine/worker_handover.h"
+#include "player/player.h"
+#include "player/player_engine.h"
+#include "player/playlist.h"
+#include "player/wav_block.h"
+#include "player/wav_player_dialog.h"
+#include "resources/resource_ids.h"
+#include "shell/menu_commands.h"
+#include "support/live_offline.h"
+#include "support/screen_capture.h"
+#include "support/virtual_sound_card.h"
+#include "support/wav_builder.h"
+
+namespace {
+
+using namespace wav_builder;
+
+bool PumpUntil(const std::function<bool()>& done, DWORD limitMs) {
+    const DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start > limitMs) return false;
+        PumpMessagesFor(5);
+    }
+    return true;
+}
+
+// A song's samples: a pseudo-random value per (channel, frame) at the file's resolution, a
+// quarter of full scale, with a `tag` of its own so that songs differ.
+Bytes SongSamples(int channels, int bits, int frames, int tag) {
+    Bytes b;
+    for (int j = 0; j < frames; ++j)
+        for (int ch = 0; ch < channels; ++ch) {
+            const int32_t v = LiveSignalValue(ch + 8 * tag, j, bits == 24);
+            if (bits == 24)
+                Put24(b, v);
+            else
+                Put16(b, static_cast<uint16_t>(v));
+        }
+    return b;
+}
+
+struct Song {
+    std::string path;
+    Bytes samples;
+    int channels, bits;
+};
+
+class WavPlayerTest : public FrameTest {
+protected:
+    void SetUp() override {
+        FrameTest::SetUp();
+        card.AddEndpoint(eRender, L"{wav-render}", L"Outputs 1-16 (Virtual)", DEVICE_STATE_ACTIVE, 16);
+        card.SetFastMode(true, 100);
+        card.SetRecordingLimit(int64_t(16) * 96000 * 10);
+        card.Install();
+        ASSERT_TRUE(Start());
+        StorePreferredEndpointId(Stream_Render, L"{wav-render}");
+        Configure(1, 0, 0, 0);
+        ClearRecordedMessageBoxes();
+    }
+    void TearDown() override {
+        Engine_Running = 0;
+        EXPECT_TRUE(PumpUntil(PreviousRunOver, 5000)) << "the last run's threads ended";
+        if (standInEditor) DestroyWindow(standInEditor);
+        Playlist_Dialog = nullptr;
+        Playlist_List_View = nullptr;
+        FrameTest::TearDown();
+    }
+
+    // The settings a row plays with; the dialog opens anew to take them.
+    void Configure(int sampling, int sizeIndex, int systemConfig, int layout) {
+        if (Wav_Player_Dialog) SendMessageA(Wav_Player_Dialog, WM_CLOSE, 0, 0);
+        ASSERT_EQ(Wav_Player_Dialog, nullptr);
+        pr_file->tail.SX_Sampling = sampling;
+        pr_file->tail.System_Config = systemConfig;
+        pr_file->tail.Volume_Position = 51;
+        SX_Buffer_Size = sizeIndex;
+        Output_Layout = layout;
+        Bass_Mode = 0;
+        Inputs_Mode = 0;
+        Wasapi_Debug_Mode = 0;
+        Command(IDM_WAVE_PLAYER_MODE);
+        ASSERT_NE(Wav_Player_Dialog, nullptr);
+        if (!Playlist_Dialog) MakeStandInEditor();
+    }
+
+    // Until the Playlist Editor comes with its own dialog: a window and a list view of 128 rows
+    // where the loader shows the playing song.
+    void MakeStandInEditor() {
+        standInEditor = CreateWindowA("STATIC", "Playlist Editor", WS_OVERLAPPED, 0, 0, 300, 300, nullptr, nullptr,
+                                      GetModuleHandleA(nullptr), nullptr);
+        INITCOMMONCONTROLSEX classes{sizeof classes, ICC_LISTVIEW_CLASSES};
+        InitCommonControlsEx(&classes);
+        HWND list = CreateWindowA(WC_LISTVIEWA, "", WS_CHILD | LVS_REPORT, 0, 0, 300, 300, standInEditor, nullptr,
+                                  GetModuleHandleA(nullptr), nullptr);
+        LVCOLUMNA column{};
+        column.mask = LVCF_WIDTH;
+        column.cx = 100;
+        ListView_InsertColumn(list, 0, &column);
+        for (int row = 0; row < Playlist_Slots; ++row) {
+            LVITEMA item{};
+            item.mask = LVIF_TEXT;
+            item.iItem = row;
+            item.pszText = const_cast<char*>(" ");
+            ListView_InsertItem(list, &item);
+        }
+        Playlist_Dialog = standInEditor;
+        Playlist_List_View = reinterpret_cast<HWND__*>(list);
+    }
+
+    Song AddSong(const char* name, int channels, int rate, int bits, int frames, int tag) {
+        Song song{Dir() + "\\" + name, SongSamples(channels, bits, frames, tag), channels, bits};
+        const Bytes file = PcmWav(uint16_t(channels), uint32_t(rate), uint16_t(bits), song.samples);
+        FILE* f = fopen(song.path.c_str(), "wb");
+        EXPECT_NE(f, nullptr);
+        if (f) {
+            fwrite(file.data(), 1, file.size(), f);
+            fclose(f);
+        }
+        AddEntry(name, song.path.c_str());
+        return song;
+    }
+    static void AddEntry(const char* title, const char* location) {
+        Playlist_Entry& entry = Playlist_Record.Entries[Playlist_Record.Song_Count++];
+        snprintf(entry.Song_Title, sizeof entry.Song_Title, "%s", title);
+        snprintf(entry.Song_Location, sizeof entry.Song_Location, "%s", location);
+        Playlist_Record.Next_Slot = Playlist_Record.Song_Count;
+    }
+
+    static LRESULT Press(int id) {
+        return SendMessageA(Wav_Player_Dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+    }
+    static std::string Text(int id) { return WindowText(GetDlgItem(Wav_Player_Dialog, id)); }
+    static int SelectedRow() {
+        return ListView_GetNextItem(reinterpret_cast<HWND>(Playlist_List_View), -1, LVNI_SELECTED);
+    }
+    static bool SongThreadRuns() { return !Wav_Timing.posted.load() ? false : !PreviousRunOver(); }
+
+    // Streams the card rendered from now on.
+    size_t StreamsSoFar() const { return card.RenderedStreams().size(); }
+    bool WaitForStreams(size_t count, DWORD limitMs = 60000) {
+        return PumpUntil([&] { return card.RenderedStreams().size() >= count && PreviousRunOver(); }, limitMs);
+    }
+
+    // The song through the pure stages from the state the loader leaves: the engine's buffers
+    // cleared, the kernels of the last Play, and the volume every song here plays at (STOP's
+    // reset may have lowered it since).
+    std::vector<int32_t> Offline(const Song& song) {
+        Master_Gain.store(MasterGainOf(51));
+        ClearEngineBuffers(false);
+        for (float* block : Input_Block_Buffers) std::memset(block, 0, sizeof(float) * Input_Block_Floats);
+        Live_Block_Config c;
+        c.sample24Bit = song.bits == 24;
+        c.inputsMode = song.channels == 6 ? 3 : 0;
+        c.outputLayout = Output_Layout;
+        c.blockFrames = Block_Frames;
+        c.bassMode = Bass_Mode;
+        c.systemConfig = pr_file->tail.System_Config;
+        return RunWavStagesOffline(c, song.samples.data(), int(song.samples.size()));
+    }
+
+    // The rendered stream is the silent pre-fill block, then every block of the song once.
+    void ExpectPlayedBitForBit(const Rendered_Stream& r, const Song& song) {
+        const int B = Block_Frames, W = RenderFrameWidth(Output_Layout);
+        ASSERT_EQ(r.channels, W);
+        EXPECT_EQ(r.underruns, 0);
+        EXPECT_FALSE(r.truncated);
+        const std::vector<int32_t> offline = Offline(song);
+        const int64_t blocks = int64_t(offline.size()) / (int64_t(W) * B);
+        EXPECT_EQ(r.Frames(), (blocks + 1) * B) << "the pre-fill and each block once";
+        ASSERT_GE(r.Frames(), B);
+        for (int64_t i = 0; i < int64_t(W) * B; ++i) ASSERT_EQ(r.samples[i], 0) << "pre-fill " << i;
+        int64_t differing = 0, first = -1;
+        const size_t S = size_t(W) * B;
+        for (int64_t k = 0; k < blocks && k + 1 < r.Frames() / B; ++k)
+            if (std::memcmp(&r.samples[(k + 1) * S], &offline[k * S], S * 4) != 0) {
+                ++differing;
+                if (first < 0) first = k;
+            }
+        EXPECT_EQ(differing, 0) << "first differing block " << first << " of " << blocks;
+        bool sounds = false;
+        for (int32_t v : offline) sounds = sounds || v != 0;
+        EXPECT_TRUE(sounds) << "the designed filter passes the song";
+    }
+
+    Virtual_Sound_Card card;
+    HWND standInEditor = nullptr;
+};
+
+// ---------------------------------------------------------------- bit for bit
+
+TEST_F(WavPlayerTest, SongsAtEachBlockSizeEqualTheOfflineStages) {
+    const struct {
+        const char* name;
+        int sampling, rate, sizeIndex, channels, bits, systemConfig, layout;
+        double blocks;   // song length in blocks (a partial last block where not whole)
+    } rows[] = {
+        {"16-bit stereo, 48 kHz, 512", 1, 48000, 0, 2, 16, 0, 0, 20.5},
+        {"16-bit stereo, 48 kHz, 1024", 1, 48000, 1, 2, 16, 0, 1, 12},
+        {"16-bit stereo, 44.1 kHz, 2048", 0, 44100, 2, 2, 16, 0, 2, 6.25},
+        {"16-bit stereo, 96 kHz, 4096", 2, 96000, 3, 2, 16, 0, 0, 4},
+        {"24-bit six, 48 kHz, 512", 1, 48000, 0, 6, 24, 0, 1, 20},
+        {"24-bit six, 48 kHz, 1024", 1, 48000, 1, 6, 24, 0, 0, 10.5},
+        {"24-bit six, 48 kHz, 2048", 1, 48000, 2, 6, 24, 0, 2, 6},
+        {"24-bit six, 96 kHz, 4096", 2, 96000, 3, 6, 24, 0, 1, 3.75},
+    };
+    int tag = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Configure(row.sampling, row.sizeIndex, row.systemConfig, row.layout);
+        InitPlaylist(Playlist_Record);
+        const int B = Block_Frames;
+        char name[32];
+        snprintf(name, sizeof name, "song%d.wav", tag);
+        const Song song = AddSong(name, row.channels, row.rate, row.bits, int(row.blocks * B), tag++);
+        for (float* block : Input_Block_Buffers) std::memset(block, 0, sizeof(float) * Input_Block_Floats);
+        const size_t before = StreamsSoFar();
+        Press(IDC_PLAY);
+        ASSERT_EQ(Engine_Running.load(), 1) << (RecordedMessageBoxes().empty() ? "" : RecordedMessageBoxes()[0].text);
+        // The song, then the end of the list stops playback.
+        ASSERT_TRUE(PumpUntil([] { return Engine_Running.load() == 0; }, 60000));
+        ASSERT_TRUE(WaitForStreams(before + 1));
+        ASSERT_EQ(StreamsSoFar(), before + 1);
+        EXPECT_EQ(Inputs_Mode, row.channels == 6 ? 3 : 0);
+        EXPECT_EQ(Wav_24Bit, row.bits == 24 ? 1 : 0);
+        ExpectPlayedBitForBit(card.RenderedStreams().back(), song);
+        EXPECT_EQ(Wav_Data, nullptr) << "the thread freed the song";
+        EXPECT_TRUE(RecordedMessageBoxes().empty());
+        ClearRecordedMessageBoxes();
+    }
+}
+
+// ---------------------------------------------------------------- the playlist
+
+TEST_F(WavPlayerTest, TwoSongsPlayBackToBackAndTheEndOfTheListStopsAndSelectsRowZero) {
+    const Song a = AddSong("first.wav", 2, 48000, 16, 20 * 512, 1);
+    const Song b = AddSong("second.WAV", 2, 48000, 24, 15 * 512 + 100, 2);
+    const size_t before = StreamsSoFar();
+    Press(IDC_PLAY);
+    ASSERT_EQ(Engine_Running.load(), 1);
+    EXPECT_TRUE(PumpUntil([] { return Text(IDC_WAV_SONG_TITLE) == "first.wav"; }, 5000));
+    EXPECT_EQ(SelectedRow(), 0);
+    EXPECT_EQ(WindowText(Playlist_Dialog), "Playlist Editor: Songs Total = 2, Selected = 1");
+    EXPECT_TRUE(PumpUntil([] { return Text(IDC_WAV_SONG_TITLE) == "second.WAV"; }, 20000));
+    EXPECT_EQ(SelectedRow(), 1);
+    EXPECT_EQ(Text(IDC_WAV_DATA_BYTES), std::to_string(b.samples.size()) + " Bytes");
+    ASSERT_TRUE(PumpUntil([] { return Engine_Running.load() == 0; }, 30000));
+    ASSERT_TRUE(WaitForStreams(before + 2));
+    const std::vector<Rendered_Stream> rendered = card.RenderedStreams();
+    ASSERT_EQ(rendered.size(), before + 2);
+    ExpectPlayedBitForBit(rendered[before], a);
+    ExpectPlayedBitForBit(rendered[before + 1], b);
+    // The end of the list: index 0, the first title, row 0 and the title with its blank.
+    EXPECT_EQ(Song_Index, 0);
+    EXPECT_EQ(Text(IDC_WAV_SONG_TITLE), "first.wav");
+    EXPECT_EQ(SelectedRow(), 0);
+    EXPECT_EQ(ListView_GetNextItem(reinterpret_cast<HWND>(Playlist_List_View), 0, LVNI_SELECTED), -1);
+    EXPECT_EQ(WindowText(Playlist_Dialog), "Playlist Editor: Songs Total = 2, Selected = 1 ");
+    EXPECT_TRUE(RecordedMessageBoxes().empty());
+    EXPECT_TRUE(PumpUntil([] { return GetScrollPos(GetDlgItem(Wav_Player_Dialog, IDC_VOLUME), SB_CTL) == 9; }, 2000))
+        << "the end of the list stops as STOP does";
+}
+
+TEST_F(WavPlayerTest, AChosenSongEndsTheCurrentOneAtTheNextBlockAndPlaysNext) {
+    AddSong("long.wav", 2, 48000, 16, 2000 * 512, 1);
+    AddSong("skipped.wav", 2, 48000, 16, 10 * 512, 2);
+    const Song chosen = AddSong("chosen.wav", 2, 48000, 16, 10 * 512, 3);
+    card.SetFastMode(false);   // the long song plays in real time, so the click comes early in it
+    const size_t before = StreamsSoFar();
+    Press(IDC_PLAY);
+    ASSERT_TRUE(PumpUntil([] { return Wav_Timing.blockCount.load() >= 20; }, 20000));
+    // What a click on row 2 of the Playlist Editor does.
+    Song_Index = 2;
+    New_Song_Flag = 1;
+    ASSERT_TRUE(PumpUntil([&] { return card.RenderedStreams().size() >= before + 1 && PreviousRunOver(); }, 10000));
+    const int64_t playedOfLong = card.RenderedStreams()[before].Frames() / 512;
+    EXPECT_LT(playedOfLong, 200) << "the long song ended early";
+    EXPECT_EQ(Engine_Running.load(), 1) << "playback goes on";
+    card.SetFastMode(true, 100);
+    ASSERT_TRUE(PumpUntil([] { return Engine_Running.load() == 0; }, 30000));
+    ASSERT_TRUE(WaitForStreams(before + 2));
+    const std::vector<Rendered_Stream> rendered = card.RenderedStreams();
+    ASSERT_EQ(rendered.size(), before + 2) << "the chosen song, then the end of the list";
+    ExpectPlayedBitForBit(rendered[before + 1], chosen);
+    EXPECT_EQ(New_Song_Flag.load(), 0);
+}
+
+TEST_F(WavPlayerTest, StopEndsWithoutTheNextSongAndPlayStartsTheSameSongAgain) {
+    const Song a = AddSong("a.wav", 2, 48000, 16, 2000 * 512, 1);
+    AddSong("b.wav", 2, 48000, 16, 10 * 512, 2);
+    card.SetFastMode(false);
+    const size_t before = StreamsSoFar();
+    Press(IDC_PLAY);
+    ASSERT_TRUE(PumpUntil([] { return Wav_Timing.blockCount.load() >= 10; }, 20000));
+    EXPECT_EQ(Song_Index, 1) << "advanced by the load";
+    SendMessageA(Wav_Player_Dialog, WM_CLOSE, 0, 0);
+    ASSERT_NE(Wav_Player_Dialog, nullptr) << "closing is refused while playing";
+    Press(IDC_STOP);
+    EXPECT_EQ(Engine_Running.load(), 0);
+    ASSERT_TRUE(PumpUntil(PreviousRunOver, 5000));
+    PumpMessagesFor(2500);
+    EXPECT_EQ(StreamsSoFar(), before + 1) << "no next song after STOP";
+    EXPECT_EQ(Song_Index, 0) << "stepped back by the after-stop timer";
+    EXPECT_EQ(Wav_Data, nullptr);
+    EXPECT_EQ(GetScrollPos(GetDlgItem(Wav_Player_Dialog, IDC_VOLUME), SB_CTL), 9);
+    EXPECT_EQ(Text(60), "FL");
+
+    // Play again: the interrupted song from its start.
+    pr_file->tail.Volume_Position = 51;
+    SendMessageA(Wav_Player_Dialog, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 51),
+                 reinterpret_cast<LPARAM>(GetDlgItem(Wav_Player_Dialog, IDC_VOLUME)));
+    card.SetFastMode(true, 100);
+    Press(IDC_PLAY);
+    ASSERT_TRUE(PumpUntil([&] { return card.RenderedStreams().size() >= before + 2; }, 10000));
+    ASSERT_TRUE(PumpUntil([] { return Wav_Timing.blockCount.load() >= 30; }, 20000));
+    Press(IDC_STOP);
+    ASSERT_TRUE(PumpUntil(PreviousRunOver, 5000));
+    const Rendered_Stream r = card.RenderedStreams()[before + 1];
+    const std::vector<int32_t> offline = Offline(a);
+    const size_t S = size_t(8) * 512;
+    ASSERT_GE(r.Frames(), 21 * 512);
+    size_t firstDiffering = 0;
+    while (firstDiffering < 20 * S && r.samples[S + firstDiffering] == offline[firstDiffering]) ++firstDiffering;
+    EXPECT_EQ(firstDiffering, 20 * S) << "the same song from its first block";
+}
+
+TEST_F(WavPlayerTest, TheLoaderStallsOnARefusedSongUntilStop) {
+    AddEntry("notes.m4a", "C:\\music\\notes.m4a");
+    Press(IDC_PLAY);
+    ASSERT_TRUE(PumpUntil([] { return !RecordedMessageBoxes().empty(); }, 5000));
+    EXPECT_EQ(RecordedMessageBoxes()[0].text, "C:\\music\\notes.m4a file is not a WAV file");
+    EXPECT_EQ(RecordedMessageBoxes()[0].flags, Sx_Mb_Ok | Sx_Mb_IconWarning);
+    PumpMessagesFor(1500);
+    EXPECT_EQ(Engine_Running.load(), 1) << "stalled, nothing started";
+    EXPECT_TRUE(PreviousRunOver());
+    SendMessageA(Wav_Player_Dialog, WM_CLOSE, 0, 0);
+    ASSERT_NE(Wav_Player_Dialog, nullptr) << "a stalled player is not closed";
+    Press(IDC_STOP);
+    EXPECT_EQ(Engine_Running.load(), 0);
+
+    // A file that fails its check: its message, the settings it passed applied.
+    InitPlaylist(Playlist_Record);
+    AddSong("mono.wav", 1, 96000, 16, 100, 1);
+    ClearRecordedMessageBoxes();
+    PumpMessagesFor(300);
+    Press(IDC_PLAY);
+    ASSERT_TRUE(PumpUntil([] { return !RecordedMessageBoxes().empty(); }, 5000));
+    EXPECT_EQ(RecordedMessageBoxes()[0].text, "Channels = 1");
+    EXPECT_EQ(pr_file->tail.SX_Sampling, 2);
+    Press(IDC_STOP);
+    PumpMessagesFor(300);
+    SendMessageA(Wav_Player_Dialog, WM_CLOSE, 0, 0);
+    EXPECT_EQ(Wav_Player_Dialog, nullptr) << "closed once stopped";
+    EXPECT_EQ(Playlist_Dialog, nullptr) << "the Playlist Editor closes with it";
+    standInEditor = nullptr;
+}
+
+// A key stroke as the frame's loop hands it to the dialog.
+void StrokeLikeTheFrame(UINT key) {
+    PostMessageA(Wav_Player_Dialog, WM_KEYDOWN, key, 1);
+    const DWORD start = GetTickCount();
+    MSG message;
+    while (GetTickCount() - start < 50)
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+            if (!IsDialogMessageA(Wav_Player_Dialog, &message)) {
+                TranslateMessage(&message);
+                DispatchMessageA(&message);
+            }
+}
+
+TEST_F(WavPlayerTest, ADigitKeyDuringASongLoadsTheProfileAndStaysIdleAtPositionNine) {
+    AddSong("a.wav", 2, 48000, 16, 2000 * 512, 1);
+    AddSong("b.wav", 2, 48000, 16, 10 * 512, 2);
+    snprintf(Pref_Data->Profile_Paths[2], sizeof Pref_Data->Profile_Paths[2], "%s\\missing.prj", Dir().c_str());
+    card.SetFastMode(false);
+    const size_t before = StreamsSoFar();
+    Press(IDC_PLAY);
+    ASSERT_TRUE(PumpUntil([] { return Wav_Timing.blockCount.load() >= 10; }, 20000));
+    StrokeLikeTheFrame('3');
+    EXPECT_EQ(Engine_Running.load(), 0) << "the digit stops playback";
+    ASSERT_TRUE(PumpUntil([] { return !RecordedMessageBoxes().empty(); }, 5000));
+    EXPECT_EQ(RecordedMessageBoxes()[0].text, "Requested Profile Not Found");
+    EXPECT_EQ(std::string(Pref_Data->Last_Project_File), Dir() + "\\missing.prj");
+    EXPECT_EQ(GetScrollPos(GetDlgItem(Wav_Player_Dialog, IDC_VOLUME), SB_CTL), 9);
+    PumpMessagesFor(2500);
+    EXPECT_EQ(Engine_Running.load(), 0) << "idle: playback is not restarted";
+    EXPECT_EQ(StreamsSoFar(), before + 1) << "no next song";
+}
+
+// Not a check: plays a song in real time and writes a screenshot of the player into
+// SORVANTI_SCREENSHOT_DIR (run with --gtest_also_run_disabled_tests).
+TEST_F(WavPlayerTest, DISABLED_HoldsThePlayingDialogOnTheDisplay) {
+    AddSong("a song with a long title.wav", 2, 48000, 16, 200 * 512, 1);
+    card.SetFastMode(false);
+    SendMessageA(Wav_Player_Dialog, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 45),
+                 reinterpret_cast<LPARAM>(GetDlgItem(Wav_Player_Dialog, IDC_VOLUME)));
+    Press(IDC_PLAY);
+    PumpUntil([] { return Wav_Timing.blockCount.load() >= 60; }, 20000);
+    PumpMessagesFor(300);
+    char dir[MAX_PATH] = "";
+    if (GetEnvironmentVariableA("SORVANTI_SCREENSHOT_DIR", dir, sizeof dir))
+        WriteScreenshot(Wav_Player_Dialog, (std::string(dir) + "\\wav_player.bmp").c_str());
+    Press(IDC_STOP);
+}
+
+}  // namespace
