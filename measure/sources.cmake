@@ -17,4 +17,7 @@ list(APPEND SORVANTI_WIN32_SOURCES
     ${CMAKE_SOURCE_DIR}/measure/mls_windows.cpp
     ${CMAKE_SOURCE_DIR}/measure/mls_acquire_page.cpp
     ${CMAKE_SOURCE_DIR}/measure/measurement_files.cpp
+    ${CMAKE_SOURCE_DIR}/measure/mls_spl_command.cpp
+    ${CMAKE_SOURCE_DIR}/measure/calibration_dialog.cpp
+    ${CMAKE_SOURCE_DIR}/measure/calibration_commands.cpp
 )
