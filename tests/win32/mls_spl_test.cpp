@@ -74,6 +74,7 @@ protected:
         SetControlText(page, IDC_MLS_ADD_DB, "0");
         SetControlText(page, IDC_MLS_PULSE_DELAY, "0");
         PumpMessages();
+        Mls_Spl_Ring_Slot = Mls_Phase_Ring_Slot = 0;   // the rings outlive a test in this program
     }
 
     void Press(int id) {
