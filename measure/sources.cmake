@@ -8,10 +8,15 @@ list(APPEND SORVANTI_PURE_SOURCES
     ${CMAKE_SOURCE_DIR}/measure/mls_store.cpp
     ${CMAKE_SOURCE_DIR}/measure/impulse_plot.cpp
     ${CMAKE_SOURCE_DIR}/measure/mls_files.cpp
+    ${CMAKE_SOURCE_DIR}/measure/mls_post.cpp
+    ${CMAKE_SOURCE_DIR}/measure/mls_freq_pages_plot.cpp
 )
 list(APPEND SORVANTI_WIN32_SOURCES
     ${CMAKE_SOURCE_DIR}/measure/measurement_run.cpp
     ${CMAKE_SOURCE_DIR}/measure/mls_windows.cpp
     ${CMAKE_SOURCE_DIR}/measure/mls_acquire_page.cpp
     ${CMAKE_SOURCE_DIR}/measure/measurement_files.cpp
+    ${CMAKE_SOURCE_DIR}/measure/mls_freq_pages.cpp
+    ${CMAKE_SOURCE_DIR}/measure/mls_post_page.cpp
+    ${CMAKE_SOURCE_DIR}/measure/mls_page_table.cpp
 )
