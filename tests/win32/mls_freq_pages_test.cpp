@@ -160,15 +160,16 @@ TEST_F(MlsFreqPages, EveryPagePaintsItsCurvesWhereTheRulesPutThem) {
         const int levelY = static_cast<int>(20 + 7 * g.dy - g.dy / 5.0 * e.level);
         const int phaseY = static_cast<int>(20 + 9 * g.dy - 0.05 * g.dy * e.phase);
         EXPECT_TRUE(CurveNear(c, x, levelY, e.levelColour)) << levelY;
-        if (e.page != 2 || e.phase != 0.0f) EXPECT_TRUE(CurveNear(c, x, phaseY, e.phaseColour)) << phaseY;
+        EXPECT_TRUE(CurveNear(c, x, phaseY, e.phaseColour)) << phaseY;
         EXPECT_EQ(c.Pixel(59, 100), RGB(0, 0, 192));   // the frame
         EXPECT_EQ(c.Pixel(g.width / 2, 4), RGB(255, 255, 0)) << "title box";
         // Grey shading only where the page always shows it.
         const int shaded = c.Count(60, 19, 62, Mls_Spl_Size[1] - 22, RGB(128, 128, 128));
-        if (e.page == 0)
+        if (e.page == 0) {
             EXPECT_EQ(shaded, 0);
-        else
+        } else {
             EXPECT_GT(shaded, 0);
+        }
     }
     // The post page's phase curve at 0 degrees lies on the zero line in blue.
     {
@@ -329,10 +330,27 @@ TEST_F(MlsFreqPages, ProcessingPageCommandsRefusalsFieldsAndThumbnails) {
     SetControlText(page, IDC_POST_DIFFRACTION_INDEX, "2");
     PressButton(page, IDC_POST_ADD_DIFFRACTION);
     EXPECT_EQ(RecordedMessageBoxes().back().text, "Driver's Dia Data Error");
+    // With the start-up baffle and driver the sweep runs and changes buffer 2 only.
+    std::strcpy(Current_Driver_Data->Diameter_Text, "25.0");
+    const size_t boxes = RecordedMessageBoxes().size();
+    const float before = Post_Buffers[2][1000], other = Post_Buffers[4][1000];
+    PressButton(page, IDC_POST_ADD_DIFFRACTION);
+    EXPECT_EQ(RecordedMessageBoxes().size(), boxes);
+    EXPECT_NE(Post_Buffers[2][1000], before);
+    EXPECT_TRUE(std::isfinite(Post_Buffers[2][1000]));
+    EXPECT_EQ(Post_Buffers[4][1000], other);
+    EXPECT_GT(Edge_Element_Count, 0);
 
     const int phase = Show_Measured_Phase;
     PressButton(page, IDC_POST_SHOW_PHASE);
     EXPECT_EQ(Show_Measured_Phase, 1 - phase);
+    Mls_Curve_Buffers[0][Curve_Visible_Field] = 1.0f;
+    PressButton(page, IDC_POST_SHOW_DRIVER);   // the newest measured pair, ring entries 0 and 10
+    EXPECT_EQ(Mls_Curve_Buffers[0][Curve_Visible_Field], 0.0f);
+    EXPECT_EQ(Mls_Curve_Buffers[10][Curve_Visible_Field], 0.0f);
+    PressButton(page, IDC_POST_SHOW_DRIVER);
+    EXPECT_EQ(Mls_Curve_Buffers[10][Curve_Visible_Field], 1.0f);
+    EXPECT_TRUE(IsChecked(page, IDC_POST_SHOW_DRIVER));
     PressButton(page, IDC_POST_SHOW_1);
     EXPECT_EQ(Post_Buffers[0][Curve_Visible_Field], 0.0f);
     EXPECT_FALSE(IsChecked(page, IDC_POST_SHOW_1));
