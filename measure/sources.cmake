@@ -10,6 +10,9 @@ list(APPEND SORVANTI_PURE_SOURCES
     ${CMAKE_SOURCE_DIR}/measure/mls_files.cpp
     ${CMAKE_SOURCE_DIR}/measure/mls_post.cpp
     ${CMAKE_SOURCE_DIR}/measure/mls_freq_pages_plot.cpp
+    ${CMAKE_SOURCE_DIR}/measure/calibration.cpp
+    ${CMAKE_SOURCE_DIR}/measure/mls_spl.cpp
+    ${CMAKE_SOURCE_DIR}/measure/mls_resample.cpp
 )
 list(APPEND SORVANTI_WIN32_SOURCES
     ${CMAKE_SOURCE_DIR}/measure/measurement_run.cpp

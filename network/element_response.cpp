@@ -134,6 +134,11 @@ Filter_Shape Neutral() {
 
 }  // namespace
 
+Complex_Wide BesselSlopeResponse(int slope, double f, double fc) {
+    const Bessel_Poly_Entry& poly = Bessel_Polys[slope % 5];
+    return slope < 5 ? BesselValue(poly, poly.scale * f / fc, false) : BesselValue(poly, poly.scale * fc / f, true);
+}
+
 Filter_Shape PrepareFilterShape(float* params) {
     if (params[8] == 1.0f) return Neutral();
     int family = FamilyIndex(params[4]);

@@ -54,3 +54,7 @@ Complex FilterResponseOfParams(float f, float* params, float& taperLevel);
 // The response of filter element `slot` (0..31) of the Work_Network at f Hz, into `response`,
 // with the shared Keele_Taper_Level. Returns 0, or 1 with 1 + 0j for a slot outside 0..31.
 int FilterElementResponse(float f, int slot, Complex& response);
+
+// The Bessel low-pass (slopes 0..4, orders 1, 2, 3, 4, 8) or high-pass (slopes 5..9) at f Hz
+// for the corner fc, as the filter element works it out; the calibration sections use it too.
+Complex_Wide BesselSlopeResponse(int slope, double f, double fc);

@@ -1,0 +1,303 @@
+// The filter sections of a synthesised calibration curve, the curve built from them, and the
+// division of a measured point by a calibration point.
+#include "measure/calibration.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <limits>
+#include <vector>
+
+namespace {
+
+using Wide = std::complex<double>;
+
+// sum c_i s^i with the coefficients lowest power first, by powers (not Horner).
+Wide Polynomial(const std::vector<double>& lowestFirst, Wide s) {
+    Wide sum = 0.0, power = 1.0;
+    for (double c : lowestFirst) {
+        sum += c * power;
+        power *= s;
+    }
+    return sum;
+}
+
+struct Butterworth_Form {
+    std::vector<double> b;          // B(s), lowest power first
+    std::vector<double> bForPower;  // the B whose |B(jx)|² the program divides by
+};
+
+// The denominators the program divides by are |B(jx)|² of a polynomial whose s-coefficient is
+// rounded differently: 2 instead of 1.414² for the 2nd order, 6.8429 instead of 2.6134² for the 4th.
+Butterworth_Form ButterworthForm(int order) {
+    switch (order) {
+    case 1: return {{1, 1}, {1, 1}};
+    case 2: return {{1, 1.414, 1}, {1, std::sqrt(2.0), 1}};
+    case 3: return {{1, 2, 2, 1}, {1, 2, 2, 1}};
+    case 4: return {{1, 2.6134, 3.4145, 2.6134, 1}, {1, std::sqrt(6.8429), 3.4145, std::sqrt(6.8429), 1}};
+    default: return {{1, 5.126, 13.137, 21.846, 25.688, 21.846, 13.137, 5.126, 1},
+                     {1, 5.126, 13.137, 21.846, 25.688, 21.846, 13.137, 5.126, 1}};
+    }
+}
+
+constexpr int Orders[5] = {1, 2, 3, 4, 8};
+
+// 1/B(s) or s^n/B(s) as the program writes it: numerator times conj(B), over the tabled power.
+Wide ExpectedButterworth(double x, int slope) {
+    const int order = Orders[slope % 5];
+    const Butterworth_Form form = ButterworthForm(order);
+    const Wide s(0.0, x);
+    const Wide b = Polynomial(form.b, s);
+    const double power = std::norm(Polynomial(form.bForPower, s));
+    const Wide numerator = slope < 5 ? Wide(1.0) : std::pow(s, order);
+    return numerator * std::conj(b) / power;
+}
+
+Wide ExpectedBessel(double f, int slope, double cutoff) {
+    static const std::vector<double> theta[5] = {
+        {1, 1}, {3, 3, 1}, {15, 15, 6, 1}, {105, 105, 45, 10, 1},
+        {2027025, 2027025, 945945, 270270, 51975, 6930, 630, 36, 1}};
+    static const double scale[5] = {1.0, 1.35994, 1.74993, 2.13011, 3.17002};
+    const int i = slope % 5;
+    const double y = slope < 5 ? scale[i] * f / cutoff : scale[i] * cutoff / f;
+    const Wide h = theta[i][0] / Polynomial(theta[i], Wide(0.0, y));
+    return slope < 5 ? h : std::conj(h);
+}
+
+void ExpectNear(Cal_Response got, Wide want, const char* what) {
+    const double tolerance = 2e-6 * std::abs(want) + 1e-9;
+    EXPECT_NEAR(got.re, want.real(), tolerance) << what;
+    EXPECT_NEAR(got.im, want.imag(), tolerance) << what;
+}
+
+double LevelDb(Cal_Response r) { return 10.0 * std::log10(double(r.re) * r.re + double(r.im) * r.im); }
+
+constexpr float Test_Frequencies[] = {10.0f, 95.0f, 500.0f, 999.0f, 1000.0f, 1001.0f, 2500.0f, 20000.0f};
+constexpr float Cutoff = 1000.0f;
+
+TEST(CalibrationSection, EveryBesselButterworthAndLinkwitzSlopeMatchesItsPolynomials) {
+    for (int slope = 0; slope < Cal_Slope_Count; ++slope)
+        for (float f : Test_Frequencies) {
+            const double x = f / Cutoff;
+            ExpectNear(FilterSectionResponse(f, Cal_Bessel, slope, Cutoff, 1, 0), ExpectedBessel(f, slope, Cutoff), "Bessel");
+            const Wide b = ExpectedButterworth(x, slope);
+            ExpectNear(FilterSectionResponse(f, Cal_Butterworth, slope, Cutoff, 1, 0), b, "Butterworth");
+            constexpr int base[Cal_Slope_Count] = {-1, 0, -1, 1, 3, -1, 5, -1, 6, 8};
+            const Wide l = base[slope] < 0 ? Wide(1.0) : std::pow(ExpectedButterworth(x, base[slope]), 2);
+            ExpectNear(FilterSectionResponse(f, Cal_Linkwitz, slope, Cutoff, 1, 0), l, "Linkwitz");
+        }
+}
+
+TEST(CalibrationSection, LevelsAtTheCutoff) {
+    struct Case {
+        int type, slope;
+        float q, gain;
+        double db, tolerance;
+    } cases[] = {
+        {Cal_Butterworth, 3, 1, 0, -3.0122, 0.0005},   // 3.4145 puts it a shade below -3.010
+        {Cal_Linkwitz, 3, 1, 0, -6.02, 0.01},           // twice the 2nd-order Butterworth
+        {Cal_Bessel, 1, 1, 0, -3.01, 0.02},
+        {Cal_Q_Parametric, 0, 2, 12, 12.0, 1e-4},
+        {Cal_Q_Parametric, 0, 2, -12, -12.0, 1e-4},
+    };
+    for (const Case& c : cases) {
+        const Cal_Response r = FilterSectionResponse(Cutoff, c.type, c.slope, Cutoff, c.q, c.gain);
+        EXPECT_NEAR(LevelDb(r), c.db, c.tolerance) << c.type << "/" << c.slope;
+    }
+    EXPECT_EQ(FilterSectionResponse(Cutoff, Cal_Q_Parametric, 0, Cutoff, 2, 12).im, 0.0f);
+}
+
+TEST(CalibrationSection, ShelvesReachTheirGainOnTheirSide) {
+    struct Case {
+        int type;
+        float low, high;   // dB expected far below and far above the cut-off
+    } cases[] = {{Cal_Shelving_Minus_6, 0, 6}, {Cal_Shelving_Minus_12, 0, 6},
+                 {Cal_Shelving_Plus_6, 6, 0},  {Cal_Shelving_Plus_12, 6, 0}};
+    for (const Case& c : cases) {
+        EXPECT_NEAR(LevelDb(FilterSectionResponse(1.0f, c.type, 0, Cutoff, 1, 6)), c.low, 0.01) << c.type;
+        EXPECT_NEAR(LevelDb(FilterSectionResponse(1e6f, c.type, 0, Cutoff, 1, 6)), c.high, 0.01) << c.type;
+        // against K(K s² + g s + 1)/(s² + g s + K) (conjugated for the low shelves) in the middle
+        const double kp = std::pow(10.0, 0.025 * 6), k = float(kp);
+        const double sPrime = c.type == Cal_Shelving_Minus_6 || c.type == Cal_Shelving_Plus_6 ? 1 : 0;
+        const double g = float(std::sqrt(k) * std::sqrt((1 / k + k) * sPrime + 2));
+        const bool high = c.type <= Cal_Shelving_Minus_12;
+        const Wide s(0.0, high ? 700.0 / Cutoff : Cutoff / 700.0);
+        Wide h = kp * (k * s * s + g * s + 1.0) / (s * s + g * s + k);
+        if (!high) h = std::conj(h);
+        ExpectNear(FilterSectionResponse(700.0f, c.type, 0, Cutoff, 1, 6), h, "shelf");
+    }
+}
+
+TEST(CalibrationSection, NeutralSectionsGiveExactlyOne) {
+    struct Case {
+        int type, slope;
+        float cutoff, q, gain;
+    } cases[] = {
+        {Cal_By_Pass, 3, Cutoff, 1, 10},
+        {Cal_Q_Parametric, 0, Cutoff, 3, 0},
+        {Cal_Q_Parametric, 0, Cutoff, 0.001f, 12},   // Q too small: unity
+        {Cal_Shelving_Minus_6, 0, Cutoff, 1, 0},
+        {Cal_Shelving_Minus_12, 0, Cutoff, 1, 0},
+        {Cal_Shelving_Plus_6, 0, Cutoff, 1, 0},
+        {Cal_Shelving_Plus_12, 0, Cutoff, 1, 0},
+        {Cal_Linkwitz, 0, Cutoff, 1, 0},   // odd orders are refused by the dialog, unity here
+        {Cal_Linkwitz, 7, Cutoff, 1, 0},
+        {9, 0, Cutoff, 1, 0},              // no such type
+        {Cal_Butterworth, 10, Cutoff, 1, 0},
+        {Cal_Butterworth, 3, 0.0f, 1, 0},  // cut-offs that cannot divide
+        {Cal_Butterworth, 8, -100.0f, 1, 0},
+        {Cal_Bessel, 7, std::numeric_limits<float>::quiet_NaN(), 1, 0},
+        {Cal_Shelving_Plus_6, 0, std::numeric_limits<float>::infinity(), 1, 6},
+    };
+    for (float f : Test_Frequencies)
+        for (const Case& c : cases) {
+            const Cal_Response r = FilterSectionResponse(f, c.type, c.slope, c.cutoff, c.q, c.gain);
+            EXPECT_EQ(r.re, 1.0f) << c.type << "/" << c.slope << " at " << f;
+            EXPECT_EQ(r.im, 0.0f) << c.type << "/" << c.slope << " at " << f;
+        }
+}
+
+TEST(CalibrationSection, SectionIndexChoosesWhoseQAndGain) {
+    Cal_Settings = DefaultCalSettings();
+    Cal_Settings.sections[2].gain = 9.0f;
+    Cal_Settings.sections[2].q = 2.0f;
+    const Cal_Response r = CalcFilterSectionResponse(Cutoff, Cal_Q_Parametric, 0, Cutoff, 2);
+    EXPECT_NEAR(LevelDb(r), 9.0, 1e-4);
+    const Cal_Response other = CalcFilterSectionResponse(Cutoff, Cal_Q_Parametric, 0, Cutoff, 4);
+    EXPECT_NEAR(LevelDb(other), 13.0, 1e-4);
+    Cal_Settings = DefaultCalSettings();
+}
+
+TEST(CalibrationSection, LinkwitzRefusesOddOrdersOnly) {
+    for (int slope = 0; slope < Cal_Slope_Count; ++slope) {
+        const bool odd = slope == 0 || slope == 2 || slope == 5 || slope == 7;
+        EXPECT_EQ(LinkwitzSlopeRefused(Cal_Linkwitz, slope), odd) << slope;
+        EXPECT_FALSE(LinkwitzSlopeRefused(Cal_Butterworth, slope));
+    }
+}
+
+TEST(CalibrationSettings, StartValues) {
+    const Calibration_Settings s = DefaultCalSettings();
+    const Cal_Section want[5] = {{1, 5, 10.0f, 20.0f, -10.0f},
+                                 {1, 3, 20000.0f, 20.0f, -10.0f},
+                                 {3, 2, 15000.0f, 10.0f, 10.0f},
+                                 {3, 1, 20000.0f, 10.0f, 14.0f},
+                                 {3, 4, 30000.0f, 7.0f, 13.0f}};
+    for (int i = 0; i < Cal_Section_Count; ++i) {
+        EXPECT_EQ(s.sections[i].type, want[i].type);
+        EXPECT_EQ(s.sections[i].slope, want[i].slope);
+        EXPECT_EQ(s.sections[i].cutoff, want[i].cutoff);
+        EXPECT_EQ(s.sections[i].q, want[i].q);
+        EXPECT_EQ(s.sections[i].gain, want[i].gain);
+    }
+    EXPECT_EQ(s.invert, 0);
+}
+
+// ---------------------------------------------------------------- the curve
+
+struct Curve_Case {
+    std::vector<float> binHz;
+    std::vector<Cal_Pair> out;
+    explicit Curve_Case(int n) : binHz(static_cast<size_t>(n)), out(static_cast<size_t>(n)) {
+        for (int k = 0; k < n; ++k) binHz[size_t(k)] = k == 0 ? 0.01f : 11.71875f * k;
+    }
+};
+
+TEST(CalibrationCurve, ProductOfTheSectionsInDouble) {
+    Curve_Case c(4096);
+    const Calibration_Settings s = DefaultCalSettings();
+    BuildCalibrationCurve(s, c.binHz.data(), 4096, Mike_Cal_Epsilon, c.out.data());
+    for (int k : {0, 1, 85, 853, 1706, 4095}) {
+        Wide h = 1.0;
+        for (const Cal_Section& sec : s.sections) {
+            const Cal_Response r = FilterSectionResponse(c.binHz[size_t(k)], sec.type, sec.slope, sec.cutoff, sec.q, sec.gain);
+            h *= Wide(r.re, r.im);
+        }
+        EXPECT_NEAR(c.out[size_t(k)].db, 10 * std::log10(std::norm(h) + 1e-10), 1e-4) << k;
+        EXPECT_NEAR(c.out[size_t(k)].degrees, std::arg(h) * 57.288, 1e-3) << k;
+    }
+}
+
+TEST(CalibrationCurve, InvertNegatesLevelAndPhase) {
+    Curve_Case plain(2048), inverted(2048);
+    Calibration_Settings s = DefaultCalSettings();
+    BuildCalibrationCurve(s, plain.binHz.data(), 2048, Preamp_Cal_Epsilon, plain.out.data());
+    s.invert = 1;
+    BuildCalibrationCurve(s, inverted.binHz.data(), 2048, Preamp_Cal_Epsilon, inverted.out.data());
+    for (int k = 0; k < 2048; ++k) {
+        if (plain.out[size_t(k)].db < -100.0f) continue;   // where the floor 1e-13 shows
+        EXPECT_NEAR(inverted.out[size_t(k)].db, -plain.out[size_t(k)].db, 1e-3) << k;
+        EXPECT_NEAR(std::remainder(inverted.out[size_t(k)].degrees + plain.out[size_t(k)].degrees, 2 * M_PI * 57.288), 0.0,
+                    1e-3)
+            << k;
+    }
+}
+
+TEST(CalibrationCurve, AllBypassGivesZeroDbAndZeroDegrees) {
+    Curve_Case c(64);
+    Calibration_Settings s = DefaultCalSettings();
+    for (Cal_Section& sec : s.sections) sec.type = Cal_By_Pass;
+    s.invert = 1;
+    BuildCalibrationCurve(s, c.binHz.data(), 64, Mike_Cal_Epsilon, c.out.data());
+    for (const Cal_Pair& p : c.out) {
+        EXPECT_NEAR(p.db, 0.0f, 1e-8);
+        EXPECT_EQ(p.degrees, 0.0f);
+    }
+}
+
+TEST(CalibrationCurve, UnusableCutoffsAndDeepZerosStayFinite) {
+    Curve_Case c(512);
+    Calibration_Settings s = DefaultCalSettings();
+    s.sections[0].cutoff = 0.0f;
+    s.sections[1].cutoff = -5.0f;
+    s.sections[2].cutoff = std::numeric_limits<float>::quiet_NaN();
+    s.sections[3] = {Cal_Butterworth, 9, 1e9f, 1, 0};   // 8th-order high-pass far above: |H| underflows
+    s.invert = 1;
+    BuildCalibrationCurve(s, c.binHz.data(), 512, Mike_Cal_Epsilon, c.out.data());
+    for (const Cal_Pair& p : c.out) {
+        EXPECT_TRUE(std::isfinite(p.db));
+        EXPECT_TRUE(std::isfinite(p.degrees));
+    }
+    // Sections 0..2 pass everything: the chain is what sections 3 and 4 make of it.
+    Calibration_Settings only = s;
+    for (int i = 0; i < 3; ++i) only.sections[i].type = Cal_By_Pass;
+    Curve_Case d(512);
+    BuildCalibrationCurve(only, d.binHz.data(), 512, Mike_Cal_Epsilon, d.out.data());
+    for (int k = 0; k < 512; ++k) EXPECT_EQ(c.out[size_t(k)].db, d.out[size_t(k)].db) << k;
+}
+
+// ---------------------------------------------------------------- dividing by a curve
+
+TEST(CalibrationDivision, SubtractsLevelAndPhase) {
+    struct Case {
+        float db, degrees, calDb, calDegrees, wantDb, wantDegrees;
+    } cases[] = {
+        {80, 30, 3, 10, 77, 20},
+        {80, 30, 0, 0, 80, 30},
+        {60, -170, -5, 20, 65, 169.9f},   // wraps past -180
+        {0, 0, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        float db = c.db, deg = c.degrees;
+        DivideByCalibration(db, deg, {c.calDb, c.calDegrees});
+        EXPECT_NEAR(db, c.wantDb, 1e-4);
+        EXPECT_NEAR(deg, c.wantDegrees, 0.1);
+    }
+}
+
+TEST(CalibrationDivision, GridValueInterpolatesBetweenNeighbouringBins) {
+    const float binHz[4] = {0.01f, 10.0f, 20.0f, 30.0f};
+    const Cal_Pair curve[4] = {{1, -10}, {2, 0}, {4, 10}, {8, 30}};
+    struct Case {
+        float f, db, degrees;
+    } cases[] = {{0.0f, 1, -10}, {0.01f, 1, -10}, {10.0f, 2, 0},  {15.0f, 3, 5},
+                 {17.5f, 3.5f, 7.5f}, {29.0f, 7.6f, 28}, {30.0f, 8, 30}, {1e6f, 8, 30}};
+    for (const Case& c : cases) {
+        const Cal_Pair p = CalibrationAtFrequency(curve, binHz, 4, c.f);
+        EXPECT_NEAR(p.db, c.db, 1e-5) << c.f;
+        EXPECT_NEAR(p.degrees, c.degrees, 1e-4) << c.f;
+    }
+}
+
+}  // namespace
