@@ -9,6 +9,7 @@
 #include "measure/measure.h"
 #include "measure/mls_acquire_page.h"
 #include "measure/mls_freq_pages_plot.h"
+#include "measure/mls_spl.h"
 #include "measure/mls_windows.h"
 #include "network/axes.h"
 #include "network/chart.h"
@@ -102,10 +103,10 @@ Mls_Curve_Values PairOf(int array, bool phase) {
 
 void DrawMeasuredCurves(HDC dc, const Mls_Spl_Geometry& g) {
     const int right = g.width - 75;
-    for (int i = 0; i < Mls_Ring_Size; ++i)
+    for (int i = 0; i < Mls_Ring_Slots; ++i)
         DrawCurve(dc, g, MlsCurve(i), MlsCurve(i), Plain(Mls_Value_Rule::Level, MlsCurve(i)), {"SPL", right, 25, 3 * i + 25, 0});
     if (Show_Measured_Phase != 1) return;
-    for (int i = Mls_Ring_Phase_First; i < Mls_Ring_Phase_First + Mls_Ring_Size; ++i)
+    for (int i = Mls_Ring_Phase_First; i < Mls_Ring_Phase_First + Mls_Ring_Slots; ++i)
         DrawCurve(dc, g, MlsCurve(i), MlsCurve(i), Plain(Mls_Value_Rule::Phase, MlsCurve(i)), {"PH", right, 45, 3 * i + 15, 0});
 }
 
@@ -258,7 +259,7 @@ int Candidates(int type, Mls_Curve_Values* candidates, int* picks) {
         picks[count++] = pick;
     };
     if (type == Mls_Page_Measured)
-        for (int i = 0; i < Mls_Ring_Size; ++i) add(i);
+        for (int i = 0; i < Mls_Ring_Slots; ++i) add(i);
     else if (type == Mls_Page_Calibration)
         for (int i : {0, 2}) add(i);
     else
@@ -309,8 +310,8 @@ void OnLeftButtonDown(HWND page, int type, LPARAM lparam) {
         return;
     }
     const int k = MlsReadoutBin(Screen_Frequency_Grid, Bin_Frequency, LastDrawnBin(), column);
-    Mls_Curve_Values candidates[Mls_Ring_Size];
-    int picks[Mls_Ring_Size];
+    Mls_Curve_Values candidates[Mls_Ring_Slots];
+    int picks[Mls_Ring_Slots];
     const int hit = MlsPickCandidate(g, y, k, candidates, Candidates(type, candidates, picks));
     if (hit < 0) return;
     const int pick = picks[hit];

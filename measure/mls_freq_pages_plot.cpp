@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "measure/impulse_plot.h"
+#include "measure/mls_spl.h"
 #include "network/axes.h"
 
 int Mls_Overlay_Count;
@@ -16,7 +17,6 @@ namespace {
 
 constexpr int Plot_Left = 60;
 constexpr float Column_Step = 0.0005f;   // of sx per column
-constexpr float Rounded_Degrees_Per_Radian = 57.288f;
 constexpr int Pick_Tolerance = 3;
 
 bool IsLabelled(float f) {
@@ -81,7 +81,7 @@ int MlsClampedY(const Mls_Spl_Geometry& g, int y) {
 float PostLevelValue(float re, float im) { return 10.0f * std::log10(re * re + im * im + 1e-13f); }
 
 float PostPhaseValue(float re, float im) {
-    return Rounded_Degrees_Per_Radian * std::atan2(im, re == 0.0f ? 1e-9f : re);
+    return Mls_Radians_To_Degrees * std::atan2(im, re == 0.0f ? 1e-9f : re);
 }
 
 int MlsFrequencyX(const Mls_Spl_Geometry& g, float hz) { return TruncatedPixel(g.a * std::log10(hz) + g.c); }

@@ -10,8 +10,7 @@
 #include "platform/dimensions.h"
 
 // Mls_Curve_Buffers entries the pages draw.
-constexpr int Mls_Ring_Size = 10;             // measured SPL 0..9, phases 10..19
-constexpr int Mls_Ring_Phase_First = 10;
+constexpr int Mls_Ring_Phase_First = 10;      // measured SPL 0..9, phases 10..19
 constexpr int Mike_Cal_Spl_Curve = 25;        // 26 its phase; 27/28 the preamplifier's
 constexpr int Preamp_Cal_Spl_Curve = 27;
 constexpr int Template_Spl_Curve = 51;        // 52 its phase

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "driverdata/diffraction_curves.h"
+#include "measure/mls_spl.h"
 #include "platform/decimal_text.h"
 #include "platform/message_box.h"
 
@@ -23,11 +24,9 @@ const char* const Post_Baffle_Setup_Error = "Front Baffle Setup Error";
 
 namespace {
 
-// The rounded angle factors the measured curves have always been converted with.
-constexpr float Rounded_Degrees_Per_Radian = 57.288f;
+// The rounded degree the measured curves have always been converted back with.
 constexpr double Rounded_Radians_Per_Degree = 0.01745566261695294;
 constexpr float Level_Offset = 90.0f;
-constexpr float Log_Floor = -160.0f;
 constexpr float Unwrap_Jump = 300.0f;
 constexpr int Difference_Reductions = 10;
 
@@ -52,7 +51,7 @@ void WriteColour(float* array, float red, float green, float blue) {
 }
 
 float PhaseDegrees(float re, float im, float zeroRe) {
-    return std::atan2(im, re == 0.0f ? zeroRe : re) * Rounded_Degrees_Per_Radian;
+    return std::atan2(im, re == 0.0f ? zeroRe : re) * Mls_Radians_To_Degrees;
 }
 
 // Every bin of the target as a complex value, changed by `change`; the driver record goes
@@ -73,20 +72,6 @@ void ChangeTarget(float* const* buffers, int target, const Post_Driver_View& dri
         const Complex z = change(i, Complex{re[i], im[i]});
         re[i] = z.re;
         im[i] = z.im;
-    }
-}
-
-// Walks the points with `present` values; the points between two of them (and between point
-// 0 and the first) are put on the straight line joining them.
-template <typename Present>
-void FillGaps(float* values, int count, Present present) {
-    int anchor = 0;
-    for (int j = 1; j < count; ++j) {
-        if (!present(values[j])) continue;
-        const float from = values[anchor], to = values[j];
-        const float span = static_cast<float>(j - anchor);
-        for (int m = anchor + 1; m < j; ++m) values[m] = from + (to - from) * static_cast<float>(m - anchor) / span;
-        anchor = j;
     }
 }
 
@@ -224,7 +209,7 @@ const char* AddPostDelay(float* const* buffers, int target, float ms, const floa
 
 void RebuildDriverLogCurves(const float* binHz, const Post_Driver_View& driver) {
     for (int j = 0; j < Log_Grid_Points; ++j) {
-        driver.logSpl[j] = Log_Floor;
+        driver.logSpl[j] = Mls_Db_Floor;
         driver.logPhase[j] = 0.0f;
     }
     // Both axes rise, so the grid point of each next bin lies at or after the last one's.
@@ -235,8 +220,8 @@ void RebuildDriverLogCurves(const float* binHz, const Post_Driver_View& driver) 
         driver.logSpl[j] = driver.linSpl[i];
         driver.logPhase[j] = driver.linPhase[i];
     }
-    FillGaps(driver.logSpl, Log_Grid_Points, [](float v) { return v > Log_Floor; });
-    FillGaps(driver.logPhase, Log_Grid_Points, [](float v) { return v != 0.0f; });
+    FillGridGapsDb(driver.logSpl, Log_Grid_Points, 1);
+    FillGridGapsDegrees(driver.logPhase, Log_Grid_Points, 1);
 }
 
 const char* CopyMasterBuffer(float* const* buffers, int target, const Pen_Entry& splPen, const Pen_Entry& phasePen,
