@@ -248,6 +248,7 @@ TEST_F(MlsFreqPages, ReadoutClickToCopyUntilFullAndClear) {
         PaintMlsSplPlot(c.Dc(), 3);
         EXPECT_TRUE(CurveNear(c, x, curveY, Red));
     }
+    Screenshot("mls_overlay.bmp");
     SendMessageA(Mls_Spl_Page, WM_COMMAND, IDC_OVERLAY_CLEAR, 0);
     EXPECT_EQ(Mls_Overlay_Count, 0);
     for (int i = 30; i < 50; ++i) EXPECT_EQ(Mls_Curve_Buffers[i][Curve_Visible_Field], 0.0f) << i;
