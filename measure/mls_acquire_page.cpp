@@ -9,10 +9,12 @@
 #include "driverdata/driverdata.h"
 #include "engine/engine.h"
 #include "measure/impulse_plot.h"
+#include "measure/calibration_commands.h"
 #include "measure/impulse_windows.h"
 #include "measure/measure.h"
 #include "measure/measurement_run.h"
 #include "measure/mls_files.h"
+#include "measure/mls_spl_command.h"
 #include "measure/mls_windows.h"
 #include "network/axes.h"
 #include "platform/dialog_kit.h"
@@ -283,17 +285,6 @@ bool MeasureLive(HWND page) {
     return false;
 }
 
-void ShowResponses() {
-    if (!Mls_Impulse_Window) return;
-    char title[192];
-    const float ref = Impulse_Marker_Bin >= 0 && Impulse_Marker_Bin < Impulse_Floats ? Ref_Impulse[Impulse_Marker_Bin] : 0.0f;
-    const float in = Impulse_Marker_Bin >= 0 && Impulse_Marker_Bin < Impulse_Floats ? Meas_Impulse[Impulse_Marker_Bin] : 0.0f;
-    ImpulseWindowTitle(ref, in, Impulse_Marker_Bin, Impulse_View_Offset, true, title, sizeof title);
-    SetWindowTextA(Mls_Impulse_Window, title);
-    DrawDistanceOnImpulseWindow();
-    BuildImpulseWindows();
-}
-
 void RunMls(HWND page) {
     if (Mls_Spectrum_Re) std::memset(Mls_Spectrum_Re, 0, sizeof(float) * Cleared_Spectrum_Floats);
     if (Mls_Spectrum_Im) std::memset(Mls_Spectrum_Im, 0, sizeof(float) * Cleared_Spectrum_Floats);
@@ -311,7 +302,7 @@ void RunMls(HWND page) {
         next = Saved_Run_Step::Stop;
     }
     if (next == Saved_Run_Step::Deconvolve) DeconvolveMlsCapture(Mls_User::Page);
-    if (next != Saved_Run_Step::Stop) ShowResponses();
+    if (next != Saved_Run_Step::Stop) ShowMeasuredResponses();
     Engine_Running.store(0);
     if (Wasapi_Debug_Mode != 1 && Mls_Impulse_Window) InvalidateRect(Mls_Impulse_Window, nullptr, TRUE);
 }
@@ -389,6 +380,16 @@ void OnCommand(HWND page, int id) {
         if (Frame_Window) PrintFrameWindow(Frame_Window, page);
         break;
     case IDC_MLS_PEN_COLOURS: ShowPenColours(); break;
+    case IDC_MLS_CALCULATE_SPL: CalculateSpl(page); break;
+    case IDC_MLS_CREATE_CAL: CreateCalibrationFiles(page); break;
+    case IDC_MLS_IMPORT_MIKE: ImportMikeCalibration(); break;
+    case IDC_MLS_IMPORT_PREAMP: ImportPreampCalibration(); break;
+    case IDC_MLS_SHOW_CAL: ShowCalibrationFiles(); break;
+    case IDC_MLS_RESET_CAL: ResetCalibrationFiles(); break;
+    case IDC_MLS_TEMPLATE: ToggleTemplate(page); break;
+    case IDC_MLS_DECIMATE: ChooseResampleMethod(page, 1); break;
+    case IDC_MLS_LINEAR_INTERP: ChooseResampleMethod(page, 0); break;
+    case IDC_MLS_FROM_48K: ConvertFrom48kHz(page); break;
     default: break;
     }
 }
@@ -400,6 +401,17 @@ void OnDestroy() {
 }
 
 }  // namespace
+
+void ShowMeasuredResponses() {
+    if (!Mls_Impulse_Window) return;
+    char title[192];
+    const float ref = Impulse_Marker_Bin >= 0 && Impulse_Marker_Bin < Impulse_Floats ? Ref_Impulse[Impulse_Marker_Bin] : 0.0f;
+    const float in = Impulse_Marker_Bin >= 0 && Impulse_Marker_Bin < Impulse_Floats ? Meas_Impulse[Impulse_Marker_Bin] : 0.0f;
+    ImpulseWindowTitle(ref, in, Impulse_Marker_Bin, Impulse_View_Offset, true, title, sizeof title);
+    SetWindowTextA(Mls_Impulse_Window, title);
+    DrawDistanceOnImpulseWindow();
+    BuildImpulseWindows();
+}
 
 INT_PTR CALLBACK MlsAcquireDlgProc(HWND page, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {

@@ -36,6 +36,10 @@ enum class Saved_Run_Step {
 };
 Saved_Run_Step ReadMeasurementFile(HWND page);
 
+// The impulse-response window after new responses: its title, the acoustical distance and
+// the analysis windows; nothing while the window is closed.
+void ShowMeasuredResponses();
+
 // "Save IR" (10196) and "Export Cal. Files" (7003).
 void SaveMeasurementFile();
 void ExportCalibrationFile();

@@ -22,4 +22,7 @@ list(APPEND SORVANTI_WIN32_SOURCES
     ${CMAKE_SOURCE_DIR}/measure/mls_freq_pages.cpp
     ${CMAKE_SOURCE_DIR}/measure/mls_post_page.cpp
     ${CMAKE_SOURCE_DIR}/measure/mls_page_table.cpp
+    ${CMAKE_SOURCE_DIR}/measure/mls_spl_command.cpp
+    ${CMAKE_SOURCE_DIR}/measure/calibration_dialog.cpp
+    ${CMAKE_SOURCE_DIR}/measure/calibration_commands.cpp
 )

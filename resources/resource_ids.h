@@ -358,6 +358,35 @@
 // The "Clear" button that the "Overlaped Curves" page makes for itself.
 #define IDC_OVERLAY_CLEAR         2164
 
+// "Calibration File Data" (ENTERCREATECALIBRATION): type list, slope list, cut-off, Q and gain
+// of the high-pass section and the four low-pass sections, and "Invert Response".
+#define IDC_CAL_HP_SLOPE          7004
+#define IDC_CAL_HP_TYPE           7005
+#define IDC_CAL_HP_CUTOFF         7006
+#define IDC_CAL_LP1_SLOPE         7007
+#define IDC_CAL_LP1_TYPE          7008
+#define IDC_CAL_LP1_CUTOFF        7009
+#define IDC_CAL_INVERT            7010
+#define IDC_CAL_LP1_Q             7012
+#define IDC_CAL_LP1_GAIN          7013
+#define IDC_CAL_LP2_TYPE          7020
+#define IDC_CAL_LP2_SLOPE         7021
+#define IDC_CAL_LP2_CUTOFF        7022
+#define IDC_CAL_LP2_Q             7023
+#define IDC_CAL_LP2_GAIN          7024
+#define IDC_CAL_LP3_TYPE          7025
+#define IDC_CAL_LP3_SLOPE         7026
+#define IDC_CAL_LP3_CUTOFF        7027
+#define IDC_CAL_LP3_Q             7028
+#define IDC_CAL_LP3_GAIN          7029
+#define IDC_CAL_LP4_TYPE          7030
+#define IDC_CAL_LP4_SLOPE         7031
+#define IDC_CAL_LP4_CUTOFF        7032
+#define IDC_CAL_LP4_Q             7033
+#define IDC_CAL_LP4_GAIN          7034
+#define IDC_CAL_HP_Q              7035
+#define IDC_CAL_HP_GAIN           7036
+
 #ifndef RC_INVOKED
 // Controls that code addresses by id and no template of the script names yet.
 
