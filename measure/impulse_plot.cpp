@@ -16,13 +16,6 @@ constexpr int Page_Step = Impulse_View_Samples;
 constexpr float Display_Scale = 0.01f;
 constexpr float Window_Display_Scale = 145.0f;
 
-int Truncated(double v) {
-    if (!(v == v)) return 0;
-    if (v >= 2147483647.0) return 2147483647;
-    if (v <= -2147483648.0) return -2147483647 - 1;
-    return static_cast<int>(v);
-}
-
 float Sample(const float* array, int count, long long index) {
     return array && index >= 0 && index < count ? array[index] : 0.0f;
 }
@@ -34,9 +27,9 @@ Impulse_Plot_Geometry ImpulsePlotGeometry(int width, int height) {
 }
 
 int ImpulseGridRowY(const Impulse_Plot_Geometry& g, int i) { return i * g.dy + 20; }
-int ImpulseGridColumnX(const Impulse_Plot_Geometry& g, int i) { return Truncated(i * 0.025 * g.sx + Plot_Left); }
+int ImpulseGridColumnX(const Impulse_Plot_Geometry& g, int i) { return TruncatedPixel(i * 0.025 * g.sx + Plot_Left); }
 int ImpulseZeroLineY(const Impulse_Plot_Geometry& g) { return 9 * g.dy + 20; }
-int ImpulseCurveX(const Impulse_Plot_Geometry& g, int j) { return Truncated(Column_Step * g.sx * j + Plot_Left); }
+int ImpulseCurveX(const Impulse_Plot_Geometry& g, int j) { return TruncatedPixel(Column_Step * g.sx * j + Plot_Left); }
 
 int ImpulseCurveY(const Impulse_Plot_Geometry& g, int baseRow, float gain, float v) {
     double y = 20.0 + baseRow * g.dy - static_cast<double>(gain) * 0.05 * g.dy * static_cast<double>(v);
@@ -44,16 +37,16 @@ int ImpulseCurveY(const Impulse_Plot_Geometry& g, int baseRow, float gain, float
     if (!(y == y)) y = bottom;
     if (y < top) y = top;
     if (y > bottom) y = bottom;
-    return Truncated(y);
+    return TruncatedPixel(y);
 }
 
 int ImpulseMarkerX(const Impulse_Plot_Geometry& g, int marker, int offset) {
     if (marker < offset || marker > offset + Impulse_View_Samples) return -1;
-    return Truncated((marker - offset) * Column_Step * g.sx + Plot_Left);
+    return TruncatedPixel((marker - offset) * Column_Step * g.sx + Plot_Left);
 }
 
 int ImpulseTimeLabelX(const Impulse_Plot_Geometry& g, int k) {
-    return Truncated((50.0 * k + 1) * g.sx * Column_Step + 50);
+    return TruncatedPixel((50.0 * k + 1) * g.sx * Column_Step + 50);
 }
 
 void ImpulseTimeLabelText(int k, int offset, int rateHz, char* text, size_t size) {
@@ -128,4 +121,11 @@ void ImpulseWindowTitle(float ref, float in, int marker, int offset, bool compac
                                       : "%s  Ref=%.2f, In=%.2f, Bin=%d, Scroll [%d - %d]",
                   "MLS Impulse Response", static_cast<double>(ref), static_cast<double>(in), marker, offset,
                   offset + Impulse_View_Samples);
+}
+
+int TruncatedPixel(double v) {
+    if (!(v == v)) return 0;
+    if (v >= 2147483647.0) return 2147483647;
+    if (v <= -2147483648.0) return -2147483647 - 1;
+    return static_cast<int>(v);
 }

@@ -12,6 +12,9 @@ constexpr int Impulse_Zoom_Steps = 7;          // zoom 0..6
 constexpr int Impulse_Display_Header = 6;      // floats behind a display curve
 constexpr int Mls_Led_Count = 18;
 
+// A pixel coordinate truncated toward zero; not a number gives 0, beyond the int range its end.
+int TruncatedPixel(double v);
+
 // sx: pixels per 2000 samples; dy: pixels per vertical division. A client width of 80 px or
 // less leaves no room for a curve (sx <= 0): nothing is plotted and clicks do nothing.
 struct Impulse_Plot_Geometry {

@@ -13,7 +13,6 @@
 #include "measure/impulse_plot.h"
 #include "measure/impulse_windows.h"
 #include "measure/measure.h"
-#include "measure/mls_acquire_page.h"
 #include "platform/dimensions.h"
 #include "player/wasapi_format.h"
 #include "shell/client_area.h"
@@ -30,18 +29,6 @@ HWND Mls_Spl_Page;
 int Mls_Spl_Page_Index;
 int Mls_Imp_Size[2];
 int Mls_Spl_Size[2];
-
-// The page issues fill in their procedures.
-const Mls_Page_Entry Mls_Control_Pages[2] = {
-    {"TAB_MLS_Acquire", MlsAcquireDlgProc},
-    {"TAB_MLS_Process", nullptr},
-};
-const Mls_Page_Entry Mls_Spl_Pages[4] = {
-    {"TAB_MLS_Spl", nullptr},
-    {"TAB_MLS_Spl", nullptr},
-    {"TAB_MLS_Spl", nullptr},
-    {"TAB_MLS_Spl", nullptr},
-};
 
 namespace {
 
@@ -494,14 +481,19 @@ void DrawAcousticDistance(HDC dc) {
     SetBkMode(dc, OPAQUE);
 }
 
-void DrawMlsLedMeters(HWND control, float left, float right) {
-    if (!control) return;
+HDC ErasedControlDc(HWND control, RECT& client) {
+    if (!control) return nullptr;
     InvalidateRect(control, nullptr, TRUE);
     UpdateWindow(control);
     HDC dc = GetDC(control);
-    if (!dc) return;
+    if (dc) GetClientRect(control, &client);
+    return dc;
+}
+
+void DrawMlsLedMeters(HWND control, float left, float right) {
     RECT r{};
-    GetClientRect(control, &r);
+    HDC dc = ErasedControlDc(control, r);
+    if (!dc) return;
     const float levels[2] = {left, right};
     for (int column = 0; column < 2; ++column) {
         const int x0 = r.left + 5 + 17 * column, x1 = r.left + 18 + 17 * column;

@@ -43,5 +43,7 @@ void SelectMlsSplPage(int index);
 void RefreshImpulseDisplay();
 // The acoustical-distance box, into a device context of the impulse-response window.
 void DrawAcousticDistance(HDC dc);
+// Erases `control` at once and gives its device context and client rectangle (null when none).
+HDC ErasedControlDc(HWND control, RECT& client);
 // The two-column LED meter in `control`: `left` and `right` light LED k from 2k on.
 void DrawMlsLedMeters(HWND control, float left, float right);

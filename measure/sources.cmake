@@ -8,6 +8,8 @@ list(APPEND SORVANTI_PURE_SOURCES
     ${CMAKE_SOURCE_DIR}/measure/mls_store.cpp
     ${CMAKE_SOURCE_DIR}/measure/impulse_plot.cpp
     ${CMAKE_SOURCE_DIR}/measure/mls_files.cpp
+    ${CMAKE_SOURCE_DIR}/measure/mls_post.cpp
+    ${CMAKE_SOURCE_DIR}/measure/mls_freq_pages_plot.cpp
     ${CMAKE_SOURCE_DIR}/measure/calibration.cpp
     ${CMAKE_SOURCE_DIR}/measure/mls_spl.cpp
     ${CMAKE_SOURCE_DIR}/measure/mls_resample.cpp
@@ -17,6 +19,9 @@ list(APPEND SORVANTI_WIN32_SOURCES
     ${CMAKE_SOURCE_DIR}/measure/mls_windows.cpp
     ${CMAKE_SOURCE_DIR}/measure/mls_acquire_page.cpp
     ${CMAKE_SOURCE_DIR}/measure/measurement_files.cpp
+    ${CMAKE_SOURCE_DIR}/measure/mls_freq_pages.cpp
+    ${CMAKE_SOURCE_DIR}/measure/mls_post_page.cpp
+    ${CMAKE_SOURCE_DIR}/measure/mls_page_table.cpp
     ${CMAKE_SOURCE_DIR}/measure/mls_spl_command.cpp
     ${CMAKE_SOURCE_DIR}/measure/calibration_dialog.cpp
     ${CMAKE_SOURCE_DIR}/measure/calibration_commands.cpp

@@ -33,15 +33,6 @@ int ClampRow(const Chart_Geometry& g, float y) {
 
 float XOfFrequency(const Chart_Geometry& g, float f) { return g.a * std::log10(f) + g.c; }
 
-// The grid's frequency sequence 1, 2, .. 9, 10, 20, .. 90, 100, ..: the step after f.
-float NextGridFrequency(float f) {
-    if (f < 10.0f) return f + 1.0f;
-    if (f < 100.0f) return f + 10.0f;
-    if (f < 1000.0f) return f + 100.0f;
-    if (f < 10000.0f) return f + 1000.0f;
-    return f + 10000.0f;
-}
-
 void CopyText(char* text, size_t size, const char* from) {
     if (size == 0) return;
     std::snprintf(text, size, "%s", from);
@@ -256,4 +247,12 @@ int TraceChartCurve(const Chart_Geometry& g, int dbStep, bool phase, const float
         points[count++] = {x, y, false};
     }
     return count;
+}
+
+float NextGridFrequency(float f) {
+    if (f < 10.0f) return f + 1.0f;
+    if (f < 100.0f) return f + 10.0f;
+    if (f < 1000.0f) return f + 100.0f;
+    if (f < 10000.0f) return f + 1000.0f;
+    return f + 10000.0f;
 }

@@ -59,6 +59,9 @@ struct Chart_Labels {
 };
 void BuildChartLabels(const Chart_Geometry& g, int dbStep, Chart_Labels& labels);
 
+// The grid's frequency sequence 1, 2, .. 9, 10, 20, .. 90, 100, ..: the step after f.
+float NextGridFrequency(float f);
+
 // The label text of a grid frequency: "" for one that gets no label.
 void FrequencyLabelText(float frequency, char* text, size_t size);
 

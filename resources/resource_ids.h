@@ -319,6 +319,66 @@
 #define IDC_MLS_BOTH_CHANNELS     10229
 #define IDC_MLS_WINDOW_TIME       10230
 #define IDC_MLS_CPLX_SMOOTHING    10240
+// The "Processing" page of the MLS Measurements Control dialog (TAB_MLS_PROCESS): row k of
+// the five buffers has its plus and minus boxes at 10300 + 2(k - 1) and 10301 + 2(k - 1), its
+// store and clear buttons at 10310 + 2(k - 1) and 10311 + 2(k - 1), its thumbnail at
+// 10319 + k and its show box at 10339 + k.
+#define IDC_POST_PLUS_1           10300
+#define IDC_POST_MINUS_1          10301
+#define IDC_POST_PLUS_2           10302
+#define IDC_POST_MINUS_2          10303
+#define IDC_POST_PLUS_3           10304
+#define IDC_POST_MINUS_3          10305
+#define IDC_POST_PLUS_4           10306
+#define IDC_POST_MINUS_4          10307
+#define IDC_POST_PLUS_5           10308
+#define IDC_POST_MINUS_5          10309
+#define IDC_POST_STORE_1          10310
+#define IDC_POST_CLEAR_1          10311
+#define IDC_POST_STORE_2          10312
+#define IDC_POST_CLEAR_2          10313
+#define IDC_POST_STORE_3          10314
+#define IDC_POST_CLEAR_3          10315
+#define IDC_POST_STORE_4          10316
+#define IDC_POST_CLEAR_4          10317
+#define IDC_POST_STORE_5          10318
+#define IDC_POST_CLEAR_5          10319
+#define IDC_POST_THUMB_1          10320
+#define IDC_POST_THUMB_2          10321
+#define IDC_POST_THUMB_3          10322
+#define IDC_POST_THUMB_4          10323
+#define IDC_POST_THUMB_5          10324
+#define IDC_POST_EXECUTE          10325
+#define IDC_POST_MERGE            10326
+#define IDC_POST_MERGE_FIRST      10327
+#define IDC_POST_MERGE_SECOND     10328
+#define IDC_POST_ADD_DB           10330
+#define IDC_POST_DB_TEXT          10331
+#define IDC_POST_DB_INDEX         10332
+#define IDC_POST_ADD_DELAY        10333
+#define IDC_POST_DELAY_TEXT       10334
+#define IDC_POST_DELAY_INDEX      10335
+#define IDC_POST_COPY_MASTER      10336
+#define IDC_POST_COPY_INDEX       10337
+#define IDC_POST_SHOW_1           10340
+#define IDC_POST_SHOW_2           10341
+#define IDC_POST_SHOW_3           10342
+#define IDC_POST_SHOW_4           10343
+#define IDC_POST_SHOW_5           10344
+#define IDC_POST_SHOW_MASTER      10345
+#define IDC_POST_DIFFRACTION_INDEX 10346
+#define IDC_POST_SHOW_DRIVER      10348
+#define IDC_POST_PHASE_DIFF       10351
+#define IDC_POST_PHASE_FIRST      10352
+#define IDC_POST_PHASE_SECOND     10353
+#define IDC_POST_ADD_DIFFRACTION  10162
+#define IDC_POST_MERGE_FREQUENCY  10172
+#define IDC_POST_SHOW_PHASE       10192
+#define IDC_POST_CLEAR_SCREEN     10137
+#define IDC_POST_PRINT            1825
+#define IDC_POST_PEN_COLOURS      310
+// The "Clear" button that the "Overlaped Curves" page makes for itself.
+#define IDC_OVERLAY_CLEAR         2164
 
 // "Calibration File Data" (ENTERCREATECALIBRATION): type list, slope list, cut-off, Q and gain
 // of the high-pass section and the four low-pass sections, and "Invert Response".
