@@ -50,3 +50,7 @@ float Room_Eq_In_Peak;
 
 Mls_User_Display Mls_Page_Display;
 Mls_User_Display Room_Eq_Display;
+
+float Ref_Correction_Db[Bin_Axis_Size];
+float Ref_Phase_Rad[Bin_Axis_Size];
+float Ref_Grid_Correction_Db[Log_Grid_Points];

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "measure/mls_sequence.h"
+#include "platform/dimensions.h"
 
 // Blocks of the working store.
 extern float** Mls_Curve_Buffers;              // [53] x 131,080 floats
@@ -110,3 +111,9 @@ int BuildImpulseWindows();
 // ticked; kept with the preferences. They also choose the curve of the calibration export.
 extern int Mike_Cal_Use;
 extern int Preamp_Cal_Use;
+
+// What "Calculate SPL" keeps besides the driver record: per MLS bin the Ref's level correction
+// (dB) and phase (radians), and per point of Plot_Frequency_Grid the Ref's level correction.
+extern float Ref_Correction_Db[Bin_Axis_Size];
+extern float Ref_Phase_Rad[Bin_Axis_Size];
+extern float Ref_Grid_Correction_Db[Log_Grid_Points];
