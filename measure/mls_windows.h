@@ -45,5 +45,7 @@ void RefreshImpulseDisplay();
 void DrawAcousticDistance(HDC dc);
 // Erases `control` at once and gives its device context and client rectangle (null when none).
 HDC ErasedControlDc(HWND control, RECT& client);
+// Draws `text` at (x, y) on a device context of `window` got for the call; nothing without one.
+void DrawTextOnWindow(HWND window, int x, int y, const char* text);
 // The two-column LED meter in `control`: `left` and `right` light LED k from 2k on.
 void DrawMlsLedMeters(HWND control, float left, float right);

@@ -13,6 +13,8 @@ list(APPEND SORVANTI_PURE_SOURCES
     ${CMAKE_SOURCE_DIR}/measure/calibration.cpp
     ${CMAKE_SOURCE_DIR}/measure/mls_spl.cpp
     ${CMAKE_SOURCE_DIR}/measure/mls_resample.cpp
+    ${CMAKE_SOURCE_DIR}/measure/room_eq.cpp
+    ${CMAKE_SOURCE_DIR}/measure/room_eq_measure.cpp
 )
 list(APPEND SORVANTI_WIN32_SOURCES
     ${CMAKE_SOURCE_DIR}/measure/measurement_run.cpp
@@ -25,4 +27,7 @@ list(APPEND SORVANTI_WIN32_SOURCES
     ${CMAKE_SOURCE_DIR}/measure/mls_spl_command.cpp
     ${CMAKE_SOURCE_DIR}/measure/calibration_dialog.cpp
     ${CMAKE_SOURCE_DIR}/measure/calibration_commands.cpp
+    ${CMAKE_SOURCE_DIR}/measure/room_eq_dialog.cpp
+    ${CMAKE_SOURCE_DIR}/measure/room_eq_measure_run.cpp
+    ${CMAKE_SOURCE_DIR}/measure/room_eq_compute_stub.cpp
 )

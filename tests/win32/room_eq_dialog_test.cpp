@@ -1,0 +1,388 @@
+// The room equaliser opened by a right click on a room-EQ element of pane 1: its opening, its
+// edits, scroll bars and pointer, and locations measured end to end on the virtual sound card
+// through simulated rooms, read back from their location files, and refused.
+#include "element_dialog_script.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "engine/engine.h"
+#include "measure/measure.h"
+#include "measure/room_eq_dialog.h"
+#include "measure/room_eq_measure.h"
+#include "support/screen_capture.h"
+#include "support/virtual_sound_card.h"
+
+namespace {
+
+using namespace element_dialog_script;
+
+constexpr const char* Caption = "Minimum-Phase Room Equalizer";
+constexpr int Ref_Latency = 200;
+constexpr double Pi_Value = 3.141592653589793;
+
+// A room heard at one location: direct sound after `delay` frames, two reflections and a
+// damped low resonance, dying away within about 40 ms at 48 kHz.
+std::vector<double> RoomResponse(int location) {
+    std::vector<double> h(1920);
+    const double resonanceHz = 38.0 + 9.0 * location, tau = 0.0065 + 0.001 * location;
+    for (size_t k = 0; k < h.size(); ++k) {
+        const double t = k / 48000.0;
+        h[k] = 0.0035 * std::exp(-t / tau) * std::sin(2.0 * Pi_Value * resonanceHz * t);
+    }
+    h[0] += 0.8;
+    h[150 + 40 * location] += 0.45;
+    h[340 + 25 * location] -= 0.3;
+    return h;
+}
+
+std::vector<char> FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class RoomEqDialog : public ElementDialogsTest {
+protected:
+    void SetUp() override {
+        card.AddEndpoint(eCapture, L"{room-in}", L"Line In (Virtual)", DEVICE_STATE_ACTIVE, 2);
+        card.AddEndpoint(eRender, L"{room-out}", L"Outputs (Virtual)", DEVICE_STATE_ACTIVE, 2);
+        card.SetFastMode(true);
+        card.StartPairsTogether(true);
+        card.Install();
+        ElementDialogsTest::SetUp();
+        // The pointer's position shows in the title, by which the script finds the dialog.
+        SetCursorPos(1590, 990);
+        pr_file->tail.SX_Sampling = 1;   // 48 kHz bins 11.7 Hz apart: one line in 64 lands on each
+        ASSERT_EQ(RebuildBinFrequency(), 0);
+        InstallFileDialogAnswerer();
+        Sample_24Bit_Flag = 1;
+        Mls_Output_Level = 10;
+        Use_Saved_Buffer = 0;
+        Wasapi_Debug_Mode = 0;
+        std::strcpy(Pre_Emphasis_Text, "0.0");
+        Room_Eq_Threshold_Pos = 70;
+        slot = PlaceRoomEq();
+    }
+    void TearDown() override {
+        RemoveFileDialogAnswerer();
+        ElementDialogsTest::TearDown();
+    }
+
+    // A fresh room-EQ element in pane 1 with fields as a new element may hold them.
+    static int PlaceRoomEq() {
+        Pane_Record& r = Record();
+        const int s = r.Element_Count++;
+        int32_t* layout = r.Element_Layout[s];
+        std::fill(layout, layout + Layout_Columns, 0);
+        layout[Layout_X1] = 600;
+        layout[Layout_Y1] = 500;
+        layout[Layout_X2] = 640;
+        layout[Layout_Y2] = 500;
+        layout[Layout_Kind] = Kind_Room_Eq;
+        layout[Layout_Node1] = layout[Layout_Node2] = layout[Layout_Node3] = -1;
+        float* p = r.Element_Table[s];
+        std::fill(p, p + Element_Param_Count, 0.0f);
+        p[Param_F1] = 5.0f;
+        p[Param_F2] = 10000.0f;
+        p[Param_Eq_Driver] = 16.0f;
+        return s;
+    }
+
+    void Open(Dialog_Script script) { RightClick(slot, Caption, std::move(script)); }
+
+    static void Send(HWND dialog, int id) { SendMessageA(dialog, WM_COMMAND, id, 0); }
+
+    // Client x of the pointer column that lands on the first bin at or above `hz`.
+    static int ColumnAt(float hz) {
+        for (int x = 60; x <= 780; ++x) {
+            const int point = RoomEqGridPointAt(x);
+            if (Room_Eq_Frequency_Grid[point] >= hz) return x;
+        }
+        return -1;
+    }
+    static float BinUnder(int x) {
+        return Bin_Frequency[RoomEqBinAtOrAbove(Bin_Frequency, Block_Frames, Room_Eq_Frequency_Grid[RoomEqGridPointAt(x)])];
+    }
+
+    void MeasureThrough(HWND dialog, int location) {
+        card.ClearLoopback();
+        card.AddLoopback(0, 0, {1.0}, Ref_Latency);
+        card.AddLoopback(1, 1, RoomResponse(location), Ref_Latency + 160 + 50 * location);
+        Send(dialog, IDC_ROOM_EQ_LOCATION_1 + location);
+    }
+
+    std::string LocationFile(int location) const {
+        return Dir() + "\\Front_Left_L" + std::to_string(location + 1) + ".res";
+    }
+
+    Virtual_Sound_Card card;
+    int slot = 0;
+};
+
+TEST_F(RoomEqDialog, OpeningAppliesTheLimitsAndShowsTheSettings) {
+    Record().Element_Table[slot][Param_Eq_Driver] = 3.5f;   // as a damaged project holds it
+    Room_Eq_Threshold_Pos = 60;
+    std::strcpy(Mls_Window_Width_Text, "24");                // half a millisecond
+    Open([&](HWND dialog) {
+        const float* e = Work_Element_Table[slot];
+        EXPECT_EQ(Current_Pane, 1);
+        EXPECT_EQ(ControlText(dialog, IDC_ROOM_EQ_FROM), "5.0");
+        EXPECT_EQ(e[Param_F1], 10.1f);
+        EXPECT_EQ(ControlText(dialog, IDC_ROOM_EQ_TO), "10000.0");
+        EXPECT_EQ(e[Param_F2], 250.0f);
+        EXPECT_EQ(ControlText(dialog, IDC_ROOM_EQ_ADD_DELAY), "0.0000");
+        EXPECT_EQ(SelectedEntry(dialog, IDC_ROOM_EQ_DRIVER), 16);
+        EXPECT_EQ(EntryTexts(dialog, IDC_ROOM_EQ_DRIVER).back(), "No Correction");
+        EXPECT_EQ(SelectedEntry(dialog, IDC_ROOM_EQ_RATE), 1);
+        EXPECT_EQ(SelectedEntry(dialog, IDC_ROOM_EQ_LENGTH), 5);
+        EXPECT_EQ(ControlText(dialog, IDC_ROOM_EQ_THRESHOLD_TEXT), "EQ Threshold = 10 dB");
+        EXPECT_EQ(Room_Eq_Threshold_Line[0], 10);
+        EXPECT_EQ(Room_Eq_Threshold_Line[Bin_Axis_Size - 1], 10);
+        EXPECT_EQ(ControlText(dialog, IDC_ROOM_EQ_VOLUME_TEXT), "Volume = 10%");
+        // A window below 1 ms becomes 1 ms as soon as it is shown.
+        EXPECT_EQ(ControlText(dialog, IDC_ROOM_EQ_WINDOW_TIME), "1.0");
+        EXPECT_STREQ(Mls_Window_Width_Text, "48.00000");
+        EXPECT_EQ(Room_Eq_Buffers[Room_Eq_Window_Curve][Room_Eq_Window_Samples], 1.0f);
+        EXPECT_EQ(Room_Eq_Buffers[Room_Eq_Window_Curve][49], 0.0f);
+        EXPECT_GT(Room_Eq_Buffers[Room_Eq_Window_Curve][50], 100.0f);
+        EXPECT_TRUE(IsChecked(dialog, IDC_ROOM_EQ_SHOW_PHASE));
+        EXPECT_NE(Mls_Capture_Buffer, nullptr);
+        // Pane placement is what the pointer mapping counts on.
+        RECT spl;
+        GetWindowRect(Room_Eq_Spl_Pane, &spl);
+        MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&spl), 2);
+        EXPECT_EQ(spl.left, 0);
+        EXPECT_EQ(spl.top + 20, Room_Eq_Spl_Rows_Top);
+        SetControlText(dialog, IDC_ROOM_EQ_WINDOW_TIME, "0.9");
+        EXPECT_EQ(ControlText(dialog, IDC_ROOM_EQ_WINDOW_TIME), "1.0");
+        SetControlText(dialog, IDC_ROOM_EQ_WINDOW_TIME, "50");
+        EXPECT_STREQ(Mls_Window_Width_Text, "2400.000");
+
+        // The scroll bars stop at their ends.
+        HWND threshold = GetDlgItem(dialog, IDC_ROOM_EQ_THRESHOLD), volume = GetDlgItem(dialog, IDC_ROOM_EQ_VOLUME);
+        SendMessageA(dialog, WM_VSCROLL, SB_TOP, reinterpret_cast<LPARAM>(threshold));
+        SendMessageA(dialog, WM_VSCROLL, SB_LINEUP, reinterpret_cast<LPARAM>(threshold));
+        EXPECT_EQ(ControlText(dialog, IDC_ROOM_EQ_THRESHOLD_TEXT), "EQ Threshold = 35 dB");
+        SendMessageA(dialog, WM_VSCROLL, SB_BOTTOM, reinterpret_cast<LPARAM>(threshold));
+        SendMessageA(dialog, WM_VSCROLL, SB_PAGEDOWN, reinterpret_cast<LPARAM>(threshold));
+        EXPECT_EQ(ControlText(dialog, IDC_ROOM_EQ_THRESHOLD_TEXT), "EQ Threshold = -55 dB");
+        EXPECT_EQ(Room_Eq_Threshold_Pos, 125);
+        EXPECT_EQ(Room_Eq_Threshold_Line[1000], -55);
+        SendMessageA(dialog, WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, 97), reinterpret_cast<LPARAM>(volume));
+        SendMessageA(dialog, WM_HSCROLL, SB_PAGERIGHT, reinterpret_cast<LPARAM>(volume));
+        EXPECT_EQ(ControlText(dialog, IDC_ROOM_EQ_VOLUME_TEXT), "Volume = 100%");
+        SendMessageA(dialog, WM_HSCROLL, SB_LEFT, reinterpret_cast<LPARAM>(volume));
+        EXPECT_EQ(Mls_Output_Level, 0);
+
+        // Edits and boxes write the element at once; Cancel keeps them.
+        SetControlText(dialog, IDC_ROOM_EQ_ADD_DB, "2.5");
+        SetControlText(dialog, IDC_ROOM_EQ_SLOPE, "-3");
+        PressButton(dialog, IDC_ROOM_EQ_SCALAR_AVERAGE);
+        PressButton(dialog, IDC_ROOM_EQ_BYPASS);
+        SelectEntry(dialog, IDC_ROOM_EQ_DRIVER, 2);
+        PressButton(dialog, IDCANCEL);
+    });
+    const float* p = Params(slot);
+    EXPECT_EQ(p[Param_F1], 10.1f);
+    EXPECT_EQ(p[Param_F2], 250.0f);
+    EXPECT_EQ(p[Param_Eq_Spl_Offset], 2.5f);
+    EXPECT_EQ(p[Param_Eq_Low_Slope], -3.0f);
+    EXPECT_EQ(p[Param_Eq_Scalar_Average], 1.0f);
+    EXPECT_EQ(p[Param_Bypass], 1.0f);
+    EXPECT_EQ(p[Param_Eq_Driver], 2.0f);
+    EXPECT_EQ(p[Param_Eq_Amplitude_Only], 0.0f);
+    EXPECT_TRUE(RecordedMessageBoxes().empty());
+}
+
+TEST_F(RoomEqDialog, ClicksChooseTheBandAndTheTitleReadsThePointer) {
+    Open([&](HWND dialog) {
+        const float* e = Work_Element_Table[slot];
+        const int splY = 300, delayY = 650;
+        Room_Eq_Buffers[Room_Eq_Average_Level][17] = -4.5f;
+        Room_Eq_Buffers[Room_Eq_Average_Phase][17] = 12.25f;
+        Room_Eq_Buffers[Room_Eq_Group_Delay][17] = 3.5f;
+        const int x = ColumnAt(190.0f);
+        ASSERT_GT(x, 0);
+        ASSERT_EQ(RoomEqBinAtOrAbove(Bin_Frequency, Block_Frames, Room_Eq_Frequency_Grid[RoomEqGridPointAt(x)]), 17);
+        SendMessageA(dialog, WM_MOUSEMOVE, 0, MAKELPARAM(x, splY));
+        EXPECT_EQ(WindowText(dialog),
+                  Formatted("Minimum-Phase Room Equalizer: Ampl = 85.50 dB, Phase = 12.25 deg, Freq = %.1f Hz", Bin_Frequency[17]));
+        SendMessageA(dialog, WM_MOUSEMOVE, 0, MAKELPARAM(x, delayY));
+        EXPECT_EQ(WindowText(dialog),
+                  Formatted("Minimum-Phase Room Equalizer: Excess Group Delay = 3.5 ms,  Freq = %.1f Hz", Bin_Frequency[17]));
+        SendMessageA(dialog, WM_MOUSEMOVE, 0, MAKELPARAM(790, delayY));   // past the last point
+        EXPECT_NE(WindowText(dialog).find("Excess Group Delay"), std::string::npos);
+        SendMessageA(dialog, WM_MOUSEMOVE, 0, MAKELPARAM(x, 560));
+        EXPECT_EQ(WindowText(dialog), Caption);
+
+        // From at or above To is refused; below it is taken as the bin's frequency.
+        const int high = ColumnAt(255.0f), low = ColumnAt(40.0f);
+        SendMessageA(dialog, WM_LBUTTONDOWN, 0, MAKELPARAM(high, splY));
+        EXPECT_EQ(Messages(), std::vector<std::string>{"Frequency Selection Error"});
+        EXPECT_EQ(e[Param_F1], 10.1f);
+        SendMessageA(dialog, WM_LBUTTONDOWN, 0, MAKELPARAM(low, splY));
+        EXPECT_EQ(ControlText(dialog, IDC_ROOM_EQ_FROM), Formatted("%.1f", BinUnder(low)));
+        EXPECT_FLOAT_EQ(e[Param_F1], static_cast<float>(std::atof(Formatted("%.1f", BinUnder(low)).c_str())));
+        // To above 250 Hz: the edit shows the click, the element keeps 250.
+        SendMessageA(dialog, WM_RBUTTONDOWN, 0, MAKELPARAM(high, splY));
+        EXPECT_EQ(ControlText(dialog, IDC_ROOM_EQ_TO), Formatted("%.1f", BinUnder(high)));
+        EXPECT_EQ(e[Param_F2], 250.0f);
+        // To at or below From is refused; clicks outside the level pane choose nothing.
+        SendMessageA(dialog, WM_RBUTTONDOWN, 0, MAKELPARAM(60, splY));
+        SendMessageA(dialog, WM_RBUTTONDOWN, 0, MAKELPARAM(low, delayY));
+        EXPECT_EQ(RecordedMessageBoxes().size(), 2u);
+
+        // Clear All Data empties every buffer and the meter.
+        Room_Eq_Location = 4;
+        Room_Eq_In_Peak = 5.0f;
+        Room_Eq_Buffers[39][3] = 1.0f;
+        PressButton(dialog, IDC_ROOM_EQ_CLEAR_ALL);
+        EXPECT_EQ(Room_Eq_Buffers[Room_Eq_Average_Level][17], 0.0f);
+        EXPECT_EQ(Room_Eq_Buffers[39][3], 0.0f);
+        EXPECT_EQ(Room_Eq_Location, 0);
+        EXPECT_EQ(Room_Eq_In_Peak, 0.0f);
+        PressButton(dialog, IDOK);
+    });
+}
+
+// Three locations measured live through their own simulated rooms: each location's level and
+// phase are those of its room response as the dialog windows it.
+TEST_F(RoomEqDialog, ThreeLocationsMeasuredLiveHoldTheirRoomsAndReadBackFromTheirFiles) {
+    std::vector<std::vector<float>> levels(3), phases(3);
+    Open([&](HWND dialog) {
+        SetControlText(dialog, IDC_ROOM_EQ_WINDOW_TIME, "50");
+        for (int l = 0; l < 3; ++l) {
+            MeasureThrough(dialog, l);
+            ASSERT_TRUE(RecordedMessageBoxes().empty()) << RecordedMessageBoxes()[0].text;
+            ASSERT_EQ(Engine_Running.load(), 0);
+            EXPECT_EQ(Room_Eq_Location, l);
+            EXPECT_EQ(Room_Eq_Buffers[Room_Eq_Level + l][Room_Eq_Data_Field], 1.0f);
+            EXPECT_EQ(Room_Eq_Buffers[Room_Eq_Ref_Ir + l][Room_Eq_Ir_Samples], 1.0f);
+            EXPECT_EQ(FileSize(LocationFile(l).c_str()), 2108007);
+
+            // The expected response: the room delayed by its extra latency, from the window's
+            // start 10 samples before the reference peak, times the window.
+            const std::vector<double> h = RoomResponse(l);
+            const int extra = 160 + 50 * l;
+            const float* level = Room_Eq_Buffers[Room_Eq_Level + l];
+            const float* phase = Room_Eq_Buffers[Room_Eq_Phase + l];
+            std::vector<double> expectedDb(2048);
+            std::vector<double> expectedDeg(2048);
+            for (int k = 1; k < 2048; ++k) {
+                const double omega = 2.0 * Pi_Value * Bin_Frequency[k] / 48000.0;
+                std::complex<double> sum = 0.0;
+                for (size_t n = 0; n < h.size(); ++n) {
+                    const int at = 10 + extra + static_cast<int>(n);
+                    sum += h[n] * static_cast<double>(Main_Impulse_Window[at]) * std::polar(1.0, -omega * (extra + static_cast<double>(n)));
+                }
+                expectedDb[k] = 20.0 * std::log10(std::abs(sum));
+                expectedDeg[k] = std::arg(sum) * 57.288;
+            }
+            const double top = *std::max_element(expectedDb.begin() + 1, expectedDb.end());
+            std::vector<double> offsets;
+            for (int k = 1; k < 2048; ++k)
+                if (expectedDb[k] > top - 6.0) offsets.push_back(level[k] + 90.0 - expectedDb[k]);
+            std::nth_element(offsets.begin(), offsets.begin() + offsets.size() / 2, offsets.end());
+            const double constant = offsets[offsets.size() / 2];
+            // The measured reference carries a slow negative tail (about -3.5 % of its peak over
+            // the window) that the window cuts at another place on the microphone channel, so
+            // the lowest bin (11.7 Hz) reads about 0.2 dB low. From the second bin up:
+            double worstDb = 0.0, worstDeg = 0.0;
+            int worstBin = 0;
+            for (int k = 2; k < 2048; ++k) {
+                if (expectedDb[k] <= top - 6.0) continue;
+                const double errorDb = std::fabs(level[k] + 90.0 - constant - expectedDb[k]);
+                if (errorDb > worstDb) worstBin = k;
+                worstDb = std::max(worstDb, errorDb);
+                const double turn = 2.0 * Pi_Value * 57.288;   // a full turn in the measurement's degrees
+                const double d = std::fmod(std::fabs(phase[k] - expectedDeg[k]), turn);
+                worstDeg = std::max(worstDeg, std::min(d, turn - d));
+            }
+            EXPECT_LT(worstDb, 0.2) << "location " << l + 1;
+            EXPECT_LT(worstDeg, 1.5) << "location " << l + 1;
+            std::printf("location %d: %zu bins within 6 dB, worst %.4f dB (at %.1f Hz), %.4f deg\n", l + 1, offsets.size(),
+                        worstDb, Bin_Frequency[worstBin], worstDeg);
+            levels[l].assign(level, level + Curve_Floats);
+            phases[l].assign(phase, phase + Curve_Floats);
+        }
+        if (const char* dir = std::getenv("SORVANTI_SCREENSHOT_DIR")) {
+            InvalidateRect(dialog, nullptr, TRUE);
+            UpdateWindow(dialog);
+            GdiFlush();
+            Sleep(300);
+            WriteScreenshot(dialog, (std::string(dir) + "/room_eq_three_locations.bmp").c_str());
+        }
+
+        // Each location file read back gives the same curves, and is written back unchanged.
+        PressButton(dialog, IDC_ROOM_EQ_USE_SAVED);
+        for (int l = 0; l < 3; ++l) {
+            const std::vector<char> before = FileBytes(LocationFile(l));
+            std::fill(Room_Eq_Buffers[Room_Eq_Level + l], Room_Eq_Buffers[Room_Eq_Level + l] + Bin_Axis_Size, 0.0f);
+            QueueFileDialogPath(LocationFile(l).c_str());
+            Send(dialog, IDC_ROOM_EQ_LOCATION_1 + l);
+            ASSERT_TRUE(RecordedMessageBoxes().empty()) << RecordedMessageBoxes()[0].text;
+            EXPECT_TRUE(std::equal(levels[l].begin(), levels[l].end(), Room_Eq_Buffers[Room_Eq_Level + l])) << l;
+            EXPECT_TRUE(std::equal(phases[l].begin(), phases[l].end(), Room_Eq_Buffers[Room_Eq_Phase + l])) << l;
+            EXPECT_EQ(FileBytes(LocationFile(l)), before) << l;
+        }
+        PressButton(dialog, IDCANCEL);
+    });
+}
+
+TEST_F(RoomEqDialog, AFailedRunOrARefusedFileStoresNothing) {
+    Open([&](HWND dialog) {
+        SetControlText(dialog, IDC_ROOM_EQ_WINDOW_TIME, "50");
+        MeasureThrough(dialog, 0);
+        ASSERT_TRUE(RecordedMessageBoxes().empty());
+        const std::vector<char> file = FileBytes(LocationFile(0));
+        const std::vector<float> level(Room_Eq_Buffers[Room_Eq_Level], Room_Eq_Buffers[Room_Eq_Level] + Curve_Floats);
+        const std::vector<float> ir(Room_Eq_Buffers[Room_Eq_Meas_Ir], Room_Eq_Buffers[Room_Eq_Meas_Ir] + 3106);
+
+        card.InjectFault(Card_Call::Initialize, AUDCLNT_E_UNSUPPORTED_FORMAT, eRender);
+        MeasureThrough(dialog, 0);
+        EXPECT_EQ(Messages(), std::vector<std::string>{"The measurement did not complete: nothing was measured."});
+        EXPECT_TRUE(std::equal(level.begin(), level.end(), Room_Eq_Buffers[Room_Eq_Level]));
+        EXPECT_TRUE(std::equal(ir.begin(), ir.end(), Room_Eq_Buffers[Room_Eq_Meas_Ir]));
+        EXPECT_EQ(FileBytes(LocationFile(0)), file);
+        EXPECT_EQ(Engine_Running.load(), 0);
+        EXPECT_EQ(Render_Running.load(), 0);
+        card.ClearFaults();
+
+        // Capture files: the wrong width, any other size, a cancelled choice.
+        const std::string sixteen = Dir() + "\\sixteen.res", short_ = Dir() + "\\short.res";
+        std::ofstream(sixteen, std::ios::binary) << std::string(1054007, '\0');
+        std::ofstream(short_, std::ios::binary) << std::string(1000, '\0');
+        PressButton(dialog, IDC_ROOM_EQ_USE_SAVED);
+        ClearRecordedMessageBoxes();
+        for (const std::string* path : {&sixteen, &short_}) {
+            QueueFileDialogPath(path->c_str());
+            Send(dialog, IDC_ROOM_EQ_LOCATION_1);
+        }
+        QueueFileDialogCancel();
+        Send(dialog, IDC_ROOM_EQ_LOCATION_1);
+        EXPECT_EQ(Messages(), (std::vector<std::string>{"MLS  Is Set To 24bit", "This IR File is NOT Recognized"}));
+        EXPECT_TRUE(std::equal(level.begin(), level.end(), Room_Eq_Buffers[Room_Eq_Level]));
+        EXPECT_EQ(FileBytes(LocationFile(0)), file);
+
+        // A window wider than an 8191-point sequence keeps the new responses, not the curves.
+        PressButton(dialog, IDC_ROOM_EQ_USE_SAVED);
+        ClearRecordedMessageBoxes();
+        SelectEntry(dialog, IDC_ROOM_EQ_LENGTH, 0);
+        EXPECT_EQ(Mls_Order, 13);
+        SetControlText(dialog, IDC_ROOM_EQ_WINDOW_TIME, "625");   // 30,000 samples
+        MeasureThrough(dialog, 1);
+        EXPECT_EQ(Messages(), std::vector<std::string>{"Please reduce Timw Window Length"});
+        EXPECT_EQ(Room_Eq_Buffers[Room_Eq_Meas_Ir + 0][Room_Eq_Ir_Samples], 1.0f);
+        EXPECT_TRUE(std::equal(level.begin(), level.end(), Room_Eq_Buffers[Room_Eq_Level]));
+        EXPECT_EQ(Room_Eq_Buffers[Room_Eq_Level + 1][Room_Eq_Data_Field], 0.0f);
+        EXPECT_EQ(FileSize(LocationFile(1).c_str()), -1);
+        PressButton(dialog, IDCANCEL);
+    });
+}
+
+}  // namespace
