@@ -68,6 +68,9 @@ constexpr Tool_Command Tool_Commands[] = {
 
 bool EngineRunning() { return Engine_Running.load() == 1; }
 
+// Play and STOP are 47 pixels wide here.
+constexpr Play_Face_Layout Design_Play_Faces = {47, 8, 8, 2, 2};
+
 void RepaintOpenPanes() {
     for (HWND pane : Pane_Windows)
         if (pane) InvalidateRect(pane, nullptr, TRUE);
@@ -267,49 +270,6 @@ BOOL OnTimer(HWND dialog, UINT_PTR id) {
     return FALSE;
 }
 
-BOOL OnVolumeScroll(HWND dialog, HWND bar, int code, int thumb) {
-    if (GetDlgCtrlID(bar) != IDC_VOLUME) return TRUE;
-    SetVolumePosition(dialog, ScrolledVolumePosition(GetScrollPos(bar, SB_CTL), code, thumb));
-    return TRUE;
-}
-
-// The gain is painted over the empty simple static on a yellow ground.
-INT_PTR OnControlColour(HDC dc, HWND control) {
-    if (GetDlgCtrlID(control) != IDC_GAIN_TEXT) return FALSE;
-    const int position = pr_file ? pr_file->tail.Volume_Position : 0;
-    char text[64];
-    FormatGainText(text, sizeof text, position, Master_Gain.load());
-    SetTextColor(dc, RGB(0, 0, 0));
-    SetBkColor(dc, RGB(255, 255, 0));
-    HGDIOBJ font = SelectObject(dc, GetStockObject(SYSTEM_FONT));
-    TextOutA(dc, 0, 0, text, lstrlenA(text));
-    SelectObject(dc, font);
-    return reinterpret_cast<INT_PTR>(Gdi_Brush_Cyan);
-}
-
-BOOL OnDrawItem(const DRAWITEMSTRUCT* item) {
-    const bool play = item->CtlID == IDC_PLAY;
-    if (!play && item->CtlID != IDC_STOP) return FALSE;
-    const bool pressed = (item->itemState & ODS_SELECTED) != 0;
-    const COLORREF fill = pressed ? RGB(255, 64, 0) : play ? RGB(255, 255, 0) : RGB(0, 255, 255);
-    const char* text = pressed ? (play ? "Starting" : "Will Do") : (play ? "PLAY" : "STOP");
-    const int textX = pressed ? 2 : 8;
-    HDC dc = item->hDC;
-    HBRUSH brush = CreateSolidBrush(fill);
-    const RECT face = {0, 0, 47, 38};
-    FillRect(dc, &face, brush);
-    DeleteObject(brush);
-    HGDIOBJ pen = SelectObject(dc, Gdi_Pen_Black);
-    MoveToEx(dc, 2, 36, nullptr);
-    LineTo(dc, 45, 36);
-    LineTo(dc, 45, 1);
-    SelectObject(dc, pen);
-    SetTextColor(dc, RGB(0, 0, 0));
-    SetBkMode(dc, TRANSPARENT);
-    TextOutA(dc, textX, 10, text, lstrlenA(text));
-    return TRUE;
-}
-
 void OpenTestTones(HWND dialog) {
     Hotkeys_Suspended = 1;
     if (DialogBoxParamA(App_Instance, "Corvane_Test_Tones", dialog, TestTonesDlgProc, 0) != 0) RefreshPlot();
@@ -461,11 +421,11 @@ INT_PTR CALLBACK SystemDesignDlgProc(HWND dialog, UINT message, WPARAM wparam, L
     case WM_LBUTTONUP:
         return OnLeftButtonUp(dialog, lparam);
     case WM_DRAWITEM:
-        return OnDrawItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lparam));
+        return DrawPlayStopFace(reinterpret_cast<const DRAWITEMSTRUCT*>(lparam), Design_Play_Faces);
     case WM_CTLCOLORSTATIC:
-        return OnControlColour(reinterpret_cast<HDC>(wparam), reinterpret_cast<HWND>(lparam));
+        return PaintGainText(reinterpret_cast<HDC>(wparam), reinterpret_cast<HWND>(lparam), GetStockObject(SYSTEM_FONT));
     case WM_HSCROLL:
-        return OnVolumeScroll(dialog, reinterpret_cast<HWND>(lparam), LOWORD(wparam), HIWORD(wparam));
+        return ScrollVolume(dialog, reinterpret_cast<HWND>(lparam), LOWORD(wparam), HIWORD(wparam));
     case WM_TIMER:
         return OnTimer(dialog, wparam);
     case WM_COMMAND:
