@@ -7,7 +7,6 @@
 #include <new>
 
 #include "driverdata/driverdata.h"
-#include "driverdata/file_dialogs.h"
 #include "engine/engine.h"
 #include "engine/workers.h"
 #include "network/axes.h"
@@ -267,13 +266,12 @@ void SetVolumePosition(HWND dialog, int position) {
     SetDlgItemTextA(dialog, IDC_GAIN_TEXT, "");
 }
 
-BOOL ScrollVolume(HWND dialog, HWND bar, int code, int thumb) {
+BOOL ScrollVolumeBar(HWND dialog, HWND bar, int scrollCode, int thumbPosition) {
     if (GetDlgCtrlID(bar) != IDC_VOLUME) return TRUE;
-    SetVolumePosition(dialog, ScrolledVolumePosition(GetScrollPos(bar, SB_CTL), code, thumb));
+    SetVolumePosition(dialog, ScrolledVolumePosition(GetScrollPos(bar, SB_CTL), scrollCode, thumbPosition));
     return TRUE;
 }
 
-// The gain is painted over the empty simple static on a yellow ground.
 INT_PTR PaintGainText(HDC dc, HWND control, HGDIOBJ font) {
     if (GetDlgCtrlID(control) != IDC_GAIN_TEXT) return FALSE;
     const int position = pr_file ? pr_file->tail.Volume_Position : 0;
@@ -281,29 +279,28 @@ INT_PTR PaintGainText(HDC dc, HWND control, HGDIOBJ font) {
     FormatGainText(text, sizeof text, position, Master_Gain.load());
     SetTextColor(dc, RGB(0, 0, 0));
     SetBkColor(dc, RGB(255, 255, 0));
-    HGDIOBJ previous = SelectObject(dc, font ? font : GetStockObject(SYSTEM_FONT));
+    HGDIOBJ previous = SelectObject(dc, font);
     TextOutA(dc, 0, 0, text, lstrlenA(text));
     SelectObject(dc, previous);
     return reinterpret_cast<INT_PTR>(Gdi_Brush_Cyan);
 }
 
-BOOL DrawPlayStopFace(const DRAWITEMSTRUCT* item, const Play_Face_Layout& layout) {
+BOOL DrawPlayerButton(const DRAWITEMSTRUCT* item, const Player_Button_Look& look) {
     const bool play = item->CtlID == IDC_PLAY;
     if (!play && item->CtlID != IDC_STOP) return FALSE;
     const bool pressed = (item->itemState & ODS_SELECTED) != 0;
     const COLORREF fill = pressed ? RGB(255, 64, 0) : play ? RGB(255, 255, 0) : RGB(0, 255, 255);
     const char* text = pressed ? (play ? "Starting" : "Will Do") : (play ? "PLAY" : "STOP");
-    const int textX = pressed ? (play ? layout.startingTextX : layout.willDoTextX)
-                              : (play ? layout.playTextX : layout.stopTextX);
+    const int textX = pressed ? (play ? look.startingX : look.willDoX) : (play ? look.playX : look.stopX);
     HDC dc = item->hDC;
     HBRUSH brush = CreateSolidBrush(fill);
-    const RECT face = {0, 0, layout.width, 38};
+    const RECT face = {0, 0, look.width, 38};
     FillRect(dc, &face, brush);
     DeleteObject(brush);
     HGDIOBJ pen = SelectObject(dc, Gdi_Pen_Black);
     MoveToEx(dc, 2, 36, nullptr);
-    LineTo(dc, layout.width - 2, 36);
-    LineTo(dc, layout.width - 2, 1);
+    LineTo(dc, look.width - 2, 36);
+    LineTo(dc, look.width - 2, 1);
     SelectObject(dc, pen);
     SetTextColor(dc, RGB(0, 0, 0));
     SetBkMode(dc, TRANSPARENT);

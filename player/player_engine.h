@@ -59,21 +59,20 @@ bool StartWavPlayback(HWND dialog, LPTHREAD_START_ROUTINE wavRenderThread);
 // so that it repaints with the new gain.
 void SetVolumePosition(HWND dialog, int position);
 
-// WM_HSCROLL of a player dialog: the volume bar 5020 moved by `code` (Windows' SB_* values).
-BOOL ScrollVolume(HWND dialog, HWND bar, int code, int thumb);
-// WM_CTLCOLORSTATIC of a player dialog: control 30 gets "Gain = ..." in black on yellow in
-// `font` and the cyan background brush; any other control is left to the system (FALSE).
+// WM_HSCROLL of a player dialog: a scroll of its volume bar 5020 moves the volume.
+BOOL ScrollVolumeBar(HWND dialog, HWND bar, int scrollCode, int thumbPosition);
+
+// WM_CTLCOLORSTATIC of a player dialog: the gain text painted over the empty simple static 30
+// in `font`, black on yellow; returns the control's brush, or FALSE for the other statics.
 INT_PTR PaintGainText(HDC dc, HWND control, HGDIOBJ font);
 
-// The owner-drawn faces of Play (5000) and STOP (5010): a filled face of `width` x 38 pixels
-// with a black edge line one pixel inside its bottom and right, and the text at its x.
-struct Play_Face_Layout {
+// WM_DRAWITEM of a player dialog's owner-drawn Play and STOP buttons: a face `width` pixels
+// wide and 38 high, the text of each state at its x. FALSE for other controls.
+struct Player_Button_Look {
     int width;
-    int playTextX, stopTextX;            // "PLAY", "STOP"
-    int startingTextX, willDoTextX;      // pressed: "Starting", "Will Do"
+    int playX, startingX, stopX, willDoX;
 };
-// WM_DRAWITEM; FALSE for any other control.
-BOOL DrawPlayStopFace(const DRAWITEMSTRUCT* item, const Play_Face_Layout& layout);
+BOOL DrawPlayerButton(const DRAWITEMSTRUCT* item, const Player_Button_Look& look);
 
 // The reset 200 ms after STOP: volume position 9, layouts repainted (System Design + Player)
 // or the channel labels back at rest (the other two), meters reset.

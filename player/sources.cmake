@@ -25,4 +25,5 @@ list(APPEND SORVANTI_WIN32_SOURCES
     ${CMAKE_SOURCE_DIR}/player/wav_render.cpp
     ${CMAKE_SOURCE_DIR}/player/wav_player_dialog.cpp
     ${CMAKE_SOURCE_DIR}/player/hot_keys_hook.cpp
+    ${CMAKE_SOURCE_DIR}/player/player_control_dialog.cpp
 )

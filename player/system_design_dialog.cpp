@@ -68,9 +68,6 @@ constexpr Tool_Command Tool_Commands[] = {
 
 bool EngineRunning() { return Engine_Running.load() == 1; }
 
-// Play and STOP are 47 pixels wide here.
-constexpr Play_Face_Layout Design_Play_Faces = {47, 8, 8, 2, 2};
-
 void RepaintOpenPanes() {
     for (HWND pane : Pane_Windows)
         if (pane) InvalidateRect(pane, nullptr, TRUE);
@@ -91,6 +88,9 @@ constexpr UINT Start_Delay_Ms = 2000;
 constexpr UINT After_Stop_Ms = 200;
 constexpr UINT_PTR Frame_Channel_Chain_Timer = 10101;   // the frame's: presses the channels, then Play
 constexpr UINT Frame_Channel_Chain_Ms = 200;
+
+// The frame's caption after a profile load names the version the load has always named.
+constexpr const char* Profile_Frame_Title = "Sorvanti V9.0 - Velden";
 
 void SetKzrCaption(HWND dialog, double floor) {
     const float gain = pr_file ? Live_KZR_Gain(pr_file).load() : 0.0f;
@@ -221,7 +221,12 @@ void CloseLayoutWindows() {
 void ShowLoadedProfile(HWND dialog) {
     OpenSystemLayout(pr_file->tail.System_Config);
     CheckProjectBoxes(dialog);
-    ShowProfileInFrame();
+    snprintf(Frame_Title, sizeof Frame_Title, "%s - %s", Profile_Frame_Title, Pref_Data->Last_Project_File);
+    if (Frame_Window) SetWindowTextA(Frame_Window, Frame_Title);
+    if (File_Menu_Handle)
+        ModifyMenuA(File_Menu_Handle, IDM_LAST_PROJECT_FILE, MF_BYCOMMAND | MF_STRING, IDM_LAST_PROJECT_FILE,
+                    Pref_Data->Last_Project_File);
+    ProjectNameOfPath(Pref_Data->Last_Project_File, Loaded_Project_Name, sizeof Loaded_Project_Name);
     SetKzrCaption(dialog, 0.0001);
     ListCaptureEndpoints();
     ListRenderEndpoints();
@@ -269,6 +274,9 @@ BOOL OnTimer(HWND dialog, UINT_PTR id) {
     }
     return FALSE;
 }
+
+// A face 47 pixels wide, the texts of both buttons at the same x.
+constexpr Player_Button_Look Design_Button_Look = {47, 8, 2, 8, 2};
 
 void OpenTestTones(HWND dialog) {
     Hotkeys_Suspended = 1;
@@ -421,11 +429,12 @@ INT_PTR CALLBACK SystemDesignDlgProc(HWND dialog, UINT message, WPARAM wparam, L
     case WM_LBUTTONUP:
         return OnLeftButtonUp(dialog, lparam);
     case WM_DRAWITEM:
-        return DrawPlayStopFace(reinterpret_cast<const DRAWITEMSTRUCT*>(lparam), Design_Play_Faces);
+        return DrawPlayerButton(reinterpret_cast<const DRAWITEMSTRUCT*>(lparam), Design_Button_Look);
     case WM_CTLCOLORSTATIC:
+        // The gain text in the system font.
         return PaintGainText(reinterpret_cast<HDC>(wparam), reinterpret_cast<HWND>(lparam), GetStockObject(SYSTEM_FONT));
     case WM_HSCROLL:
-        return ScrollVolume(dialog, reinterpret_cast<HWND>(lparam), LOWORD(wparam), HIWORD(wparam));
+        return ScrollVolumeBar(dialog, reinterpret_cast<HWND>(lparam), LOWORD(wparam), HIWORD(wparam));
     case WM_TIMER:
         return OnTimer(dialog, wparam);
     case WM_COMMAND:

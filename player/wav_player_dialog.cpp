@@ -37,7 +37,7 @@ constexpr UINT Song_Loader_Ms = 1000;
 constexpr UINT Wav_Start_Ms = 1000;
 constexpr UINT Wav_After_Stop_Ms = 200;
 constexpr const char* Caption = "SX Message";
-constexpr Play_Face_Layout Wav_Play_Faces = {67, 17, 18, 10, 12};
+constexpr Player_Button_Look Wav_Play_Faces = {67, 17, 10, 18, 12};
 
 bool EngineRunning() { return Engine_Running.load() == 1; }
 
@@ -50,7 +50,7 @@ void SetKzrCaption(HWND dialog) {
     SetWindowTextA(dialog, caption);
 }
 
-void ShowProfileName(HWND dialog) { SetDlgItemTextA(dialog, IDC_WAV_PROFILE_NAME, Loaded_Project_Name); }
+void ShowProfileName(HWND dialog) { SetDlgItemTextA(dialog, IDC_PLAYER_PROFILE_NAME, Loaded_Project_Name); }
 
 void RestChannelLabels(HWND dialog) {
     for (const Player_Channel& channel : Player_Channels) SetDlgItemTextA(dialog, channel.labelId, channel.restText);
@@ -341,11 +341,11 @@ INT_PTR CALLBACK WavPlayerDlgProc(HWND dialog, UINT message, WPARAM wparam, LPAR
     case WM_PAINT:
         return OnPaint(dialog);
     case WM_DRAWITEM:
-        return DrawPlayStopFace(reinterpret_cast<const DRAWITEMSTRUCT*>(lparam), Wav_Play_Faces);
+        return DrawPlayerButton(reinterpret_cast<const DRAWITEMSTRUCT*>(lparam), Wav_Play_Faces);
     case WM_CTLCOLORSTATIC:
         return PaintGainText(reinterpret_cast<HDC>(wparam), reinterpret_cast<HWND>(lparam), Gdi_Font_Title);
     case WM_HSCROLL:
-        return ScrollVolume(dialog, reinterpret_cast<HWND>(lparam), LOWORD(wparam), HIWORD(wparam));
+        return ScrollVolumeBar(dialog, reinterpret_cast<HWND>(lparam), LOWORD(wparam), HIWORD(wparam));
     case WM_TIMER:
         return OnTimer(dialog, wparam);
     case WM_COMMAND:

@@ -146,6 +146,20 @@
 #define IDC_RENDER_D2_TEXT        5031
 #define IDC_RENDER_DELAY_TEXT     5036
 
+// "PLAYER_SX" besides the player controls above: the channel labels (the compile writes
+// "FL OK" and so on into them) and the loaded profile's name.
+#define IDC_PLAYER_LABEL_FL       60
+#define IDC_PLAYER_LABEL_CC       61
+#define IDC_PLAYER_LABEL_FR       62
+#define IDC_PLAYER_LABEL_RL       63
+#define IDC_PLAYER_LABEL_SB       64
+#define IDC_PLAYER_LABEL_SB2      65
+#define IDC_PLAYER_LABEL_RR       66
+#define IDC_PLAYER_LABEL_SL       67
+#define IDC_PLAYER_LABEL_SR       68
+#define IDC_PLAYER_PROFILE_LABEL  190
+#define IDC_PLAYER_PROFILE_NAME   35
+
 // "CORVANE_TEST_TONES": the tone's output port and frequency.
 #define IDC_TEST_TONE_PORT        5037
 #define IDC_TEST_TONE_FREQUENCY   5038
@@ -343,10 +357,8 @@ constexpr int Baffle_Move_Check_Id = IDC_DIFF_MOVE;
 #define IDC_IR_TIME_TEXT          60
 #define IDC_IR_GAIN_TEXT          70
 
-// "WAVE_PLAYER_SX", the WAV player; Play, STOP, the volume, its text, the meters and the
-// processing and block-count texts share the ids of the System Design + Player dialog.
-// The channel labels are 60..68 (FL, CC, FR, RL, SB, SB2, RR, SL, SR).
-#define IDC_WAV_PROFILE_NAME      35
+// "WAVE_PLAYER_SX", the WAV player; the player controls, the channel labels and the profile
+// name share the ids above.
 #define IDC_WAV_SONG_TITLE        36
 #define IDC_WAV_PLAYED_TEXT       5030
 #define IDC_WAV_DATA_BYTES        5031

@@ -20,6 +20,7 @@
 #include "measure/mls_windows.h"
 #include "network/plot_window.h"
 #include "platform/message_box.h"
+#include "player/player_control_dialog.h"
 #include "player/system_design_dialog.h"
 #include "player/wav_player_dialog.h"
 #include "platform/dialog_kit.h"
@@ -48,7 +49,7 @@ struct Dialog_Entry {
 // Indexed by Frame_Dialog.
 const Dialog_Entry Dialogs[] = {
     {"ComponentCADSelection", SystemDesignDlgProc, &Design_Dialog, 6, 232, 678},
-    {"Player_SX", nullptr, &Player_Dialog, 14, 280, 445},
+    {"Player_SX", PlayerControlDlgProc, &Player_Dialog, 14, 280, 445},
     {"WAVE_Player_SX", WavPlayerDlgProc, &Wav_Player_Dialog, 21, 280, 460},
     {"Play_List", nullptr, &Playlist_Dialog, 22, 960, 459},
     {"TransferFunction", HbtEditorDlgProc, &Hbt_Dialog, 1, 600, 242},

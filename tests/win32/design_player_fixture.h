@@ -117,6 +117,18 @@ protected:
         EXPECT_TRUE(PumpUntil(PreviousRunOver, 5000)) << "every thread of the run ended";
     }
 
+    // The block cycle of the fixture's run, for the offline stages.
+    static Live_Block_Config StereoRunConfig() {
+        Live_Block_Config config;
+        config.inputsMode = 0;
+        config.sample24Bit = 1;
+        config.outputLayout = 0;
+        config.blockFrames = Block_Frames;
+        config.fifoPreroll = Preroll;
+        config.bassMode = 0;
+        return config;
+    }
+
     // The two front channels computed by their buttons, as a user prepares Play.
     static void ComputeFrontChannels() {
         Press(IDC_FRONT_LEFT);

@@ -50,13 +50,7 @@ TEST_F(DesignPlayerTest, PlayStartsAfterTwoSecondsAndTheOutputsCarryTheComputedC
     Master_Gain.store(MasterGainOf(51));
     ClearEngineBuffers(true);
     for (float* block : Input_Block_Buffers) std::memset(block, 0, sizeof(float) * Input_Block_Floats);
-    Live_Block_Config config;
-    config.inputsMode = 0;
-    config.sample24Bit = 1;
-    config.outputLayout = 0;
-    config.blockFrames = B;
-    config.fifoPreroll = Preroll;
-    config.bassMode = 0;
+    const Live_Block_Config config = StereoRunConfig();
     const std::vector<int32_t> offline = RunLiveStagesOffline(config, capturedBlocks);
     const size_t S = size_t(8) * B;
     int64_t differing = 0;

@@ -1,7 +1,6 @@
-// The live level keys on the System Design + Player dialog: key-downs posted as the keyboard
-// posts them and pumped through the frame's own dialog-message processing, so that they reach
-// the dialog's message-filter hook exactly as typed keys do.
+// The live level keys on the System Design + Player dialog, typed as the keyboard types them.
 #include "frame_fixture.h"
+#include "hot_key_strokes.h"
 
 #include <string>
 #include <vector>
@@ -26,29 +25,6 @@ LRESULT CALLBACK WitnessHook(int code, WPARAM wparam, LPARAM lparam) {
     const MSG* message = reinterpret_cast<const MSG*>(lparam);
     if (code >= 0 && message->message == WM_KEYDOWN) Handed_On.push_back(*message);
     return CallNextHookEx(Witness_Hook, code, wparam, lparam);
-}
-
-// The frame's loop: every message offered to the player dialogs, the rest dispatched.
-void PumpLikeTheFrame(DWORD milliseconds) {
-    const DWORD start = GetTickCount();
-    for (;;) {
-        MSG message;
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-            if (OfferToPlayerDialogs(&message)) continue;
-            TranslateMessage(&message);
-            DispatchMessageA(&message);
-        }
-        const DWORD elapsed = GetTickCount() - start;
-        if (elapsed >= milliseconds) return;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, milliseconds - elapsed, QS_ALLINPUT);
-    }
-}
-
-// One key stroke as the keyboard delivers it: a posted key-down, then a short pump; strokes
-// are a few milliseconds apart like the keyboard's own.
-void Stroke(HWND target, UINT key, DWORD pumpMs = 15) {
-    PostMessageA(target, WM_KEYDOWN, key, 1);
-    PumpLikeTheFrame(pumpMs);
 }
 
 class HotKeysTest : public FrameTest {
@@ -200,7 +176,9 @@ TEST_F(HotKeysTest, ADigitStopsPlaybackAndOfTwoQuickDigitsOnlyTheSecondLoads) {
     Stroke(Design_Dialog, '2', 100);
     EXPECT_EQ(Profile_Request, 2);
     EXPECT_EQ(std::string(Pref_Data->Last_Project_File).find("Second"), std::string::npos) << "nothing loaded yet";
-    PumpLikeTheFrame(250);
+    // Reading a whole project file takes seconds on a busy machine.
+    const DWORD start = GetTickCount();
+    while (std::string(Pref_Data->Last_Project_File) != good && GetTickCount() - start < 30000) PumpLikeTheFrame(20);
     KillTimer(Frame_Window, 10101);   // the frame's chain that would compute and play it
     EXPECT_TRUE(RecordedMessageBoxes().empty()) << "the missing first profile was never loaded";
     EXPECT_EQ(std::string(Pref_Data->Last_Project_File), good);

@@ -1,0 +1,305 @@
+// The Player Control dialog on the virtual sound card: the opening that shrinks the frame, Play
+// with its compile and start a second apart, STOP, the digit keys that load and start another
+// profile, the level keys during playback against the offline stages, and the autostart.
+#include "design_player_fixture.h"
+#include "hot_key_strokes.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "network/system_presets.h"
+#include "player/hot_keys.h"
+#include "player/hot_keys_hook.h"
+#include "shell/gdi_set.h"
+#include "support/screen_capture.h"
+
+namespace {
+
+constexpr int Player_Slot = 14;   // Window_Placements slot of the dialog
+
+const char* const Rest_Labels[9] = {"FL", "CC", "FR", "RL", "SB", "SB2", "RR", "SL", "SR"};
+
+class PlayerControlTest : public DesignPlayerTest {
+protected:
+    void SetUp() override {
+        DesignPlayerTest::SetUp();
+        // Left and Right step output 1 alone; the other rear numbers name silent outputs.
+        const char* texts[4] = {"1", "9", "10", "11"};
+        for (int i = 0; i < 4; ++i) snprintf(pr_file->tail.Hotkey_Output_Texts[i], 20, "%s", texts[i]);
+        Window_Placements[Player_Slot].x = 100;
+        Window_Placements[Player_Slot].y = 120;
+        Command(IDM_PLAYER_MODE);
+        ASSERT_NE(Player_Dialog, nullptr);
+        ASSERT_EQ(Design_Dialog, nullptr);
+        ForgetLastStroke();
+        ClearRecordedMessageBoxes();
+    }
+
+    static LRESULT PressPlayer(int id) { return SendMessageA(Player_Dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+    static std::string Label(int id) { return WindowText(GetDlgItem(Player_Dialog, id)); }
+    static std::vector<std::string> Labels() {
+        std::vector<std::string> texts;
+        for (int id = 60; id <= 68; ++id) texts.push_back(Label(id));
+        return texts;
+    }
+    static std::vector<std::string> LabelsWithOk(std::initializer_list<int> compiled) {
+        std::vector<std::string> texts(Rest_Labels, Rest_Labels + 9);
+        for (int id : compiled) texts[id - 60] += " OK";
+        return texts;
+    }
+    static int PlayerScrollPos() { return GetScrollPos(GetDlgItem(Player_Dialog, IDC_VOLUME), SB_CTL); }
+
+    // A copy of the project as it stands, saved as a profile into slot `slot` (0 = key 1).
+    std::string SaveProfile(const char* name, int slot) {
+        const std::string path = Dir() + "\\" + name;
+        EXPECT_EQ(WriteProjectFile(Frame_Window, path.c_str()), 1);
+        snprintf(Pref_Data->Profile_Paths[slot], Path_Text, "%s", path.c_str());
+        return path;
+    }
+
+    static void StopPlayerAndWaitForTheRunToEnd() {
+        PressPlayer(IDC_STOP);
+        EXPECT_EQ(Engine_Running.load(), 0);
+        EXPECT_TRUE(PumpUntil(PreviousRunOver, 5000)) << "every thread of the run ended";
+    }
+
+    // Play, then pumping until the threads run; the milliseconds it took.
+    static DWORD PlayerPlayAndWaitForStart() {
+        const DWORD pressed = GetTickCount();
+        PressPlayer(IDC_PLAY);
+        EXPECT_TRUE(PumpUntil([] { return Engine_Running.load() == 1; }, 10000)) << "the run started";
+        return GetTickCount() - pressed;
+    }
+};
+
+TEST_F(PlayerControlTest, OpeningShrinksTheFrameAroundTheDialogOutsidePlayerMode) {
+    EXPECT_EQ(Pref_Data->Player_Mode, 0);
+    const RECT frame = WindowRect(Frame_Window);
+    EXPECT_EQ(frame.left, 95);
+    EXPECT_EQ(frame.top, 45);
+    EXPECT_EQ(frame.right - frame.left, 290);
+    EXPECT_EQ(frame.bottom - frame.top, 525);
+    const RECT dialog = WindowRect(Player_Dialog);
+    EXPECT_EQ(dialog.right - dialog.left, 280);
+    EXPECT_EQ(dialog.bottom - dialog.top, 445);
+    EXPECT_TRUE(IsWindowVisible(Frame_Window));
+
+    EXPECT_EQ(WindowText(Player_Dialog), "KZR -6.0dB ");
+    EXPECT_EQ(Labels(), LabelsWithOk({}));
+    EXPECT_EQ(Label(IDC_RENDER_DELAY_TEXT), "Del=0");
+    EXPECT_EQ(Label(IDC_PLAYER_PROFILE_LABEL), "Profile Loaded:");
+    EXPECT_EQ(Label(IDC_PLAYER_PROFILE_NAME), std::string(Loaded_Project_Name));
+    EXPECT_NE(Key_Hook_Handle, nullptr);
+    EXPECT_EQ(PlayerScrollPos(), 30);
+
+    // Every control inside the client area.
+    RECT client;
+    GetClientRect(Player_Dialog, &client);
+    for (HWND child = GetWindow(Player_Dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        RECT r{};
+        GetWindowRect(child, &r);
+        MapWindowPoints(nullptr, Player_Dialog, reinterpret_cast<POINT*>(&r), 2);
+        EXPECT_LE(r.right, client.right) << GetDlgCtrlID(child);
+        EXPECT_LE(r.bottom, client.bottom) << GetDlgCtrlID(child);
+    }
+
+    // Opened at volume 9: the thumb at 9, the gain of -42 dB.
+    SendMessageA(Player_Dialog, WM_CLOSE, 0, 0);
+    ASSERT_EQ(Player_Dialog, nullptr);
+    EXPECT_EQ(Key_Hook_Handle, nullptr) << "closing removed the hook";
+    pr_file->tail.Volume_Position = 9;
+    Command(IDM_PLAYER_MODE);
+    ASSERT_NE(Player_Dialog, nullptr);
+    EXPECT_EQ(PlayerScrollPos(), 9);
+    char text[64];
+    FormatGainText(text, sizeof text, pr_file->tail.Volume_Position, Master_Gain.load());
+    EXPECT_STREQ(text, "Gain = -42dB (0.008)    ");
+}
+
+TEST_F(PlayerControlTest, PlayCompilesAfterASecondAndStartsASecondLaterThenStopResets) {
+    const DWORD pressed = GetTickCount();
+    PressPlayer(IDC_PLAY);
+    EXPECT_EQ(Labels(), LabelsWithOk({})) << "nothing compiled at the press";
+    ASSERT_TRUE(PumpUntil([] { return Label(60) == "FL OK"; }, 5000));
+    EXPECT_GE(GetTickCount() - pressed, 900u);
+    EXPECT_EQ(Labels(), LabelsWithOk({60, 62}));
+    EXPECT_EQ(Engine_Running.load(), 0) << "the start follows a second after the compile";
+    ASSERT_TRUE(PumpUntil([] { return Engine_Running.load() == 1; }, 5000));
+    EXPECT_GE(GetTickCount() - pressed, 1900u);
+    WaitForBlocks(60);
+    ASSERT_EQ(Engine_Running.load(), 1);
+    PressPlayer(IDC_PLAY);   // ignored while playing: no second compile or start follows
+    SendMessageA(Player_Dialog, WM_CLOSE, 0, 0);
+    ASSERT_NE(Player_Dialog, nullptr) << "closing is refused while playing";
+
+    if (const char* dir = getenv("SORVANTI_SCREENSHOT_DIR")) {
+        PumpMessagesFor(300);
+        WriteScreenshot(Frame_Window, (std::string(dir) + "\\player_control_playing.bmp").c_str());
+    }
+
+    ASSERT_EQ(Engine_Running.load(), 1) << "the Play pressed while playing changed nothing";
+
+    // STOP, then within the second Play again: accepted, compiled a second later.
+    PressPlayer(IDC_STOP);
+    EXPECT_EQ(Engine_Running.load(), 0);
+    EXPECT_TRUE(PumpUntil([] { return Label(60) == "FL" && PlayerScrollPos() == 9; }, 2000)) << "the reset after STOP";
+    EXPECT_EQ(Labels(), LabelsWithOk({}));
+    EXPECT_EQ(pr_file->tail.Volume_Position, 9);
+    EXPECT_EQ(PlayerPlayAndWaitForStart() >= 1900u, true);
+    EXPECT_EQ(Labels(), LabelsWithOk({60, 62}));
+    EXPECT_TRUE(RecordedMessageBoxes().empty());
+    StopPlayerAndWaitForTheRunToEnd();
+}
+
+// A 2.2 KZR system compiles its four channels only.
+TEST_F(PlayerControlTest, TheCompileLabelsTheChannelsOfTheConfigurationOnly) {
+    ASSERT_EQ(ApplySystemPreset(IDM_STEREO_2X2_SUBS), 0);
+    ASSERT_EQ(pr_file->tail.System_Config, 6);
+    SendMessageA(Player_Dialog, WM_TIMER, 5040, 0);
+    KillTimer(Player_Dialog, 5044);   // only the compile is looked at here
+    EXPECT_TRUE(RecordedMessageBoxes().empty());
+    EXPECT_EQ(Labels(), LabelsWithOk({60, 62, 64, 65}));
+}
+
+TEST_F(PlayerControlTest, AMissingProfileLeavesPlaybackStoppedAtVolumeNine) {
+    Pref_Data->Profile_Paths[6][0] = '\0';
+    const std::string title = WindowText(Frame_Window);
+    Stroke(Player_Dialog, '7');
+    EXPECT_TRUE(PumpUntil([] { return !RecordedMessageBoxes().empty(); }, 2000));
+    ASSERT_EQ(RecordedMessageBoxes().size(), 1u);
+    EXPECT_EQ(RecordedMessageBoxes()[0].text, "Requested Profile Not Found");
+    EXPECT_EQ(PlayerScrollPos(), 9);
+    PumpLikeTheFrame(2500);
+    EXPECT_EQ(Engine_Running.load(), 0) << "nothing compiled or started";
+    EXPECT_EQ(Labels(), LabelsWithOk({}));
+    EXPECT_EQ(WindowText(Frame_Window), title);
+}
+
+// The Home Theatre configuration needs the centre channel, which the profile never built.
+TEST_F(PlayerControlTest, AProfileWhoseNetworkCheckFailsStopsAtTheCheck) {
+    pr_file->tail.System_Config = 1;
+    SaveProfile("Unfinished.hif", 2);
+    pr_file->tail.System_Config = 0;
+    Stroke(Player_Dialog, '3');
+    // Reading a whole project file takes seconds on a busy machine.
+    EXPECT_TRUE(PumpUntil([] { return !RecordedMessageBoxes().empty(); }, 30000)) << "the check's message";
+    ASSERT_EQ(RecordedMessageBoxes().size(), 1u);
+    EXPECT_EQ(RecordedMessageBoxes()[0].text, "System Not Recognized");
+    PumpLikeTheFrame(2000);
+    EXPECT_EQ(Label(60), "FL OK") << "the channel compiled before the refusal keeps its label";
+    EXPECT_EQ(Label(61), "CC");
+    EXPECT_EQ(Label(62), "FR");
+    EXPECT_EQ(Engine_Running.load(), 0) << "nothing started";
+}
+
+// A digit during playback: the run stops at once, the profile loads 200 ms later, compiles a
+// second after and plays in its own block size.
+TEST_F(PlayerControlTest, ADigitDuringPlaybackPlaysTheNewProfileAtItsOwnBlockSize) {
+    SX_Buffer_Size = 1;
+    const std::string path = SaveProfile("Large Blocks.hif", 4);
+    SX_Buffer_Size = 0;
+    PlayerPlayAndWaitForStart();
+    WaitForBlocks(30);
+    ASSERT_EQ(Block_Frames, 512);
+    const size_t streamsBefore = card.RenderedStreams().size();
+
+    Stroke(Frame_Window, '5', 0);
+    EXPECT_EQ(Engine_Running.load(), 0) << "the digit stops playback at once";
+    EXPECT_EQ(Profile_Request, 5);
+    ASSERT_TRUE(PumpUntil([] { return Engine_Running.load() == 1; }, 30000)) << "the new profile plays by itself";
+    WaitForBlocks(30);
+    EXPECT_EQ(Block_Frames, 1024);
+    EXPECT_EQ(Labels(), LabelsWithOk({60, 62}));
+    EXPECT_EQ(WindowText(Frame_Window), "Sorvanti V9.0 - Velden - " + path);
+    EXPECT_STREQ(Loaded_Project_Name, "Large Blocks.hif");
+    EXPECT_EQ(Label(IDC_PLAYER_PROFILE_NAME), "Large Blocks.hif");
+    EXPECT_TRUE(RecordedMessageBoxes().empty());
+    StopPlayerAndWaitForTheRunToEnd();
+    const std::vector<Rendered_Stream> rendered = card.RenderedStreams();
+    ASSERT_GE(rendered.size(), streamsBefore + 1);
+    EXPECT_EQ(rendered.back().periodFrames, 1024);
+}
+
+// A Left stroke during playback lowers output 1 by 2 dB from one block on: every block before
+// matches the offline run at the old gain, every block after the one at the new gain.
+TEST_F(PlayerControlTest, ALevelKeyDuringPlaybackChangesTheOutputAsComputedOffline) {
+    for (float* block : Input_Block_Buffers) std::memset(block, 0, sizeof(float) * Input_Block_Floats);
+    const float master = Master_Gain.load();
+    PlayerPlayAndWaitForStart();
+    WaitForBlocks(80);
+    Stroke(Player_Dialog, VK_LEFT);
+    EXPECT_EQ(Output_Gain[0].load(), 0.794328234f);
+    EXPECT_EQ(WindowText(Player_Dialog), "REAR 1,9,10,11 -2 DOWN");
+    const int atKey = Live_Timing.blockCount.load();
+    WaitForBlocks(atKey + 80);
+    StopPlayerAndWaitForTheRunToEnd();
+
+    const Rendered_Stream r = card.RenderedStreams().back();
+    const int B = Block_Frames;
+    const int64_t capturedBlocks = card.CapturedStreams().back().framesDelivered / B;
+    const int64_t renderedBlocks = r.Frames() / B;
+    ASSERT_GE(renderedBlocks, 150);
+    const Live_Block_Config config = StereoRunConfig();
+    auto offlineAt = [&](float gain) {
+        Master_Gain.store(master);   // the reset after STOP has turned the volume down since
+        Output_Gain[0].store(gain);
+        ClearEngineBuffers(true);
+        for (float* block : Input_Block_Buffers) std::memset(block, 0, sizeof(float) * Input_Block_Floats);
+        return RunLiveStagesOffline(config, capturedBlocks);
+    };
+    const std::vector<int32_t> before = offlineAt(1.0f);
+    const std::vector<int32_t> after = offlineAt(0.794328234f);
+    const size_t S = size_t(8) * B;
+    auto same = [&](const std::vector<int32_t>& offline, int64_t k) {
+        return std::memcmp(&r.samples[k * S], &offline[k * S], S * 4) == 0;
+    };
+    const int64_t blocks = std::min(renderedBlocks, capturedBlocks);
+    int64_t switchBlock = 0;
+    while (switchBlock < blocks && same(before, switchBlock)) ++switchBlock;
+    EXPECT_GE(switchBlock, 60) << "the blocks before the key play at the old gain";
+    int64_t mixed = 0, differing = 0;
+    for (int64_t k = switchBlock; k < blocks; ++k)
+        if (!same(after, k)) (k == switchBlock ? mixed : differing)++;
+    EXPECT_LE(mixed, 1);
+    EXPECT_EQ(differing, 0) << "from the key on, every block plays at the new gain";
+    EXPECT_LT(switchBlock, blocks - 60);
+}
+
+// With a second player dialog open both hooks see every stroke, and each dialog's processing
+// offers it again; the stroke still steps once.
+TEST_F(PlayerControlTest, OneStrokeStepsOnceWithTwoPlayerDialogsOpen) {
+    CreateFrameDialog(Frame_Dialog::System_Design, Frame_Window);
+    ASSERT_NE(Design_Dialog, nullptr);
+    Stroke(Frame_Window, VK_LEFT);
+    EXPECT_EQ(Output_Gain[0].load(), 0.794328234f);
+    Stroke(Player_Dialog, VK_LEFT);
+    EXPECT_EQ(Output_Gain[0].load(), SteppedGain(0.794328234f, 0.794328234, false, 0.1, 0.1f));
+    Stroke(Design_Dialog, VK_DOWN);
+    EXPECT_EQ(pr_file->tail.Volume_Position, 27);
+    SendMessageA(Design_Dialog, WM_CLOSE, 0, 0);
+    Stroke(Frame_Window, VK_RIGHT);
+    EXPECT_EQ(WindowText(Player_Dialog).rfind("REAR 1,9,10,11 ", 0), 0u) << "the Player Control's hook stays";
+}
+
+class PlayerAutostartTest : public DesignPlayerTest {};
+
+// In Player Mode the frame opens the dialog and arms its compile itself: no Play, no checks.
+TEST_F(PlayerAutostartTest, TheAutostartInPlayerModeCompilesAndPlays) {
+    const std::string path = Dir() + "\\Autostart.hif";
+    ASSERT_EQ(WriteProjectFile(Frame_Window, path.c_str()), 1);
+    snprintf(Pref_Data->Last_Project_File, Path_Text, "%s", path.c_str());
+    Pref_Data->Player_Mode = 1;
+    SendMessageA(Frame_Window, WM_TIMER, Autostart_Timer, 0);
+    ASSERT_NE(Player_Dialog, nullptr);
+    EXPECT_EQ(Design_Dialog, nullptr);
+    ASSERT_TRUE(PumpUntil([] { return Engine_Running.load() == 1; }, 30000));
+    EXPECT_EQ(WindowText(GetDlgItem(Player_Dialog, 60)), "FL OK");
+    EXPECT_STREQ(Loaded_Project_Name, "Autostart.hif");
+    WaitForBlocks(30);
+    EXPECT_TRUE(RecordedMessageBoxes().empty());
+    SendMessageA(Player_Dialog, WM_COMMAND, MAKEWPARAM(IDC_STOP, BN_CLICKED), 0);
+    EXPECT_TRUE(PumpUntil(PreviousRunOver, 5000));
+}
+
+}  // namespace
