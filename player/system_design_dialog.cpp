@@ -89,9 +89,6 @@ constexpr UINT After_Stop_Ms = 200;
 constexpr UINT_PTR Frame_Channel_Chain_Timer = 10101;   // the frame's: presses the channels, then Play
 constexpr UINT Frame_Channel_Chain_Ms = 200;
 
-// The frame's caption after a profile load names the version the load has always named.
-constexpr const char* Profile_Frame_Title = "Sorvanti V9.0 - Velden";
-
 void SetKzrCaption(HWND dialog, double floor) {
     const float gain = pr_file ? Live_KZR_Gain(pr_file).load() : 0.0f;
     char caption[64];
@@ -221,12 +218,7 @@ void CloseLayoutWindows() {
 void ShowLoadedProfile(HWND dialog) {
     OpenSystemLayout(pr_file->tail.System_Config);
     CheckProjectBoxes(dialog);
-    snprintf(Frame_Title, sizeof Frame_Title, "%s - %s", Profile_Frame_Title, Pref_Data->Last_Project_File);
-    if (Frame_Window) SetWindowTextA(Frame_Window, Frame_Title);
-    if (File_Menu_Handle)
-        ModifyMenuA(File_Menu_Handle, IDM_LAST_PROJECT_FILE, MF_BYCOMMAND | MF_STRING, IDM_LAST_PROJECT_FILE,
-                    Pref_Data->Last_Project_File);
-    ProjectNameOfPath(Pref_Data->Last_Project_File, Loaded_Project_Name, sizeof Loaded_Project_Name);
+    ShowProfileInFrame();
     SetKzrCaption(dialog, 0.0001);
     ListCaptureEndpoints();
     ListRenderEndpoints();
