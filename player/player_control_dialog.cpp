@@ -42,9 +42,6 @@ constexpr int Frame_Height = 525;
 constexpr int Frame_Left_Of_Dialog = 5;
 constexpr int Frame_Above_Dialog = 75;
 
-// The frame's caption after a profile load names the version the load has always named.
-constexpr const char* Profile_Frame_Title = "Sorvanti V9.0 - Velden";
-
 bool EngineRunning() { return Engine_Running.load() == 1; }
 
 void SetKzrCaption(HWND dialog) {
@@ -158,11 +155,7 @@ void OnAfterStopTimer(HWND dialog) {
 
 void ShowLoadedProfile(HWND dialog) {
     SetRestLabels(dialog);
-    snprintf(Frame_Title, sizeof Frame_Title, "%s - %s", Profile_Frame_Title, Pref_Data->Last_Project_File);
-    if (Frame_Window) SetWindowTextA(Frame_Window, Frame_Title);
-    if (File_Menu_Handle)
-        ModifyMenuA(File_Menu_Handle, IDM_LAST_PROJECT_FILE, MF_BYCOMMAND | MF_STRING, IDM_LAST_PROJECT_FILE,
-                    Pref_Data->Last_Project_File);
+    ShowProfileInFrame();
     ShowProjectName(dialog);
     SetKzrCaption(dialog);
     ListCaptureEndpoints();

@@ -7,7 +7,6 @@
 #include <new>
 
 #include "driverdata/driverdata.h"
-#include "driverdata/file_dialogs.h"
 #include "engine/engine.h"
 #include "engine/workers.h"
 #include "network/axes.h"

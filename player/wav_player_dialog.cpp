@@ -37,6 +37,7 @@ constexpr UINT Song_Loader_Ms = 1000;
 constexpr UINT Wav_Start_Ms = 1000;
 constexpr UINT Wav_After_Stop_Ms = 200;
 constexpr const char* Caption = "SX Message";
+constexpr Player_Button_Look Wav_Play_Faces = {67, 17, 10, 18, 12};
 
 bool EngineRunning() { return Engine_Running.load() == 1; }
 
@@ -49,7 +50,7 @@ void SetKzrCaption(HWND dialog) {
     SetWindowTextA(dialog, caption);
 }
 
-void ShowProfileName(HWND dialog) { SetDlgItemTextA(dialog, IDC_WAV_PROFILE_NAME, Loaded_Project_Name); }
+void ShowProfileName(HWND dialog) { SetDlgItemTextA(dialog, IDC_PLAYER_PROFILE_NAME, Loaded_Project_Name); }
 
 void RestChannelLabels(HWND dialog) {
     for (const Player_Channel& channel : Player_Channels) SetDlgItemTextA(dialog, channel.labelId, channel.restText);
@@ -296,50 +297,6 @@ BOOL OnTimer(HWND dialog, UINT_PTR id) {
     return FALSE;
 }
 
-// ---------------------------------------------------------------- volume and faces
-
-BOOL OnVolumeScroll(HWND dialog, HWND bar, int code, int thumb) {
-    if (GetDlgCtrlID(bar) != IDC_VOLUME) return TRUE;
-    SetVolumePosition(dialog, ScrolledVolumePosition(GetScrollPos(bar, SB_CTL), code, thumb));
-    return TRUE;
-}
-
-INT_PTR OnControlColour(HDC dc, HWND control) {
-    if (GetDlgCtrlID(control) != IDC_GAIN_TEXT) return FALSE;
-    const int position = pr_file ? pr_file->tail.Volume_Position : 0;
-    char text[64];
-    FormatGainText(text, sizeof text, position, Master_Gain.load());
-    SetTextColor(dc, RGB(0, 0, 0));
-    SetBkColor(dc, RGB(255, 255, 0));
-    HGDIOBJ font = SelectObject(dc, Gdi_Font_Title ? Gdi_Font_Title : GetStockObject(SYSTEM_FONT));
-    TextOutA(dc, 0, 0, text, lstrlenA(text));
-    SelectObject(dc, font);
-    return reinterpret_cast<INT_PTR>(Gdi_Brush_Cyan);
-}
-
-BOOL OnDrawItem(const DRAWITEMSTRUCT* item) {
-    const bool play = item->CtlID == IDC_PLAY;
-    if (!play && item->CtlID != IDC_STOP) return FALSE;
-    const bool pressed = (item->itemState & ODS_SELECTED) != 0;
-    const COLORREF fill = pressed ? RGB(255, 64, 0) : play ? RGB(255, 255, 0) : RGB(0, 255, 255);
-    const char* text = pressed ? (play ? "Starting" : "Will Do") : (play ? "PLAY" : "STOP");
-    const int textX = pressed ? (play ? 10 : 12) : (play ? 17 : 18);
-    HDC dc = item->hDC;
-    HBRUSH brush = CreateSolidBrush(fill);
-    const RECT face = {0, 0, 67, 38};
-    FillRect(dc, &face, brush);
-    DeleteObject(brush);
-    HGDIOBJ pen = SelectObject(dc, Gdi_Pen_Black);
-    MoveToEx(dc, 2, 36, nullptr);
-    LineTo(dc, 65, 36);
-    LineTo(dc, 65, 1);
-    SelectObject(dc, pen);
-    SetTextColor(dc, RGB(0, 0, 0));
-    SetBkMode(dc, TRANSPARENT);
-    TextOutA(dc, textX, 10, text, lstrlenA(text));
-    return TRUE;
-}
-
 BOOL OnCommand(HWND dialog, int id) {
     switch (id) {
     case IDC_PLAY:
@@ -384,11 +341,11 @@ INT_PTR CALLBACK WavPlayerDlgProc(HWND dialog, UINT message, WPARAM wparam, LPAR
     case WM_PAINT:
         return OnPaint(dialog);
     case WM_DRAWITEM:
-        return OnDrawItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lparam));
+        return DrawPlayerButton(reinterpret_cast<const DRAWITEMSTRUCT*>(lparam), Wav_Play_Faces);
     case WM_CTLCOLORSTATIC:
-        return OnControlColour(reinterpret_cast<HDC>(wparam), reinterpret_cast<HWND>(lparam));
+        return PaintGainText(reinterpret_cast<HDC>(wparam), reinterpret_cast<HWND>(lparam), Gdi_Font_Title);
     case WM_HSCROLL:
-        return OnVolumeScroll(dialog, reinterpret_cast<HWND>(lparam), LOWORD(wparam), HIWORD(wparam));
+        return ScrollVolumeBar(dialog, reinterpret_cast<HWND>(lparam), LOWORD(wparam), HIWORD(wparam));
     case WM_TIMER:
         return OnTimer(dialog, wparam);
     case WM_COMMAND:

@@ -488,10 +488,8 @@ constexpr int Baffle_Move_Check_Id = IDC_DIFF_MOVE;
 #define IDC_IR_TIME_TEXT          60
 #define IDC_IR_GAIN_TEXT          70
 
-// "WAVE_PLAYER_SX", the WAV player; Play, STOP, the volume, its text, the meters and the
-// processing and block-count texts share the ids of the System Design + Player dialog.
-// The channel labels are 60..68 (FL, CC, FR, RL, SB, SB2, RR, SL, SR).
-#define IDC_WAV_PROFILE_NAME      35
+// "WAVE_PLAYER_SX", the WAV player; the player controls, the channel labels and the profile
+// name share the ids above.
 #define IDC_WAV_SONG_TITLE        36
 #define IDC_WAV_PLAYED_TEXT       5030
 #define IDC_WAV_DATA_BYTES        5031

@@ -243,6 +243,10 @@ TEST_F(FrameMenuTest, PlayerModesCloseEveryDesignWindow) {
         EXPECT_EQ(Spl_Plot_Window, nullptr);
         EXPECT_EQ(Layout_Windows[1], nullptr);
         EXPECT_EQ(Preferences_Window, nullptr);
+        // An open player refuses the next mode's command, as the user's would.
+        for (HWND* player : {&Player_Dialog, &Wav_Player_Dialog, &Playlist_Dialog})
+            if (*player) DestroyWindow(*player);
+        ForgetDestroyedWindows();
         g_trackedHandles.clear();
     }
     EXPECT_TRUE(RecordedMessageBoxes().empty());

@@ -31,6 +31,8 @@ namespace {
 
 using namespace wav_builder;
 
+constexpr DWORD Service_Wait_Ms = 900;
+
 bool PumpUntil(const std::function<bool()>& done, DWORD limitMs) {
     const DWORD start = GetTickCount();
     while (!done()) {
@@ -66,11 +68,14 @@ protected:
     void SetUp() override {
         FrameTest::SetUp();
         card.AddEndpoint(eRender, L"{wav-render}", L"Outputs 1-16 (Virtual)", DEVICE_STATE_ACTIVE, 16);
-        card.SetFastMode(true, 100);
+        // Lockstep: the card ticks as soon as the thread has answered, and on a busy machine
+        // waits long for that answer rather than count an underrun.
+        card.SetFastMode(true, Service_Wait_Ms);
         card.SetRecordingLimit(int64_t(16) * 96000 * 10);
         card.Install();
         ASSERT_TRUE(Start());
         StorePreferredEndpointId(Stream_Render, L"{wav-render}");
+        ResetWavTiming(Wav_Timing);   // no block count of an earlier test's song
         Configure(1, 0, 0, 0);
         ClearRecordedMessageBoxes();
     }
@@ -292,7 +297,7 @@ TEST_F(WavPlayerTest, AChosenSongEndsTheCurrentOneAtTheNextBlockAndPlaysNext) {
     const int64_t playedOfLong = card.RenderedStreams()[before].Frames() / 512;
     EXPECT_LT(playedOfLong, 200) << "the long song ended early";
     EXPECT_EQ(Engine_Running.load(), 1) << "playback goes on";
-    card.SetFastMode(true, 100);
+    card.SetFastMode(true, Service_Wait_Ms);
     ASSERT_TRUE(PumpUntil([] { return Engine_Running.load() == 0; }, 30000));
     ASSERT_TRUE(WaitForStreams(before + 2));
     const std::vector<Rendered_Stream> rendered = card.RenderedStreams();
@@ -325,7 +330,7 @@ TEST_F(WavPlayerTest, StopEndsWithoutTheNextSongAndPlayStartsTheSameSongAgain) {
     pr_file->tail.Volume_Position = 51;
     SendMessageA(Wav_Player_Dialog, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 51),
                  reinterpret_cast<LPARAM>(GetDlgItem(Wav_Player_Dialog, IDC_VOLUME)));
-    card.SetFastMode(true, 100);
+    card.SetFastMode(true, Service_Wait_Ms);
     Press(IDC_PLAY);
     ASSERT_TRUE(PumpUntil([&] { return card.RenderedStreams().size() >= before + 2; }, 10000));
     ASSERT_TRUE(PumpUntil([] { return Wav_Timing.blockCount.load() >= 30; }, 20000));
