@@ -8,6 +8,7 @@ list(APPEND SORVANTI_PURE_SOURCES
     ${CMAKE_SOURCE_DIR}/measure/mls_store.cpp
     ${CMAKE_SOURCE_DIR}/measure/impulse_plot.cpp
     ${CMAKE_SOURCE_DIR}/measure/mls_files.cpp
+    ${CMAKE_SOURCE_DIR}/measure/room_eq_compute.cpp
 )
 list(APPEND SORVANTI_WIN32_SOURCES
     ${CMAKE_SOURCE_DIR}/measure/measurement_run.cpp
