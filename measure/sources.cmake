@@ -9,6 +9,8 @@ list(APPEND SORVANTI_PURE_SOURCES
     ${CMAKE_SOURCE_DIR}/measure/impulse_plot.cpp
     ${CMAKE_SOURCE_DIR}/measure/mls_files.cpp
     ${CMAKE_SOURCE_DIR}/measure/room_eq_compute.cpp
+    ${CMAKE_SOURCE_DIR}/measure/room_eq_plot_geometry.cpp
+    ${CMAKE_SOURCE_DIR}/measure/room_eq_store.cpp
 )
 list(APPEND SORVANTI_WIN32_SOURCES
     ${CMAKE_SOURCE_DIR}/measure/measurement_run.cpp
