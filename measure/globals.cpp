@@ -9,7 +9,6 @@ float* Mls_Ref_Grid_Response;
 float* Mls_Spare_Grid_Response;
 float* Mls_In_Grid_Response;
 float* Room_Eq_Measurement;
-float* Room_Eq_Level_Work;
 uint8_t* Resample_Work;
 float* Ref_Impulse;
 float* Meas_Impulse;

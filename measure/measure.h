@@ -16,7 +16,6 @@ extern float* Mls_Ref_Grid_Response;           // 3,100 pairs of floats
 extern float* Mls_Spare_Grid_Response;         // 3,100 pairs of floats
 extern float* Mls_In_Grid_Response;            // 3,100 pairs of floats
 extern float* Room_Eq_Measurement;             // 131,080 pairs of floats
-extern float* Room_Eq_Level_Work;              // 131,080 floats: the level curve the last phase integral ran on
 extern uint8_t* Resample_Work;                 // 17,156,096 bytes
 extern float* Ref_Impulse;                     // 1,072,000 floats
 extern float* Meas_Impulse;                    // 1,072,000 floats

@@ -99,10 +99,10 @@ int RoomEqLastBinAtOrBelow(const float* binHz, int n, double hz) {
 int AverageRoomEqLocations(const float* const* buffers, bool scalar, float* level, float* phase) {
     std::vector<double> sumRe(Bin_Axis_Size, 0.0), sumIm(Bin_Axis_Size, 0.0);
     int measured = 0;
-    for (int l = 0; l < Room_Eq_Location_Count; ++l) {
-        const float* locationLevel = buffers[Room_Eq_Location_Level + l];
-        const float* locationPhase = buffers[Room_Eq_Location_Phase + l];
-        if (locationLevel[Room_Eq_Data_Field] != 1.0f) continue;
+    for (int l = 0; l < Room_Eq_Locations; ++l) {
+        if (!RoomEqLocationMeasured(buffers, l)) continue;
+        const float* locationLevel = buffers[Room_Eq_Level + l];
+        const float* locationPhase = buffers[Room_Eq_Phase + l];
         ++measured;
         for (int k = 0; k < Bin_Axis_Size; ++k) {
             const double m = std::pow(10.0, (locationLevel[k] + 90.0) * 0.05);
@@ -256,9 +256,9 @@ void RecalculateRoomEqCurves(const Room_Eq_Recalculation& r) {
 
     const int threshold = Threshold_Origin - r.thresholdPos;
     CutRoomEqPeaks(level, r.axis.binHz, threshold, r.params.from, r.params.to, b[Room_Eq_Eq_Level],
-                   b[Room_Eq_Equalised]);
+                   b[Room_Eq_Equalized]);
     WriteTrailer(b[Room_Eq_Eq_Level], r.pens, Pen_Eq_Spl);
-    WriteTrailer(b[Room_Eq_Equalised], r.pens, Pen_Equalised_Room);
+    WriteTrailer(b[Room_Eq_Equalized], r.pens, Pen_Equalised_Room);
 
     // The stored EQ phase is that of 1/c: the negated minimum phase of the cut.
     std::fill(r.scratch, r.scratch + Bin_Axis_Size, Complex{1.0f, 0.0f});
@@ -268,14 +268,14 @@ void RecalculateRoomEqCurves(const Room_Eq_Recalculation& r) {
 
     std::fill(r.scratch, r.scratch + Bin_Axis_Size, Complex{1.0f, 0.0f});
     MeasuredMinimumPhase(level, r.axis, r.params.lowSlopeDb, r.levelWork, r.scratch);
-    float* model = b[Room_Eq_Model_Phase];
+    float* model = b[Room_Eq_Min_Phase];
     float* excess = b[Room_Eq_Excess_Phase];
     ReciprocalAngles(r.scratch, Bin_Axis_Size, model);
     for (int k = 0; k < Bin_Axis_Size; ++k) excess[k] = r.params.scalarAverage ? phase[k] : model[k] + phase[k];
 
     UnwrapExcessPhase(excess, Bin_Axis_Size, b[Room_Eq_Unwrapped]);
-    std::copy(b[Room_Eq_Unwrapped], b[Room_Eq_Unwrapped] + Bin_Axis_Size, b[Room_Eq_Unwrapped_Work]);
+    std::copy(b[Room_Eq_Unwrapped], b[Room_Eq_Unwrapped] + Bin_Axis_Size, b[Room_Eq_Unwrapped_Copy]);
     b[Room_Eq_Unwrapped][Curve_Visible_Field] = 1.0f;
-    ExcessGroupDelay(b[Room_Eq_Unwrapped_Work], r.axis.binHz, Bin_Axis_Size, b[Room_Eq_Group_Delay]);
+    ExcessGroupDelay(b[Room_Eq_Unwrapped_Copy], r.axis.binHz, Bin_Axis_Size, b[Room_Eq_Group_Delay]);
     WriteTrailer(b[Room_Eq_Group_Delay], r.pens, Pen_Group_Delay);
 }

@@ -8,26 +8,10 @@
 #include <cstdint>
 
 #include "driverdata/pane_record.h"
+#include "measure/room_eq.h"
 #include "platform/dimensions.h"
 
 struct Pen_Entry;
-
-// Entries of Room_Eq_Buffers.
-constexpr int Room_Eq_Location_Count = 6;
-constexpr int Room_Eq_Location_Level = 12;     // + location 0..5, dB - 90
-constexpr int Room_Eq_Location_Phase = 18;     // + location 0..5, degrees
-constexpr int Room_Eq_Eq_Level = 24;           // dB, 0 or below
-constexpr int Room_Eq_Eq_Phase = 25;           // degrees
-constexpr int Room_Eq_Equalised = 26;          // dB - 90
-constexpr int Room_Eq_Model_Phase = 27;        // angle of 1 / the average's minimum-phase model
-constexpr int Room_Eq_Excess_Phase = 28;
-constexpr int Room_Eq_Unwrapped = 29;          // shown copy
-constexpr int Room_Eq_Unwrapped_Work = 30;     // the group delay's input
-constexpr int Room_Eq_Group_Delay = 31;        // ms
-constexpr int Room_Eq_Average_Level = 32;      // dB - 90
-constexpr int Room_Eq_Average_Phase = 33;      // degrees
-constexpr int Room_Eq_Window_Display = 34;     // 2000 values, shown flag at 2000
-constexpr int Room_Eq_Data_Field = 131079;     // 1.0 on a location level: the location is measured
 
 // The degree factors of the room equaliser (rounded on purpose).
 constexpr double Room_Eq_Degrees_Per_Radian = 57.288;
@@ -61,7 +45,7 @@ bool RoomEqAxisUsable(const Room_Eq_Axis& axis);
 // The last bin at or below `hz` among bins 0..n - 1 (0 when bin 0 already lies above it).
 int RoomEqLastBinAtOrBelow(const float* binHz, int n, double hz);
 
-// Average of the measured locations (level buffers whose data field is 1.0) into `level`
+// Average of the measured locations (RoomEqLocationMeasured) into `level`
 // (dB - 90) and `phase` (degrees), Bin_Axis_Size entries each; with none they are left as
 // they are. Returns how many locations were measured.
 int AverageRoomEqLocations(const float* const* buffers, bool scalar, float* level, float* phase);

@@ -10,8 +10,8 @@
 namespace {
 
 constexpr int Plot_Left = 60;
-constexpr double Impulse_Sx = Room_Eq_Pane_Width - 80;
-constexpr double Axis_Pixels = 2.4 * Room_Eq_Pane_Width - 80;   // start to stop frequency
+constexpr double Impulse_Sx = Room_Eq_Plot_Width - 80;
+constexpr double Axis_Pixels = 2.4 * Room_Eq_Plot_Width - 80;   // start to stop frequency
 constexpr double Last_Grid_Hz = 280.0;
 constexpr int Mark_Tops[6] = {8, 32, 54, 77, 98, 122};
 
@@ -24,7 +24,7 @@ int Truncated(double v) {
 
 }  // namespace
 
-Room_Eq_Pane RoomEqPaneOf(int height) { return {Room_Eq_Pane_Width, height, (height - 40) / 18.0}; }
+Room_Eq_Pane RoomEqPaneOf(int height) { return {Room_Eq_Plot_Width, height, (height - 40) / 18.0}; }
 
 int RoomEqGridRowY(const Room_Eq_Pane& p, int i) { return Truncated(i * p.dy + 20); }
 int RoomEqScaleLabelY(const Room_Eq_Pane& p, int i) { return Truncated(i * p.dy + 10); }

@@ -5,15 +5,14 @@
 
 #include <cstddef>
 
+#include "measure/room_eq.h"
+
 // The fixed layouts: everything is placed for these sizes, whatever the controls measure.
-constexpr int Room_Eq_Pane_Width = 800;
 constexpr int Room_Eq_Impulse_Height = 200;
 constexpr int Room_Eq_Spl_Height = 360;
 constexpr int Room_Eq_Delay_Height = 200;
 constexpr int Room_Eq_Last_Drawn_Point = 781;   // grid points beyond it lie right of the plot
 constexpr int Room_Eq_Impulse_Samples = 2000;   // impulse samples plotted
-constexpr int Room_Eq_Impulse_Header = 3100;    // header of an impulse buffer
-constexpr int Room_Eq_Window_Header = 2000;     // show flag of the window curve
 
 // W × H and the height of one of the 18 divisions, (H - 40)/18.
 struct Room_Eq_Pane {

@@ -8,6 +8,8 @@ list(APPEND SORVANTI_PURE_SOURCES
     ${CMAKE_SOURCE_DIR}/measure/mls_store.cpp
     ${CMAKE_SOURCE_DIR}/measure/impulse_plot.cpp
     ${CMAKE_SOURCE_DIR}/measure/mls_files.cpp
+    ${CMAKE_SOURCE_DIR}/measure/room_eq.cpp
+    ${CMAKE_SOURCE_DIR}/measure/room_eq_measure.cpp
     ${CMAKE_SOURCE_DIR}/measure/room_eq_compute.cpp
     ${CMAKE_SOURCE_DIR}/measure/room_eq_plot_geometry.cpp
     ${CMAKE_SOURCE_DIR}/measure/room_eq_store.cpp
@@ -17,4 +19,6 @@ list(APPEND SORVANTI_WIN32_SOURCES
     ${CMAKE_SOURCE_DIR}/measure/mls_windows.cpp
     ${CMAKE_SOURCE_DIR}/measure/mls_acquire_page.cpp
     ${CMAKE_SOURCE_DIR}/measure/measurement_files.cpp
+    ${CMAKE_SOURCE_DIR}/measure/room_eq_recalculation.cpp
+    ${CMAKE_SOURCE_DIR}/measure/room_eq_plots.cpp
 )

@@ -298,6 +298,40 @@
 #define IDC_MLS_WINDOW_TIME       10230
 #define IDC_MLS_CPLX_SMOOTHING    10240
 
+// The room equaliser dialog (ROOM_EQ, requested as "Room_EQ").
+#define IDC_ROOM_EQ_THRESHOLD_TEXT   7
+#define IDC_ROOM_EQ_VOLUME_TEXT      30
+#define IDC_ROOM_EQ_IMPULSE_PANE     6000
+#define IDC_ROOM_EQ_SPL_PANE         6001
+#define IDC_ROOM_EQ_DELAY_PANE       6002
+#define IDC_ROOM_EQ_LOCATION_1       6010
+#define IDC_ROOM_EQ_LOCATION_6       6015
+#define IDC_ROOM_EQ_THRESHOLD        6020
+#define IDC_ROOM_EQ_FROM             6021
+#define IDC_ROOM_EQ_TO               6022
+#define IDC_ROOM_EQ_SLOPE            6023
+#define IDC_ROOM_EQ_SHOW_EQ_PHASE    6024
+#define IDC_ROOM_EQ_SHOW_EQ_SPL      6025
+#define IDC_ROOM_EQ_SHOW_EQUALIZED   6026
+#define IDC_ROOM_EQ_BYPASS           6027
+#define IDC_ROOM_EQ_MARKS            6028
+#define IDC_ROOM_EQ_CLEAR_ALL        6029
+#define IDC_ROOM_EQ_RECALCULATE      6030
+#define IDC_ROOM_EQ_AMPLITUDE_ONLY   6031
+#define IDC_ROOM_EQ_SCALAR_AVERAGE   6032
+#define IDC_ROOM_EQ_DRIVER           6033
+#define IDC_ROOM_EQ_MEASURE          10102
+#define IDC_ROOM_EQ_RATE             10120
+#define IDC_ROOM_EQ_VOLUME           10125
+#define IDC_ROOM_EQ_METER            10128
+#define IDC_ROOM_EQ_LENGTH           10144
+#define IDC_ROOM_EQ_ADD_DELAY        10147
+#define IDC_ROOM_EQ_ADD_DB           10170
+#define IDC_ROOM_EQ_SHOW_PHASE       10192
+#define IDC_ROOM_EQ_USE_SAVED        10199
+#define IDC_ROOM_EQ_ZOOM             10221
+#define IDC_ROOM_EQ_WINDOW_TIME      10230
+
 #ifndef RC_INVOKED
 // Controls that code addresses by id and no template of the script names yet.
 

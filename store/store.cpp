@@ -167,7 +167,6 @@ const Store_Block_Entry Store_Blocks_2[] = {
     STORE_ONE(Mls_Spare_Grid_Response, 2 * Log_Grid_Points, None, 29),
     STORE_ONE(Mls_In_Grid_Response, 2 * Log_Grid_Points, Zero, 30),
     STORE_ONE(Room_Eq_Measurement, 2 * Curve_Floats, None, 31),
-    STORE_ONE(Room_Eq_Level_Work, Curve_Floats, Zero, 31),
     STORE_ONE(Mike_Cal_Data, Bin_Axis_Size, Zero, 31),
     STORE_ONE(Preamp_Cal_Data, Bin_Axis_Size, Zero, 31),
     STORE_ONE(Baffle_Data, 1, None, 1),

@@ -41,9 +41,9 @@ struct Curve_Store {
     }
     float* operator[](int i) { return curves[i].data(); }
     void Measure(int location, float levelDbMinus90, float phaseDegrees) {
-        std::fill_n(curves[Room_Eq_Location_Level + location].begin(), Bin_Axis_Size, levelDbMinus90);
-        std::fill_n(curves[Room_Eq_Location_Phase + location].begin(), Bin_Axis_Size, phaseDegrees);
-        curves[Room_Eq_Location_Level + location][Room_Eq_Data_Field] = 1.0f;
+        std::fill_n(curves[Room_Eq_Level + location].begin(), Bin_Axis_Size, levelDbMinus90);
+        std::fill_n(curves[Room_Eq_Phase + location].begin(), Bin_Axis_Size, phaseDegrees);
+        curves[Room_Eq_Level + location][Room_Eq_Data_Field] = 1.0f;
     }
 };
 
@@ -93,8 +93,8 @@ TEST(RoomEqAverage, ScalarAndVectorAverageOfTheMeasuredLocations) {
 TEST(RoomEqAverage, LocationsWithoutTheDataFlagAreLeftOut) {
     Curve_Store store;
     store.Measure(2, -80.0f, 30.0f);
-    store[Room_Eq_Location_Level + 4][0] = 50.0f;   // data, but no flag
-    store[Room_Eq_Location_Level + 5][Room_Eq_Data_Field] = 0.999f;
+    store[Room_Eq_Level + 4][0] = 50.0f;   // data, but no flag
+    store[Room_Eq_Level + 5][Room_Eq_Data_Field] = 0.999f;
     std::vector<float> level(Bin_Axis_Size), phase(Bin_Axis_Size);
     EXPECT_EQ(AverageRoomEqLocations(store.pointers.data(), false, level.data(), phase.data()), 1);
     EXPECT_NEAR(level[0], -80.0, 1e-3);
@@ -364,7 +364,7 @@ TEST(RoomEqRecalculation, NoLocationAndALowThresholdCutsTheBandFlat) {
         const bool inBand = f.hz[k] > 50.0f && f.hz[k] <= 200.0f;
         ASSERT_EQ(eq[k], inBand ? -10.0f : 0.0f) << k;
         ASSERT_EQ(f.store[Room_Eq_Average_Level][k], 0.0f) << k;
-        ASSERT_EQ(f.store[Room_Eq_Equalised][k], eq[k]) << k;
+        ASSERT_EQ(f.store[Room_Eq_Equalized][k], eq[k]) << k;
         // Held flat beyond the band, the cut is -10 dB everywhere: no phase.
         ASSERT_NEAR(f.store[Room_Eq_Eq_Phase][k], 0.0f, 1e-3) << k;
     }
@@ -378,8 +378,8 @@ double PeakRoom(double f) { return 8.0 * std::exp(-std::pow(std::log2(f / 80.0),
 TEST(RoomEqRecalculation, APeakIsCutToTheThresholdWithTheNegatedMinimumPhase) {
     Recalculation_Fixture f(4096);
     Curve_Store& s = f.store;
-    for (int k = 0; k < Bin_Axis_Size; ++k) s[Room_Eq_Location_Level][k] = static_cast<float>(PeakRoom(f.hz[k]));
-    s[Room_Eq_Location_Level][Room_Eq_Data_Field] = 1.0f;
+    for (int k = 0; k < Bin_Axis_Size; ++k) s[Room_Eq_Level][k] = static_cast<float>(PeakRoom(f.hz[k]));
+    s[Room_Eq_Level][Room_Eq_Data_Field] = 1.0f;
     f.r.params.from = 30.0f;
     f.r.params.to = 200.0f;
     RecalculateRoomEqCurves(f.r);
@@ -389,7 +389,7 @@ TEST(RoomEqRecalculation, APeakIsCutToTheThresholdWithTheNegatedMinimumPhase) {
     for (int k = 0; k < Bin_Axis_Size; ++k) {
         const bool inBand = f.hz[k] > 30.0f && f.hz[k] <= 200.0f;
         const float level = s[Room_Eq_Average_Level][k];
-        ASSERT_NEAR(s[Room_Eq_Equalised][k], inBand ? std::min(level, 0.0f) : level, 1e-4) << k;
+        ASSERT_NEAR(s[Room_Eq_Equalized][k], inBand ? std::min(level, 0.0f) : level, 1e-4) << k;
     }
     // W: the EQ held flat below From and above To; its minimum phase by an independent
     // cepstrum in double precision. The stored phase is its negative.
@@ -449,7 +449,7 @@ TEST(RoomEqRecalculation, DriverCorrectionEntersTheAverageAndTheTrailersTakeTheP
     EXPECT_NEAR(f.store[Room_Eq_Average_Phase][100], 90.0 * 57.288 / Degrees, 0.01);
     EXPECT_EQ(f.store[Room_Eq_Average_Level][Element_Bins], 0.0f);
     struct Pen_Of { int curve, pen; } pensOf[] = {{Room_Eq_Average_Level, 1}, {Room_Eq_Average_Phase, 2},
-                                                  {Room_Eq_Equalised, 12}, {Room_Eq_Eq_Level, 13},
+                                                  {Room_Eq_Equalized, 12}, {Room_Eq_Eq_Level, 13},
                                                   {Room_Eq_Eq_Phase, 14}, {Room_Eq_Group_Delay, 16}};
     for (const Pen_Of& p : pensOf) {
         const float* c = f.store[p.curve];

@@ -58,7 +58,7 @@ TEST(RoomEqPlotGeometry, FrequencyAxisGridAndLabels) {
     const std::vector<std::string> expected = {"10", "20", "30", "40", "60", "80", "100", "200"};
     EXPECT_EQ(labels, expected);
     EXPECT_EQ(hz[count - 1], 200.0);
-    EXPECT_LT(RoomEqFrequencyX(axis, 200.0) - 1, Room_Eq_Pane_Width - 20);
+    EXPECT_LT(RoomEqFrequencyX(axis, 200.0) - 1, Room_Eq_Plot_Width - 20);
 
     double fromOne[64];
     const int ones = RoomEqGridFrequencies(1.0, fromOne, 64);

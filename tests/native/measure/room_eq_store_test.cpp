@@ -47,8 +47,8 @@ struct RoomEqStore : testing::Test {
 };
 
 TEST_F(RoomEqStore, DoneWritesTheCurrentSlotFromTheLastRecalculation) {
-    Room_Eq_Buffers[Room_Eq_Location_Level][Room_Eq_Data_Field] = 1.0f;
-    std::fill_n(Room_Eq_Buffers[Room_Eq_Location_Level], Bin_Axis_Size, 6.0f);   // 6 dB above the threshold
+    Room_Eq_Buffers[Room_Eq_Level][Room_Eq_Data_Field] = 1.0f;
+    std::fill_n(Room_Eq_Buffers[Room_Eq_Level], Bin_Axis_Size, 6.0f);   // 6 dB above the threshold
     RecalculateRoomEqResults(70);
     for (int k = 0; k < Bin_Axis_Size; ++k) {
         const bool inBand = Bin_Frequency[k] > 40.0f && Bin_Frequency[k] <= 200.0f;
