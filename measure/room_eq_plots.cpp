@@ -81,15 +81,17 @@ float* Buffer(int entry) { return Room_Eq_Buffers ? Room_Eq_Buffers[entry] : nul
 
 bool Shown(const float* curve, int showField) { return curve && curve[showField] == 1.0f; }
 
-// Frame, horizontal grid and title box, common to the three panes.
-void DrawPaneFrame(HDC dc, const Room_Eq_Pane& p, int rightInset, const char* title, int titleOffset) {
+// Frame and horizontal grid, common to the three panes.
+void DrawPaneFrame(HDC dc, const Room_Eq_Pane& p, int rightInset) {
     SelectObject(dc, Gdi_Pen_Blue_2);
     SelectObject(dc, Gdi_Brush_White);
     Rectangle(dc, 59, 18, p.width - rightInset, p.height - 20);
     SetBkMode(dc, TRANSPARENT);
     for (int i = 1; i <= 17; ++i)
         for (int x = 60, y = RoomEqGridRowY(p, i); x < p.width - 20; x += 2) SetPixelV(dc, x, y, Grid_Green);
+}
 
+void DrawTitleBox(HDC dc, const Room_Eq_Pane& p, const char* title, int titleOffset) {
     SelectObject(dc, Gdi_Pen_Black);
     SelectObject(dc, Gdi_Brush_Yellow);
     RoundRect(dc, p.width / 2 - 120, 1, p.width / 2 + 135, 21, 15, 15);
@@ -112,6 +114,18 @@ void DrawFrequencyAxis(HDC dc, const Room_Eq_Pane& p) {
     for (int i = 0; i < count; ++i)
         if (RoomEqFrequencyLabel(hz[i], text, sizeof text)) PutText(dc, RoomEqFrequencyX(axis, hz[i]) - 1, p.height - 20, text);
     PutText(dc, p.width - 30, p.height - 20, "Hz");
+}
+
+// The level and delay panes up to their scale labels, which the small Arial font then draws.
+void DrawFrequencyPane(HDC dc, const Room_Eq_Pane& p, const char* title, int titleOffset, bool zeroLine) {
+    DrawPaneFrame(dc, p, 19);
+    DrawFrequencyAxis(dc, p);
+    if (zeroLine) {
+        SelectObject(dc, Gdi_Pen_Blue);
+        Line(dc, 60, RoomEqGridRowY(p, 9), p.width - 20, RoomEqGridRowY(p, 9));
+    }
+    DrawTitleBox(dc, p, title, titleOffset);
+    SelectObject(dc, Gdi_Font_Label);
 }
 
 void DrawScaleLabels(HDC dc, const Room_Eq_Pane& p, int x, double top, double step, int (*yOf)(const Room_Eq_Pane&, int)) {
@@ -213,7 +227,8 @@ void PlotRoomEqImpulse(HDC dc) {
     {
         const Saved_Objects saved(dc);
         const Room_Eq_Pane p = RoomEqPaneOf(Room_Eq_Impulse_Height);
-        DrawPaneFrame(dc, p, 18, "Impulse Response", 60);
+        DrawPaneFrame(dc, p, 18);
+        DrawTitleBox(dc, p, "Impulse Response", 60);
         for (int i = 1; i <= 39; ++i) DrawVerticalDots(dc, p, RoomEqImpulseGridX(i));
         SelectObject(dc, Gdi_Pen_Dark_Red);
         Line(dc, 60, RoomEqGridRowY(p, 9), p.width - 20, RoomEqGridRowY(p, 9));
@@ -252,11 +267,7 @@ void PlotRoomEqSplPhase(HDC dc) {
     {
         const Saved_Objects saved(dc);
         const Room_Eq_Pane p = RoomEqPaneOf(Room_Eq_Spl_Height);
-        DrawPaneFrame(dc, p, 19, "Measured SPL / Phase", 80);
-        DrawFrequencyAxis(dc, p);
-        SelectObject(dc, Gdi_Pen_Blue);
-        Line(dc, 60, RoomEqGridRowY(p, 9), p.width - 20, RoomEqGridRowY(p, 9));
-        SelectObject(dc, Gdi_Font_Label);
+        DrawFrequencyPane(dc, p, "Measured SPL / Phase", 80, true);
         DrawScaleLabels(dc, p, 3, 125, -5, RoomEqScaleLabelY);
         PutText(dc, 3, p.height - 15, "dB");
         DrawScaleLabels(dc, p, 30, 180, -20, RoomEqScaleLabelY);
@@ -280,9 +291,7 @@ void PlotExcessGroupDelay(HDC dc) {
     {
         const Saved_Objects saved(dc);
         const Room_Eq_Pane p = RoomEqPaneOf(Room_Eq_Delay_Height);
-        DrawPaneFrame(dc, p, 19, "Excess Group Delay", 60);
-        DrawFrequencyAxis(dc, p);
-        SelectObject(dc, Gdi_Font_Label);
+        DrawFrequencyPane(dc, p, "Excess Group Delay", 60, false);
         DrawScaleLabels(dc, p, 20, -20, 20, RoomEqDelayLabelY);
         PutText(dc, 20, p.height - 15, "ms");
     }
