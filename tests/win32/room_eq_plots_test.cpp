@@ -5,7 +5,9 @@
 #include "frame_fixture.h"
 
 #include <algorithm>
-#include <vector>
+#include <memory>
+
+#include "support/screen_capture.h"
 
 #include "measure/measure.h"
 #include "measure/room_eq_dialog.h"
@@ -16,7 +18,6 @@
 
 namespace {
 
-constexpr COLORREF White = RGB(255, 255, 255);
 constexpr COLORREF Black = RGB(0, 0, 0);
 constexpr COLORREF Curve_Red = RGB(200, 0, 40);
 constexpr COLORREF Curve_Blue = RGB(20, 40, 220);
@@ -26,6 +27,7 @@ protected:
     void SetUp() override {
         FrameTest::SetUp();
         ASSERT_TRUE(Start());
+        Impulse_Zoom = 0;
         Block_Frames = 1024;
         ASSERT_EQ(RebuildBinFrequency(), 0);
         BuildRoomEqFrequencyGrid(Room_Eq_Frequency_Grid, 10.0, 50000.0);
@@ -35,31 +37,21 @@ protected:
         std::fill_n(Room_Eq_Threshold_Line, Bin_Axis_Size, 0);
         Show_Measured_Phase = Show_Room_Eq_Spl = Show_Room_Eq_Phase = Show_Equalized_Room = 1;
         Room_Eq_Location = 0;
-        dc_ = CreateCompatibleDC(nullptr);
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = Width;
-        info.bmiHeader.biHeight = -Height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        void* bits = nullptr;
-        bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        previous_ = SelectObject(dc_, bitmap_);
-        RECT all{0, 0, Width, Height};
-        FillRect(dc_, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        Fresh();
     }
     void TearDown() override {
-        SelectObject(dc_, previous_);
-        DeleteObject(bitmap_);
-        DeleteDC(dc_);
+        canvas_.reset();
         FrameTest::TearDown();
     }
-    COLORREF At(int x, int y) const { return GetPixel(dc_, x, y); }
+    // A new picture to paint into, as the pane's control shows before a paint.
+    void Fresh() {
+        canvas_ = std::make_unique<Canvas>(Width, Height);
+        dc_ = canvas_->Dc();
+    }
+    COLORREF At(int x, int y) const { return canvas_->Pixel(x, y); }
     // Columns of the plot in which row y holds `colour`.
     int ColumnsIn(int y, COLORREF colour, int from = 61, int to = 778) const {
-        int count = 0;
-        for (int x = from; x <= to; ++x) count += At(x, y) == colour;
-        return count;
+        return canvas_->Count(from, y, to + 1, y + 1, colour);
     }
     static void Curve(int entry, float value, COLORREF colour, int count = Bin_Axis_Size) {
         float* c = Room_Eq_Buffers[entry];
@@ -75,9 +67,8 @@ protected:
 
     static constexpr int Width = 800;
     static constexpr int Height = 360;
+    std::unique_ptr<Canvas> canvas_;
     HDC dc_ = nullptr;
-    HBITMAP bitmap_ = nullptr;
-    HGDIOBJ previous_ = nullptr;
 };
 
 TEST_F(RoomEqPlotsTest, ThresholdLineSitsOnThe90DbLineAndStepsByOneDb) {
@@ -89,8 +80,7 @@ TEST_F(RoomEqPlotsTest, ThresholdLineSitsOnThe90DbLineAndStepsByOneDb) {
     // Position 75: 5 dB lower, one division down; position 71: a fifth of one.
     for (int position : {71, 75}) {
         std::fill_n(Room_Eq_Threshold_Line, Bin_Axis_Size, 70 - position);
-        RECT all{0, 0, Width, Height};
-        FillRect(dc_, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        Fresh();
         PlotRoomEqSplPhase(dc_);
         const int y = RoomEqLevelY(p, static_cast<float>(70 - position));
         EXPECT_NEAR(y - line90, (position - 70) * p.dy / 5, 1.0) << position;
@@ -114,8 +104,7 @@ TEST_F(RoomEqPlotsTest, ATenDbCutLiesTwoDivisionsBelowThe90DbLine) {
 
     // Hidden by its check box, neither the cut nor its stroke is drawn.
     Show_Room_Eq_Spl = 0;
-    RECT all{0, 0, Width, Height};
-    FillRect(dc_, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    Fresh();
     PlotRoomEqSplPhase(dc_);
     EXPECT_EQ(ColumnsIn(RoomEqGridRowY(p, 9), Curve_Red), 0);
     EXPECT_NE(At(760, 85), Curve_Red);
@@ -124,11 +113,9 @@ TEST_F(RoomEqPlotsTest, ATenDbCutLiesTwoDivisionsBelowThe90DbLine) {
 TEST_F(RoomEqPlotsTest, FrequencyLabelsEndAt200Hz) {
     PlotRoomEqSplPhase(dc_);
     const Room_Eq_Frequency_Axis axis = RoomEqFrequencyAxis(3, 6);
+    const COLORREF background = At(Width - 2, Height - 2);
     auto inkBetween = [&](int left, int right) {
-        int ink = 0;
-        for (int x = left; x < right; ++x)
-            for (int y = Height - 18; y < Height - 5; ++y) ink += At(x, y) != White;
-        return ink;
+        return (right - left) * 13 - canvas_->Count(left, Height - 18, right, Height - 5, background);
     };
     const int at200 = RoomEqFrequencyX(axis, 200.0) - 1;
     EXPECT_GT(inkBetween(at200, at200 + 16), 0);
@@ -193,7 +180,7 @@ TEST_F(RoomEqPlotsTest, EveryPainterGivesTheContextBack) {
         EXPECT_EQ(GetCurrentObject(dc_, OBJ_BRUSH), brush);
         EXPECT_EQ(GetCurrentObject(dc_, OBJ_FONT), font);
     }
-    SelectObject(dc_, GetStockObject(BLACK_PEN));
+    SelectObject(dc_, GetStockObject(BLACK_PEN));   // the canvas deletes nothing it did not make
     SelectObject(dc_, GetStockObject(WHITE_BRUSH));
     SelectObject(dc_, GetStockObject(SYSTEM_FONT));
     DeleteObject(pen);
