@@ -144,7 +144,7 @@ void InitMeasurementFileDialog(HWND owner) {
     Mls_File_Dialog.lpstrDefExt = "*.*";
 }
 
-Saved_Run_Step ReadMeasurementFile(HWND page) {
+bool ChooseMeasurementFile() {
     InitMeasurementFileDialog(Frame_Window);
     Mls_File_Dialog.lpstrFile = Mls_File_Name;
     Mls_File_Dialog.lpstrFileTitle = Mls_File_Title;
@@ -153,6 +153,11 @@ Saved_Run_Step ReadMeasurementFile(HWND page) {
     const bool chosen = SxOpenFileDialog(&Mls_File_Dialog);
     Hotkeys_Suspended = 0;
     Mls_File_Name[Mls_File_Chars - 1] = '\0';
+    return chosen;
+}
+
+Saved_Run_Step ReadMeasurementFile(HWND page) {
+    const bool chosen = ChooseMeasurementFile();
     const bool res = EndsWith(Mls_File_Name, "res"), txt = EndsWith(Mls_File_Name, "txt"),
                wav = EndsWith(Mls_File_Name, "wav");
     if (!res && !txt && !wav) return Saved_Run_Step::Deconvolve;

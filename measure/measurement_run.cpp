@@ -218,6 +218,18 @@ bool MeasurementCompleted(const Measurement_Outcome& o) {
 
 void SetMeasurementRunCalls(const Measurement_Run_Calls* calls) { Run_Calls = calls ? calls : &System_Run_Calls; }
 
+bool RunLiveMeasurement(Mls_User user, HWND dialog) {
+    if (!EnsureMlsCaptureBuffers()) {
+        RefuseRun(dialog, "No memory for the measurement buffers.");
+        return false;
+    }
+    GenerateMlsSignal(Mls_Order);
+    const Measurement_Outcome outcome = RunMeasurementPair(user, dialog);
+    if (MeasurementCompleted(outcome)) return true;
+    if (outcome.started) RefuseRun(dialog, "The measurement did not complete: nothing was measured.");
+    return false;
+}
+
 Measurement_Outcome RunMeasurementPair(Mls_User user, HWND dialog) {
     const Pair_Entry& pair = PairOf(user);
     Measurement_Outcome& outcome = *pair.outcome;

@@ -51,6 +51,11 @@ bool MeasurementCompleted(const Measurement_Outcome& outcome);
 // be in Mls_Playback_Buffer. Returns the outcome of the run.
 Measurement_Outcome RunMeasurementPair(Mls_User user, HWND dialog);
 
+// A live measurement of `user` on the UI thread: the capture buffers, the signal for
+// Mls_Order, the run. True when it completed; otherwise a box on `dialog` says so (unless the
+// run could not start, which has its own box).
+bool RunLiveMeasurement(Mls_User user, HWND dialog);
+
 // Test seam: how the run creates its events and threads (null restores the system's calls).
 struct Measurement_Run_Calls {
     HANDLE (*createEvent)();

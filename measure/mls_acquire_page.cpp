@@ -95,13 +95,7 @@ void DrawDistanceOnImpulseWindow() {
 
 // ---------------------------------------------------------------- the display hooks
 
-void DrawOnImpulseWindow(int x, int y, const char* text) {
-    if (!Mls_Impulse_Window) return;
-    HDC dc = GetDC(Mls_Impulse_Window);
-    if (!dc) return;
-    TextOutA(dc, x, y, text, static_cast<int>(std::strlen(text)));
-    ReleaseDC(Mls_Impulse_Window, dc);
-}
+void DrawOnImpulseWindow(int x, int y, const char* text) { DrawTextOnWindow(Mls_Impulse_Window, x, y, text); }
 
 void DrawPageMeter(float left, float right) { DrawMlsLedMeters(Mls_Meter, left, right); }
 
@@ -188,19 +182,7 @@ void OnInit(HWND page) {
 
 void OnLevelScroll(HWND page, WPARAM wparam) {
     HWND level = GetDlgItem(page, IDC_MLS_LEVEL);
-    int value = GetScrollPos(level, SB_CTL);
-    switch (LOWORD(wparam)) {
-    case SB_LINELEFT: value -= 1; break;
-    case SB_LINERIGHT: value += 1; break;
-    case SB_PAGELEFT: value -= 10; break;
-    case SB_PAGERIGHT: value += 10; break;
-    case SB_THUMBPOSITION:
-    case SB_THUMBTRACK: value = HIWORD(wparam); break;
-    case SB_LEFT: value = 0; break;
-    case SB_RIGHT: value = 100; break;
-    default: break;
-    }
-    Mls_Output_Level = value < 0 ? 0 : (value > 100 ? 100 : value);
+    Mls_Output_Level = ScrolledPosition(level, wparam, 0, 100);
     SetScrollPos(level, SB_CTL, Mls_Output_Level, TRUE);
     ShowOutputLevel(page);
 }
@@ -268,18 +250,9 @@ void ClearResponses() {
 
 // False when the run did not deliver a measurement: the responses stay cleared.
 bool MeasureLive(HWND page) {
-    if (!EnsureMlsCaptureBuffers()) {
-        SxMessageBox(page, "No memory for the measurement buffers.", "SX Message", Sx_Mb_Ok | Sx_Mb_IconWarning);
-        return false;
-    }
-    GenerateMlsSignal(Mls_Order);
-    const Measurement_Outcome outcome = RunMeasurementPair(Mls_User::Page, page);
-    if (MeasurementCompleted(outcome)) return true;
+    if (RunLiveMeasurement(Mls_User::Page, page)) return true;
     Ref_Peak_Index = 0;
     Meas_Peak_Index = 0;
-    if (outcome.started)
-        SxMessageBox(page, "The measurement did not complete: nothing was measured.", "SX Message",
-                     Sx_Mb_Ok | Sx_Mb_IconWarning);
     return false;
 }
 

@@ -27,6 +27,9 @@ extern OPENFILENAMEA Mls_File_Dialog;
 extern char Mls_File_Name[Mls_File_Chars];
 extern char Mls_File_Title[Mls_File_Chars];
 void InitMeasurementFileDialog(HWND owner);
+// The open dialog of the measurement files on the frame, the hot keys suspended meanwhile;
+// false when it was cancelled. The name is left in Mls_File_Name.
+bool ChooseMeasurementFile();
 
 // What "Run MLS" does with "Use Saved Buffer" on, after the page cleared the responses.
 enum class Saved_Run_Step {

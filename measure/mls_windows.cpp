@@ -494,6 +494,14 @@ void DrawAcousticDistance(HDC dc) {
     SetBkMode(dc, OPAQUE);
 }
 
+void DrawTextOnWindow(HWND window, int x, int y, const char* text) {
+    if (!window) return;
+    HDC dc = GetDC(window);
+    if (!dc) return;
+    TextOutA(dc, x, y, text, static_cast<int>(std::strlen(text)));
+    ReleaseDC(window, dc);
+}
+
 void DrawMlsLedMeters(HWND control, float left, float right) {
     if (!control) return;
     InvalidateRect(control, nullptr, TRUE);

@@ -43,5 +43,7 @@ void SelectMlsSplPage(int index);
 void RefreshImpulseDisplay();
 // The acoustical-distance box, into a device context of the impulse-response window.
 void DrawAcousticDistance(HDC dc);
+// Draws `text` at (x, y) on a device context of `window` got for the call; nothing without one.
+void DrawTextOnWindow(HWND window, int x, int y, const char* text);
 // The two-column LED meter in `control`: `left` and `right` light LED k from 2k on.
 void DrawMlsLedMeters(HWND control, float left, float right);

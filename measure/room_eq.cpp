@@ -18,3 +18,6 @@ bool RoomEqLocationMeasured(const float* const* buffers, int location) {
     return buffers && location >= 0 && location < Room_Eq_Locations &&
            buffers[Room_Eq_Level + location][Room_Eq_Data_Field] == 1.0f;
 }
+
+float Ref_Correction_Db[Bin_Axis_Size];
+float Ref_Phase_Rad[Bin_Axis_Size];

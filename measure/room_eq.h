@@ -57,3 +57,7 @@ extern float Room_Eq_Level_Work[Curve_Floats];
 
 // The layout width of the level pane, from which the pointer mapping derives.
 constexpr int Room_Eq_Plot_Width = 800;
+
+// The reference's correction (dB) and phase (radians) per spectral line of the last location.
+extern float Ref_Correction_Db[Bin_Axis_Size];
+extern float Ref_Phase_Rad[Bin_Axis_Size];

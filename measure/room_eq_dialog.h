@@ -40,3 +40,9 @@ void PlotRoomEqImpulse(HDC dc);
 void PlotRoomEqSplPhase(HDC dc);
 void PlotExcessGroupDelay(HDC dc);
 void DrawLocationMarks(HDC dc);
+
+// Command 10102: measures location Room_Eq_Location for channel Current_Pane, live or from a
+// capture file, and stores it (measure/room_eq_measure_run.cpp).
+void MeasureRoomEqLocation(HWND dialog);
+// The element row the dialog edits (Work_Element_Table[Current_Element]).
+float* RoomEqElement();

@@ -5,9 +5,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "engine/fft.h"
 #include "measure/mls_capture.h"
+#include "network/network.h"
 
 namespace {
 
@@ -147,4 +149,31 @@ int RoomEqSpectrumOnBins(const Room_Eq_Spectrum_Settings& s, const Room_Eq_Spect
     const int step = RoomEqLineStep(s.binSpacing, lineSpacing);
     MapRoomEqMeasurement(a.re, a.im, a.correctionDb, a.phaseRad, step, s.addDb, a.measurement);
     return step;
+}
+
+void CutFloatText(double value, size_t chars, char* out) {
+    char whole[512];
+    std::snprintf(whole, sizeof whole, "%f", value);
+    std::strncpy(out, whole, chars);
+    out[chars] = '\0';
+}
+
+void RoomEqWindowTimeText(double widthSamples, int rateHz, char out[11]) {
+    CutFloatText(widthSamples * 1000.0 / rateHz, 7, out);
+}
+
+void RoomEqWindowWidthText(double timeMs, int rateHz, char out[11]) { CutFloatText(timeMs * rateHz * 0.001, 8, out); }
+
+void FillRoomEqWindowCurve(float* curve, const float* window, int markerBin) {
+    for (int i = 0; i < Room_Eq_Window_Samples; ++i)
+        curve[i] = i == 0 || i < markerBin || markerBin < 0 ? 0.0f : Room_Eq_Window_Display_Scale * window[i - markerBin];
+    curve[Room_Eq_Window_Samples] = 1.0f;
+}
+
+void SanitiseRoomEqElement(float* params) {
+    const float driver = params[Param_Eq_Driver];
+    if (!std::isfinite(driver) || driver < 0.0f || driver > No_Driver_Correction || driver != std::trunc(driver))
+        params[Param_Eq_Driver] = No_Driver_Correction;
+    for (int field : {Param_F1, Param_F2, Param_Eq_Low_Slope, Param_Delay, Param_Eq_Spl_Offset})
+        if (!std::isfinite(params[field])) params[field] = 0.0f;
 }

@@ -80,3 +80,22 @@ int RoomEqSpectrumOnBins(const Room_Eq_Spectrum_Settings& settings, const Room_E
 
 // Fills every {dB, degrees} pair of a measurement with {-160, 0}.
 void ResetRoomEqMeasurement(float* measurement);
+
+// The "%f" text of `value` cut to its first `chars` characters (out holds chars + 1). The
+// whole text is made first, so a value of any size fits.
+void CutFloatText(double value, size_t chars, char* out);
+
+// The window texts: the time in ms for a width in samples (7 characters) and the width for
+// a time (8 characters), at rate fs.
+void RoomEqWindowTimeText(double widthSamples, int rateHz, char out[11]);
+void RoomEqWindowWidthText(double timeMs, int rateHz, char out[11]);
+
+// The analysis window as the impulse pane shows it: entry i of 0..1999 is 145 x window[i -
+// marker] from the marker on (0 before it and at 0), entry 2000 the show flag 1.0.
+void FillRoomEqWindowCurve(float* curve, const float* window, int markerBin);
+
+// Element fields as a project file may hold them: the driver choice [7] not a whole number in
+// 0..16 (or not finite) becomes 16 ("No Correction"); From, To, slope, delay and added dB that
+// are not finite read as 0.
+constexpr float No_Driver_Correction = 16.0f;
+void SanitiseRoomEqElement(float* params);

@@ -19,6 +19,8 @@ list(APPEND SORVANTI_WIN32_SOURCES
     ${CMAKE_SOURCE_DIR}/measure/mls_windows.cpp
     ${CMAKE_SOURCE_DIR}/measure/mls_acquire_page.cpp
     ${CMAKE_SOURCE_DIR}/measure/measurement_files.cpp
+    ${CMAKE_SOURCE_DIR}/measure/room_eq_dialog.cpp
+    ${CMAKE_SOURCE_DIR}/measure/room_eq_measure_run.cpp
     ${CMAKE_SOURCE_DIR}/measure/room_eq_recalculation.cpp
     ${CMAKE_SOURCE_DIR}/measure/room_eq_plots.cpp
 )

@@ -3,6 +3,7 @@
 #include "network/pane_window.h"
 
 #include "engine/engine.h"
+#include "measure/room_eq_dialog.h"
 #include "network/element_dialog_windows.h"
 #include "network/glyphs.h"
 #include "network/network.h"
@@ -15,8 +16,7 @@
 
 namespace {
 
-// The element dialogs a right click opens, by element kind. HOOK: the room equaliser's
-// procedure arrives with it; until then a right click on one opens nothing.
+// The element dialogs a right click opens, by element kind.
 struct Element_Dialog {
     int32_t kind;
     const char* templateName;
@@ -26,7 +26,7 @@ const Element_Dialog Element_Dialogs[] = {
     {Kind_Input, "EnterInputPort", InputPortDlgProc},
     {Kind_Filter, "EnterBehringer", ElementDlgProc},
     {Kind_Output, "EnterOutputPort", OutputPortDlgProc},
-    {Kind_Room_Eq, "Room_EQ", nullptr},
+    {Kind_Room_Eq, "Room_EQ", RoomEqDlgProc},
 };
 
 const char* WarningCaption(int channel) { return channel <= 6 ? "Splitter W1" : "Splitter W7"; }

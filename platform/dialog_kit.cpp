@@ -90,6 +90,22 @@ void SelectComboBoxEntry(HWND dialog, int id, int index) {
     SendDlgItemMessageA(dialog, id, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
 }
 
+int ScrolledPosition(HWND bar, WPARAM request, int low, int high) {
+    int value = GetScrollPos(bar, SB_CTL);
+    switch (LOWORD(request)) {
+    case SB_LINELEFT: value -= 1; break;
+    case SB_LINERIGHT: value += 1; break;
+    case SB_PAGELEFT: value -= 10; break;
+    case SB_PAGERIGHT: value += 10; break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK: value = static_cast<short>(HIWORD(request)); break;
+    case SB_LEFT: value = low; break;
+    case SB_RIGHT: value = high; break;
+    default: break;
+    }
+    return value < low ? low : (value > high ? high : value);
+}
+
 int ComboBoxSelection(HWND dialog, int id) {
     const LRESULT selected = SendDlgItemMessageA(dialog, id, CB_GETCURSEL, 0, 0);
     return selected == CB_ERR ? -1 : static_cast<int>(selected);

@@ -43,6 +43,10 @@ void WriteControlText(HWND dialog, int id, const char* text, size_t maxChars = M
 void WriteControlNumber(HWND dialog, int id, const char* format, double value,
                         size_t maxChars = Max_Field_Chars);
 
+// The position a scroll-bar control asks for with `request` (the WM_HSCROLL / WM_VSCROLL
+// wparam): lines by 1, pages by 10, the thumb's position, the ends; held to low..high.
+int ScrolledPosition(HWND bar, WPARAM request, int low, int high);
+
 // Check boxes and radio buttons.
 bool IsControlChecked(HWND dialog, int id);
 void CheckControl(HWND dialog, int id, bool checked);
