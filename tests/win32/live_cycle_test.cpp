@@ -2,6 +2,7 @@
 // for bit with the same pure stages run on one thread, and the ways a live run ends.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <algorithm>
 
 #include <cstring>
 #include <string>
@@ -270,9 +271,13 @@ protected:
             for (int64_t k = 0; k <= first + 1; ++k) startUp = startUp || same(0, k);
             EXPECT_TRUE(startUp) << "the first rendered block is an early captured one";
         }
+        // A block the capture thread received but never handed over (STOP came first) cannot
+        // be rendered: the render's last period then repeats the block before it.
+        const int64_t handedOver =
+            std::min(capturedBlocks, c.preroll ? Render_Fifo.appended.load() : Direct_Render.published.load());
         int64_t differing = 0, firstDiffering = -1;
         const int64_t from = c.preroll == 0 ? 1 : 0;
-        for (int64_t k = from; k < renderedBlocks && first + k < capturedBlocks; ++k)
+        for (int64_t k = from; k < renderedBlocks && first + k < handedOver; ++k)
             if (!same(k, first + k)) {
                 ++differing;
                 if (firstDiffering < 0) firstDiffering = k;
