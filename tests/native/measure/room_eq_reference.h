@@ -19,7 +19,7 @@ inline void Transform(std::vector<std::complex<double>>& a, int sign) {
         if (i < j) std::swap(a[i], a[j]);
     }
     for (size_t len = 2; len <= n; len <<= 1) {
-        const double angle = sign * 2.0 * M_PI / static_cast<double>(len);
+        const double angle = sign * 2.0 * 3.141592653589793 / static_cast<double>(len);
         for (size_t i = 0; i < n; i += len)
             for (size_t k = 0; k < len / 2; ++k) {
                 const std::complex<double> w = std::polar(1.0, angle * static_cast<double>(k));
