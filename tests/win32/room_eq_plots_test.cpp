@@ -5,6 +5,7 @@
 #include "frame_fixture.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "support/screen_capture.h"
@@ -14,6 +15,7 @@
 #include "measure/room_eq_measure.h"
 #include "measure/room_eq_plot_geometry.h"
 #include "measure/room_eq_plots.h"
+#include "measure/room_eq_store.h"
 #include "network/axes.h"
 
 namespace {
@@ -186,6 +188,49 @@ TEST_F(RoomEqPlotsTest, EveryPainterGivesTheContextBack) {
     DeleteObject(pen);
     DeleteObject(brush);
     DeleteObject(font);
+}
+
+// Three locations with modes of their own, recalculated and drawn as the dialog lays its panes
+// out on one picture, the marks beside them.
+TEST_F(RoomEqPlotsTest, ThreeLocationsRecalculatedAndDrawnTogether) {
+    Current_Element = 0;
+    float* row = Work_Element_Table[0];
+    std::fill_n(row, Element_Param_Count, 0.0f);
+    row[Param_F1] = 20.0f;
+    row[Param_F2] = 250.0f;
+    row[Param_Eq_Driver] = 16.0f;
+    for (int l = 0; l < 3; ++l) {
+        for (int k = 0; k < Bin_Axis_Size; ++k) {
+            const double f = Bin_Frequency[k], mode = 42.0 + 11.0 * l;
+            Room_Eq_Buffers[Room_Eq_Level + l][k] =
+                static_cast<float>(8.0 * std::exp(-std::pow(std::log2(f / mode) / 0.25, 2)) - 3.0 - 90.0);
+            Room_Eq_Buffers[Room_Eq_Phase + l][k] = static_cast<float>(-0.36 * f * (1 + l) * 4.0);
+        }
+        Room_Eq_Buffers[Room_Eq_Level + l][Room_Eq_Data_Field] = 1.0f;
+        Curve(Room_Eq_Ref_Ir + l, 0.0f, Curve_Red, Room_Eq_Ir_Samples);
+        Curve(Room_Eq_Meas_Ir + l, 0.0f, Curve_Blue, Room_Eq_Ir_Samples);
+        Room_Eq_Buffers[Room_Eq_Ref_Ir + l][110] = 60.0f;
+        Room_Eq_Buffers[Room_Eq_Meas_Ir + l][160 + 20 * l] = 40.0f;
+    }
+    Room_Eq_Location = 2;
+    RecalculateRoomEqResults(70);
+
+    Canvas dialog(840, 760);
+    HDC dc = dialog.Dc();
+    PlotRoomEqImpulse(dc);
+    SetViewportOrgEx(dc, 0, 196, nullptr);
+    PlotRoomEqSplPhase(dc);
+    SetViewportOrgEx(dc, 0, 551, nullptr);
+    PlotExcessGroupDelay(dc);
+    SetViewportOrgEx(dc, 815, 0, nullptr);
+    DrawLocationMarks(dc);
+    SetViewportOrgEx(dc, 0, 0, nullptr);
+    for (int l = 0; l < Room_Eq_Locations; ++l)
+        EXPECT_EQ(dialog.Pixel(820, RoomEqMarkTop(l) + 5), l < 3 ? RGB(228, 0, 0) : RGB(0, 228, 0)) << l;
+    // The cut brings the averaged modes down to the threshold line: the equalised room never
+    // stands above the 90 dB line inside the band, where the black threshold line runs.
+    const Room_Eq_Pane p = RoomEqPaneOf(Room_Eq_Spl_Height);
+    EXPECT_GT(dialog.Count(61, 196 + RoomEqGridRowY(p, 7), 660, 197 + RoomEqGridRowY(p, 7), RGB(0, 0, 0)), 300);
 }
 
 }  // namespace
