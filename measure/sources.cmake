@@ -15,6 +15,9 @@ list(APPEND SORVANTI_PURE_SOURCES
     ${CMAKE_SOURCE_DIR}/measure/mls_resample.cpp
     ${CMAKE_SOURCE_DIR}/measure/room_eq.cpp
     ${CMAKE_SOURCE_DIR}/measure/room_eq_measure.cpp
+    ${CMAKE_SOURCE_DIR}/measure/room_eq_compute.cpp
+    ${CMAKE_SOURCE_DIR}/measure/room_eq_plot_geometry.cpp
+    ${CMAKE_SOURCE_DIR}/measure/room_eq_store.cpp
 )
 list(APPEND SORVANTI_WIN32_SOURCES
     ${CMAKE_SOURCE_DIR}/measure/measurement_run.cpp
@@ -29,5 +32,6 @@ list(APPEND SORVANTI_WIN32_SOURCES
     ${CMAKE_SOURCE_DIR}/measure/calibration_commands.cpp
     ${CMAKE_SOURCE_DIR}/measure/room_eq_dialog.cpp
     ${CMAKE_SOURCE_DIR}/measure/room_eq_measure_run.cpp
-    ${CMAKE_SOURCE_DIR}/measure/room_eq_compute_stub.cpp
+    ${CMAKE_SOURCE_DIR}/measure/room_eq_recalculation.cpp
+    ${CMAKE_SOURCE_DIR}/measure/room_eq_plots.cpp
 )
