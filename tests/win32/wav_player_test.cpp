@@ -318,7 +318,7 @@ TEST_F(WavPlayerTest, StopEndsWithoutTheNextSongAndPlayStartsTheSameSongAgain) {
     ASSERT_NE(Wav_Player_Dialog, nullptr) << "closing is refused while playing";
     Press(IDC_STOP);
     EXPECT_EQ(Engine_Running.load(), 0);
-    ASSERT_TRUE(PumpUntil(PreviousRunOver, 5000));
+    ASSERT_TRUE(WaitForStreams(before + 1));
     PumpMessagesFor(2500);
     EXPECT_EQ(StreamsSoFar(), before + 1) << "no next song after STOP";
     EXPECT_EQ(Song_Index, 0) << "stepped back by the after-stop timer";
@@ -403,6 +403,9 @@ TEST_F(WavPlayerTest, ADigitKeyDuringASongLoadsTheProfileAndStaysIdleAtPositionN
     EXPECT_EQ(RecordedMessageBoxes()[0].text, "Requested Profile Not Found");
     EXPECT_EQ(std::string(Pref_Data->Last_Project_File), Dir() + "\\missing.prj");
     EXPECT_EQ(GetScrollPos(GetDlgItem(Wav_Player_Dialog, IDC_VOLUME), SB_CTL), 9);
+    // The stopped song's stream is recorded once the render thread has let it go, which a
+    // loaded machine may delay; only then does the wait for a next song begin.
+    ASSERT_TRUE(WaitForStreams(before + 1));
     PumpMessagesFor(2500);
     EXPECT_EQ(Engine_Running.load(), 0) << "idle: playback is not restarted";
     EXPECT_EQ(StreamsSoFar(), before + 1) << "no next song";
