@@ -1,6 +1,7 @@
 // The room equaliser opened by a right click on a room-EQ element of pane 1: its opening, its
 // edits, scroll bars and pointer, and locations measured end to end on the virtual sound card
-// through simulated rooms, read back from their location files, and refused.
+// through simulated rooms, read back from their location files, and refused; "Done" on two
+// measured locations.
 #include "element_dialog_script.h"
 
 #include <algorithm>
@@ -13,8 +14,10 @@
 
 #include "engine/engine.h"
 #include "measure/measure.h"
+#include "measure/room_eq_compute.h"
 #include "measure/room_eq_dialog.h"
 #include "measure/room_eq_measure.h"
+#include "shell/preferences.h"
 #include "support/screen_capture.h"
 #include "support/virtual_sound_card.h"
 
@@ -383,6 +386,95 @@ TEST_F(RoomEqDialog, AFailedRunOrARefusedFileStoresNothing) {
         EXPECT_EQ(FileSize(LocationFile(1).c_str()), -1);
         PressButton(dialog, IDCANCEL);
     });
+}
+
+// Two locations measured live, a band and a threshold that cut the averaged room's highest
+// peak, then "Done": the element keeps the correction the arithmetic gives offline on the
+// same measured curves, and it cuts the average down to the threshold inside the band only.
+TEST_F(RoomEqDialog, DoneStoresTheCorrectionOfTheMeasuredLocations) {
+    constexpr float From_Hz = 30.0f, To_Hz = 200.0f;
+    std::vector<std::vector<float>> measured(4);   // levels of locations 1 and 2, then phases
+    std::vector<float> average;
+    int threshold = 0;
+    Open([&](HWND dialog) {
+        SetControlText(dialog, IDC_ROOM_EQ_WINDOW_TIME, "50");
+        for (int l = 0; l < 2; ++l) {
+            MeasureThrough(dialog, l);
+            ASSERT_TRUE(RecordedMessageBoxes().empty()) << RecordedMessageBoxes()[0].text;
+        }
+        SetControlText(dialog, IDC_ROOM_EQ_FROM, "30");
+        SetControlText(dialog, IDC_ROOM_EQ_TO, "200");
+        // The measurement's own recalculation left the average: the threshold goes 3 dB or
+        // more below its highest point in the band.
+        const float* level = Room_Eq_Buffers[Room_Eq_Average_Level];
+        float top = -1000.0f;
+        for (int k = 0; k < Element_Bins; ++k)
+            if (Bin_Frequency[k] > From_Hz && Bin_Frequency[k] <= To_Hz) top = std::max(top, level[k]);
+        threshold = static_cast<int>(std::floor(top)) - 3;
+        ASSERT_GE(threshold, -55);
+        ASSERT_LE(threshold, 35);
+        HWND bar = GetDlgItem(dialog, IDC_ROOM_EQ_THRESHOLD);
+        SendMessageA(dialog, WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 70 - threshold), reinterpret_cast<LPARAM>(bar));
+        ASSERT_EQ(Room_Eq_Threshold_Pos, 70 - threshold);
+        PressButton(dialog, IDC_ROOM_EQ_RECALCULATE);
+        average.assign(level, level + Bin_Axis_Size);
+        for (int l = 0; l < 2; ++l) {
+            measured[l].assign(Room_Eq_Buffers[Room_Eq_Level + l], Room_Eq_Buffers[Room_Eq_Level + l] + Curve_Floats);
+            measured[2 + l].assign(Room_Eq_Buffers[Room_Eq_Phase + l], Room_Eq_Buffers[Room_Eq_Phase + l] + Curve_Floats);
+        }
+        PressButton(dialog, IDOK);
+    });
+    ASSERT_FALSE(average.empty());
+    const float* p = Params(slot);
+    EXPECT_FLOAT_EQ(p[Param_F1], From_Hz);
+    EXPECT_FLOAT_EQ(p[Param_F2], To_Hz);
+
+    // Offline: the same two curves in a store of their own, recalculated and turned into the
+    // correction.
+    std::vector<std::vector<float>> store(Room_Eq_Cleared_On_Resize, std::vector<float>(Curve_Floats, 0.0f));
+    std::vector<float*> buffers;
+    for (std::vector<float>& entry : store) buffers.push_back(entry.data());
+    for (int l = 0; l < 2; ++l) {
+        store[Room_Eq_Level + l] = measured[l];
+        store[Room_Eq_Phase + l] = measured[2 + l];
+    }
+    std::vector<float> levelWork(Curve_Floats);
+    std::vector<Complex> scratch(Bin_Axis_Size);
+    Room_Eq_Recalculation r{};
+    r.buffers = buffers.data();
+    r.params = RoomEqParamsOf(p);
+    r.thresholdPos = 70 - threshold;
+    r.axis = {Bin_Frequency, Block_Frames, SX_Buffer_Size};
+    r.network = {Work_Element_Layout, Work_Element_Table, Element_Correction};
+    r.pens = Curve_Pens;
+    r.levelWork = levelWork.data();
+    r.scratch = scratch.data();
+    RecalculateRoomEqCurves(r);
+    std::vector<Complex> expected(Element_Bins);
+    RoomEqCorrectionOf(store[Room_Eq_Eq_Level].data(), store[Room_Eq_Eq_Phase].data(), false, expected.data());
+
+    const Complex* stored = Record().Correction[slot];
+    double worst = 0.0, deepestDb = 0.0, worstOverDb = -1000.0;
+    int cutBins = 0;
+    for (int k = 0; k < Element_Bins; ++k) {
+        worst = std::max(worst, static_cast<double>(std::hypot(stored[k].re - expected[k].re, stored[k].im - expected[k].im)));
+        const double db = 20.0 * std::log10(std::hypot(stored[k].re, stored[k].im));
+        const bool inBand = Bin_Frequency[k] > From_Hz && Bin_Frequency[k] <= To_Hz;
+        if (!inBand || average[k] <= threshold) {
+            ASSERT_NEAR(db, 0.0, 1e-5) << k << " at " << Bin_Frequency[k] << " Hz";
+            continue;
+        }
+        ++cutBins;
+        deepestDb = std::min(deepestDb, db);
+        worstOverDb = std::max(worstOverDb, average[k] + db - threshold);
+    }
+    EXPECT_LT(worst, 1e-6);
+    EXPECT_GT(cutBins, 0);
+    EXPECT_LT(deepestDb, -3.0);
+    EXPECT_LT(std::fabs(worstOverDb), 1e-3);
+    std::printf("threshold %d dB re 90 dB, %d bins cut, deepest cut %.3f dB, largest difference from offline %.3g, "
+                "equalised peak %.2g dB from the threshold\n",
+                threshold, cutBins, deepestDb, worst, worstOverDb);
 }
 
 }  // namespace
