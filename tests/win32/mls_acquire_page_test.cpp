@@ -1,7 +1,7 @@
 // The "MLS" page run end to end on the virtual sound card: a measurement through a loop-back
 // reference and a simulated driver, Save IR and reading the file back, the width boxes, a
 // failed run, and the page's own controls.
-#include "frame_fixture.h"
+#include "mls_loopback_fixture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,16 +25,6 @@
 
 namespace {
 
-const int Ref_Latency = 200;
-const int Driver_Latency = 330;
-
-// A simulated driver: a damped ring of a few hundred taps.
-std::vector<double> DriverResponse() {
-    std::vector<double> h(300);
-    for (int k = 0; k < 300; ++k) h[k] = 0.4 * std::exp(-k / 45.0) * std::sin(0.21 * k + 0.6);
-    return h;
-}
-
 int LargestTap(const std::vector<double>& h) {
     int at = 0;
     for (int k = 1; k < static_cast<int>(h.size()); ++k)
@@ -42,48 +32,23 @@ int LargestTap(const std::vector<double>& h) {
     return at;
 }
 
-class MlsAcquirePage : public FrameTest {
+class MlsAcquirePage : public MlsLoopbackTest {
 protected:
     void SetUp() override {
         FrameTest::SetUp();
-        card.AddEndpoint(eCapture, L"{mls-in}", L"Line In (Virtual)", DEVICE_STATE_ACTIVE, 2);
-        card.AddEndpoint(eRender, L"{mls-out}", L"Outputs (Virtual)", DEVICE_STATE_ACTIVE, 2);
-        card.SetFastMode(true);
-        card.StartPairsTogether(true);
-        card.AddLoopback(0, 0, {1.0}, Ref_Latency);
-        card.AddLoopback(1, 1, DriverResponse(), Driver_Latency);
-        card.Install();
-        ASSERT_TRUE(Start());
-        PumpMessages();
+        StartOnLoopbackCard();
+        if (HasFatalFailure()) return;
         InstallFileDialogAnswerer();
-        ClearRecordedMessageBoxes();
-        Sample_24Bit_Flag = 1;
-        Mls_Rate_Index = 1;
-        // The driver's ring sums to about 11 times a tap: a low level keeps it clear of clipping.
-        Mls_Output_Level = 5;
-        Use_Saved_Buffer = 0;
-        Delay_Read = 0;
-        Wasapi_Debug_Mode = 0;
-        std::strcpy(Pre_Emphasis_Text, "0.0");
-        Command(IDM_DIGITAL_MLS);
-        PumpMessages();
-        page = Mls_Control_Page;
-        ASSERT_NE(page, nullptr);
+        OpenMlsPage();
     }
     void TearDown() override {
         RemoveFileDialogAnswerer();
         FrameTest::TearDown();
     }
 
-    void Press(int id) {
-        SendMessageA(page, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(page, id)));
-        PumpMessages();
-    }
 
     std::string Temp(const char* name) const { return Dir() + "\\" + name; }
 
-    Virtual_Sound_Card card;
-    HWND page = nullptr;
 };
 
 TEST_F(MlsAcquirePage, RunMeasuresTheDriverThroughTheLoopBack) {

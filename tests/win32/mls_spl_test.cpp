@@ -1,7 +1,7 @@
 // "Calculate SPL" after a live measurement on the virtual sound card: a loop-back reference and
 // a simulated driver, the page's own settings; the SPL and phase in the driver record against
 // the driver's known response, a microphone curve divided out, the rings, and the refusals.
-#include "frame_fixture.h"
+#include "mls_loopback_fixture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,45 +27,19 @@ namespace {
 
 using Wide = std::complex<double>;
 
-const int Ref_Latency = 200;
-const int Driver_Latency = 330;
 const double Rate = 48000.0;
 const double Turn = 2 * 3.14159265358979323846 * 57.288;   // a full turn in the program's degrees
 
-// A simulated driver: a damped ring of a few hundred taps.
-std::vector<double> DriverResponse() {
-    std::vector<double> h(300);
-    for (int k = 0; k < 300; ++k) h[k] = 0.4 * std::exp(-k / 45.0) * std::sin(0.21 * k + 0.6);
-    return h;
-}
-
-class MlsSpl : public FrameTest {
+class MlsSpl : public MlsLoopbackTest {
 protected:
     void SetUp() override {
         FrameTest::SetUp();
-        card.AddEndpoint(eCapture, L"{mls-in}", L"Line In (Virtual)", DEVICE_STATE_ACTIVE, 2);
-        card.AddEndpoint(eRender, L"{mls-out}", L"Outputs (Virtual)", DEVICE_STATE_ACTIVE, 2);
-        card.SetFastMode(true);
-        card.StartPairsTogether(true);
-        card.AddLoopback(0, 0, {1.0}, Ref_Latency);
-        card.AddLoopback(1, 1, DriverResponse(), Driver_Latency);
-        card.Install();
-        ASSERT_TRUE(Start());
-        PumpMessages();
-        ClearRecordedMessageBoxes();
-        Sample_24Bit_Flag = 1;
-        Mls_Rate_Index = 1;
-        Mls_Output_Level = 5;
-        Use_Saved_Buffer = 0;
-        Delay_Read = 0;
-        Wasapi_Debug_Mode = 0;
+        StartOnLoopbackCard();
+        if (HasFatalFailure()) return;
         Mike_Cal_Use = Preamp_Cal_Use = 0;
-        std::strcpy(Pre_Emphasis_Text, "0.0");
         ASSERT_EQ(BuildBinFrequency(Bin_Frequency, 1, 512), 0);   // a 48 kHz project, 512-frame blocks
-        Command(IDM_DIGITAL_MLS);
-        PumpMessages();
-        page = Mls_Control_Page;
-        ASSERT_NE(page, nullptr);
+        OpenMlsPage();
+        if (HasFatalFailure()) return;
         // Both smoothings "None", a rectangular window twice the driver's length from the marker.
         SelectEntry(page, IDC_MLS_SPL_SMOOTHING, 5);
         SelectEntry(page, IDC_MLS_CPLX_SMOOTHING, 0);
@@ -77,10 +51,6 @@ protected:
         Mls_Spl_Ring_Slot = Mls_Phase_Ring_Slot = 0;   // the rings outlive a test in this program
     }
 
-    void Press(int id) {
-        SendMessageA(page, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(page, id)));
-        PumpMessages();
-    }
 
     // The response the calculation should find at f: the driver behind its extra delay, as the In
     // window from the marker sees it, referred to the Ref pulse as its window from time zero sees it.
@@ -93,8 +63,6 @@ protected:
     }
 
     static constexpr int Ref_Pulse = 60;   // where the deconvolution puts the loop-back pulse
-    Virtual_Sound_Card card;
-    HWND page = nullptr;
 };
 
 struct Agreement {

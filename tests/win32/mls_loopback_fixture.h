@@ -1,0 +1,66 @@
+// The MLS page on a virtual sound card whose two channels loop back: the reference straight
+// through, the microphone through a simulated driver, at 24 bits and 48 kHz.
+#pragma once
+
+#include "frame_fixture.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "engine/engine.h"
+#include "measure/measure.h"
+#include "measure/mls_acquire_page.h"
+#include "measure/mls_windows.h"
+#include "player/player.h"
+#include "resources/resource_ids.h"
+#include "support/dialog_driver.h"
+#include "support/virtual_sound_card.h"
+
+inline constexpr int Ref_Latency = 200;
+inline constexpr int Driver_Latency = 330;
+
+// A simulated driver: a damped ring of a few hundred taps.
+inline std::vector<double> DriverResponse() {
+    std::vector<double> h(300);
+    for (int k = 0; k < 300; ++k) h[k] = 0.4 * std::exp(-k / 45.0) * std::sin(0.21 * k + 0.6);
+    return h;
+}
+
+class MlsLoopbackTest : public FrameTest {
+protected:
+    // Starts the frame on the card with the page's settings for a clean run; the page is not open yet.
+    void StartOnLoopbackCard() {
+        card.AddEndpoint(eCapture, L"{mls-in}", L"Line In (Virtual)", DEVICE_STATE_ACTIVE, 2);
+        card.AddEndpoint(eRender, L"{mls-out}", L"Outputs (Virtual)", DEVICE_STATE_ACTIVE, 2);
+        card.SetFastMode(true);
+        card.StartPairsTogether(true);
+        card.AddLoopback(0, 0, {1.0}, Ref_Latency);
+        card.AddLoopback(1, 1, DriverResponse(), Driver_Latency);
+        card.Install();
+        ASSERT_TRUE(Start());
+        PumpMessages();
+        ClearRecordedMessageBoxes();
+        Sample_24Bit_Flag = 1;
+        Mls_Rate_Index = 1;
+        // The driver's ring sums to about 11 times a tap: a low level keeps it clear of clipping.
+        Mls_Output_Level = 5;
+        Use_Saved_Buffer = 0;
+        Delay_Read = 0;
+        Wasapi_Debug_Mode = 0;
+        std::strcpy(Pre_Emphasis_Text, "0.0");
+    }
+    void OpenMlsPage() {
+        Command(IDM_DIGITAL_MLS);
+        PumpMessages();
+        page = Mls_Control_Page;
+        ASSERT_NE(page, nullptr);
+    }
+    void Press(int id) {
+        SendMessageA(page, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(page, id)));
+        PumpMessages();
+    }
+
+    Virtual_Sound_Card card;
+    HWND page = nullptr;
+};
