@@ -1,7 +1,7 @@
 // driverdata/baffle_canvas_geometry.h — where the baffle canvas puts things: grid points as
 // pixels, the outline, node squares, driver centres, piston sample points, the microphone,
 // the edge elements, the perspective driver picture and the edge-profile sketch. Pure: the
-// Win32 drawing (driverdata/baffle_canvas.h) only hands these shapes to GDI.
+// Win32 drawing (driverdata/win32/baffle_canvas.h) only hands these shapes to GDI.
 //
 // Grid point (x, y) is pixel (4x + 4, 468 − 4y). Every pixel coordinate is clamped to
 // ±32,767 before it is truncated toward zero, so that a raster or a position read from a

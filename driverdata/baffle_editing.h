@@ -1,7 +1,7 @@
 // driverdata/baffle_editing.h — what the mouse does to the baffle in the diffraction
 // calculator: canvas pixels to grid points, adding, inserting and deleting outline nodes,
 // picking and dragging a node, a driver or the microphone, the raster field, and the texts
-// the dialog shows about them. Pure: the dialog (driverdata/diffraction_dialog.cpp) only
+// the dialog shows about them. Pure: the dialog (driverdata/win32/diffraction_dialog.cpp) only
 // reads the mouse and shows what these return.
 #pragma once
 

@@ -1,7 +1,7 @@
 // driverdata/diffraction_chart.h — the diffraction plot window as numbers: rows, the fixed
 // logarithmic frequency axis with its lines and labels, the bands outside the plot range,
 // the level and phase scales, the legends, and where each curve's bins land. Pure: the
-// painter (driverdata/diffraction_window.cpp) only draws what this gives.
+// painter (driverdata/win32/diffraction_window.cpp) only draws what this gives.
 #pragma once
 
 #include <cstddef>

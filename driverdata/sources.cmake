@@ -20,14 +20,14 @@ list(APPEND SORVANTI_PURE_SOURCES
     ${CMAKE_SOURCE_DIR}/driverdata/diffraction_chart.cpp
 )
 list(APPEND SORVANTI_WIN32_SOURCES
-    ${CMAKE_SOURCE_DIR}/driverdata/hbt_commands.cpp
-    ${CMAKE_SOURCE_DIR}/driverdata/hbt_editor_window.cpp
-    ${CMAKE_SOURCE_DIR}/driverdata/hbt_editor_dialog.cpp
-    ${CMAKE_SOURCE_DIR}/driverdata/import_dialog.cpp
-    ${CMAKE_SOURCE_DIR}/driverdata/trg_files.cpp
-    ${CMAKE_SOURCE_DIR}/driverdata/file_dialogs.cpp
-    ${CMAKE_SOURCE_DIR}/driverdata/profile_list_dialog.cpp
-    ${CMAKE_SOURCE_DIR}/driverdata/baffle_canvas.cpp
-    ${CMAKE_SOURCE_DIR}/driverdata/diffraction_dialog.cpp
-    ${CMAKE_SOURCE_DIR}/driverdata/diffraction_window.cpp
+    ${CMAKE_SOURCE_DIR}/driverdata/win32/hbt_commands.cpp
+    ${CMAKE_SOURCE_DIR}/driverdata/win32/hbt_editor_window.cpp
+    ${CMAKE_SOURCE_DIR}/driverdata/win32/hbt_editor_dialog.cpp
+    ${CMAKE_SOURCE_DIR}/driverdata/win32/import_dialog.cpp
+    ${CMAKE_SOURCE_DIR}/driverdata/win32/trg_files.cpp
+    ${CMAKE_SOURCE_DIR}/driverdata/win32/file_dialogs.cpp
+    ${CMAKE_SOURCE_DIR}/driverdata/win32/profile_list_dialog.cpp
+    ${CMAKE_SOURCE_DIR}/driverdata/win32/baffle_canvas.cpp
+    ${CMAKE_SOURCE_DIR}/driverdata/win32/diffraction_dialog.cpp
+    ${CMAKE_SOURCE_DIR}/driverdata/win32/diffraction_window.cpp
 )

@@ -1,6 +1,6 @@
 // engine/engine.h — shared state of the real-time convolution engine: block sizes, the
 // workers' busy flags, the live gains, the bass-feed outputs, the CABS delay lines and the
-// render block. Pure: no <windows.h>; the workers' events live in engine/workers.h.
+// render block. Pure: no <windows.h>; the workers' events live in engine/win32/workers.h.
 #pragma once
 
 #include <atomic>

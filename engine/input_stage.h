@@ -1,6 +1,6 @@
 // engine/input_stage.h — the input-spectrum stage: each input port's block is extended with
 // zeros, transformed, and pushed into that port's history of the last eight block spectra.
-// Pure: no <windows.h>; the worker threads (engine/workers.cpp) call the store-facing pair.
+// Pure: no <windows.h>; the worker threads (engine/win32/workers.cpp) call the store-facing pair.
 #pragma once
 
 #include "engine/real_transform.h"

@@ -1,5 +1,5 @@
 // engine/ir_file.h — an output's designed taps written as text or as a 24-bit WAV file. Pure:
-// no <windows.h>; the save dialog around it is in engine/ir_export_dialog.cpp.
+// no <windows.h>; the save dialog around it is in engine/win32/ir_export_dialog.cpp.
 #pragma once
 
 #include <cstdint>

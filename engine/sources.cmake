@@ -19,10 +19,10 @@ list(APPEND SORVANTI_PURE_SOURCES
     ${CMAKE_SOURCE_DIR}/engine/worker_handover.cpp
 )
 list(APPEND SORVANTI_WIN32_SOURCES
-    ${CMAKE_SOURCE_DIR}/engine/workers.cpp
-    ${CMAKE_SOURCE_DIR}/engine/ir_window.cpp
-    ${CMAKE_SOURCE_DIR}/engine/ir_spl_window.cpp
-    ${CMAKE_SOURCE_DIR}/engine/ir_export_dialog.cpp
+    ${CMAKE_SOURCE_DIR}/engine/win32/workers.cpp
+    ${CMAKE_SOURCE_DIR}/engine/win32/ir_window.cpp
+    ${CMAKE_SOURCE_DIR}/engine/win32/ir_spl_window.cpp
+    ${CMAKE_SOURCE_DIR}/engine/win32/ir_export_dialog.cpp
 )
 
 # mingw-w64 does not keep the stack 32-byte aligned for spilled AVX registers on Win64; have the

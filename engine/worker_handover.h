@@ -1,5 +1,5 @@
 // engine/worker_handover.h — the hand-over between a producer and the engine's four workers:
-// per worker an auto-reset event (engine/workers.h) and a busy flag (engine/engine.h), plus a
+// per worker an auto-reset event (engine/win32/workers.h) and a busy flag (engine/engine.h), plus a
 // count of the worker's live threads so that a producer never waits for a worker that has
 // already left. Pure: no <windows.h>; the wait itself comes in as a function.
 #pragma once

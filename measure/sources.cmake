@@ -20,18 +20,18 @@ list(APPEND SORVANTI_PURE_SOURCES
     ${CMAKE_SOURCE_DIR}/measure/room_eq_store.cpp
 )
 list(APPEND SORVANTI_WIN32_SOURCES
-    ${CMAKE_SOURCE_DIR}/measure/measurement_run.cpp
-    ${CMAKE_SOURCE_DIR}/measure/mls_windows.cpp
-    ${CMAKE_SOURCE_DIR}/measure/mls_acquire_page.cpp
-    ${CMAKE_SOURCE_DIR}/measure/measurement_files.cpp
-    ${CMAKE_SOURCE_DIR}/measure/mls_freq_pages.cpp
-    ${CMAKE_SOURCE_DIR}/measure/mls_post_page.cpp
-    ${CMAKE_SOURCE_DIR}/measure/mls_page_table.cpp
-    ${CMAKE_SOURCE_DIR}/measure/mls_spl_command.cpp
-    ${CMAKE_SOURCE_DIR}/measure/calibration_dialog.cpp
-    ${CMAKE_SOURCE_DIR}/measure/calibration_commands.cpp
-    ${CMAKE_SOURCE_DIR}/measure/room_eq_dialog.cpp
-    ${CMAKE_SOURCE_DIR}/measure/room_eq_measure_run.cpp
-    ${CMAKE_SOURCE_DIR}/measure/room_eq_recalculation.cpp
-    ${CMAKE_SOURCE_DIR}/measure/room_eq_plots.cpp
+    ${CMAKE_SOURCE_DIR}/measure/win32/measurement_run.cpp
+    ${CMAKE_SOURCE_DIR}/measure/win32/mls_windows.cpp
+    ${CMAKE_SOURCE_DIR}/measure/win32/mls_acquire_page.cpp
+    ${CMAKE_SOURCE_DIR}/measure/win32/measurement_files.cpp
+    ${CMAKE_SOURCE_DIR}/measure/win32/mls_freq_pages.cpp
+    ${CMAKE_SOURCE_DIR}/measure/win32/mls_post_page.cpp
+    ${CMAKE_SOURCE_DIR}/measure/win32/mls_page_table.cpp
+    ${CMAKE_SOURCE_DIR}/measure/win32/mls_spl_command.cpp
+    ${CMAKE_SOURCE_DIR}/measure/win32/calibration_dialog.cpp
+    ${CMAKE_SOURCE_DIR}/measure/win32/calibration_commands.cpp
+    ${CMAKE_SOURCE_DIR}/measure/win32/room_eq_dialog.cpp
+    ${CMAKE_SOURCE_DIR}/measure/win32/room_eq_measure_run.cpp
+    ${CMAKE_SOURCE_DIR}/measure/win32/room_eq_recalculation.cpp
+    ${CMAKE_SOURCE_DIR}/measure/win32/room_eq_plots.cpp
 )

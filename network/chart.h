@@ -1,6 +1,6 @@
 // network/chart.h — the frequency-response chart as numbers: where the frame, grid, scales,
 // labels, legends and curves of the plot window go for a client size, a plot range and the
-// curve records. Pure: the painter (network/chart_paint.cpp) only replays what this gives.
+// curve records. Pure: the painter (network/win32/chart_paint.cpp) only replays what this gives.
 #pragma once
 
 #include <cstddef>

@@ -1,6 +1,6 @@
 // network/glyph_shapes.h — the diagram glyphs of the six element kinds as lists of drawing
 // steps, the component palette's cells and the tool boxes of the System Design dialog. Pure:
-// no <windows.h>; network/glyphs.cpp runs the steps on a device context.
+// no <windows.h>; network/win32/glyphs.cpp runs the steps on a device context.
 //
 // A glyph is drawn at (x, y), its element's terminal 1, and every step's points are offsets
 // from there. Boxes are (left, top) - (right, bottom) with right and bottom exclusive, lines

@@ -22,14 +22,14 @@ list(APPEND SORVANTI_PURE_SOURCES
     ${CMAKE_SOURCE_DIR}/network/system_presets.cpp
 )
 list(APPEND SORVANTI_WIN32_SOURCES
-    ${CMAKE_SOURCE_DIR}/network/glyphs.cpp
-    ${CMAKE_SOURCE_DIR}/network/pane_paint.cpp
-    ${CMAKE_SOURCE_DIR}/network/pane_window.cpp
-    ${CMAKE_SOURCE_DIR}/network/chart_paint.cpp
-    ${CMAKE_SOURCE_DIR}/network/plot_window.cpp
-    ${CMAKE_SOURCE_DIR}/network/plot_control.cpp
-    ${CMAKE_SOURCE_DIR}/network/input_port_dialog.cpp
-    ${CMAKE_SOURCE_DIR}/network/filter_element_dialog.cpp
-    ${CMAKE_SOURCE_DIR}/network/output_port_dialog.cpp
-    ${CMAKE_SOURCE_DIR}/network/copy_speaker_dialog.cpp
+    ${CMAKE_SOURCE_DIR}/network/win32/glyphs.cpp
+    ${CMAKE_SOURCE_DIR}/network/win32/pane_paint.cpp
+    ${CMAKE_SOURCE_DIR}/network/win32/pane_window.cpp
+    ${CMAKE_SOURCE_DIR}/network/win32/chart_paint.cpp
+    ${CMAKE_SOURCE_DIR}/network/win32/plot_window.cpp
+    ${CMAKE_SOURCE_DIR}/network/win32/plot_control.cpp
+    ${CMAKE_SOURCE_DIR}/network/win32/input_port_dialog.cpp
+    ${CMAKE_SOURCE_DIR}/network/win32/filter_element_dialog.cpp
+    ${CMAKE_SOURCE_DIR}/network/win32/output_port_dialog.cpp
+    ${CMAKE_SOURCE_DIR}/network/win32/copy_speaker_dialog.cpp
 )

@@ -1,6 +1,6 @@
 // player/hot_keys.h — the live level keys of the player dialogs: which key-down messages they
 // take, and what each key does to the volume, the output gains, the KZR gain and the profile
-// request. Pure: no <windows.h>; player/hot_keys_hook.h puts it on the UI thread's keys.
+// request. Pure: no <windows.h>; player/win32/hot_keys_hook.h puts it on the UI thread's keys.
 #pragma once
 
 #include <atomic>

@@ -12,19 +12,19 @@ list(APPEND SORVANTI_PURE_SOURCES
     ${CMAKE_SOURCE_DIR}/player/hot_keys.cpp
 )
 list(APPEND SORVANTI_WIN32_SOURCES
-    ${CMAKE_SOURCE_DIR}/player/endpoints.cpp
-    ${CMAKE_SOURCE_DIR}/player/wasapi_stream.cpp
-    ${CMAKE_SOURCE_DIR}/player/level_meters.cpp
-    ${CMAKE_SOURCE_DIR}/player/live_capture.cpp
-    ${CMAKE_SOURCE_DIR}/player/live_render.cpp
-    ${CMAKE_SOURCE_DIR}/player/live_timing_texts.cpp
-    ${CMAKE_SOURCE_DIR}/player/system_design_dialog.cpp
-    ${CMAKE_SOURCE_DIR}/player/player_engine.cpp
-    ${CMAKE_SOURCE_DIR}/player/test_tones_dialog.cpp
-    ${CMAKE_SOURCE_DIR}/player/wav_check.cpp
-    ${CMAKE_SOURCE_DIR}/player/playlist_editor.cpp
-    ${CMAKE_SOURCE_DIR}/player/wav_render.cpp
-    ${CMAKE_SOURCE_DIR}/player/wav_player_dialog.cpp
-    ${CMAKE_SOURCE_DIR}/player/hot_keys_hook.cpp
-    ${CMAKE_SOURCE_DIR}/player/player_control_dialog.cpp
+    ${CMAKE_SOURCE_DIR}/player/win32/endpoints.cpp
+    ${CMAKE_SOURCE_DIR}/player/win32/wasapi_stream.cpp
+    ${CMAKE_SOURCE_DIR}/player/win32/level_meters.cpp
+    ${CMAKE_SOURCE_DIR}/player/win32/live_capture.cpp
+    ${CMAKE_SOURCE_DIR}/player/win32/live_render.cpp
+    ${CMAKE_SOURCE_DIR}/player/win32/live_timing_texts.cpp
+    ${CMAKE_SOURCE_DIR}/player/win32/system_design_dialog.cpp
+    ${CMAKE_SOURCE_DIR}/player/win32/player_dialog_core.cpp
+    ${CMAKE_SOURCE_DIR}/player/win32/test_tones_dialog.cpp
+    ${CMAKE_SOURCE_DIR}/player/win32/wav_check.cpp
+    ${CMAKE_SOURCE_DIR}/player/win32/playlist_editor.cpp
+    ${CMAKE_SOURCE_DIR}/player/win32/wav_render.cpp
+    ${CMAKE_SOURCE_DIR}/player/win32/wav_player_dialog.cpp
+    ${CMAKE_SOURCE_DIR}/player/win32/hot_keys_hook.cpp
+    ${CMAKE_SOURCE_DIR}/player/win32/player_control_dialog.cpp
 )

@@ -446,7 +446,7 @@
 #ifndef RC_INVOKED
 // Controls that code addresses by id and no template of the script names yet.
 
-// The list boxes of the System-Wide Preferences window (shell/shell.h: Preferences_Window)
+// The list boxes of the System-Wide Preferences window (shell/win32/shell.h: Preferences_Window)
 // that show the endpoint lists.
 constexpr int Capture_Device_List = 10029;
 constexpr int Render_Device_List = 10030;

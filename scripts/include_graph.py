@@ -4,7 +4,11 @@
   - folder circles among pure files: a pure file (no Windows header, directly or through our
     headers) of folder A includes one of folder B, and B reaches A back the same way;
   - file circles in any layer: a source and its own header count as one file, and two such
-    files include each other, directly or through others.
+    files include each other, directly or through others;
+  - files out of their floor: a Win32 file of a subsystem stands in its `win32/` folder (only
+    `platform/`, the seam, holds both kinds), and a `win32/` folder holds nothing pure, so a path
+    says which build a file belongs to. Pure files cannot include from a `win32/` folder: that
+    would make them Win32.
 
 Prints every edge that lies on a circle and exits with 1 when there is one; `--list` also
 prints which files are pure and which are Win32. Tests and benchmarks stand above the
@@ -15,7 +19,9 @@ import re
 import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-FOLDERS = ["platform", "driverdata", "network", "engine", "player", "measure", "shell", "resources"]
+FOLDERS = ["platform", "driverdata", "network", "engine", "player", "measure", "shell", "store", "resources"]
+# The one folder that holds both kinds.
+SEAM = "platform"
 
 # System headers that only exist on Windows. A file including one of them is a Win32 file.
 WINDOWS_HEADERS = {
@@ -51,6 +57,10 @@ def read_includes(path):
             else:
                 system.append(m.group(2).lower())
     return ours, system
+
+
+def in_win32_folder(path):
+    return "/win32/" in path
 
 
 def unit(path):
@@ -148,6 +158,9 @@ def main():
         print("win32: " + " ".join(sorted(win32)))
         print()
 
+    misplaced = [p for p in sorted(win32) if folder(p) != SEAM and not in_win32_folder(p)]
+    misplaced += [p for p in pure if in_win32_folder(p)]
+
     folder_circles = edges_on_circles(folder_edges)
     file_circles = edges_on_circles(file_edges)
     for path, target in missing:
@@ -157,9 +170,13 @@ def main():
         print(f"folder circle among pure files: {a} -> {b} (e.g. {witnesses[0]})")
     for a, b in file_circles:
         print(f"file circle: {a} -> {b}")
+    for path in misplaced:
+        kind = "Win32" if path in win32 else "pure"
+        print(f"{kind} file out of its floor: {path}")
     print(f"{len(pure)} pure and {len(win32)} Win32 files; "
-          f"{len(folder_circles)} folder edges and {len(file_circles)} file edges on circles")
-    return 1 if folder_circles or file_circles or missing else 0
+          f"{len(folder_circles)} folder edges and {len(file_circles)} file edges on circles; "
+          f"{len(misplaced)} files out of their floor")
+    return 1 if folder_circles or file_circles or missing or misplaced else 0
 
 
 if __name__ == "__main__":

@@ -1,7 +1,7 @@
 // shell/print_layout.h — the arithmetic of the print-out and the screen capture: where the
 // picture lands on the page, which part of the bitmap a clipped stretch draws, how a packed
 // bitmap is laid out, the printer description of the profile and the capture's colour counts.
-// Pure: no <windows.h>; the Win32 side (shell/print.h) feeds it the device's numbers.
+// Pure: no <windows.h>; the Win32 side (shell/win32/print.h) feeds it the device's numbers.
 #pragma once
 
 #include <cstddef>

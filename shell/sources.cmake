@@ -12,14 +12,14 @@ list(APPEND SORVANTI_PURE_SOURCES
     ${CMAKE_SOURCE_DIR}/shell/autostart.cpp
 )
 list(APPEND SORVANTI_WIN32_SOURCES
-    ${CMAKE_SOURCE_DIR}/shell/frame.cpp
-    ${CMAKE_SOURCE_DIR}/shell/gdi_set.cpp
-    ${CMAKE_SOURCE_DIR}/shell/menu_commands.cpp
-    ${CMAKE_SOURCE_DIR}/shell/shell_globals.cpp
-    ${CMAKE_SOURCE_DIR}/shell/layout_window.cpp
-    ${CMAKE_SOURCE_DIR}/shell/print.cpp
-    ${CMAKE_SOURCE_DIR}/shell/preferences_window.cpp
-    ${CMAKE_SOURCE_DIR}/shell/pen_colour_window.cpp
-    ${CMAKE_SOURCE_DIR}/shell/pen_controls.cpp
-    ${CMAKE_SOURCE_DIR}/shell/autostart_timers.cpp
+    ${CMAKE_SOURCE_DIR}/shell/win32/frame.cpp
+    ${CMAKE_SOURCE_DIR}/shell/win32/gdi_set.cpp
+    ${CMAKE_SOURCE_DIR}/shell/win32/menu_commands.cpp
+    ${CMAKE_SOURCE_DIR}/shell/win32/shell_globals.cpp
+    ${CMAKE_SOURCE_DIR}/shell/win32/layout_window.cpp
+    ${CMAKE_SOURCE_DIR}/shell/win32/print.cpp
+    ${CMAKE_SOURCE_DIR}/shell/win32/preferences_window.cpp
+    ${CMAKE_SOURCE_DIR}/shell/win32/pen_colour_window.cpp
+    ${CMAKE_SOURCE_DIR}/shell/win32/pen_controls.cpp
+    ${CMAKE_SOURCE_DIR}/shell/win32/autostart_timers.cpp
 )

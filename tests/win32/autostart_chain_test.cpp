@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "driverdata/driverdata.h"
-#include "driverdata/file_dialogs.h"
+#include "driverdata/win32/file_dialogs.h"
 #include "network/network.h"
 #include "network/pane_store.h"
 #include "network/templates.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "driverdata/driverdata.h"
-#include "driverdata/file_dialogs.h"
+#include "driverdata/win32/file_dialogs.h"
 #include "network/network.h"
 #include "platform/record_text.h"
 #include "player/player.h"

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "driverdata/baffle_canvas.h"
+#include "driverdata/win32/baffle_canvas.h"
 #include "driverdata/diffraction.h"
 #include "driverdata/driverdata.h"
-#include "shell/gdi_set.h"
+#include "shell/win32/gdi_set.h"
 #include "shell/preferences.h"
 
 namespace {

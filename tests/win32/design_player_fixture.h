@@ -10,18 +10,18 @@
 #include <functional>
 
 #include "driverdata/driverdata.h"
-#include "driverdata/file_dialogs.h"
+#include "driverdata/win32/file_dialogs.h"
 #include "engine/engine.h"
 #include "engine/worker_handover.h"
 #include "network/axes.h"
 #include "network/channel_compile.h"
 #include "network/network_outputs.h"
-#include "player/live_threads.h"
+#include "player/win32/live_threads.h"
 #include "player/player.h"
-#include "player/player_engine.h"
-#include "player/system_design_dialog.h"
+#include "player/win32/player_dialog_core.h"
+#include "player/win32/system_design_dialog.h"
 #include "resources/resource_ids.h"
-#include "shell/menu_commands.h"
+#include "shell/win32/menu_commands.h"
 #include "support/live_offline.h"
 #include "support/virtual_sound_card.h"
 

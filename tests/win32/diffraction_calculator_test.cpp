@@ -11,7 +11,7 @@
 
 #include "driverdata/baffle_editing.h"
 #include "driverdata/diffraction.h"
-#include "driverdata/diffraction_calculator.h"
+#include "driverdata/win32/diffraction_calculator.h"
 #include "driverdata/diffraction_curves.h"
 #include "driverdata/driverdata.h"
 #include "network/axes.h"

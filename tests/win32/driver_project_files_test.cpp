@@ -10,7 +10,7 @@
 #include <functional>
 
 #include "driverdata/driverdata.h"
-#include "driverdata/file_dialogs.h"
+#include "driverdata/win32/file_dialogs.h"
 #include "network/network.h"
 #include "platform/file_dialog.h"
 #include "support/file_dialog_answerer.h"

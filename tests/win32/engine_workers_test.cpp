@@ -12,7 +12,7 @@
 #include "engine/engine.h"
 #include "engine/input_stage.h"
 #include "engine/kernel_builder.h"
-#include "engine/workers.h"
+#include "engine/win32/workers.h"
 #include "network/network_outputs.h"
 #include "shell/preferences.h"
 #include "store/store.h"

@@ -3,7 +3,7 @@
 #include "frame_fixture.h"
 
 #include "resources/resource_ids.h"
-#include "shell/gdi_set.h"
+#include "shell/win32/gdi_set.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 
 #include "platform/message_box.h"
 #include "support/file_dialog_answerer.h"
-#include "shell/frame.h"
+#include "shell/win32/frame.h"
 #include "shell/preferences.h"
-#include "shell/shell.h"
+#include "shell/win32/shell.h"
 #include "store/store.h"
 
 class FrameTest : public testing::Test {

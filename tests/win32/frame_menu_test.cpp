@@ -8,7 +8,7 @@
 
 #include "driverdata/driverdata.h"
 #include "resources/resource_ids.h"
-#include "shell/menu_commands.h"
+#include "shell/win32/menu_commands.h"
 
 namespace {
 

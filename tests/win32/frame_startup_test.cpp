@@ -9,7 +9,7 @@
 #include "network/network_outputs.h"
 #include "driverdata/pane_record.h"
 #include "resources/resource_ids.h"
-#include "shell/gdi_set.h"
+#include "shell/win32/gdi_set.h"
 
 TEST_F(FrameTest, FirstStartWithoutPreferencesFileShowsOneBoxAndTheFullFrame) {
     ASSERT_TRUE(Start());

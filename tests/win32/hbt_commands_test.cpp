@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "driverdata/driverdata.h"
-#include "driverdata/hbt_commands.h"
+#include "driverdata/win32/hbt_commands.h"
 #include "engine/engine.h"
 #include "network/axes.h"
 #include "network/network.h"

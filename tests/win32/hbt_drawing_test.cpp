@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "driverdata/driverdata.h"
-#include "driverdata/hbt_editor.h"
+#include "driverdata/win32/hbt_editor.h"
 #include "driverdata/hbt_plot.h"
 #include "engine/engine.h"
 #include "network/axes.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "driverdata/driverdata.h"
-#include "driverdata/file_dialogs.h"
-#include "driverdata/hbt_editor.h"
+#include "driverdata/win32/file_dialogs.h"
+#include "driverdata/win32/hbt_editor.h"
 #include "driverdata/hbt_plot.h"
 #include "measure/measure.h"
 #include "network/axes.h"

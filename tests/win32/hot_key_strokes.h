@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#include "shell/frame.h"
+#include "shell/win32/frame.h"
 
 // The frame's loop for a while: every message offered to the player dialogs, the rest dispatched.
 inline void PumpLikeTheFrame(DWORD milliseconds) {

@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "driverdata/driverdata.h"
-#include "driverdata/file_dialogs.h"
+#include "driverdata/win32/file_dialogs.h"
 #include "engine/engine.h"
 #include "player/hot_keys.h"
-#include "player/hot_keys_hook.h"
+#include "player/win32/hot_keys_hook.h"
 #include "player/play_protocol.h"
 #include "player/player.h"
 #include "resources/resource_ids.h"
-#include "shell/menu_commands.h"
+#include "shell/win32/menu_commands.h"
 
 namespace {
 

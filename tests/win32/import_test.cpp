@@ -11,7 +11,7 @@
 #include <string>
 
 #include "driverdata/driverdata.h"
-#include "driverdata/import_dialog.h"
+#include "driverdata/win32/import_dialog.h"
 #include "network/axes.h"
 #include "engine/engine.h"
 #include "platform/record_text.h"

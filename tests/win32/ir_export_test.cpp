@@ -15,10 +15,10 @@
 
 #include "driverdata/driverdata.h"
 #include "engine/engine.h"
-#include "engine/ir_export_dialog.h"
+#include "engine/win32/ir_export_dialog.h"
 #include "engine/ir_file.h"
 #include "engine/ir_plot.h"
-#include "engine/ir_windows.h"
+#include "engine/win32/ir_windows.h"
 #include "engine/kernel_builder.h"
 #include "network/axes.h"
 #include "network/check.h"

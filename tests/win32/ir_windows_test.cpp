@@ -15,7 +15,7 @@
 #include "engine/fft.h"
 #include "engine/ir_design.h"
 #include "engine/ir_plot.h"
-#include "engine/ir_windows.h"
+#include "engine/win32/ir_windows.h"
 #include "engine/kernel_builder.h"
 #include "measure/measure.h"
 #include "network/axes.h"

@@ -7,12 +7,12 @@
 #include <cstring>
 #include <vector>
 
-#include "network/glyphs.h"
+#include "network/win32/glyphs.h"
 #include "network/network.h"
-#include "network/pane_paint.h"
+#include "network/win32/pane_paint.h"
 #include "driverdata/pane_record.h"
-#include "shell/gdi_set.h"
-#include "shell/layout_window.h"
+#include "shell/win32/gdi_set.h"
+#include "shell/win32/layout_window.h"
 
 namespace {
 

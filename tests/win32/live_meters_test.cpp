@@ -7,9 +7,9 @@
 #include <cstdlib>
 
 #include "engine/engine.h"
-#include "player/live_threads.h"
+#include "player/win32/live_threads.h"
 #include "player/player.h"
-#include "shell/gdi_set.h"
+#include "shell/win32/gdi_set.h"
 #include "support/virtual_sound_card.h"
 
 namespace {

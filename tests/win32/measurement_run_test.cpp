@@ -10,13 +10,13 @@
 
 #include "engine/engine.h"
 #include "measure/measure.h"
-#include "measure/measurement_run.h"
+#include "measure/win32/measurement_run.h"
 #include "measure/mls_sequence.h"
 #include "measure/mls_signal.h"
 #include "platform/message_box.h"
 #include "player/player.h"
 #include "shell/preferences.h"
-#include "shell/shell.h"
+#include "shell/win32/shell.h"
 #include "support/virtual_sound_card.h"
 
 namespace {

@@ -13,10 +13,10 @@
 
 #include "driverdata/driverdata.h"
 #include "measure/measure.h"
-#include "measure/mls_acquire_page.h"
+#include "measure/win32/mls_acquire_page.h"
 #include "measure/mls_spl.h"
-#include "measure/mls_spl_command.h"
-#include "measure/mls_windows.h"
+#include "measure/win32/mls_spl_command.h"
+#include "measure/win32/mls_windows.h"
 #include "network/axes.h"
 #include "player/player.h"
 #include "resources/resource_ids.h"

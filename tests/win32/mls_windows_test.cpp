@@ -16,9 +16,9 @@
 #include "measure/impulse_windows.h"
 #include "measure/measure.h"
 #include "measure/mls_capture.h"
-#include "measure/mls_windows.h"
+#include "measure/win32/mls_windows.h"
 #include "resources/resource_ids.h"
-#include "shell/gdi_set.h"
+#include "shell/win32/gdi_set.h"
 #include "support/dialog_driver.h"
 #include "support/screen_capture.h"
 

@@ -10,8 +10,8 @@
 
 #include "network/system_presets.h"
 #include "player/hot_keys.h"
-#include "player/hot_keys_hook.h"
-#include "shell/gdi_set.h"
+#include "player/win32/hot_keys_hook.h"
+#include "shell/win32/gdi_set.h"
 #include "support/screen_capture.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "player/playlist.h"
 #include "resources/resource_ids.h"
-#include "shell/shell.h"
+#include "shell/win32/shell.h"
 
 inline void ClickPlaylistRow(int row) {
     HWND list = reinterpret_cast<HWND>(Playlist_List_View);

@@ -15,10 +15,10 @@
 #include "print_test_support.h"
 #include "resources/resource_ids.h"
 #include "shell/client_area.h"
-#include "shell/print.h"
+#include "shell/win32/print.h"
 #include "shell/print_layout.h"
 #include "shell/print_settings.h"
-#include "shell/shell.h"
+#include "shell/win32/shell.h"
 #include "support/dialog_driver.h"
 
 namespace {

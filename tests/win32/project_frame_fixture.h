@@ -9,7 +9,7 @@
 
 #include "frame_fixture.h"
 #include "driverdata/driverdata.h"
-#include "driverdata/file_dialogs.h"
+#include "driverdata/win32/file_dialogs.h"
 #include "network/network.h"
 #include "player/player.h"
 #include "shell/autostart.h"

@@ -15,7 +15,7 @@
 #include "engine/engine.h"
 #include "measure/measure.h"
 #include "measure/room_eq_compute.h"
-#include "measure/room_eq_dialog.h"
+#include "measure/win32/room_eq_dialog.h"
 #include "measure/room_eq_measure.h"
 #include "shell/preferences.h"
 #include "support/screen_capture.h"

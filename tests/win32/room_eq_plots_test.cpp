@@ -11,10 +11,10 @@
 #include "support/screen_capture.h"
 
 #include "measure/measure.h"
-#include "measure/room_eq_dialog.h"
+#include "measure/win32/room_eq_dialog.h"
 #include "measure/room_eq_measure.h"
 #include "measure/room_eq_plot_geometry.h"
-#include "measure/room_eq_plots.h"
+#include "measure/win32/room_eq_plots.h"
 #include "measure/room_eq_store.h"
 #include "network/axes.h"
 

@@ -14,7 +14,7 @@
 #include "network/channel_compile.h"
 #include "network/network.h"
 #include "network/pane_store.h"
-#include "player/system_design_dialog.h"
+#include "player/win32/system_design_dialog.h"
 #include "resources/resource_ids.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "driverdata/driverdata.h"
-#include "network/copy_speaker_dialog.h"
+#include "network/win32/copy_speaker_dialog.h"
 #include "network/network.h"
 #include "network/pane_store.h"
 #include "resources/resource_ids.h"

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "driverdata/driverdata.h"
-#include "driverdata/trg_files.h"
+#include "driverdata/win32/trg_files.h"
 #include "measure/measure.h"
 #include "platform/file_dialog.h"
 #include "support/file_dialog_answerer.h"

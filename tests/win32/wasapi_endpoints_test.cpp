@@ -6,10 +6,10 @@
 #include <cstring>
 #include <string>
 
-#include "player/endpoints.h"
+#include "player/win32/endpoints.h"
 #include "player/player.h"
 #include "shell/preferences.h"
-#include "shell/shell.h"
+#include "shell/win32/shell.h"
 #include "support/virtual_sound_card.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "platform/audio_devices.h"
 #include "player/player.h"
-#include "player/wasapi_stream.h"
+#include "player/win32/wasapi_stream.h"
 #include "store/store.h"
 #include "support/virtual_sound_card.h"
 

@@ -6,9 +6,9 @@
 
 #include <cstdio>
 
-#include "player/endpoints.h"
+#include "player/win32/endpoints.h"
 #include "player/player.h"
-#include "player/wasapi_stream.h"
+#include "player/win32/wasapi_stream.h"
 #include "store/store.h"
 #include "support/virtual_sound_card.h"
 

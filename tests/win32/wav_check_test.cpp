@@ -10,7 +10,7 @@
 #include "driverdata/driverdata.h"
 #include "platform/message_box.h"
 #include "player/player.h"
-#include "player/wav_check.h"
+#include "player/win32/wav_check.h"
 #include "shell/preferences.h"
 #include "store/store.h"
 #include "support/wav_builder.h"

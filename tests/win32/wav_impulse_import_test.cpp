@@ -10,8 +10,8 @@
 
 #include "engine/engine.h"
 #include "measure/measure.h"
-#include "measure/mls_acquire_page.h"
-#include "measure/mls_windows.h"
+#include "measure/win32/mls_acquire_page.h"
+#include "measure/win32/mls_windows.h"
 #include "resources/resource_ids.h"
 #include "support/dialog_driver.h"
 #include "support/file_dialog_answerer.h"

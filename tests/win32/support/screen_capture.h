@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "shell/shell.h"
+#include "shell/win32/shell.h"
 
 // A bitmap of a plot window's client size that its painter draws into, as the window's own
 // paint would: erased with the child classes' brush first.

@@ -1,0 +1,30 @@
+// measure/win32/calibration_commands.h — the MLS page's calibration commands: the "Calibration File
+// Data" dialog and the curve it synthesises, the calibration-file imports, showing and
+// resetting the curves, the template, and the conversion of a 48 kHz measurement to 44.1 kHz.
+// Win32 header.
+#pragma once
+
+#include <windows.h>
+
+#include "platform/dimensions.h"
+
+INT_PTR CALLBACK CreateCalibrationDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
+
+// The file-name and title buffers of the two calibration-file dialogs; they keep the last
+// name between uses.
+extern char Mike_Cal_Name[Path_Text];
+extern char Mike_Cal_Title[Path_Text];
+extern char Preamp_Cal_Name[Path_Text];
+extern char Preamp_Cal_Title[Path_Text];
+
+// The commands, each as the page's button runs it; `page` owns their boxes.
+void CreateCalibrationFiles(HWND page);      // "Create Cal. Files"
+void ImportMikeCalibration();                // "Import Cal. Mike File"
+void ImportPreampCalibration();              // "Import Cal. Preamp File"
+void ShowCalibrationFiles();                 // "Show Cal. Files"
+void ResetCalibrationFiles();                // "Reset Cal. Files"
+void ToggleTemplate(HWND page);              // "Template"
+void ChooseResampleMethod(HWND page, int decimate);   // "Upsample/Decimate" 1, "Linear Interpolation" 0
+void ConvertFrom48kHz(HWND page);            // "From 48kHz IR"
+
+constexpr const char* Both_Cal_Uses_Text = "Please Select Either Mike File Or Preamp File For Construction";
