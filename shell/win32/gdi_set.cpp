@@ -106,6 +106,19 @@ void Delete(Handle& object) {
 
 }  // namespace
 
+HFONT DialogFont() {
+    static const HFONT font = [] {
+        const HDC screen = GetDC(nullptr);
+        const int pixelsPerInch = GetDeviceCaps(screen, LOGPIXELSY);
+        ReleaseDC(nullptr, screen);
+        return CreateFontA(-MulDiv(8, pixelsPerInch, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                           OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, PROOF_QUALITY, FF_DONTCARE, "MS Sans Serif");
+    }();
+    return font;
+}
+
+void UseDialogFont(HWND control) { SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(DialogFont()), FALSE); }
+
 void CreateGdiSet() {
     for (const Font_Entry& spec : Fonts)
         *spec.font = CreateFontA(spec.height, spec.width, 0, 0, spec.weight, FALSE, FALSE, FALSE,

@@ -39,6 +39,13 @@ extern HBRUSH Gdi_Brush_Grey;
 extern HBRUSH Gdi_Led_Brushes[Gdi_Gradient_Steps];   // dark red through yellow to green
 extern HBRUSH Gdi_Blue_Brushes[Gdi_Gradient_Steps];  // dark blue through cyan to green
 
+// The font the dialog templates name ("MS Sans Serif", 8 points), made once as the dialog
+// manager makes it, for the controls that windows create at run time: without it they would
+// show the stock system font, which overruns the widths their texts were given.
+HFONT DialogFont();
+// Gives a control created at run time the dialog font.
+void UseDialogFont(HWND control);
+
 void CreateGdiSet();
 // Deletes every member but the stock font and clears the handles; safe to call twice.
 void DeleteGdiSet();

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "shell/win32/gdi_set.h"
 #include "shell/win32/shell.h"
 
 static_assert(Scroll_Line_Left == SB_LINELEFT && Scroll_Line_Right == SB_LINERIGHT &&
@@ -48,6 +49,7 @@ HWND CreateTableControl(HWND parent, const Preference_Control& control) {
                                      control.width, control.height, parent,
                                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(control.id)), App_Instance, nullptr);
     if (!child) return nullptr;
+    UseDialogFont(child);
     if (control.kind == Preference_Control_Kind::Scroll_Bar) {
         SetScrollRange(child, SB_CTL, 0, Colour_Max, TRUE);
         SetScrollPos(child, SB_CTL, Component(Edit_Pen, control.id - Pen_Red_Bar_Id), FALSE);
