@@ -4,13 +4,14 @@
 # inputs they add, stay under build/fuzz/runs/<program>. Exits 1 when any program found
 # something (a sanitizer report, a broken invariant, a leak, a crash or a time-out).
 #   fuzz/run.sh [seconds, default 10] [program ...]   (programs: impulse_text trg_calibration
-#                                                      import_text res_image wav playlist)
+#                                                      import_text res_image wav playlist
+#                                                      preferences)
 set -u
 cd "$(dirname "$0")/.."
 seconds=${1:-10}
 shift $(( $# > 0 ? 1 : 0 ))
 programs=("$@")
-[ ${#programs[@]} -eq 0 ] && programs=(impulse_text trg_calibration import_text res_image wav playlist)
+[ ${#programs[@]} -eq 0 ] && programs=(impulse_text trg_calibration import_text res_image wav playlist preferences)
 
 mkdir -p build
 cmake --preset fuzz >build/fuzz-configure.log 2>&1 || { cat build/fuzz-configure.log; exit 1; }

@@ -1,6 +1,6 @@
 // fuzz/write_fuzz_seeds.cpp — writes the seeds of the fuzz programs from the program's own
-// writers: TRG exports, RES images, a saved playlist, and impulse and response texts in the
-// layout the exports use. Each seed starts with the bytes its program reads its choices from.
+// writers: TRG exports, RES images, a saved playlist, the preferences, and impulse and
+// response texts in the layout the exports use. Each seed starts with the bytes its program reads its choices from.
 // Long files are cut short: every reader here takes a short file as the start of a long one
 // (the RES program lays a short input over a whole image).
 //   write_fuzz_seeds <corpus folder>
@@ -14,6 +14,7 @@
 #include "driverdata/trg_text.h"
 #include "measure/mls_files.h"
 #include "player/playlist.h"
+#include "shell/preferences.h"
 
 namespace {
 
@@ -134,6 +135,14 @@ void PlaylistSeed() {
     Write("playlist", "two_songs_head", Bytes(record.get(), 3 * sizeof(Playlist_Entry)));
 }
 
+// The preferences a fresh program saves.
+void PreferencesSeed() {
+    auto record = std::make_unique<Preferences_Record>();
+    std::memset(record.get(), 0, sizeof *record);
+    InitPreferenceRecord(record.get());
+    Write("preferences", "defaults", Bytes(record.get(), sizeof *record));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -146,5 +155,6 @@ int main(int argc, char** argv) {
     ImpulseSeeds();
     ResSeeds();
     PlaylistSeed();
+    PreferencesSeed();
     return 0;
 }
