@@ -31,7 +31,9 @@ void ApplyPolarityAndDelay(Complex* t, int bins, int polarity, float binSpacing,
     const float sign = float(polarity);
     for (int k = 0; k < bins; ++k) {
         const float re = t[k].re * sign, im = t[k].im * sign;
-        const float psi = float(Two_Pi * double(binSpacing) * k * double(delayMs) * 0.001);
+        // Reduced while in double: the phase of a long delay overflows a float, and cos of
+        // an infinite angle would fill the whole kernel with NaN.
+        const float psi = float(std::fmod(Two_Pi * double(binSpacing) * k * double(delayMs) * 0.001, Two_Pi));
         const float c = float(std::cos(double(psi))), s = float(std::sin(double(psi)));
         t[k] = Complex{c * re + s * im, c * im - s * re};
     }

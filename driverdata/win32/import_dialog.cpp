@@ -163,14 +163,24 @@ void Convert(HWND dialog, const Import_Dialog_Record& record) {
     Pref_Data->Import_Column_Count = ReadControlInt(dialog, IDC_IMPORT_COLUMN_COUNT, Text_Chars);
     Pref_Data->Import_Erase_Lines = ReadControlInt(dialog, IDC_IMPORT_ERASE_LINES, Text_Chars);
     const Import_Converter_Entry& converter = ImportConverterOf(record.kind);
-    if (converter.addsEfficiency && !(corrections.efficiency > 0.0f)) {
+    Progress_Labels labels{dialog, converter.curveFormat};
+    const Import_Result result =
+        ConvertImportText(record.text, record.length, SettingsOfPreferences(), corrections, record.kind,
+                          Plot_Frequency_Grid, Bin_Frequency, Block_Frames,
+                          {driver.Log_Spl, driver.Log_Phase, driver.Lin_Spl, driver.Lin_Phase}, ShowPoint, &labels);
+    // A refusal leaves the curves as they were and the dialog open.
+    switch (result) {
+    case Import_Result::Converted: break;
+    case Import_Result::Efficiency_Refused:
         SxMessageBox(dialog, "Enter Reference Efficiency", "SX MEssage", Sx_Mb_Ok | Sx_Mb_IconWarning);
         return;
+    case Import_Result::Scale_Refused:
+        SxMessageBox(dialog, "Scale Error", "SX MEssage", Sx_Mb_Ok | Sx_Mb_IconWarning);
+        return;
+    case Import_Result::Level_Refused:
+        SxMessageBox(dialog, record.path ? record.path : "", "SX Message", Sx_Mb_Ok | Sx_Mb_IconWarning);
+        return;
     }
-    Progress_Labels labels{dialog, converter.curveFormat};
-    ConvertImportText(record.text, record.length, SettingsOfPreferences(), corrections, record.kind,
-                      Plot_Frequency_Grid, Bin_Frequency, Block_Frames,
-                      {driver.Log_Spl, driver.Log_Phase, driver.Lin_Spl, driver.Lin_Phase}, ShowPoint, &labels);
     driver.dr.Curve_Kind = 0;
     EndDialog(dialog, 1);
 }

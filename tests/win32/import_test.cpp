@@ -151,6 +151,44 @@ TEST_F(ImportTest, ImpRefusesAnEfficiencyOfZeroAndStaysOpen) {
     EXPECT_EQ(Hbt_Dialog, nullptr);
 }
 
+// Levels and corrections beyond ±1,000 dB would overflow the conversion: each is refused with
+// its converter's message, the curves stay and the dialog stays open.
+TEST_F(ImportTest, LevelsAndCorrectionsBeyondAThousandDbAreRefusedAndTheDialogStaysOpen) {
+    const std::string good = WriteText("speaker.txt", Measurement());
+    const std::string huge = WriteText("huge.txt", "Freq SPL Phase\r\n1000 3E38 10\r\n2000 80 20\r\n" +
+                                                       std::string(40, ' '));
+    const struct {
+        const char* name;
+        int command;
+        const std::string& path;
+        const char* efficiency;
+        const char* scale;
+        std::string text, caption;
+    } cases[] = {
+        {"IMP, E = 3e38", IDM_IMPORT_IMP, good, "3e38", "0", "Enter Reference Efficiency", "SX MEssage"},
+        {"LMS, S = -2000", IDM_IMPORT_LMS, good, "90", "-2000", "Scale Error", "SX MEssage"},
+        {"CLIO, a level of 3E38", IDM_IMPORT_CLIO, huge, "90", "0", huge, "SX Message"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearRecordedMessageBoxes();
+        Current_Driver_Data->Log_Spl[5] = 77.0f;
+        Import(c.command, c.path, [&](HWND dialog) {
+            SetDlgItemTextA(dialog, IDC_IMPORT_EFFICIENCY, c.efficiency);
+            SetDlgItemTextA(dialog, IDC_IMPORT_SCALE, c.scale);
+            SetDlgItemTextA(dialog, IDC_IMPORT_ERASE_LINES, "1");
+            Click(dialog, IDC_IMPORT_CONVERT);
+            EXPECT_TRUE(IsWindow(dialog));
+            ASSERT_EQ(RecordedMessageBoxes().size(), 1u);
+            EXPECT_EQ(RecordedMessageBoxes()[0].text, c.text);
+            EXPECT_EQ(RecordedMessageBoxes()[0].caption, c.caption);
+            Click(dialog, IDCANCEL);
+        });
+        EXPECT_EQ(Current_Driver_Data->Log_Spl[5], 77.0f);
+        EXPECT_EQ(Hbt_Dialog, nullptr);
+    }
+}
+
 TEST_F(ImportTest, AFileThatCannotBeReadIsReportedWithItsPath) {
     const std::string path = Dir() + "\\missing.txt";
     QueueFileDialogPath(path.c_str());

@@ -37,7 +37,7 @@ std::vector<std::vector<float>> ComplexKernel(const KernelCase& c, const std::ve
             v = Complex{cs * v.re - sn * v.im, cs * v.im + sn * v.re};
         }
         const float re = v.re * float(c.polarity), im = v.im * float(c.polarity);
-        const double psi = float(2.0 * M_PI * double(df) * k * double(c.delayMs) * 0.001);
+        const double psi = float(std::fmod(2.0 * M_PI * double(df) * k * double(c.delayMs) * 0.001, 2.0 * M_PI));
         y[k] = Complex{float(std::cos(psi) * re + std::sin(psi) * im), float(std::cos(psi) * im - std::sin(psi) * re)};
     }
     for (int k = 4 * b + 1; k < 8 * b; ++k) y[k] = Complex{y[8 * b - k].re, -y[8 * b - k].im};

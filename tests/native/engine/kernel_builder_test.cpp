@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine_fixture.h"
 
 namespace {
@@ -180,6 +182,23 @@ TEST(KernelBuilder, ChannelDelayMovesTheTap) {
             if (std::fabs(taps[n]) > std::fabs(taps[peak])) peak = n;
         EXPECT_EQ(peak, c.frame);
         EXPECT_NEAR(taps[peak], f.WindowAt(peak), 1e-3f);
+    }
+}
+
+// The network check passes any delay; the phase of a 3e38 ms one overflows a float.
+TEST(KernelBuilder, DelayBeyondTheFloatPhaseRangeStillGivesASoundingKernel) {
+    for (float delay : {3e38f, -3e38f, 1e20f}) {
+        SCOPED_TRACE(delay);
+        KernelFixture f;
+        f.delayMs = delay;
+        f.Build();
+        double energy = 0.0;
+        for (const auto& part : f.parts)
+            for (float v : part) {
+                ASSERT_TRUE(std::isfinite(v));
+                energy += double(v) * v;
+            }
+        EXPECT_GT(energy, 0.0);
     }
 }
 
