@@ -104,6 +104,12 @@ void BlockSpectrumSplit(const float* samples, int stride, float* spectrum, int b
     float* z = spectrum + 2 * m;  // the packed transform of M points
     if (stride == 1) {
         std::memcpy(z, samples, sizeof(float) * b);
+    } else if (stride == 2) {
+        // The producers' {sample, 0} pairs: the even floats, four at a time (B is a multiple of 4).
+        for (int j = 0; j < b; j += 4) {
+            const __m128 lo = _mm_loadu_ps(samples + 2 * j), hi = _mm_loadu_ps(samples + 2 * j + 4);
+            _mm_storeu_ps(z + j, _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0)));
+        }
     } else {
         for (int j = 0; j < b; ++j) z[j] = samples[size_t(j) * stride];
     }
