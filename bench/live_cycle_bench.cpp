@@ -111,18 +111,16 @@ std::vector<std::vector<uint8_t>> MakePackets(int b) {
     return packets;
 }
 
-struct Stats {
-    double median, p999;
-    double wake999 = 0.0, notice999 = 0.0;  // ours: over both stages of a block
+struct Spread {
+    double median = 0.0, p999 = 0.0;
 };
-Stats Summarise(std::vector<double>& t) {
+Spread Summarise(std::vector<double>& t) {
     std::sort(t.begin(), t.end());
     return {t[t.size() / 2], t[static_cast<size_t>(t.size() * 0.999)]};
 }
-double Percentile999(std::vector<double>& t) {
-    std::sort(t.begin(), t.end());
-    return t[static_cast<size_t>(t.size() * 0.999)];
-}
+struct Stats : Spread {
+    Spread wake, notice;  // ours: over both stages of a block
+};
 
 Stats Ours(int b, const std::vector<std::vector<float>>& taps, const std::vector<std::vector<uint8_t>>& packets) {
     EngineTables e(b);
@@ -190,9 +188,10 @@ Stats Ours(int b, const std::vector<std::vector<float>>& taps, const std::vector
         Wake[w]->Set();
     }
     for (std::thread& t : workers) t.join();
-    Stats stats = Summarise(times);
-    stats.wake999 = Percentile999(wakes);
-    stats.notice999 = Percentile999(notices);
+    Stats stats;
+    static_cast<Spread&>(stats) = Summarise(times);
+    stats.wake = Summarise(wakes);
+    stats.notice = Summarise(notices);
     return stats;
 }
 
@@ -227,7 +226,9 @@ Stats Zita(int b, const std::vector<std::vector<float>>& taps, const std::vector
     }
     zita.stop_process();
     zita.cleanup();
-    return Summarise(times);
+    Stats stats;
+    static_cast<Spread&>(stats) = Summarise(times);
+    return stats;
 }
 
 }  // namespace
@@ -235,8 +236,8 @@ Stats Zita(int b, const std::vector<std::vector<float>>& taps, const std::vector
 int main() {
     std::printf("Live block cycle at 48 kHz: 12-channel 24-bit packet, 9 ports, 16 outputs of 8B taps,\n"
                 "four worker threads; median and 99.9th percentile of %d blocks\n\n", Blocks);
-    std::printf("%6s %11s %11s %11s %11s %9s %12s %12s %11s %11s\n", "B", "ours med us", "ours 99.9", "zita med us",
-                "zita 99.9", "med/zita", "med %period", "99.9 %period", "wake 99.9", "notice 99.9");
+    std::printf("%6s %11s %11s %11s %11s %9s %12s %12s %16s %16s\n", "B", "ours med us", "ours 99.9", "zita med us",
+                "zita 99.9", "med/zita", "med %period", "99.9 %period", "wake med/99.9", "notice med/99.9");
     for (int b = 512; b <= 4096; b *= 2) {
         std::vector<std::vector<float>> taps(16);
         for (int o = 0; o < 16; ++o) {
@@ -247,9 +248,10 @@ int main() {
         const Stats ours = Ours(b, taps, packets);
         const Stats zita = Zita(b, taps, packets);
         const double period = double(b) / 48000.0;
-        std::printf("%6d %11.1f %11.1f %11.1f %11.1f %9.2f %11.2f%% %11.2f%% %11.1f %11.1f\n", b, ours.median * 1e6,
-                    ours.p999 * 1e6, zita.median * 1e6, zita.p999 * 1e6, ours.median / zita.median,
-                    100.0 * ours.median / period, 100.0 * ours.p999 / period, ours.wake999 * 1e6, ours.notice999 * 1e6);
+        std::printf("%6d %11.1f %11.1f %11.1f %11.1f %9.2f %11.2f%% %11.2f%% %7.1f/%8.1f %7.1f/%8.1f\n", b,
+                    ours.median * 1e6, ours.p999 * 1e6, zita.median * 1e6, zita.p999 * 1e6, ours.median / zita.median,
+                    100.0 * ours.median / period, 100.0 * ours.p999 / period, ours.wake.median * 1e6,
+                    ours.wake.p999 * 1e6, ours.notice.median * 1e6, ours.notice.p999 * 1e6);
     }
     return 0;
 }
