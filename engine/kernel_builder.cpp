@@ -76,11 +76,7 @@ void BuildOutputKernel(const KernelBuildSettings& settings, const OutputKernelIn
 
     // Partition p: taps pB .. pB + B - 1, zero-extended to 2B, forward transformed.
     for (int p = 0; p < 8; ++p) {
-        float* part = partitions[p];
-        std::memcpy(part, taps + p * b, sizeof(float) * b);
-        std::memset(part + b, 0, sizeof(float) * b);
-        RealForwardTransform(part, b, fft);
-        MirrorHalfSpectrum(reinterpret_cast<Complex*>(part), b);
+        BlockSpectrumSplit(taps + p * b, 1, partitions[p], b, fft);
     }
 }
 

@@ -90,8 +90,9 @@ TEST(ComplexArithmetic, KernelPartitionsEqualTheFullComplexComputation) {
         double peak = 0.0, worst = 0.0;
         for (int p = 0; p < 8; ++p)
             for (int i = 0; i < 4 * b; ++i) {
+                const std::complex<double> bin = SplitBin(parts[p].data(), b, i / 2);
                 peak = std::max(peak, std::fabs(double(expected[p][i])));
-                worst = std::max(worst, std::fabs(double(expected[p][i]) - parts[p][i]));
+                worst = std::max(worst, std::fabs(double(expected[p][i]) - (i % 2 ? bin.imag() : bin.real())));
             }
         EXPECT_LT(worst, 2e-6 * peak) << "B " << b << " splOnly " << c.splOnly << " wide " << c.wide;
     }
@@ -134,7 +135,8 @@ struct ComplexEngine {
                     double re = 0.0, im = 0.0;
                     for (int p = 0; p < 8; ++p) {
                         const float* x = history[r][7 - p].data() + 2 * k;
-                        const float* h = partitions[o - 1][p] + 2 * k;
+                        const std::complex<double> hk = SplitBin(partitions[o - 1][p], b, k);
+                        const double h[2] = {hk.real(), hk.imag()};
                         re += double(x[0]) * h[0];
                         re -= double(x[1]) * h[1];
                         im += double(x[0]) * h[1];

@@ -93,8 +93,8 @@ TEST(KernelBuilder, SplOnlyFlatResponseIsOneTapAtThePreDelay) {
         for (int k = 0; k < 2 * B; ++k) {
             const std::complex<double> expected =
                 double(f.WindowAt(c.expectedFrame)) * std::polar(1.0, -2.0 * M_PI * k * c.expectedFrame / (2 * B));
-            ASSERT_NEAR(f.parts[0][2 * k], expected.real(), 1e-5) << k;
-            ASSERT_NEAR(f.parts[0][2 * k + 1], expected.imag(), 1e-5) << k;
+            ASSERT_NEAR(SplitBin(f.parts[0].data(), B, k).real(), expected.real(), 1e-5) << k;
+            ASSERT_NEAR(SplitBin(f.parts[0].data(), B, k).imag(), expected.imag(), 1e-5) << k;
         }
         for (int p = 1; p < 8; ++p)
             for (int i = 0; i < 4 * B; ++i) ASSERT_NEAR(f.parts[p][i], 0.0f, 1e-6f) << p;
@@ -143,8 +143,8 @@ TEST(KernelBuilder, GeneralDesignMatchesAnIndependentComputation) {
             for (int k = 0; k < B; ++k) x[k] = taps[p * B + k];
             const auto spectrum = NaiveDft(x);
             for (int k = 0; k < 2 * B; ++k) {
-                ASSERT_NEAR(f.parts[p][2 * k], spectrum[k].real(), 1e-5) << p << " " << k;
-                ASSERT_NEAR(f.parts[p][2 * k + 1], spectrum[k].imag(), 1e-5) << p << " " << k;
+                ASSERT_NEAR(SplitBin(f.parts[p].data(), B, k).real(), spectrum[k].real(), 1e-5) << p << " " << k;
+                ASSERT_NEAR(SplitBin(f.parts[p].data(), B, k).imag(), spectrum[k].imag(), 1e-5) << p << " " << k;
             }
         }
     }
