@@ -14,6 +14,7 @@
 #include "network/axes.h"
 #include "platform/axis_label_paint.h"
 #include "resources/resource_ids.h"
+#include "shell/preferences.h"
 #include "support/dialog_driver.h"
 #include "support/screen_capture.h"
 #include "support/solved_channel.h"
@@ -88,7 +89,9 @@ protected:
 };
 
 TEST_F(AxisLabelsTest, FrequencyPlotsOfTheChartHbtAndDiffraction) {
+    for (int& flag : Plot_Control_Flags) flag = 1;   // every legend drawn too
     ASSERT_TRUE(SolveFrontLeftChannel());
+    ShowWindow(Design_Dialog, SW_HIDE);   // a clear view of the plots for the screenshots
     ExpectClearLabels(Spl_Plot_Window, "axis_plot_window.bmp", {"Hz"});
 
     Command(IDM_FILE_EDITOR);
