@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "driverdata/driverdata.h"
+#include "driverdata/import_preview.h"
 #include "network/axes.h"
 #include "platform/decimal_text.h"
 #include "platform/dialog_kit.h"
@@ -114,6 +115,8 @@ BOOL OnInitDialog(HWND dialog, const Import_Dialog_Record* record) {
     return TRUE;
 }
 
+constexpr int Preview_Font_Height = 12;
+
 // The file's first lines, character by character, on the preview box.
 void DrawPreview(HWND dialog, const Import_Dialog_Record& record) {
     HWND box = GetDlgItem(dialog, IDC_IMPORT_PREVIEW);
@@ -124,12 +127,19 @@ void DrawPreview(HWND dialog, const Import_Dialog_Record& record) {
     RECT area;
     GetClientRect(box, &area);
     Rectangle(dc, area.left, area.top, area.right, area.bottom);
-    HGDIOBJ previousFont = SelectObject(dc, Gdi_Font_Small);
-    const Import_Preview preview = BuildImportPreview(record.text, record.length);
+    // The plots' 6-pixel "Helv" shows letters as dots; the same face at the row pitch of 12
+    // pixels, fixed pitch so that each character keeps inside its 8-pixel cell, reads.
+    const HFONT font = CreateFontA(Preview_Font_Height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET,
+                                   OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                   FIXED_PITCH | FF_SWISS, "Helv");
+    HGDIOBJ previousFont = SelectObject(dc, font ? font : Gdi_Font_Small);
+    Import_Preview preview = BuildImportPreview(record.text, record.length);
+    ExpandPreviewTabs(preview);
     for (const Import_Preview_Char& at : preview.characters)
         TextOutA(dc, 5 + 8 * at.column, 5 + 12 * at.row, &at.character, 1);
     TextOutA(dc, 5, 5 + 12 * preview.markRow, "[.......]", 9);
     SelectObject(dc, previousFont);
+    if (font) DeleteObject(font);
     ReleaseDC(box, dc);
 }
 

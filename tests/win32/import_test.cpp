@@ -5,7 +5,9 @@
 
 #include <commdlg.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -18,6 +20,7 @@
 #include "resources/resource_ids.h"
 #include "support/dialog_driver.h"
 #include "support/file_dialog_answerer.h"
+#include "support/screen_capture.h"
 
 namespace {
 
@@ -107,6 +110,44 @@ TEST_F(ImportTest, ConverterShowsTheFileAndCancelKeepsTextsAndColumns) {
     EXPECT_EQ(asked[0].flags, static_cast<DWORD>(OFN_CREATEPROMPT | OFN_HIDEREADONLY));
     EXPECT_EQ(asked[0].defaultExtension, "*.*");
     EXPECT_EQ(asked[0].owner, Frame_Window);
+}
+
+// Dark pixels of the preview box in x0..x1, y0..y1, and the rows between the first and last one.
+struct Ink {
+    int pixels = 0, top = 1 << 20, bottom = -1;
+};
+Ink InkIn(HWND box, int x0, int y0, int x1, int y1) {
+    Ink ink;
+    HDC dc = GetDC(box);
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const COLORREF c = GetPixel(dc, x, y);
+            if (c == CLR_INVALID || GetRValue(c) + GetGValue(c) + GetBValue(c) > 3 * 128) continue;
+            ++ink.pixels;
+            ink.top = std::min(ink.top, y);
+            ink.bottom = std::max(ink.bottom, y);
+        }
+    ReleaseDC(box, dc);
+    return ink;
+}
+
+TEST_F(ImportTest, ThePreviewIsReadableAndShowsTabsAsBlanks) {
+    const std::string path = WriteText("speaker.frd", Measurement());
+    Import(IDM_IMPORT_IMP, path, [&](HWND dialog) {
+        ShowWindow(dialog, SW_SHOW);
+        RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        const HWND box = GetDlgItem(dialog, IDC_IMPORT_PREVIEW);
+        // Row 1 is "20.000<TAB>85.0<TAB>-45.0": its digits stand taller than a 6-pixel font can draw
+        // them, the first TAB leaves columns 6 and 7 blank and "85.0" starts at the stop, column 8.
+        const Ink digits = InkIn(box, 5, 17, 5 + 8 * 6, 29);
+        EXPECT_GT(digits.pixels, 0);
+        EXPECT_GT(digits.bottom - digits.top + 1, 6);
+        EXPECT_EQ(InkIn(box, 5 + 8 * 6 + 1, 17, 5 + 8 * 8, 29).pixels, 0);
+        EXPECT_GT(InkIn(box, 5 + 8 * 8, 17, 5 + 8 * 12, 29).pixels, 0);
+        if (const char* dir = std::getenv("SORVANTI_SCREENSHOT_DIR"))
+            WriteScreenshot(dialog, (std::string(dir) + "\\import_preview.bmp").c_str());
+        Click(dialog, IDCANCEL);
+    });
 }
 
 TEST_F(ImportTest, AmplitudeConvertsRepairsAndOpensTheEditor) {
