@@ -15,18 +15,20 @@ constexpr UINT_PTR Timing_Texts_Timer = 5046;   // the audio threads' timing tex
 constexpr UINT Play_Wait_Ms = 20;
 constexpr UINT Timing_Texts_Ms = 100;
 
-// What is a player dialog's own. Everything else the three dialogs do alike, here: the
-// opening's engine duties, the repaint, the Play and STOP faces, the gain text, the volume,
-// the timing texts, the placement, closing and destroying.
+// The Play and STOP faces of one dialog.
 struct Player_Button_Look {
     int width;   // of the face; 38 pixels high
     int playX, startingX, stopX, willDoX;
 };
+// A timer of one dialog and what it runs.
 struct Player_Timer {
     UINT_PTR id;
     void (*run)(HWND dialog);
 };
 constexpr int Player_Timer_Slots = 4;
+// What is a player dialog's own. Everything else the three dialogs do alike, here: the
+// opening's engine duties, the repaint, the Play and STOP faces, the gain text, the volume,
+// the timing texts, the placement, closing and destroying.
 struct Player_Dialog_Own {
     Player_Kind kind;
     HWND* handle = nullptr;          // Design_Dialog, Player_Dialog or Wav_Player_Dialog
