@@ -20,6 +20,7 @@ list(APPEND SORVANTI_WIN32_SOURCES
     ${CMAKE_SOURCE_DIR}/player/win32/live_timing_texts.cpp
     ${CMAKE_SOURCE_DIR}/player/win32/system_design_dialog.cpp
     ${CMAKE_SOURCE_DIR}/player/win32/player_dialog_core.cpp
+    ${CMAKE_SOURCE_DIR}/player/win32/volume_bar.cpp
     ${CMAKE_SOURCE_DIR}/player/win32/test_tones_dialog.cpp
     ${CMAKE_SOURCE_DIR}/player/win32/wav_check.cpp
     ${CMAKE_SOURCE_DIR}/player/win32/playlist_editor.cpp

@@ -9,7 +9,7 @@
 #include "player/hot_keys.h"
 #include "player/play_protocol.h"
 #include "player/player.h"
-#include "player/win32/player_dialog_core.h"
+#include "player/win32/volume_bar.h"
 #include "platform/message_box.h"
 #include "shell/preferences.h"
 #include "shell/win32/shell.h"

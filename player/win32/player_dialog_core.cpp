@@ -1,24 +1,31 @@
-// player/win32/player_dialog_core.cpp — the player dialogs' side of the engine: opening duties, Play
-// checks, the starts, the volume, the reset after STOP and the block buffers.
+// player/win32/player_dialog_core.cpp — what the three player dialogs do alike: opening and
+// closing, Play checks, the starts, STOP, the profile load's shared steps, the volume, the gain
+// text, the Play and STOP faces and the block buffers.
 #include "player/win32/player_dialog_core.h"
 
 #include <commctrl.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <new>
 
 #include "driverdata/driverdata.h"
 #include "engine/engine.h"
 #include "engine/win32/workers.h"
+#include "measure/measure.h"
 #include "network/axes.h"
 #include "network/channel_compile.h"
 #include "platform/message_box.h"
 #include "player/live_block.h"
+#include "player/win32/endpoints.h"
+#include "player/win32/hot_keys_hook.h"
 #include "player/win32/live_threads.h"
+#include "player/win32/volume_bar.h"
 #include "player/player.h"
 #include "resources/resource_ids.h"
 #include "shell/win32/gdi_set.h"
+#include "shell/win32/layout_window.h"
 #include "shell/preferences.h"
 #include "shell/win32/shell.h"
 
@@ -158,7 +165,9 @@ void ResetLiveTiming() {
     Live_Timing.renderPosted.store(0);
 }
 
-}  // namespace
+constexpr UINT After_Stop_Ms = 200;
+constexpr int Room_Eq_Cleared_Points = 3100;
+constexpr double Profile_Kzr_Floor = 0.0001;   // the caption after a profile load
 
 void InitPlayerTiming() {
     LARGE_INTEGER frequency;
@@ -176,14 +185,6 @@ void AttachLevelMeters(HWND dialog) {
         if (meter) SetWindowSubclass(meter, RedrawMeterAfterPaint, 0, 0);
 }
 
-void InitVolumeBar(HWND dialog) {
-    HWND bar = GetDlgItem(dialog, IDC_VOLUME);
-    const int position = pr_file ? pr_file->tail.Volume_Position : Volume_After_Stop;
-    SetScrollRange(bar, SB_CTL, 0, Volume_Positions, FALSE);
-    SetScrollPos(bar, SB_CTL, position, TRUE);
-    Master_Gain.store(MasterGainOf(position));
-}
-
 bool AllocateBlockBuffers(Player_Kind kind) {
     CancelPendingRelease();   // a release still waiting for the last run would free these
     bool ok = AllocateMissing(Wav_Block_Buffer, Wav_Block_Bytes);
@@ -198,27 +199,8 @@ bool AllocateBlockBuffers(Player_Kind kind) {
     return ok;
 }
 
-bool BlockBuffersReady(Player_Kind kind) {
-    return Wav_Block_Buffer && Render_Block && (kind == Player_Kind::Wav_Player || Render_Fifo_Storage);
-}
-
 void ResetOutputGains() {
     for (std::atomic<float>& gain : Output_Gain) gain.store(1.0f);
-}
-
-bool InitPlayerEngine(HWND dialog, Player_Kind kind) {
-    InitPlayerTiming();
-    AttachLevelMeters(dialog);
-    InitVolumeBar(dialog);
-    Engine_Running.store(0);
-    SetEngineBlockSizes();
-    RebuildBinFrequency();
-    const bool allocated = AllocateBlockBuffers(kind);
-    ResetOutputGains();
-    if (kind != Player_Kind::Wav_Player) SetDlgItemTextA(dialog, Queue_Depth_Text, "Del=0");
-    if (!allocated)
-        SxMessageBox(Frame_Window, "Unable To Allocate Working Memory", "SX Message", Sx_Mb_Ok | Sx_Mb_IconWarning);
-    return allocated;
 }
 
 void ReleaseBlockBuffers() {
@@ -228,6 +210,268 @@ void ReleaseBlockBuffers() {
         return;
     }
     if (!Pending_Release_Timer) Pending_Release_Timer = SetTimer(nullptr, 0, 50, ReleaseWhenOver);
+}
+
+INT_PTR PaintGainText(HDC dc, HWND control, HGDIOBJ font) {
+    if (GetDlgCtrlID(control) != IDC_GAIN_TEXT) return FALSE;
+    const int position = pr_file ? pr_file->tail.Volume_Position : 0;
+    char text[64];
+    FormatGainText(text, sizeof text, position, Master_Gain.load());
+    SetTextColor(dc, RGB(0, 0, 0));
+    SetBkColor(dc, RGB(255, 255, 0));
+    if (!font) font = reinterpret_cast<HGDIOBJ>(SendMessageA(control, WM_GETFONT, 0, 0));
+    HGDIOBJ previous = font ? SelectObject(dc, font) : nullptr;
+    TextOutA(dc, 0, 0, text, lstrlenA(text));
+    if (previous) SelectObject(dc, previous);
+    return reinterpret_cast<INT_PTR>(Gdi_Brush_Cyan);
+}
+
+void FitGainFont(HWND dialog) {
+    HWND control = GetDlgItem(dialog, IDC_GAIN_TEXT);
+    if (!control) return;
+    RECT room;
+    GetClientRect(control, &room);
+    HDC dc = GetDC(control);
+    HFONT fitted = nullptr;
+    for (int height = Gain_Font_Height; height >= Smallest_Gain_Font_Height && !fitted; --height) {
+        HFONT font = CreateGainFont(height);
+        HGDIOBJ previous = SelectObject(dc, font);
+        const bool fits = WidestGainText(dc) <= room.right - room.left;
+        SelectObject(dc, previous);
+        if (fits || height == Smallest_Gain_Font_Height)
+            fitted = font;
+        else
+            DeleteObject(font);
+    }
+    ReleaseDC(control, dc);
+    SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(fitted), FALSE);
+}
+
+void DeleteGainFont(HWND dialog) {
+    HWND control = GetDlgItem(dialog, IDC_GAIN_TEXT);
+    if (!control) return;
+    const HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageA(control, WM_GETFONT, 0, 0));
+    SendMessageA(control, WM_SETFONT, 0, FALSE);
+    if (font) DeleteObject(font);
+}
+
+BOOL DrawPlayerButton(const DRAWITEMSTRUCT* item, const Player_Button_Look& look) {
+    const bool play = item->CtlID == IDC_PLAY;
+    if (!play && item->CtlID != IDC_STOP) return FALSE;
+    const bool pressed = (item->itemState & ODS_SELECTED) != 0;
+    const COLORREF fill = pressed ? RGB(255, 64, 0) : play ? RGB(255, 255, 0) : RGB(0, 255, 255);
+    const char* text = pressed ? (play ? "Starting" : "Will Do") : (play ? "PLAY" : "STOP");
+    const int textX = pressed ? (play ? look.startingX : look.willDoX) : (play ? look.playX : look.stopX);
+    HDC dc = item->hDC;
+    HBRUSH brush = CreateSolidBrush(fill);
+    const RECT face = {0, 0, look.width, 38};
+    FillRect(dc, &face, brush);
+    DeleteObject(brush);
+    HGDIOBJ pen = SelectObject(dc, Gdi_Pen_Black);
+    MoveToEx(dc, 2, 36, nullptr);
+    LineTo(dc, look.width - 2, 36);
+    LineTo(dc, look.width - 2, 1);
+    SelectObject(dc, pen);
+    SetTextColor(dc, RGB(0, 0, 0));
+    SetBkMode(dc, TRANSPARENT);
+    TextOutA(dc, textX, 10, text, lstrlenA(text));
+    return TRUE;
+}
+
+// The frame's caption after a profile load names the version the load has always named.
+constexpr const char* Profile_Frame_Title = "Sorvanti V9.0 - Velden";
+
+void ShowProfileInFrame() {
+    snprintf(Frame_Title, sizeof Frame_Title, "%s - %s", Profile_Frame_Title, Pref_Data->Last_Project_File);
+    if (Frame_Window) SetWindowTextA(Frame_Window, Frame_Title);
+    if (File_Menu_Handle)
+        ModifyMenuA(File_Menu_Handle, IDM_LAST_PROJECT_FILE, MF_BYCOMMAND | MF_STRING, IDM_LAST_PROJECT_FILE,
+                    Pref_Data->Last_Project_File);
+    ProjectNameOfPath(Pref_Data->Last_Project_File, Loaded_Project_Name, sizeof Loaded_Project_Name);
+}
+
+void ShowKzrCaption(HWND dialog, double floor) {
+    const float gain = pr_file ? Live_KZR_Gain(pr_file).load() : 0.0f;
+    char caption[64];
+    snprintf(caption, sizeof caption, "KZR %.1fdB ", 20.0 * std::log10(gain + floor));
+    SetWindowTextA(dialog, caption);
+}
+
+void ShowRestChannelLabels(HWND dialog) {
+    for (const Player_Channel& channel : Player_Channels) SetDlgItemTextA(dialog, channel.labelId, channel.restText);
+}
+
+// The WAV player renders only.
+void ListEndpointsFor(Player_Kind kind) {
+    if (kind != Player_Kind::Wav_Player) ListCaptureEndpoints();
+    ListRenderEndpoints();
+}
+
+// The opening: the engine's duties in their order, then the dialog's own; a block buffer that
+// could not be allocated is told last and keeps Play refused.
+BOOL OpenPlayerDialog(const Player_Dialog_Own& own, HWND dialog) {
+    InitPlayerTiming();
+    BuildPlotGrids();
+    if (own.kind != Player_Kind::Wav_Player && Room_Eq_Measurement)
+        for (int i = 0; i < 2 * Room_Eq_Cleared_Points; ++i) Room_Eq_Measurement[i] = 0.0f;
+    AttachLevelMeters(dialog);
+    InitVolumeBar(dialog);
+    ListEndpointsFor(own.kind);
+    Engine_Running.store(0);
+    SetEngineBlockSizes();
+    RebuildBinFrequency();
+    const bool allocated = AllocateBlockBuffers(own.kind);
+    ShowKzrCaption(dialog, own.kzrFloor);
+    if (own.kind != Player_Kind::Wav_Player) SetDlgItemTextA(dialog, Queue_Depth_Text, "Del=0");
+    if (own.kind != Player_Kind::System_Design) ShowRestChannelLabels(dialog);
+    InstallKeyHook(own.keyHook);
+    ResetOutputGains();
+    LoadHotkeyOutputs();
+    if (own.kind != Player_Kind::System_Design) {
+        if (Pref_Data) ProjectNameOfPath(Pref_Data->Last_Project_File, Loaded_Project_Name, sizeof Loaded_Project_Name);
+        ShowLoadedProjectName(dialog);
+    }
+    own.openOwn(dialog);
+    if (own.fittedGainFont) FitGainFont(dialog);
+    if (!allocated)
+        SxMessageBox(Frame_Window, "Unable To Allocate Working Memory", "SX Message", Sx_Mb_Ok | Sx_Mb_IconWarning);
+    return FALSE;
+}
+
+void ResetAfterStop(const Player_Dialog_Own& own, HWND dialog) {
+    KillTimer(dialog, own.afterStopTimer);
+    own.showTimingTexts(dialog);
+    KillTimer(dialog, Timing_Texts_Timer);
+    SetVolumePosition(dialog, Volume_After_Stop);
+    if (own.kind == Player_Kind::System_Design) {
+        for (HWND layout : Layout_Windows)
+            if (layout) InvalidateRect(layout, nullptr, TRUE);
+    } else {
+        ShowRestChannelLabels(dialog);
+    }
+    ResetLevelMeters();
+    if (own.afterStopped) own.afterStopped(dialog);
+}
+
+BOOL RunTimer(const Player_Dialog_Own& own, HWND dialog, UINT_PTR id) {
+    if (id == Timing_Texts_Timer) {
+        own.showTimingTexts(dialog);
+        return TRUE;
+    }
+    if (id == own.afterStopTimer) {
+        ResetAfterStop(own, dialog);
+        return TRUE;
+    }
+    for (const Player_Timer& timer : own.timers)
+        if (timer.id && timer.id == id) {
+            timer.run(dialog);
+            return TRUE;
+        }
+    return FALSE;
+}
+
+BOOL PaintPlayerDialog(const Player_Dialog_Own& own, HWND dialog) {
+    own.paintOwn(dialog);
+    ResetLevelMeters();
+    return FALSE;
+}
+
+// A modeless dialog is destroyed, not ended: EndDialog would only hide it. The threads of a
+// run use its block buffers (and the WAV player's song), and a WAV run that stalled keeps
+// Engine_Running set: the close waits for STOP and for the threads to leave.
+void ClosePlayerDialog(HWND dialog) {
+    if (Engine_Running.load() != 0 || !PreviousRunOver()) return;
+    DestroyWindow(dialog);
+}
+
+// Destroyed by the frame too, perhaps while playing: playback ends with the dialog that runs
+// it, and its buffers go once the threads have left.
+void DestroyPlayerDialog(const Player_Dialog_Own& own, HWND dialog) {
+    RemoveKeyHook(own.keyHook);
+    Engine_Running.store(0);
+    for (UINT_PTR timer : {Timing_Texts_Timer, own.afterStopTimer}) KillTimer(dialog, timer);
+    for (const Player_Timer& timer : own.timers)
+        if (timer.id) KillTimer(dialog, timer.id);
+    if (own.releaseOwn) own.releaseOwn(dialog);
+    ReleaseBlockBuffers();
+    if (own.fittedGainFont) DeleteGainFont(dialog);
+    if (*own.handle == dialog) *own.handle = nullptr;
+}
+
+}  // namespace
+
+INT_PTR PlayerDialogMessage(const Player_Dialog_Own& own, HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
+    switch (message) {
+    case WM_INITDIALOG:
+        return OpenPlayerDialog(own, dialog);
+    case WM_PAINT:
+        return PaintPlayerDialog(own, dialog);
+    case WM_DRAWITEM:
+        return DrawPlayerButton(reinterpret_cast<const DRAWITEMSTRUCT*>(lparam), own.buttons);
+    case WM_CTLCOLORSTATIC:
+        return PaintGainText(reinterpret_cast<HDC>(wparam), reinterpret_cast<HWND>(lparam),
+                             own.fittedGainFont ? nullptr : GetStockObject(SYSTEM_FONT));
+    case WM_HSCROLL:
+        return ScrollVolumeBar(dialog, reinterpret_cast<HWND>(lparam), LOWORD(wparam), HIWORD(wparam));
+    case WM_TIMER:
+        return RunTimer(own, dialog, wparam);
+    case WM_MOVE:
+        // The frame reopens the dialog where the user left it.
+        KeepDialogPlacementOnMove(own.placementSlot, lparam);
+        return FALSE;
+    case WM_CLOSE:
+        ClosePlayerDialog(dialog);
+        return TRUE;
+    case WM_DESTROY:
+        DestroyPlayerDialog(own, dialog);
+        return FALSE;
+    }
+    return FALSE;
+}
+
+bool WaitForPreviousRun(HWND dialog, UINT_PTR timer) {
+    if (PreviousRunOver()) return false;
+    SetTimer(dialog, timer, Play_Wait_Ms, nullptr);
+    return true;
+}
+
+BOOL StopPlayback(const Player_Dialog_Own& own, HWND dialog) {
+    if (Engine_Running.load() == 0) return FALSE;
+    SetTimer(dialog, own.afterStopTimer, After_Stop_Ms, nullptr);
+    Engine_Running.store(0);
+    return TRUE;
+}
+
+void StartLivePlaybackOnTimer(HWND dialog, UINT_PTR timer) {
+    KillTimer(dialog, timer);
+    if (Engine_Running.load() != 0 || WaitForPreviousRun(dialog, timer)) return;
+    StartLivePlayback(dialog);
+}
+
+bool BeginProfileLoad(HWND dialog, UINT_PTR profileTimer) {
+    KillTimer(dialog, profileTimer);
+    if (WaitForPreviousRun(dialog, profileTimer)) return false;
+    KillTimer(dialog, Timing_Texts_Timer);
+    SetVolumePosition(dialog, Volume_After_Stop);
+    return true;
+}
+
+void ApplyLoadedProfile(Player_Kind kind, HWND dialog) {
+    if (kind != Player_Kind::System_Design) ShowRestChannelLabels(dialog);
+    ShowProfileInFrame();
+    if (kind != Player_Kind::System_Design) ShowLoadedProjectName(dialog);
+    ShowKzrCaption(dialog, Profile_Kzr_Floor);
+    ListEndpointsFor(kind);
+    ResetOutputGains();
+    LoadHotkeyOutputs();
+    SetEngineBlockSizes();
+    RebuildBinFrequency();
+}
+
+void ShowLoadedProjectName(HWND dialog) { SetDlgItemTextA(dialog, IDC_PLAYER_PROFILE_NAME, Loaded_Project_Name); }
+
+bool BlockBuffersReady(Player_Kind kind) {
+    return Wav_Block_Buffer && Render_Block && (kind == Player_Kind::Wav_Player || Render_Fifo_Storage);
 }
 
 int RunPlayChecks(Player_Kind kind) {
@@ -283,6 +527,7 @@ bool StartLivePlayback(HWND dialog) {
     if (!Previous_Run.threads[0]) return AbandonStart(dialog);
     Previous_Run.threads[1] = NewThread(Start_Step::Render_Thread, RenderThread, dialog, THREAD_PRIORITY_NORMAL);
     if (!Previous_Run.threads[1]) return AbandonStart(dialog);
+    SetTimer(dialog, Timing_Texts_Timer, Timing_Texts_Ms, nullptr);
     return true;
 }
 
@@ -294,34 +539,8 @@ bool StartWavPlayback(HWND dialog, LPTHREAD_START_ROUTINE wavRenderThread) {
     if (StartWorkers(dialog) < Engine_Worker_Count) return AbandonStart(dialog);
     Previous_Run.threads[0] = NewThread(Start_Step::Capture_Thread, wavRenderThread, dialog, THREAD_PRIORITY_TIME_CRITICAL);
     if (!Previous_Run.threads[0]) return AbandonStart(dialog);
+    SetTimer(dialog, Timing_Texts_Timer, Timing_Texts_Ms, nullptr);
     return true;
-}
-
-void SetVolumePosition(HWND dialog, int position) {
-    if (pr_file) std::atomic_ref<int32_t>(pr_file->tail.Volume_Position).store(position, std::memory_order_relaxed);
-    SetScrollPos(GetDlgItem(dialog, IDC_VOLUME), SB_CTL, position, TRUE);
-    Master_Gain.store(MasterGainOf(position));
-    SetDlgItemTextA(dialog, IDC_GAIN_TEXT, "");
-}
-
-BOOL ScrollVolumeBar(HWND dialog, HWND bar, int scrollCode, int thumbPosition) {
-    if (GetDlgCtrlID(bar) != IDC_VOLUME) return TRUE;
-    SetVolumePosition(dialog, ScrolledVolumePosition(GetScrollPos(bar, SB_CTL), scrollCode, thumbPosition));
-    return TRUE;
-}
-
-INT_PTR PaintGainText(HDC dc, HWND control, HGDIOBJ font) {
-    if (GetDlgCtrlID(control) != IDC_GAIN_TEXT) return FALSE;
-    const int position = pr_file ? pr_file->tail.Volume_Position : 0;
-    char text[64];
-    FormatGainText(text, sizeof text, position, Master_Gain.load());
-    SetTextColor(dc, RGB(0, 0, 0));
-    SetBkColor(dc, RGB(255, 255, 0));
-    if (!font) font = reinterpret_cast<HGDIOBJ>(SendMessageA(control, WM_GETFONT, 0, 0));
-    HGDIOBJ previous = font ? SelectObject(dc, font) : nullptr;
-    TextOutA(dc, 0, 0, text, lstrlenA(text));
-    if (previous) SelectObject(dc, previous);
-    return reinterpret_cast<INT_PTR>(Gdi_Brush_Cyan);
 }
 
 int GainTextVisibleChars(const char* text) {
@@ -330,85 +549,11 @@ int GainTextVisibleChars(const char* text) {
     return length;
 }
 
-void FitGainFont(HWND dialog) {
-    HWND control = GetDlgItem(dialog, IDC_GAIN_TEXT);
-    if (!control) return;
-    RECT room;
-    GetClientRect(control, &room);
-    HDC dc = GetDC(control);
-    HFONT fitted = nullptr;
-    for (int height = Gain_Font_Height; height >= Smallest_Gain_Font_Height && !fitted; --height) {
-        HFONT font = CreateGainFont(height);
-        HGDIOBJ previous = SelectObject(dc, font);
-        const bool fits = WidestGainText(dc) <= room.right - room.left;
-        SelectObject(dc, previous);
-        if (fits || height == Smallest_Gain_Font_Height)
-            fitted = font;
-        else
-            DeleteObject(font);
-    }
-    ReleaseDC(control, dc);
-    SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(fitted), FALSE);
-}
-
-void DeleteGainFont(HWND dialog) {
-    HWND control = GetDlgItem(dialog, IDC_GAIN_TEXT);
-    if (!control) return;
-    const HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageA(control, WM_GETFONT, 0, 0));
-    SendMessageA(control, WM_SETFONT, 0, FALSE);
-    if (font) DeleteObject(font);
-}
-
-BOOL DrawPlayerButton(const DRAWITEMSTRUCT* item, const Player_Button_Look& look) {
-    const bool play = item->CtlID == IDC_PLAY;
-    if (!play && item->CtlID != IDC_STOP) return FALSE;
-    const bool pressed = (item->itemState & ODS_SELECTED) != 0;
-    const COLORREF fill = pressed ? RGB(255, 64, 0) : play ? RGB(255, 255, 0) : RGB(0, 255, 255);
-    const char* text = pressed ? (play ? "Starting" : "Will Do") : (play ? "PLAY" : "STOP");
-    const int textX = pressed ? (play ? look.startingX : look.willDoX) : (play ? look.playX : look.stopX);
-    HDC dc = item->hDC;
-    HBRUSH brush = CreateSolidBrush(fill);
-    const RECT face = {0, 0, look.width, 38};
-    FillRect(dc, &face, brush);
-    DeleteObject(brush);
-    HGDIOBJ pen = SelectObject(dc, Gdi_Pen_Black);
-    MoveToEx(dc, 2, 36, nullptr);
-    LineTo(dc, look.width - 2, 36);
-    LineTo(dc, look.width - 2, 1);
-    SelectObject(dc, pen);
-    SetTextColor(dc, RGB(0, 0, 0));
-    SetBkMode(dc, TRANSPARENT);
-    TextOutA(dc, textX, 10, text, lstrlenA(text));
-    return TRUE;
-}
-
-void ResetAfterStop(HWND dialog, Player_Kind kind) {
-    SetVolumePosition(dialog, Volume_After_Stop);
-    if (kind == Player_Kind::System_Design) {
-        for (HWND layout : Layout_Windows)
-            if (layout) InvalidateRect(layout, nullptr, TRUE);
-    } else {
-        for (const Player_Channel& channel : Player_Channels) SetDlgItemTextA(dialog, channel.labelId, channel.restText);
-    }
-    ResetLevelMeters();
-}
-
 void ResetLevelMeters() {
     DrawInputLevelMeters(Input_Meter_Window, 0, 0, 0, 0, 0, 0, 0, -1.0f);
     DrawOutputLevelMeters(Output_Meter_Window, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1.0f);
 }
 
-// The frame's caption after a profile load names the version the load has always named.
-constexpr const char* Profile_Frame_Title = "Sorvanti V9.0 - Velden";
-
-void ShowProfileInFrame() {
-    snprintf(Frame_Title, sizeof Frame_Title, "%s - %s", Profile_Frame_Title, Pref_Data->Last_Project_File);
-    if (Frame_Window) SetWindowTextA(Frame_Window, Frame_Title);
-    if (File_Menu_Handle)
-        ModifyMenuA(File_Menu_Handle, IDM_LAST_PROJECT_FILE, MF_BYCOMMAND | MF_STRING, IDM_LAST_PROJECT_FILE,
-                    Pref_Data->Last_Project_File);
-    ProjectNameOfPath(Pref_Data->Last_Project_File, Loaded_Project_Name, sizeof Loaded_Project_Name);
-}
-
 void SetPlaybackStartFault(Start_Step step) { Start_Fault = step; }
+
 void SetBlockBufferAllocationFault(bool fail) { Allocation_Fault = fail; }

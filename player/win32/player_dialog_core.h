@@ -1,5 +1,6 @@
-// player/win32/player_dialog_core.h — the player dialogs' side of the engine: their opening duties, the
-// Play checks, the starts of a live and a WAV run, the volume, the reset after STOP and the
+// player/win32/player_dialog_core.h — what the three player dialogs do alike: their opening and
+// closing, the Play checks, the starts of a live and a WAV run, STOP and the reset after it,
+// the profile load's shared steps, the volume, the gain text, the Play and STOP faces and the
 // block buffers. Win32 header; everything here runs on the UI thread.
 #pragma once
 
@@ -14,24 +15,68 @@ constexpr UINT_PTR Timing_Texts_Timer = 5046;   // the audio threads' timing tex
 constexpr UINT Play_Wait_Ms = 20;
 constexpr UINT Timing_Texts_Ms = 100;
 
-// The engine duties of a dialog's opening, in order: counter frequency, peaks, meters, volume
-// bar, Engine_Running 0, block sizes, bin axis, block buffers, output gains 1.0. False when a
-// block buffer could not be allocated (the user has been told; Play stays refused).
-bool InitPlayerEngine(HWND dialog, Player_Kind kind);
+// The Play and STOP faces of one dialog.
+struct Player_Button_Look {
+    int width;   // of the face; 38 pixels high
+    int playX, startingX, stopX, willDoX;
+};
+// A timer of one dialog and what it runs.
+struct Player_Timer {
+    UINT_PTR id;
+    void (*run)(HWND dialog);
+};
+constexpr int Player_Timer_Slots = 4;
+// What is a player dialog's own. Everything else the three dialogs do alike, here: the
+// opening's engine duties, the repaint, the Play and STOP faces, the gain text, the volume,
+// the timing texts, the placement, closing and destroying.
+struct Player_Dialog_Own {
+    Player_Kind kind;
+    HWND* handle = nullptr;          // Design_Dialog, Player_Dialog or Wav_Player_Dialog
+    HOOKPROC keyHook = nullptr;      // installed while the dialog is open
+    Player_Timer timers[Player_Timer_Slots] = {};   // its own timers with what each runs; then id 0
+    UINT_PTR afterStopTimer = 0;     // armed by STOP, resets the dialog 200 ms later
+    void (*afterStopped)(HWND dialog) = nullptr;    // its own part of that reset
+    int placementSlot = 0;           // Window_Placements slot of its x and y
+    double kzrFloor = 0.0;           // added to KZR_Gain before the opening caption's logarithm
+    Player_Button_Look buttons = {};
+    bool fittedGainFont = false;     // the gain text in the title face that fits; else the system font
+    void (*openOwn)(HWND dialog) = nullptr;    // its own part of the opening, after the shared steps
+    void (*paintOwn)(HWND dialog) = nullptr;   // its own part of a repaint, before the meters reset
+    void (*showTimingTexts)(HWND dialog) = nullptr;
+    void (*releaseOwn)(HWND dialog) = nullptr;  // what it holds besides the block buffers
+};
 
-// The steps of that opening one by one, for the dialog that interleaves its own.
-void InitPlayerTiming();                     // counter frequency, Ms_Per_Tick, peaks 0
-void AttachLevelMeters(HWND dialog);         // Input_Meter_Window, Output_Meter_Window
-void InitVolumeBar(HWND dialog);             // range 0..66, Volume_Position, Master_Gain
-bool AllocateBlockBuffers(Player_Kind kind); // those of `kind` that are missing; false on failure
-void ResetOutputGains();                     // all sixteen Output_Gain 1.0
+// The message procedure's shared part: WM_INITDIALOG, WM_PAINT, WM_DRAWITEM, WM_CTLCOLORSTATIC,
+// WM_HSCROLL, WM_TIMER, WM_MOVE, WM_CLOSE and WM_DESTROY. FALSE for the rest.
+INT_PTR PlayerDialogMessage(const Player_Dialog_Own& own, HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
+
+// Every step that rewrites what a run reads waits until no thread of the previous run can
+// touch it any more: true when it must wait, `timer` then comes again shortly (the UI thread
+// keeps pumping meanwhile).
+bool WaitForPreviousRun(HWND dialog, UINT_PTR timer);
+
+// STOP: FALSE while stopped; otherwise Engine_Running 0 and the after-stop timer armed, which
+// shows the last timing texts, sets volume position 9, repaints the layouts (System Design +
+// Player) or turns the channel labels back to rest (the other two) and resets the meters.
+BOOL StopPlayback(const Player_Dialog_Own& own, HWND dialog);
+
+// The live start on `timer`, once the previous run is over; the timing texts follow it.
+void StartLivePlaybackOnTimer(HWND dialog, UINT_PTR timer);
+
+// A profile load on `profileTimer`: false while the last run's threads still run (the timer
+// comes again); otherwise the volume is at position 9 and the profile may be read.
+bool BeginProfileLoad(HWND dialog, UINT_PTR profileTimer);
+
+// After a profile was read: the channel labels at rest, the frame's caption, the profile's
+// name, the KZR caption, the endpoint lists, the output gains, the hot-key outputs, the block
+// sizes and the bin axis of the new project.
+void ApplyLoadedProfile(Player_Kind kind, HWND dialog);
+
+// Control 35 shows Loaded_Project_Name.
+void ShowLoadedProjectName(HWND dialog);
 
 // Whether the block buffers that a dialog of `kind` plays through exist.
 bool BlockBuffersReady(Player_Kind kind);
-
-// Frees the block buffers once no thread of the last run can touch them: now when the run is
-// over, otherwise as soon as it is (a dialog opening meanwhile keeps them).
-void ReleaseBlockBuffers();
 
 // 0 when playback may start; otherwise the first refusing check's message was shown.
 int RunPlayChecks(Player_Kind kind);
@@ -48,53 +93,18 @@ bool PreviousRunOver();
 // The live start: Engine_Running, busy flags, queue, priority, the three hand-shake events,
 // the four workers, CaptureThread and RenderThread. The previous run must be over. False
 // when something could not be created: Engine_Running is 0 again, what started leaves by
-// itself and the user has been told.
+// itself and the user has been told. On success the timing texts' timer runs.
 bool StartLivePlayback(HWND dialog);
 
 // The WAV start: busy flags, priority, the four workers and `wavRenderThread` at time-
-// critical priority. Engine_Running stays as Play set it; failure as above.
+// critical priority. Engine_Running stays as Play set it; failure and success as above.
 bool StartWavPlayback(HWND dialog, LPTHREAD_START_ROUTINE wavRenderThread);
-
-// Volume_Position = position, the dialog's bar 5020 there, Master_Gain, control 30 emptied
-// so that it repaints with the new gain.
-void SetVolumePosition(HWND dialog, int position);
-
-// WM_HSCROLL of a player dialog: a scroll of its volume bar 5020 moves the volume.
-BOOL ScrollVolumeBar(HWND dialog, HWND bar, int scrollCode, int thumbPosition);
-
-// WM_CTLCOLORSTATIC of a player dialog: the gain text painted over the empty simple static 30
-// in `font` (null: the control's own font), black on yellow; returns the control's brush, or
-// FALSE for the other statics.
-INT_PTR PaintGainText(HDC dc, HWND control, HGDIOBJ font);
 
 // How many characters of a gain text show: the blanks behind it only paint background.
 int GainTextVisibleChars(const char* text);
 
-// The gain text of the Player Control and WAV player dialogs is drawn in control 30's own
-// font: the title font's face and weight at the largest size, up to the title font's, whose
-// widest gain text fits the control. FitGainFont makes it and gives it to the control when
-// the dialog opens; DeleteGainFont takes it back when the dialog goes.
-void FitGainFont(HWND dialog);
-void DeleteGainFont(HWND dialog);
-
-// WM_DRAWITEM of a player dialog's owner-drawn Play and STOP buttons: a face `width` pixels
-// wide and 38 high, the text of each state at its x. FALSE for other controls.
-struct Player_Button_Look {
-    int width;
-    int playX, startingX, stopX, willDoX;
-};
-BOOL DrawPlayerButton(const DRAWITEMSTRUCT* item, const Player_Button_Look& look);
-
-// The reset 200 ms after STOP: volume position 9, layouts repainted (System Design + Player)
-// or the channel labels back at rest (the other two), meters reset.
-void ResetAfterStop(HWND dialog, Player_Kind kind);
-
 // Both meters erased and redrawn at level 0.
 void ResetLevelMeters();
-
-// After a profile load: the frame's caption and the File menu's last-project item name the
-// file, and Loaded_Project_Name is its name.
-void ShowProfileInFrame();
 
 // Test seams. A start step that is made to fail (a creation that returns nothing; for the
 // workers, fewer than four started) and block buffers that cannot be allocated.

@@ -6,7 +6,6 @@
 
 #include <windowsx.h>
 
-#include <cmath>
 #include <cstdio>
 
 #include "driverdata/driverdata.h"
@@ -46,7 +45,6 @@ constexpr int Palette_Width = 40;         // pixels: one column of cells
 constexpr int Palette_Cell_Height = 40;
 constexpr int Palette_Height = Palette_Cells * Palette_Cell_Height;
 constexpr int Design_Dialog_Slot = 6;     // Window_Placements slot of the dialog's x and y
-constexpr int Room_Eq_Cleared_Points = 3100;
 
 struct Channel_Button {
     int controlId;
@@ -85,16 +83,8 @@ void RefreshPlot() {
 constexpr UINT_PTR After_Stop_Timer = 10112;
 constexpr UINT_PTR Profile_Timer = 10111;
 constexpr UINT Start_Delay_Ms = 2000;
-constexpr UINT After_Stop_Ms = 200;
 constexpr UINT_PTR Frame_Channel_Chain_Timer = 10101;   // the frame's: presses the channels, then Play
 constexpr UINT Frame_Channel_Chain_Ms = 200;
-
-void SetKzrCaption(HWND dialog, double floor) {
-    const float gain = pr_file ? Live_KZR_Gain(pr_file).load() : 0.0f;
-    char caption[64];
-    snprintf(caption, sizeof caption, "KZR %.1fdB ", 20.0 * std::log10(gain + floor));
-    SetWindowTextA(dialog, caption);
-}
 
 void CheckProjectBoxes(HWND dialog) {
     CheckControl(dialog, IDC_SPL_ONLY_EQ, pr_file && pr_file->tail.SPL_Only_EQ == 1);
@@ -125,41 +115,16 @@ void HighlightPaletteCell(HWND dialog, int kind) {
     ReleaseDC(palette, dc);
 }
 
-BOOL OnInitDialog(HWND dialog) {
-    InitPlayerTiming();
+// The design side's part of the opening.
+void OpenDesignSide(HWND dialog) {
     Copy_Speaker_Selection[0] = 1;   // source Front Left
     Copy_Speaker_Selection[9] = 1;   // destination Front Left
-    BuildPlotGrids();
-    if (Room_Eq_Measurement)
-        for (int i = 0; i < 2 * Room_Eq_Cleared_Points; ++i) Room_Eq_Measurement[i] = 0.0f;
-    AttachLevelMeters(dialog);
     CheckControl(dialog, IDC_SHOW_NODES, Show_Nodes == 1);
     CheckControl(dialog, IDC_SHOW_RASTER, Show_Raster == 1);
     CheckProjectBoxes(dialog);
-    InitVolumeBar(dialog);
-    ListCaptureEndpoints();
-    ListRenderEndpoints();
-    Engine_Running.store(0);
     SetEditToolChecks(dialog);
-    SetEngineBlockSizes();
-    RebuildBinFrequency();
-    const bool allocated = AllocateBlockBuffers(Player_Kind::System_Design);
-    SetKzrCaption(dialog, 0.00001);
-    SetDlgItemTextA(dialog, Queue_Depth_Text, "Del=0");
-    InstallKeyHook(DesignPanelKeyHook);
-    ResetOutputGains();
-    LoadHotkeyOutputs();
     // The palette is drawn and hit-tested in client pixels, whatever the dialog units give.
     MoveWindow(GetDlgItem(dialog, IDC_DESIGN_PALETTE), 0, 0, Palette_Width, Palette_Height, FALSE);
-    if (!allocated)
-        SxMessageBox(Frame_Window, "Unable To Allocate Working Memory", "SX Message", Sx_Mb_Ok | Sx_Mb_IconWarning);
-    return FALSE;
-}
-
-BOOL OnPaint(HWND dialog) {
-    PaintPalette(dialog);
-    ResetLevelMeters();
-    return FALSE;
 }
 
 // ---------------------------------------------------------------- player side
@@ -167,10 +132,7 @@ BOOL OnPaint(HWND dialog) {
 // Play clears and rebuilds what the threads of a run use, so it waits (on a timer, the
 // UI thread keeps pumping) until no thread of the previous run can touch them.
 void PreparePlay(HWND dialog) {
-    if (!PreviousRunOver()) {
-        SetTimer(dialog, Play_Wait_Timer, Play_Wait_Ms, nullptr);
-        return;
-    }
+    if (WaitForPreviousRun(dialog, Play_Wait_Timer)) return;
     KillTimer(dialog, Play_Wait_Timer);
     ClearEngineBuffers(true);
     BuildConvolutionKernels(Spl_Plot_Window);
@@ -184,30 +146,6 @@ BOOL OnPlay(HWND dialog) {
     return TRUE;
 }
 
-BOOL OnStop(HWND dialog) {
-    if (!EngineRunning()) return FALSE;
-    SetTimer(dialog, After_Stop_Timer, After_Stop_Ms, nullptr);
-    Engine_Running.store(0);
-    return TRUE;
-}
-
-void OnStartTimer(HWND dialog) {
-    KillTimer(dialog, Start_Timer);
-    if (Engine_Running.load() != 0) return;
-    if (!PreviousRunOver()) {
-        SetTimer(dialog, Start_Timer, Play_Wait_Ms, nullptr);
-        return;
-    }
-    if (StartLivePlayback(dialog)) SetTimer(dialog, Timing_Texts_Timer, Timing_Texts_Ms, nullptr);
-}
-
-void OnAfterStopTimer(HWND dialog) {
-    KillTimer(dialog, After_Stop_Timer);
-    ShowLiveTimingTexts(dialog);
-    KillTimer(dialog, Timing_Texts_Timer);
-    ResetAfterStop(dialog, Player_Kind::System_Design);
-}
-
 void CloseLayoutWindows() {
     for (HWND& layout : Layout_Windows) {
         if (layout) SendMessageA(Mdi_Client, WM_MDIDESTROY, reinterpret_cast<WPARAM>(layout), 0);
@@ -218,14 +156,7 @@ void CloseLayoutWindows() {
 void ShowLoadedProfile(HWND dialog) {
     OpenSystemLayout(pr_file->tail.System_Config);
     CheckProjectBoxes(dialog);
-    ShowProfileInFrame();
-    SetKzrCaption(dialog, 0.0001);
-    ListCaptureEndpoints();
-    ListRenderEndpoints();
-    ResetOutputGains();
-    LoadHotkeyOutputs();
-    SetEngineBlockSizes();
-    RebuildBinFrequency();
+    ApplyLoadedProfile(Player_Kind::System_Design, dialog);
     // The frame presses the channel buttons of the new project and then Play.
     if (Frame_Window) SetTimer(Frame_Window, Frame_Channel_Chain_Timer, Frame_Channel_Chain_Ms, nullptr);
 }
@@ -233,42 +164,22 @@ void ShowLoadedProfile(HWND dialog) {
 // The digit hot key has stopped playback; the project is replaced only once no thread of
 // the run can read it any more.
 void LoadRequestedProfile(HWND dialog) {
-    KillTimer(dialog, Profile_Timer);
-    if (!PreviousRunOver()) {
-        SetTimer(dialog, Profile_Timer, Play_Wait_Ms, nullptr);
-        return;
-    }
-    KillTimer(dialog, Timing_Texts_Timer);
-    SetVolumePosition(dialog, Volume_After_Stop);
+    if (!BeginProfileLoad(dialog, Profile_Timer)) return;
     CloseLayoutWindows();
     if (ReadRequestedProfile() == Project_Read_Status::Read) ShowLoadedProfile(dialog);
     SetFocus(dialog);
     ResetLevelMeters();
 }
 
-BOOL OnTimer(HWND dialog, UINT_PTR id) {
-    switch (id) {
-    case Start_Timer:
-        OnStartTimer(dialog);
-        return TRUE;
-    case Play_Wait_Timer:
-        PreparePlay(dialog);
-        return TRUE;
-    case After_Stop_Timer:
-        OnAfterStopTimer(dialog);
-        return TRUE;
-    case Profile_Timer:
-        LoadRequestedProfile(dialog);
-        return TRUE;
-    case Timing_Texts_Timer:
-        ShowLiveTimingTexts(dialog);
-        return TRUE;
-    }
-    return FALSE;
-}
+void StartOnTimer(HWND dialog) { StartLivePlaybackOnTimer(dialog, Start_Timer); }
 
-// A face 47 pixels wide, the texts of both buttons at the same x.
-constexpr Player_Button_Look Design_Button_Look = {47, 8, 2, 8, 2};
+const Player_Dialog_Own Own = {
+    .kind = Player_Kind::System_Design, .handle = &Design_Dialog, .keyHook = DesignPanelKeyHook,
+    .timers = {{Start_Timer, StartOnTimer}, {Play_Wait_Timer, PreparePlay}, {Profile_Timer, LoadRequestedProfile}},
+    .afterStopTimer = After_Stop_Timer, .placementSlot = Design_Dialog_Slot, .kzrFloor = 0.00001,
+    .buttons = {47, 8, 2, 8, 2},   // a face 47 pixels wide, the texts of both buttons at the same x
+    .openOwn = OpenDesignSide, .paintOwn = PaintPalette, .showTimingTexts = ShowLiveTimingTexts,
+};
 
 void OpenTestTones(HWND dialog) {
     Hotkeys_Suspended = 1;
@@ -343,7 +254,7 @@ BOOL OnCommand(HWND dialog, int id) {
         ToggleProjectSwitch(dialog, id, Lp_Wide_Window);
         return TRUE;
     }
-    if (id == IDC_STOP) return OnStop(dialog);
+    if (id == IDC_STOP) return StopPlayback(Own, dialog);
     if (EngineRunning()) return FALSE;
     for (const Tool_Command& command : Tool_Commands)
         if (command.controlId == id) {
@@ -382,28 +293,6 @@ BOOL OnCommand(HWND dialog, int id) {
     return FALSE;
 }
 
-// The frame reopens the dialog where the user left it.
-void OnMove(LPARAM lparam) { KeepDialogPlacementOnMove(Design_Dialog_Slot, lparam); }
-
-// A modeless dialog is destroyed, not ended: EndDialog would only hide it. The threads of a
-// run use its block buffers, so it stays while one of them may still run.
-void OnClose(HWND dialog) {
-    if (EngineRunning() || !PreviousRunOver()) return;
-    DestroyWindow(dialog);
-    Design_Dialog = nullptr;
-}
-
-// Destroyed by the frame, perhaps while playing: playback ends with the dialog that runs it,
-// and its buffers go once the threads have left.
-void OnDestroy(HWND dialog) {
-    RemoveKeyHook(DesignPanelKeyHook);
-    Engine_Running.store(0);
-    for (UINT_PTR timer : {Start_Timer, Play_Wait_Timer, Timing_Texts_Timer, After_Stop_Timer, Profile_Timer})
-        KillTimer(dialog, timer);
-    ReleaseBlockBuffers();
-    if (Design_Dialog == dialog) Design_Dialog = nullptr;
-}
-
 }  // namespace
 
 int ChannelOfButton(int controlId) {
@@ -414,32 +303,10 @@ int ChannelOfButton(int controlId) {
 
 INT_PTR CALLBACK SystemDesignDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
-    case WM_INITDIALOG:
-        return OnInitDialog(dialog);
-    case WM_PAINT:
-        return OnPaint(dialog);
     case WM_LBUTTONUP:
         return OnLeftButtonUp(dialog, lparam);
-    case WM_DRAWITEM:
-        return DrawPlayerButton(reinterpret_cast<const DRAWITEMSTRUCT*>(lparam), Design_Button_Look);
-    case WM_CTLCOLORSTATIC:
-        // The gain text in the system font.
-        return PaintGainText(reinterpret_cast<HDC>(wparam), reinterpret_cast<HWND>(lparam), GetStockObject(SYSTEM_FONT));
-    case WM_HSCROLL:
-        return ScrollVolumeBar(dialog, reinterpret_cast<HWND>(lparam), LOWORD(wparam), HIWORD(wparam));
-    case WM_TIMER:
-        return OnTimer(dialog, wparam);
     case WM_COMMAND:
         return OnCommand(dialog, LOWORD(wparam));
-    case WM_MOVE:
-        OnMove(lparam);
-        return FALSE;
-    case WM_CLOSE:
-        OnClose(dialog);
-        return TRUE;
-    case WM_DESTROY:
-        OnDestroy(dialog);
-        return FALSE;
     }
-    return FALSE;
+    return PlayerDialogMessage(Own, dialog, message, wparam, lparam);
 }

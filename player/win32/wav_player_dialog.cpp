@@ -5,7 +5,6 @@
 
 #include <commctrl.h>
 
-#include <cmath>
 #include <cstdio>
 #include <new>
 
@@ -25,7 +24,6 @@
 #include "player/win32/wav_check.h"
 #include "player/win32/wav_render.h"
 #include "resources/resource_ids.h"
-#include "shell/win32/gdi_set.h"
 #include "shell/win32/layout_window.h"
 #include "shell/preferences.h"
 #include "shell/win32/shell.h"
@@ -35,63 +33,44 @@ namespace {
 constexpr int Wav_Player_Slot = 21;        // Window_Placements slot of the dialog's x and y
 constexpr UINT Song_Loader_Ms = 1000;
 constexpr UINT Wav_Start_Ms = 1000;
-constexpr UINT Wav_After_Stop_Ms = 200;
 constexpr const char* Caption = "SX Message";
-constexpr Player_Button_Look Wav_Play_Faces = {67, 17, 10, 18, 12};
 
 bool EngineRunning() { return Engine_Running.load() == 1; }
 
 void Tell(const char* text, unsigned icon) { SxMessageBox(Frame_Window, text, Caption, Sx_Mb_Ok | icon); }
 
-void SetKzrCaption(HWND dialog) {
-    const float gain = pr_file ? Live_KZR_Gain(pr_file).load() : 0.0f;
-    char caption[64];
-    snprintf(caption, sizeof caption, "KZR %.1fdB ", 20.0 * std::log10(gain + 0.0001));
-    SetWindowTextA(dialog, caption);
-}
-
-void ShowProfileName(HWND dialog) { SetDlgItemTextA(dialog, IDC_PLAYER_PROFILE_NAME, Loaded_Project_Name); }
-
-void RestChannelLabels(HWND dialog) {
-    for (const Player_Channel& channel : Player_Channels) SetDlgItemTextA(dialog, channel.labelId, channel.restText);
-}
-
-void LoadProfileName(HWND dialog) {
-    if (Pref_Data)
-        ProjectNameOfPath(Pref_Data->Last_Project_File, Loaded_Project_Name, sizeof Loaded_Project_Name);
-    ShowProfileName(dialog);
-}
-
-BOOL OnInitDialog(HWND dialog) {
-    InitPlayerTiming();
-    BuildPlotGrids();
-    AttachLevelMeters(dialog);
-    InitVolumeBar(dialog);
-    ListRenderEndpoints();
-    Engine_Running.store(0);
-    SetEngineBlockSizes();
-    RebuildBinFrequency();
-    const bool allocated = AllocateBlockBuffers(Player_Kind::Wav_Player);
-    SetKzrCaption(dialog);
-    RestChannelLabels(dialog);
-    InstallKeyHook(WavPlayerKeyHook);
-    ResetOutputGains();
-    LoadHotkeyOutputs();
-    LoadProfileName(dialog);
-    FitGainFont(dialog);
+// The frame opens wide to the left of the dialog, where the Playlist Editor stands.
+void MoveFrameBeside(HWND) {
     const Placement& place = Window_Placements[Wav_Player_Slot];
     if (Frame_Window) {
         MoveWindow(Frame_Window, place.x - 1000, place.y - 55, 1300, 525, TRUE);
         ShowWindow(Frame_Window, SW_SHOW);
     }
-    if (!allocated) Tell("Unable To Allocate Working Memory", Sx_Mb_IconWarning);
-    return FALSE;
 }
 
-BOOL OnPaint(HWND dialog) {
-    ResetLevelMeters();
-    ShowProfileName(dialog);
-    return FALSE;
+void ShowTimingTexts(HWND dialog) {
+    if (!Wav_Timing.posted.load(std::memory_order_acquire)) return;
+    const Wav_Timing_Texts t = WavTimingTexts(Wav_Timing);
+    SetDlgItemTextA(dialog, IDC_WAV_PLAYED_TEXT, t.played);
+    SetDlgItemTextA(dialog, Processing_Time_Text, t.processing);
+    SetDlgItemTextA(dialog, Block_Count_Text, t.blocks);
+    if (Wav_Timing.loopPosted[0].load()) SetDlgItemTextA(dialog, IDC_WAV_LOOP_TEXT_EVEN, t.loop[0]);
+    if (Wav_Timing.loopPosted[1].load()) SetDlgItemTextA(dialog, IDC_WAV_LOOP_TEXT_ODD, t.loop[1]);
+}
+
+void FreeSong() {
+    delete[] Wav_Data;
+    Wav_Data = nullptr;
+    Wav_Data_Bytes = 0;
+}
+
+// The Playlist Editor goes with the player; a running song's thread frees its own song.
+void ReleasePlaylistAndSong(HWND) {
+    if (Playlist_Dialog) {
+        DestroyWindow(Playlist_Dialog);
+        Playlist_Dialog = nullptr;
+    }
+    if (PreviousRunOver()) FreeSong();
 }
 
 // ---------------------------------------------------------------- the playlist editor's view
@@ -114,11 +93,7 @@ void SelectPlaylistRow(int row, bool endOfList) {
 // the engine buffers, Wav_Data), so each waits on its timer until that run is over.
 void PreparePlay(HWND dialog) {
     KillTimer(dialog, Play_Wait_Timer);
-    if (EngineRunning()) return;
-    if (!PreviousRunOver()) {
-        SetTimer(dialog, Play_Wait_Timer, Play_Wait_Ms, nullptr);
-        return;
-    }
+    if (EngineRunning() || WaitForPreviousRun(dialog, Play_Wait_Timer)) return;
     if (RunPlayChecks(Player_Kind::Wav_Player) != 0) return;
     if (CompileConfiguredChannels(dialog) != 0) return;
     BuildConvolutionKernels(Spl_Plot_Window);
@@ -131,22 +106,6 @@ BOOL OnPlay(HWND dialog) {
     if (EngineRunning() || !BlockBuffersReady(Player_Kind::Wav_Player)) return FALSE;
     PreparePlay(dialog);
     return TRUE;
-}
-
-BOOL OnStop(HWND dialog) {
-    if (Engine_Running.load() == 0) return FALSE;
-    SetTimer(dialog, Wav_After_Stop_Timer, Wav_After_Stop_Ms, nullptr);
-    Engine_Running.store(0);
-    // A song loaded or about to be loaded now would never play.
-    KillTimer(dialog, Song_Loader_Timer);
-    KillTimer(dialog, Start_Timer);
-    return TRUE;
-}
-
-void FreeSong() {
-    delete[] Wav_Data;
-    Wav_Data = nullptr;
-    Wav_Data_Bytes = 0;
 }
 
 void EndOfList(HWND dialog) {
@@ -179,11 +138,7 @@ bool ReadSong(HWND dialog, Wav_File_Check& file) {
 
 void LoadSong(HWND dialog) {
     KillTimer(dialog, Song_Loader_Timer);
-    if (!EngineRunning()) return;
-    if (!PreviousRunOver()) {
-        SetTimer(dialog, Song_Loader_Timer, Play_Wait_Ms, nullptr);
-        return;
-    }
+    if (!EngineRunning() || WaitForPreviousRun(dialog, Song_Loader_Timer)) return;
     ClearEngineBuffers(false);
     FreeSong();
     if (New_Song_Flag.load() == 1) New_Song_Flag.store(0);
@@ -217,55 +172,21 @@ void LoadSong(HWND dialog) {
 
 void OnStartTimer(HWND dialog) {
     KillTimer(dialog, Start_Timer);
-    if (!EngineRunning()) return;
-    if (!PreviousRunOver()) {
-        SetTimer(dialog, Start_Timer, Play_Wait_Ms, nullptr);
-        return;
-    }
+    if (!EngineRunning() || WaitForPreviousRun(dialog, Start_Timer)) return;
     ResetWavTiming(Wav_Timing);
-    if (StartWavPlayback(dialog, WavRenderThread)) SetTimer(dialog, Timing_Texts_Timer, Timing_Texts_Ms, nullptr);
+    StartWavPlayback(dialog, WavRenderThread);
 }
 
-void ShowTimingTexts(HWND dialog) {
-    if (!Wav_Timing.posted.load(std::memory_order_acquire)) return;
-    const Wav_Timing_Texts t = WavTimingTexts(Wav_Timing);
-    SetDlgItemTextA(dialog, IDC_WAV_PLAYED_TEXT, t.played);
-    SetDlgItemTextA(dialog, Processing_Time_Text, t.processing);
-    SetDlgItemTextA(dialog, Block_Count_Text, t.blocks);
-    if (Wav_Timing.loopPosted[0].load()) SetDlgItemTextA(dialog, IDC_WAV_LOOP_TEXT_EVEN, t.loop[0]);
-    if (Wav_Timing.loopPosted[1].load()) SetDlgItemTextA(dialog, IDC_WAV_LOOP_TEXT_ODD, t.loop[1]);
-}
-
-void OnAfterStopTimer(HWND dialog) {
-    KillTimer(dialog, Wav_After_Stop_Timer);
-    ShowTimingTexts(dialog);
-    KillTimer(dialog, Timing_Texts_Timer);
-    ResetAfterStop(dialog, Player_Kind::Wav_Player);
-    // The next Play starts the interrupted song again.
+// The next Play starts the interrupted song again.
+void StepBackToTheInterruptedSong(HWND) {
     if (Song_Index > 0) --Song_Index;
 }
 
 // The digit hot key has stopped playback; the project is replaced only once no thread of the
-// run can read it any more.
+// run can read it any more. Playback waits for the user's Play.
 void LoadRequestedProfile(HWND dialog) {
-    KillTimer(dialog, Wav_Profile_Timer);
-    if (!PreviousRunOver()) {
-        SetTimer(dialog, Wav_Profile_Timer, Play_Wait_Ms, nullptr);
-        return;
-    }
-    KillTimer(dialog, Timing_Texts_Timer);
-    SetVolumePosition(dialog, Volume_After_Stop);
-    if (ReadRequestedProfile() == Project_Read_Status::Read) {
-        RestChannelLabels(dialog);
-        ShowProfileInFrame();
-        ShowProfileName(dialog);
-        SetKzrCaption(dialog);
-        ListRenderEndpoints();
-        ResetOutputGains();
-        LoadHotkeyOutputs();
-        SetEngineBlockSizes();
-        RebuildBinFrequency();
-    }
+    if (!BeginProfileLoad(dialog, Wav_Profile_Timer)) return;
+    if (ReadRequestedProfile() == Project_Read_Status::Read) ApplyLoadedProfile(Player_Kind::Wav_Player, dialog);
     SetFocus(dialog);
     ResetLevelMeters();
 }
@@ -274,96 +195,35 @@ void OnSongEnded(HWND dialog) {
     if (EngineRunning()) SetTimer(dialog, Song_Loader_Timer, Song_Loader_Ms, nullptr);
 }
 
-BOOL OnTimer(HWND dialog, UINT_PTR id) {
-    switch (id) {
-    case Song_Loader_Timer:
-        LoadSong(dialog);
-        return TRUE;
-    case Start_Timer:
-        OnStartTimer(dialog);
-        return TRUE;
-    case Play_Wait_Timer:
-        PreparePlay(dialog);
-        return TRUE;
-    case Wav_After_Stop_Timer:
-        OnAfterStopTimer(dialog);
-        return TRUE;
-    case Wav_Profile_Timer:
-        LoadRequestedProfile(dialog);
-        return TRUE;
-    case Timing_Texts_Timer:
-        ShowTimingTexts(dialog);
-        return TRUE;
-    }
-    return FALSE;
-}
+const Player_Dialog_Own Own = {
+    .kind = Player_Kind::Wav_Player, .handle = &Wav_Player_Dialog, .keyHook = WavPlayerKeyHook,
+    .timers = {{Song_Loader_Timer, LoadSong}, {Start_Timer, OnStartTimer}, {Play_Wait_Timer, PreparePlay},
+               {Wav_Profile_Timer, LoadRequestedProfile}},
+    .afterStopTimer = Wav_After_Stop_Timer, .afterStopped = StepBackToTheInterruptedSong,
+    .placementSlot = Wav_Player_Slot, .kzrFloor = 0.0001,
+    .buttons = {67, 17, 10, 18, 12},   // as in Player Control
+    .fittedGainFont = true, .openOwn = MoveFrameBeside, .paintOwn = ShowLoadedProjectName,
+    .showTimingTexts = ShowTimingTexts, .releaseOwn = ReleasePlaylistAndSong,
+};
 
-BOOL OnCommand(HWND dialog, int id) {
-    switch (id) {
-    case IDC_PLAY:
-        return OnPlay(dialog);
-    case IDC_STOP:
-        return OnStop(dialog);
-    }
-    return FALSE;
-}
-
-// ---------------------------------------------------------------- closing
-
-// The threads of a run use the block buffers and Wav_Data, and a run that stalled keeps
-// Engine_Running set: the close waits for STOP and for the threads to leave.
-void OnClose(HWND dialog) {
-    if (Engine_Running.load() != 0 || !PreviousRunOver()) return;
-    DestroyWindow(dialog);
-}
-
-void OnDestroy(HWND dialog) {
-    if (Playlist_Dialog) {
-        DestroyWindow(Playlist_Dialog);
-        Playlist_Dialog = nullptr;
-    }
-    RemoveKeyHook(WavPlayerKeyHook);
-    Engine_Running.store(0);
-    for (UINT_PTR timer : {Song_Loader_Timer, Start_Timer, Play_Wait_Timer, Timing_Texts_Timer, Wav_After_Stop_Timer,
-                           Wav_Profile_Timer})
-        KillTimer(dialog, timer);
-    // A running song's thread frees its own song.
-    if (PreviousRunOver()) FreeSong();
-    ReleaseBlockBuffers();
-    DeleteGainFont(dialog);
-    if (Wav_Player_Dialog == dialog) Wav_Player_Dialog = nullptr;
+// A song loaded or about to be loaded after STOP would never play.
+BOOL OnStop(HWND dialog) {
+    if (!StopPlayback(Own, dialog)) return FALSE;
+    KillTimer(dialog, Song_Loader_Timer);
+    KillTimer(dialog, Start_Timer);
+    return TRUE;
 }
 
 }  // namespace
 
 INT_PTR CALLBACK WavPlayerDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
-    case WM_INITDIALOG:
-        return OnInitDialog(dialog);
-    case WM_PAINT:
-        return OnPaint(dialog);
-    case WM_DRAWITEM:
-        return DrawPlayerButton(reinterpret_cast<const DRAWITEMSTRUCT*>(lparam), Wav_Play_Faces);
-    case WM_CTLCOLORSTATIC:
-        return PaintGainText(reinterpret_cast<HDC>(wparam), reinterpret_cast<HWND>(lparam), nullptr);
-    case WM_HSCROLL:
-        return ScrollVolumeBar(dialog, reinterpret_cast<HWND>(lparam), LOWORD(wparam), HIWORD(wparam));
-    case WM_TIMER:
-        return OnTimer(dialog, wparam);
     case WM_COMMAND:
-        return OnCommand(dialog, LOWORD(wparam));
+        if (LOWORD(wparam) == IDC_PLAY) return OnPlay(dialog);
+        return LOWORD(wparam) == IDC_STOP ? OnStop(dialog) : FALSE;
     case Wav_Song_Ended_Message:
         OnSongEnded(dialog);
         return TRUE;
-    case WM_MOVE:
-        KeepDialogPlacementOnMove(Wav_Player_Slot, lparam);
-        return FALSE;
-    case WM_CLOSE:
-        OnClose(dialog);
-        return TRUE;
-    case WM_DESTROY:
-        OnDestroy(dialog);
-        return FALSE;
     }
-    return FALSE;
+    return PlayerDialogMessage(Own, dialog, message, wparam, lparam);
 }
