@@ -625,6 +625,9 @@ protected:
     // below a quarter of full scale that stays under a quarter of an LSB, above it a rounding
     // can tip the truncation by a second LSB (5 % input, 4.9 million peak: 37 frames by 2).
     void CheckConvolution(const Rendered_Stream& r, int64_t frames) {
+        std::vector<std::pair<int64_t, double>> heard;   // the input's sounding frames
+        for (int64_t m = 0; m < frames; ++m)
+            if (const int32_t x = ChainInput(0, m, 1)) heard.push_back({m, double(x)});
         for (const auto& [port, h] : taps) {
             SCOPED_TRACE("output " + std::to_string(port));
             const int input = RoutedInputPort(Input_Output_Routing, port);
@@ -634,10 +637,8 @@ protected:
             int64_t worst = 0, sounding = 0, peak = 0;
             for (int64_t n = 0; n < frames; ++n) {
                 double y = 0;
-                for (int64_t m = std::max<int64_t>(0, n - delay - int64_t(h.size()) + 1); m <= n - delay; ++m) {
-                    const int32_t x = ChainInput(0, m, 1);
-                    if (x) y += double(x) * h[n - delay - m];
-                }
+                for (const auto& [m, x] : heard)
+                    if (n - delay - m >= 0 && n - delay - m < int64_t(h.size())) y += x * h[n - delay - m];
                 const int32_t want = SampleFromGainedValue(y * gain);
                 const int32_t got = r.At(n, port - 1) >> 8;
                 const int64_t difference = std::llabs(int64_t(got) - want);
