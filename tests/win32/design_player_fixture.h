@@ -47,6 +47,18 @@ inline bool PortPlays(int port) {
     return false;
 }
 
+// The block cycle of a stereo run at the current block size, for the offline stages.
+inline Live_Block_Config StereoRunConfig() {
+    Live_Block_Config config;
+    config.inputsMode = 0;
+    config.sample24Bit = 1;
+    config.outputLayout = 0;
+    config.blockFrames = Block_Frames;
+    config.fifoPreroll = Preroll;
+    config.bassMode = 0;
+    return config;
+}
+
 class DesignPlayerTest : public FrameTest {
 protected:
     void SetUp() override {
@@ -115,18 +127,6 @@ protected:
         Press(IDC_STOP);
         EXPECT_EQ(Engine_Running.load(), 0);
         EXPECT_TRUE(PumpUntil(PreviousRunOver, 5000)) << "every thread of the run ended";
-    }
-
-    // The block cycle of the fixture's run, for the offline stages.
-    static Live_Block_Config StereoRunConfig() {
-        Live_Block_Config config;
-        config.inputsMode = 0;
-        config.sample24Bit = 1;
-        config.outputLayout = 0;
-        config.blockFrames = Block_Frames;
-        config.fifoPreroll = Preroll;
-        config.bassMode = 0;
-        return config;
     }
 
     // The two front channels computed by their buttons, as a user prepares Play.

@@ -3,6 +3,7 @@
 // through simulated rooms, read back from their location files, and refused; "Done" on two
 // measured locations.
 #include "element_dialog_script.h"
+#include "room_fixture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,21 +29,6 @@ using namespace element_dialog_script;
 constexpr const char* Caption = "Minimum-Phase Room Equalizer";
 constexpr int Ref_Latency = 200;
 constexpr double Pi_Value = 3.141592653589793;
-
-// A room heard at one location: direct sound after `delay` frames, two reflections and a
-// damped low resonance, dying away within about 40 ms at 48 kHz.
-std::vector<double> RoomResponse(int location) {
-    std::vector<double> h(1920);
-    const double resonanceHz = 38.0 + 9.0 * location, tau = 0.0065 + 0.001 * location;
-    for (size_t k = 0; k < h.size(); ++k) {
-        const double t = k / 48000.0;
-        h[k] = 0.0035 * std::exp(-t / tau) * std::sin(2.0 * Pi_Value * resonanceHz * t);
-    }
-    h[0] += 0.8;
-    h[150 + 40 * location] += 0.45;
-    h[340 + 25 * location] -= 0.3;
-    return h;
-}
 
 std::vector<char> FileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -113,9 +99,7 @@ protected:
     }
 
     void MeasureThrough(HWND dialog, int location) {
-        card.ClearLoopback();
-        card.AddLoopback(0, 0, {1.0}, Ref_Latency);
-        card.AddLoopback(1, 1, RoomResponse(location), Ref_Latency + 160 + 50 * location);
+        LoopThroughRoom(card, location, Ref_Latency);
         Send(dialog, IDC_ROOM_EQ_LOCATION_1 + location);
     }
 
@@ -431,27 +415,8 @@ TEST_F(RoomEqDialog, DoneStoresTheCorrectionOfTheMeasuredLocations) {
 
     // Offline: the same two curves in a store of their own, recalculated and turned into the
     // correction.
-    std::vector<std::vector<float>> store(Room_Eq_Cleared_On_Resize, std::vector<float>(Curve_Floats, 0.0f));
-    std::vector<float*> buffers;
-    for (std::vector<float>& entry : store) buffers.push_back(entry.data());
-    for (int l = 0; l < 2; ++l) {
-        store[Room_Eq_Level + l] = measured[l];
-        store[Room_Eq_Phase + l] = measured[2 + l];
-    }
-    std::vector<float> levelWork(Curve_Floats);
-    std::vector<Complex> scratch(Bin_Axis_Size);
-    Room_Eq_Recalculation r{};
-    r.buffers = buffers.data();
-    r.params = RoomEqParamsOf(p);
-    r.thresholdPos = 70 - threshold;
-    r.axis = {Bin_Frequency, Block_Frames, SX_Buffer_Size};
-    r.network = {Work_Element_Layout, Work_Element_Table, Element_Correction};
-    r.pens = Curve_Pens;
-    r.levelWork = levelWork.data();
-    r.scratch = scratch.data();
-    RecalculateRoomEqCurves(r);
-    std::vector<Complex> expected(Element_Bins);
-    RoomEqCorrectionOf(store[Room_Eq_Eq_Level].data(), store[Room_Eq_Eq_Phase].data(), false, expected.data());
+    const std::vector<Complex> expected = OfflineRoomCorrection({measured[0], measured[1]}, {measured[2], measured[3]},
+                                                                p, 70 - threshold);
 
     const Complex* stored = Record().Correction[slot];
     double worst = 0.0, deepestDb = 0.0, worstOverDb = -1000.0;

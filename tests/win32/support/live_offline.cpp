@@ -25,13 +25,14 @@ double LiveSignalSource(int channel, int64_t frame, int bits24) {
     return LiveSignalValue(channel, frame, bits24) / (bits24 ? 8388608.0 : 32768.0);
 }
 
-void LiveCaptureBlock(int inputsMode, int bits24, int64_t n, int blockFrames, std::vector<uint8_t>& block) {
+void LiveCaptureBlock(int inputsMode, int bits24, int64_t n, int blockFrames, std::vector<uint8_t>& block,
+                      const Live_Signal& signal) {
     const int channels = CaptureChannelCount(inputsMode);
     const int bytes = bits24 ? 4 : 2;
     block.assign(static_cast<size_t>(blockFrames) * channels * bytes, 0);
     for (int j = 0; j < blockFrames; ++j)
         for (int ch = 0; ch < channels; ++ch) {
-            const int32_t v = LiveSignalValue(ch, n * blockFrames + j, bits24);
+            const int32_t v = signal(ch, n * blockFrames + j, bits24);
             uint8_t* at = &block[(static_cast<size_t>(j) * channels + ch) * bytes];
             if (bits24) {
                 const uint32_t container = static_cast<uint32_t>(v) << 8;
@@ -43,7 +44,7 @@ void LiveCaptureBlock(int inputsMode, int bits24, int64_t n, int blockFrames, st
         }
 }
 
-std::vector<int32_t> RunLiveStagesOffline(const Live_Block_Config& config, int64_t blocks) {
+std::vector<int32_t> RunLiveStagesOffline(const Live_Block_Config& config, int64_t blocks, const Live_Signal& signal) {
     const int B = config.blockFrames, W = RenderFrameWidth(config.outputLayout);
     float* ports[9];
     for (int p = 1; p <= 9; ++p) ports[p - 1] = Input_Block_Buffers[Input_Port_Buffer_Entry[p - 1]];
@@ -53,7 +54,7 @@ std::vector<int32_t> RunLiveStagesOffline(const Live_Block_Config& config, int64
     float peaks[8];
     const float kzr = Live_KZR_Gain(pr_file).load();
     for (int64_t n = 0; n < blocks; ++n) {
-        LiveCaptureBlock(config.inputsMode, config.sample24Bit, n, B, block);
+        LiveCaptureBlock(config.inputsMode, config.sample24Bit, n, B, block, signal);
         ConvertCaptureBlock(block.data(), config, kzr, ports, peaks);
         InputSpectrumBank1Work();
         if (config.outputLayout != 0) InputSpectrumBank2Work();

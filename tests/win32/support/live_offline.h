@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "player/live_block.h"
@@ -14,13 +15,18 @@ int32_t LiveSignalValue(int channel, int64_t frame, int bits24);
 // The same as the card's capture source: full scale 1.0.
 double LiveSignalSource(int channel, int64_t frame, int bits24);
 
+// A capture signal: the sample of (channel, frame) at the capture format's resolution.
+using Live_Signal = std::function<int32_t(int channel, int64_t frame, int bits24)>;
+
 // Capture block n of B frames as the device delivers it for `inputsMode` and the sample size.
-void LiveCaptureBlock(int inputsMode, int bits24, int64_t n, int blockFrames, std::vector<uint8_t>& block);
+void LiveCaptureBlock(int inputsMode, int bits24, int64_t n, int blockFrames, std::vector<uint8_t>& block,
+                      const Live_Signal& signal = LiveSignalValue);
 
 // Runs `blocks` blocks of the signal through conversion, input spectra and convolution banks
 // from whatever state the engine buffers hold, and returns each block's W x B render ints.
 // The kernels, gains and routing are the store's as they are.
-std::vector<int32_t> RunLiveStagesOffline(const Live_Block_Config& config, int64_t blocks);
+std::vector<int32_t> RunLiveStagesOffline(const Live_Block_Config& config, int64_t blocks,
+                                          const Live_Signal& signal = LiveSignalValue);
 
 // The WAV render thread's cycle offline: the song taken block by block (the last block padded
 // with silence), converted, and run through the stages a WAV block wakes. `config.sample24Bit`
