@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "network/check.h"
 #include "network/element_response.h"
@@ -61,11 +63,49 @@ inline Complex Finite(Complex a) {
     return std::isfinite(a.re) && std::isfinite(a.im) ? a : Complex{0.0f, 0.0f};
 }
 
+// 10·log10(power) for a normal, finite power, to within a few units in the last place of a
+// double: power = 2^e·m with m in [√½, √2), and ln m = 2·atanh(s), s = (m − 1)/(m + 1), whose
+// odd series in s (s² < 0.03) is summed to its s^25 term, past the last bit of a double. False for
+// anything else (zero, subnormal, infinite, not a number).
+inline bool TenLog10(double power, double& level) {
+    uint64_t bits;
+    std::memcpy(&bits, &power, sizeof bits);
+    const int biased = static_cast<int>(bits >> 52);   // the sign bit makes a negative power fail
+    if (biased == 0 || biased >= 0x7FF) return false;
+    int e = biased - 1023;
+    bits = (bits & 0x000FFFFFFFFFFFFFull) | 0x3FF0000000000000ull;
+    double m;
+    std::memcpy(&m, &bits, sizeof m);
+    if (m > 1.4142135623730951) {
+        m *= 0.5;
+        ++e;
+    }
+    const double s = (m - 1.0) / (m + 1.0);
+    const double s2 = s * s;
+    constexpr double Odd[13] = {1.0,       1.0 / 3,  1.0 / 5,  1.0 / 7,  1.0 / 9,  1.0 / 11, 1.0 / 13,
+                                1.0 / 15,  1.0 / 17, 1.0 / 19, 1.0 / 21, 1.0 / 23, 1.0 / 25};
+    double series = Odd[12];
+    for (int k = 11; k >= 0; --k) series = series * s2 + Odd[k];
+    constexpr double Ten_Log10_Two = 3.0102999566398119521;   // 10·log10(2)
+    constexpr double Twenty_Over_Ln10 = 8.6858896380650365530;  // 2·10/ln 10
+    level = e * Ten_Log10_Two + s * series * Twenty_Over_Ln10;
+    return true;
+}
+
 // The plotted level and phase of a value; anything not finite plots as 0.
 inline float Level(Complex x, float floor) {
     // Power and logarithm are taken wide: the square of a large but finite value does not fit
     // a float, its level does.
     double power = static_cast<double>(x.re) * x.re + static_cast<double>(x.im) * x.im + floor;
+    // The short logarithm decides the float whenever the whole band of its error bound (far
+    // wider than the library's) rounds to one float; only a level that close to the midpoint
+    // of two floats takes the library's logarithm, so every level is the float it gives.
+    double near;
+    if (TenLog10(power, near)) {
+        const double bound = 1e-13 * std::fabs(near);
+        const float level = static_cast<float>(near);
+        if (static_cast<float>(near - bound) == level && static_cast<float>(near + bound) == level) return level;
+    }
     float level = static_cast<float>(10.0 * std::log10(power));
     return std::isfinite(level) ? level : 0.0f;
 }
@@ -539,15 +579,38 @@ void WriteOutputCurves(const Listed_Output& o, int b, float f, Complex v, const 
     curves[Curve_Final_Phase + p][b] = Phase(shown);
 }
 
+// The two response tables of every port end a solve cleared wherever its outputs wrote
+// nothing. The bins below `bins` of a port that an output writes are left to the bin loop,
+// which writes each of them; every other entry is cleared here.
+void ClearUnwrittenResponses(const Nodal_Model& model, int bins, const Solve_Results& results) {
+    bool written[Output_Port_Count] = {};
+    for (int i = 0; i < model.outputCount; ++i)
+        if (model.outputs[i].port >= 1) written[model.outputs[i].port - 1] = true;
+    for (int p = 0; p < Output_Port_Count; ++p) {
+        const int from = written[p] ? bins : 0;
+        std::fill(results.filterResponse[p] + from, results.filterResponse[p] + Published_Bins, Complex{0.0f, 0.0f});
+        std::fill(results.finalResponse[p] + from, results.finalResponse[p] + Published_Bins, Complex{0.0f, 0.0f});
+    }
+}
+
+// Bins [from, to) of the written ports, when a solve stops before the bin loop wrote them.
+void ClearWrittenResponses(const Nodal_Model& model, int from, int to, const Solve_Results& results) {
+    for (int i = 0; i < model.outputCount; ++i) {
+        const int p = model.outputs[i].port - 1;
+        if (p < 0) continue;
+        std::fill(results.filterResponse[p] + from, results.filterResponse[p] + to, Complex{0.0f, 0.0f});
+        std::fill(results.finalResponse[p] + from, results.finalResponse[p] + to, Complex{0.0f, 0.0f});
+    }
+}
+
 // The system sum: every included output with its polarity and delay, its own phase kept
 // (SPL-only equalisation) or replaced by a phase of 0.0001 rad (phase-linear).
 void SumSystem(const Nodal_Model& model, const Solve_Settings& settings, const Solve_Results& results) {
     int bins = 8 * settings.blockFrames + 1;
-    std::fill_n(results.complexScratch, Published_Bins, Complex{0.0f, 0.0f});
     float* spl = results.plotCurves[Curve_System_Spl];
     float* phase = results.plotCurves[Curve_System_Phase];
     for (int b = 0; b < bins; ++b) {
-        Complex& sum = results.complexScratch[b];
+        Complex sum = {0.0f, 0.0f};
         float f = settings.binHz[b];
         for (int i = 0; i < model.outputCount; ++i) {
             const Listed_Output& o = model.outputs[i];
@@ -597,11 +660,10 @@ int SolveNetwork(const Solve_Network& net, const Solve_Settings& settings, Net_M
     WritePerPortTables(model, net, settings.blockFrames, results);
     ClearNetMatrixSet(matrices);
     BuildIncidence(net, model, matrices, inputSlot, groundNode);
-    for (int p = 0; p < Output_Port_Count; ++p) {
-        std::fill_n(results.filterResponse[p], Published_Bins, Complex{0.0f, 0.0f});
-        std::fill_n(results.finalResponse[p], Published_Bins, Complex{0.0f, 0.0f});
-    }
+    int bins = 8 * settings.blockFrames + 1;
+    ClearUnwrittenResponses(model, bins, results);
     if (!FormConstantPart(model, matrices)) {
+        ClearWrittenResponses(model, 0, bins, results);
         SxMessageBox(settings.messageOwner, "Please reconnect network differently 0", "SX Message",
                      Sx_Mb_Ok | Sx_Mb_IconWarning);
         return 1;
@@ -616,7 +678,6 @@ int SolveNetwork(const Solve_Network& net, const Solve_Settings& settings, Net_M
     }
 
     static thread_local Bin_Work work;
-    int bins = 8 * settings.blockFrames + 1;
     for (int b = 0; b < bins; ++b) {
         float f = settings.binHz[b];
         for (int s = 0; s < model.sourceCount; ++s) {
@@ -627,7 +688,10 @@ int SolveNetwork(const Solve_Network& net, const Solve_Settings& settings, Net_M
         }
         bool solved = settings.method == Node_Solve_Dense_Reference ? SolveDenseReference(model, matrices, work)
                                                                      : SolveSparse(model, work);
-        if (!solved) return 1;
+        if (!solved) {
+            ClearWrittenResponses(model, b, bins, results);
+            return 1;
+        }
         for (int i = 0; i < model.outputCount; ++i) {
             const Listed_Output& o = model.outputs[i];
             if (o.port < 1) continue;
