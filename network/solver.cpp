@@ -16,8 +16,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 
 #include "network/check.h"
 #include "network/element_response.h"
@@ -63,49 +61,11 @@ inline Complex Finite(Complex a) {
     return std::isfinite(a.re) && std::isfinite(a.im) ? a : Complex{0.0f, 0.0f};
 }
 
-// 10·log10(power) for a normal, finite power, to within a few units in the last place of a
-// double: power = 2^e·m with m in [√½, √2), and ln m = 2·atanh(s), s = (m − 1)/(m + 1), whose
-// odd series in s (s² < 0.03) is summed to its s^25 term, past the last bit of a double. False for
-// anything else (zero, subnormal, infinite, not a number).
-inline bool TenLog10(double power, double& level) {
-    uint64_t bits;
-    std::memcpy(&bits, &power, sizeof bits);
-    const int biased = static_cast<int>(bits >> 52);   // the sign bit makes a negative power fail
-    if (biased == 0 || biased >= 0x7FF) return false;
-    int e = biased - 1023;
-    bits = (bits & 0x000FFFFFFFFFFFFFull) | 0x3FF0000000000000ull;
-    double m;
-    std::memcpy(&m, &bits, sizeof m);
-    if (m > 1.4142135623730951) {
-        m *= 0.5;
-        ++e;
-    }
-    const double s = (m - 1.0) / (m + 1.0);
-    const double s2 = s * s;
-    constexpr double Odd[13] = {1.0,       1.0 / 3,  1.0 / 5,  1.0 / 7,  1.0 / 9,  1.0 / 11, 1.0 / 13,
-                                1.0 / 15,  1.0 / 17, 1.0 / 19, 1.0 / 21, 1.0 / 23, 1.0 / 25};
-    double series = Odd[12];
-    for (int k = 11; k >= 0; --k) series = series * s2 + Odd[k];
-    constexpr double Ten_Log10_Two = 3.0102999566398119521;   // 10·log10(2)
-    constexpr double Twenty_Over_Ln10 = 8.6858896380650365530;  // 2·10/ln 10
-    level = e * Ten_Log10_Two + s * series * Twenty_Over_Ln10;
-    return true;
-}
-
 // The plotted level and phase of a value; anything not finite plots as 0.
 inline float Level(Complex x, float floor) {
     // Power and logarithm are taken wide: the square of a large but finite value does not fit
     // a float, its level does.
     double power = static_cast<double>(x.re) * x.re + static_cast<double>(x.im) * x.im + floor;
-    // The short logarithm decides the float whenever the whole band of its error bound (far
-    // wider than the library's) rounds to one float; only a level that close to the midpoint
-    // of two floats takes the library's logarithm, so every level is the float it gives.
-    double near;
-    if (TenLog10(power, near)) {
-        const double bound = 1e-13 * std::fabs(near);
-        const float level = static_cast<float>(near);
-        if (static_cast<float>(near - bound) == level && static_cast<float>(near + bound) == level) return level;
-    }
     float level = static_cast<float>(10.0 * std::log10(power));
     return std::isfinite(level) ? level : 0.0f;
 }

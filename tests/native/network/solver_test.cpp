@@ -160,30 +160,6 @@ TEST_F(SolverTest, LevelsOfLargeFiniteValuesAreNotLost) {
     }
 }
 
-// Every plotted level is the float of the wide library logarithm, bit for bit, over a steep
-// slope, a deep stop band and a level far above any real one.
-TEST_F(SolverTest, EveryLevelIsTheFloatOfTheLibraryLogarithm) {
-    const struct {
-        float slope, channelGain;
-    } cases[] = {{8, 0.0f}, {1, 400.0f}, {3, -250.0f}};
-    for (const auto& c : cases) {
-        Test_Network net = Chain(1, c.slope, 1000.0f);
-        net.params[2][Param_Channel_Gain] = c.channelGain;
-        ASSERT_EQ(Solve(net), 0);
-        int mismatches = 0;
-        for (int b = 0; b < Bins; ++b) {
-            // With no correction the filter curve's value is the published filter response.
-            const Complex x = outputs->filter[0][b];
-            const double power = static_cast<double>(x.re) * x.re + static_cast<double>(x.im) * x.im + 1e-13f;
-            const float want = static_cast<float>(10.0 * std::log10(power));
-            if (Curve(0, b) != want && ++mismatches <= 3)
-                ADD_FAILURE() << "slope " << c.slope << ", gain " << c.channelGain << ", bin " << b << ": "
-                              << Curve(0, b) << " vs " << want;
-        }
-        EXPECT_EQ(mismatches, 0);
-    }
-}
-
 TEST_F(SolverTest, DefaultTwoWayChannelMatchesProductsOfItsFilters) {
     ClearWorkNetwork();
     BuildTwoWayTemplate();
