@@ -1,7 +1,8 @@
 // MLS benchmark: the deconvolution of a two-channel order-18 capture (four Hadamard passes
-// with the tag scatter and gather) against the same four circular cross-correlations done
-// plainly with FFTW's real transforms of length L, measured in the same run; and the
-// sequence generation at order 18.
+// with the tag scatter and gather, and the copies, clears, peak searches, rotations and
+// alignments around them) against the same steps with the four circular cross-correlations
+// done by FFTW's real transforms of length L, measured in the same run; and the sequence
+// generation at order 18.
 #include <fftw3.h>
 
 #include <algorithm>
@@ -64,12 +65,46 @@ struct Fftw_Correlator {
     }
 };
 
-int EarliestPeak(const std::vector<float>& h, int length) {
+// The deconvolution of one channel step by step as ours takes it, with FFTW's correlation in
+// place of our passes: the raw copy of the channel with silence behind it, the first pass and
+// the search for its earliest largest peak, the clears, the period made steady by the samples
+// one period on, the second pass, and the alignment of `alignPeak` to the response origin.
+// Our passes also clear their transform's work array first; FFTW's plans need no such step.
+int FftwDeconvolveChannel(Fftw_Correlator& fftw, float* channel, float* raw, float* temp, int alignPeak) {
+    const int length = fftw.length;
+    std::memcpy(raw, channel, sizeof(float) * Mls_Channel_Span);
+    std::memset(raw + Mls_Channel_Span, 0, sizeof(float) * Mls_Peak_Search);
+    fftw.Correlate(channel, temp);
     int peak = 0;
     float largest = 0.0f;
     for (int i = 0; i < std::min(length, Mls_Peak_Search); ++i)
-        if (std::fabs(h[static_cast<size_t>(i)]) > largest) largest = std::fabs(h[static_cast<size_t>(i)]), peak = i;
+        if (std::fabs(temp[i]) > largest) largest = std::fabs(temp[i]), peak = i;
+
+    std::memset(temp, 0, sizeof(float) * Mls_Channel_Span);
+    std::memset(channel, 0, sizeof(float) * Mls_Channel_Span);
+    for (int i = 0; i < peak; ++i) raw[i] = raw[length + i];
+    fftw.Correlate(raw, channel);
+
+    if (alignPeak < 0) alignPeak = peak;
+    for (int i = 0; i < length; ++i) {
+        const int from = alignPeak - Mls_Peak_Lead + i;
+        temp[i] = from >= 0 && from < length ? channel[from] : 0.0f;
+    }
+    std::memset(channel, 0, sizeof(float) * Mls_Response_Origin);
+    std::memcpy(channel + Mls_Response_Origin, temp, sizeof(float) * length);
     return peak;
+}
+
+struct Fftw_Peaks {
+    int ref, meas;
+};
+
+// Both channels, the microphone aligned by the reference's peak as ours does.
+Fftw_Peaks FftwDeconvolve(Fftw_Correlator& fftw, Mls_Channels& ch) {
+    Fftw_Peaks peaks;
+    peaks.ref = FftwDeconvolveChannel(fftw, ch.ref.data(), ch.raw.data(), ch.temp.data(), -1);
+    peaks.meas = FftwDeconvolveChannel(fftw, ch.meas.data(), ch.raw.data(), ch.temp.data(), peaks.ref);
+    return peaks;
 }
 
 }  // namespace
@@ -144,37 +179,27 @@ int main() {
         }, 0.02, 1));
     }
 
-    // FFTW: the same four correlations on the same four inputs (each channel raw, then rotated
-    // by its first-pass peak), and the same steps around them for the comparison.
+    // FFTW: the same steps on the same capture, with its correlations in place of our passes.
     Fftw_Correlator fftw(t);
-    std::vector<float> rawRef(convertedRef.begin(), convertedRef.begin() + length), rawMeas(convertedMeas.begin(), convertedMeas.begin() + length);
-    std::vector<float> first(static_cast<size_t>(length));
-    fftw.Correlate(rawRef.data(), first.data());
-    const int refPeak = EarliestPeak(first, length);
-    fftw.Correlate(rawMeas.data(), first.data());
-    const int measPeak = EarliestPeak(first, length);
-    auto rotated = [&](const std::vector<float>& channel, int peak) {
-        std::vector<float> v(channel.begin(), channel.begin() + length);
-        for (int i = 0; i < peak; ++i) v[static_cast<size_t>(i)] = length + i < Mls_Channel_Span ? channel[static_cast<size_t>(length + i)] : 0.0f;
-        return v;
+    Mls_Channels fch;
+    auto restoreFftw = [&] {
+        std::memcpy(fch.ref.data(), convertedRef.data(), sizeof(float) * Mls_Channel_Span);
+        std::memcpy(fch.meas.data(), convertedMeas.data(), sizeof(float) * Mls_Channel_Span);
     };
-    const std::vector<float> steadyRef = rotated(convertedRef, refPeak), steadyMeas = rotated(convertedMeas, measPeak);
-    std::vector<float> out(static_cast<size_t>(length)), refResponse(static_cast<size_t>(length)), measResponse(static_cast<size_t>(length));
     const double reference = TimePerCall([&] {
-        fftw.Correlate(rawRef.data(), out.data());
-        fftw.Correlate(steadyRef.data(), refResponse.data());
-        fftw.Correlate(rawMeas.data(), out.data());
-        fftw.Correlate(steadyMeas.data(), measResponse.data());
-    });
+        restoreFftw();
+        FftwDeconvolve(fftw, fch);
+    }) - restoreOnly;
+    restoreFftw();
+    const Fftw_Peaks fftwPeaks = FftwDeconvolve(fftw, fch);
+    const int refPeak = fftwPeaks.ref, measPeak = fftwPeaks.meas;
 
     // Largest difference of the aligned responses, relative to the reference peak.
     double largest = 0.0;
     const double peak = std::fabs(ch.ref[60]);
-    for (int i = 0; i < length; ++i) {
-        const int from = refPeak - Mls_Peak_Lead + i;
-        const double fr = from >= 0 && from < length ? refResponse[static_cast<size_t>(from)] : 0.0;
-        const double fm = from >= 0 && from < length ? measResponse[static_cast<size_t>(from)] : 0.0;
-        largest = std::max({largest, std::fabs(ch.ref[static_cast<size_t>(50 + i)] - fr), std::fabs(ch.meas[static_cast<size_t>(50 + i)] - fm)});
+    for (size_t i = 0; i < static_cast<size_t>(Mls_Response_Origin + length); ++i) {
+        largest = std::max(largest, static_cast<double>(std::fabs(ch.ref[i] - fch.ref[i])));
+        largest = std::max(largest, static_cast<double>(std::fabs(ch.meas[i] - fch.meas[i])));
     }
 
     std::printf("%-52s %10s\n", "step", "ms");
@@ -186,7 +211,7 @@ int main() {
     std::printf("%-52s %10.3f\n", "  one pass in all", pass * 1e3);
     std::printf("%-52s %10.3f\n", "  four passes", (fourPasses - restoreOnly) * 1e3);
     std::printf("%-52s %10.3f\n", "  the rest (copies, clears, peaks, rotation, alignment)", (whole - fourPasses) * 1e3);
-    std::printf("%-52s %10.3f\n", "four correlations, FFTW r2c/c2r of length L", reference * 1e3);
+    std::printf("%-52s %10.3f\n", "the same steps, FFTW r2c/c2r correlations of length L", reference * 1e3);
     std::printf("\nratio ours / FFTW: %.2f (target at most 1.00: %s)\n", ours / reference,
                 ours <= reference ? "met" : "missed");
     std::printf("peaks: ours Ref %d In %d, FFTW Ref %d In %d\n", r.refPeak, r.measPeak, refPeak, measPeak);

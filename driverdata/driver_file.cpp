@@ -2,8 +2,7 @@
 #include "driverdata/driver_file.h"
 
 #include <cstring>
-#include <memory>
-#include <new>
+#include <utility>
 
 #include "driverdata/driverdata.h"
 #include "driverdata/record_validation.h"
@@ -19,15 +18,14 @@ int Tell(void* owner, const char* text) {
     return 0;
 }
 
-// The whole file into `loaded`, which only a complete read of a record in range fills.
-Driver_Read ReadDriverRecord(const char* path, std::unique_ptr<Driver_Record>& loaded) {
+// The whole file into `into`; the record is the driver's only when the result is Read.
+Driver_Read ReadDriverRecord(const char* path, Driver_Record* into) {
     Record_File_Reader file(path);
     if (!file.Opened()) return Driver_Read::Not_Opened;
     if (file.Length() != static_cast<long long>(sizeof(Driver_Record))) return Driver_Read::Not_Recognized;
-    loaded.reset(new (std::nothrow) Driver_Record);
-    if (!loaded) return Driver_Read::No_Room;
-    if (!file.ReadAll(loaded.get(), sizeof(Driver_Record))) return Driver_Read::Not_Recognized;
-    if (CheckDriverSettings(*loaded) != 0 || CheckBaffleState(*loaded) != 0) return Driver_Read::Not_Recognized;
+    if (!into) return Driver_Read::No_Room;
+    if (!file.ReadAll(into, sizeof(Driver_Record))) return Driver_Read::Not_Recognized;
+    if (CheckDriverSettings(*into) != 0 || CheckBaffleState(*into) != 0) return Driver_Read::Not_Recognized;
     return Driver_Read::Read;
 }
 
@@ -90,27 +88,27 @@ void CopyModelToBaffleState(const Baffle_Record& baffle, Driver_Record& record) 
 }
 
 int LoadDriverFile(void* owner, const char* path, const Driver_File_Work& work) {
-    std::unique_ptr<Driver_Record> loaded;
-    switch (ReadDriverRecord(path, loaded)) {
+    switch (ReadDriverRecord(path, *work.spare)) {
     case Driver_Read::Not_Opened:
     case Driver_Read::No_Room: return Tell(owner, path);
     case Driver_Read::Not_Recognized: return Tell(owner, Driver_Not_Recognized_Text);
     case Driver_Read::Read: break;
     }
-    std::memcpy(work.driver, loaded.get(), sizeof(Driver_Record));
-    TerminateDriverTexts(*work.driver);
-    CopyBaffleStateToModel(*work.driver, *work.baffle);
+    std::swap(*work.driver, *work.spare);
+    Driver_Record& driver = **work.driver;
+    TerminateDriverTexts(driver);
+    CopyBaffleStateToModel(driver, *work.baffle);
     return 1;
 }
 
 int StoreDriverFile(void* owner, const char* path, const Driver_File_Work& work) {
-    // The record is brought up to date in a copy, so a save that fails changes nothing.
-    std::unique_ptr<Driver_Record> saved(new (std::nothrow) Driver_Record);
+    // The record is brought up to date in the spare, so a save that fails changes nothing.
+    Driver_Record* saved = *work.spare;
     if (!saved) return Tell(owner, path);
-    std::memcpy(saved.get(), work.driver, sizeof(Driver_Record));
+    std::memcpy(saved, *work.driver, sizeof(Driver_Record));
     BringUpToDate(*saved, work);
-    if (!WriteRecordFile(path, saved.get(), sizeof(Driver_Record))) return Tell(owner, path);
-    std::memcpy(work.driver, saved.get(), sizeof(Driver_Record));
+    if (!WriteRecordFile(path, saved, sizeof(Driver_Record))) return Tell(owner, path);
+    std::swap(*work.driver, *work.spare);
     work.baffle->Baffle_Driver_Slots[0].placed = 1;
     return 1;
 }

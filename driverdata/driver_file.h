@@ -11,7 +11,9 @@ constexpr const char* File_Message_Caption = "SX Message";
 
 // What a driver file is read into and written from, besides the file itself.
 struct Driver_File_Work {
-    Driver_Record* driver;      // Current_Driver_Data
+    Driver_Record** driver;     // &Current_Driver_Data: a load or a save swaps a record in
+    Driver_Record** spare;      // a record of the same size to read into and save from; it
+                                // keeps the record swapped out (null: no room for a read or a save)
     Baffle_Record* baffle;      // Baffle_Data, exchanged with the record's Baffle_State words
     const Cal_Pair* mikeCal;    // Mike_Cal_Data, Bin_Axis_Size pairs
     const Cal_Pair* preampCal;  // Preamp_Cal_Data, Bin_Axis_Size pairs
@@ -19,20 +21,21 @@ struct Driver_File_Work {
     int plotStopIndex;          // Plot_Stop_Freq_Index
 };
 
-// Reads the driver file at `path` into work.driver and its baffle words into work.baffle,
-// Edge_Element_Count and Baffle_Segment_Count. The file is read whole into a record of its
-// own and taken over only when every byte came and its settings and baffle words are in
-// range; otherwise nothing changes and the user is told: the path when the file cannot be
+// Reads the driver file at `path` into the driver record and its baffle words into
+// work.baffle, Edge_Element_Count and Baffle_Segment_Count. The file is read whole into the
+// spare record, and the two records swap only when every byte came and its settings and
+// baffle words are in range; otherwise nothing changes and the user is told: the path when the file cannot be
 // opened (or no room can be had for the read), "This Driver File is NOT Recognized" for a
 // wrong length, a failed or short read, or a value out of range. The calibration copies
 // stay in the record; Mike_Cal_Data and Preamp_Cal_Data are not touched. Returns 1 when
 // read, else 0. `owner` is the message boxes' owner window.
 int LoadDriverFile(void* owner, const char* path, const Driver_File_Work& work);
 
-// Brings the record up to date (saved plot range, calibration copies, baffle words; driver
-// slot 1 of the baffle becomes placed) and writes it to `path` through a temporary file.
-// When the file cannot be written the path is shown, the previous file stays as it was and
-// neither the record nor the baffle changes. Returns 1 when written, else 0.
+// Brings a copy of the record in the spare up to date (saved plot range, calibration copies,
+// baffle words), writes it to `path` through a temporary file and swaps it in; driver slot 1
+// of the baffle becomes placed. When the file cannot be written the path is shown, the
+// previous file stays as it was and neither the record nor the baffle changes. Returns 1
+// when written, else 0.
 int StoreDriverFile(void* owner, const char* path, const Driver_File_Work& work);
 
 // The two directions of the Baffle_State exchange.

@@ -19,12 +19,13 @@ int Tell(void* owner, const char* text) {
     return 0;
 }
 
-// The loaded record, released unless it is handed over.
+// The record a load reads into: the spare when there is one, else a fresh block. Unless it
+// is handed over it goes back where it came from, so a failed load keeps the spare.
 class Load_Record {
 public:
-    explicit Load_Record(const Project_Record_Blocks& blocks) : blocks_(blocks), record_(blocks.allocate()) {}
+    explicit Load_Record(const Project_Record_Blocks& blocks) : blocks_(blocks), record_(Take(blocks)) {}
     ~Load_Record() {
-        if (record_) blocks_.release(record_);
+        if (record_) GiveBack(record_);
     }
     Project_Record* get() const { return record_; }
     Project_Record* HandOver() {
@@ -32,8 +33,22 @@ public:
         record_ = nullptr;
         return record;
     }
+    // The record the load replaced, kept as the next spare where there is a place for one.
+    void GiveBack(Project_Record* record) const {
+        if (blocks_.spare && !*blocks_.spare)
+            *blocks_.spare = record;
+        else
+            blocks_.release(record);
+    }
 
 private:
+    static Project_Record* Take(const Project_Record_Blocks& blocks) {
+        if (!blocks.spare || !*blocks.spare) return blocks.allocate();
+        Project_Record* spare = *blocks.spare;
+        *blocks.spare = nullptr;
+        return spare;
+    }
+
     const Project_Record_Blocks& blocks_;
     Project_Record* record_;
 };
@@ -52,7 +67,7 @@ Project_Read_Status ReadProjectRecord(const char* path, Project_Record*& current
     // No thread holds the record while a project loads, so the old one can go at once.
     Project_Record* previous = current;
     current = loaded.HandOver();
-    if (previous) blocks.release(previous);
+    if (previous) loaded.GiveBack(previous);
     TerminateProjectTexts(current->tail);
     return Project_Read_Status::Read;
 }

@@ -35,6 +35,10 @@ struct Project_Working_State {
 struct Project_Record_Blocks {
     Project_Record* (*allocate)();   // nullptr when there is no room
     void (*release)(Project_Record* record);
+    // Where loads keep the record they replaced, to read the next file into: its 303 MB are
+    // already in use, where a fresh block costs a page fault for every 4 kB the read fills.
+    // nullptr: every load allocates, and the replaced record is released.
+    Project_Record** spare = nullptr;
 };
 
 enum class Project_Read_Status {
@@ -44,9 +48,10 @@ enum class Project_Read_Status {
     No_Room,          // no record could be allocated for the load
 };
 
-// The checked read. The file is read whole into a record allocated for this load; only when
-// every byte came and CheckProjectSettings passes does that record become `current` (the
-// previous one is released), so a refused or failed read loses nothing. Nothing is unpacked
+// The checked read. The file is read whole into the spare record (or one allocated for this
+// load); only when every byte came and CheckProjectSettings passes do the two records swap:
+// the loaded one becomes `current` and the previous one the spare (or is released), so a
+// refused or failed read loses nothing. Nothing is unpacked
 // and no message is shown: each caller reports in its own words.
 Project_Read_Status ReadProjectRecord(const char* path, Project_Record*& current, const Project_Record_Blocks& blocks);
 

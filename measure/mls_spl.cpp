@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <emmintrin.h>
+
 #include "engine/fft.h"
 #include "measure/calibration.h"
 #include "shell/preferences.h"
@@ -163,17 +165,80 @@ int SmoothComplexComponent(const float* source, float* out, int n, int level, bo
     return written;
 }
 
+namespace {
+
+// One pass of half-width h over the points from .. to-1 of `values`, from the previous
+// result in `work`, as a running sum in double that starts from the whole first window.
+void RunningMean(const float* work, float* values, int from, int to, int h) {
+    const double count = 2.0 * h + 1.0;
+    double sum = 0.0;
+    for (int j = from - h; j <= from + h; ++j) sum += work[j];
+    values[from] = static_cast<float>(sum / count);
+    for (int j = from + 1; j < to; ++j) {
+        sum += static_cast<double>(work[j + h]) - static_cast<double>(work[j - h - 1]);
+        values[j] = static_cast<float>(sum / count);
+    }
+}
+
+// The four segment sums of a pass, two to a register.
+constexpr int Pass_Segments = 4;
+
+// Pass h over points h .. n-1-h in four segments of `length` points, each with a running sum
+// of its own that starts from its whole first window, advanced side by side: one running sum
+// makes every point wait for the addition before it, four fill the adder and the divider.
+// The last segment also takes the points left over.
+void SegmentedMean(const float* work, float* values, int n, int h, int length) {
+    const double count = 2.0 * h + 1.0;
+    int start[Pass_Segments];
+    double first[Pass_Segments];
+    for (int s = 0; s < Pass_Segments; ++s) {
+        start[s] = h + s * length;
+        double sum = 0.0;
+        for (int j = start[s] - h; j <= start[s] + h; ++j) sum += work[j];
+        first[s] = sum;
+        values[start[s]] = static_cast<float>(sum / count);
+    }
+    __m128d low = _mm_set_pd(first[1], first[0]);    // segments 0 and 1
+    __m128d high = _mm_set_pd(first[3], first[2]);   // segments 2 and 3
+    const __m128d divisor = _mm_set1_pd(count);
+    // Per segment: the point its window takes in at step 0, the one it lets go, its means.
+    // Named one by one, so that they stay in registers.
+    const float *enter0 = work + start[0] + h, *enter1 = work + start[1] + h;
+    const float *enter2 = work + start[2] + h, *enter3 = work + start[3] + h;
+    const float *leave0 = work + start[0] - h - 1, *leave1 = work + start[1] - h - 1;
+    const float *leave2 = work + start[2] - h - 1, *leave3 = work + start[3] - h - 1;
+    float *out0 = values + start[0], *out1 = values + start[1], *out2 = values + start[2], *out3 = values + start[3];
+    for (int i = 1; i < length; ++i) {
+        low = _mm_add_pd(low, _mm_sub_pd(_mm_set_pd(enter1[i], enter0[i]), _mm_set_pd(leave1[i], leave0[i])));
+        high = _mm_add_pd(high, _mm_sub_pd(_mm_set_pd(enter3[i], enter2[i]), _mm_set_pd(leave3[i], leave2[i])));
+        const __m128 meanLow = _mm_cvtpd_ps(_mm_div_pd(low, divisor));
+        const __m128 meanHigh = _mm_cvtpd_ps(_mm_div_pd(high, divisor));
+        out0[i] = _mm_cvtss_f32(meanLow);
+        out1[i] = _mm_cvtss_f32(_mm_shuffle_ps(meanLow, meanLow, 1));
+        out2[i] = _mm_cvtss_f32(meanHigh);
+        out3[i] = _mm_cvtss_f32(_mm_shuffle_ps(meanHigh, meanHigh, 1));
+    }
+    double sum = _mm_cvtsd_f64(_mm_unpackhi_pd(high, high));
+    for (int j = start[Pass_Segments - 1] + length; j < n - h; ++j) {
+        sum += static_cast<double>(work[j + h]) - static_cast<double>(work[j - h - 1]);
+        values[j] = static_cast<float>(sum / count);
+    }
+}
+
+}  // namespace
+
+// A segment's sum differs from one running sum carried through the whole pass only by the
+// rounding of the additions, and the floats of a curve, of like magnitude, summed in double
+// over a window of at most 31 points round nowhere: each mean is then the plain window's.
 void OctaveSmoothing(float* values, int n, int passes, float* work) {
     for (int h = 1; h < passes; ++h) {
         if (n < 2 * h + 1) return;
         std::memcpy(work, values, sizeof(float) * static_cast<size_t>(n));
-        double sum = 0.0;
-        for (int j = 0; j < 2 * h + 1; ++j) sum += work[j];
-        const double count = 2.0 * h + 1.0;
-        for (int j = h; j < n - h; ++j) {
-            if (j > h) sum += static_cast<double>(work[j + h]) - static_cast<double>(work[j - h - 1]);
-            values[j] = static_cast<float>(sum / count);
-        }
+        const int length = (n - 2 * h) / Pass_Segments;
+        if (length > 1)
+            SegmentedMean(work, values, n, h, length);
+        else
+            RunningMean(work, values, h, n - h, h);
     }
 }
 

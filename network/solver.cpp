@@ -539,15 +539,38 @@ void WriteOutputCurves(const Listed_Output& o, int b, float f, Complex v, const 
     curves[Curve_Final_Phase + p][b] = Phase(shown);
 }
 
+// The two response tables of every port end a solve cleared wherever its outputs wrote
+// nothing. The bins below `bins` of a port that an output writes are left to the bin loop,
+// which writes each of them; every other entry is cleared here.
+void ClearUnwrittenResponses(const Nodal_Model& model, int bins, const Solve_Results& results) {
+    bool written[Output_Port_Count] = {};
+    for (int i = 0; i < model.outputCount; ++i)
+        if (model.outputs[i].port >= 1) written[model.outputs[i].port - 1] = true;
+    for (int p = 0; p < Output_Port_Count; ++p) {
+        const int from = written[p] ? bins : 0;
+        std::fill(results.filterResponse[p] + from, results.filterResponse[p] + Published_Bins, Complex{0.0f, 0.0f});
+        std::fill(results.finalResponse[p] + from, results.finalResponse[p] + Published_Bins, Complex{0.0f, 0.0f});
+    }
+}
+
+// Bins [from, to) of the written ports, when a solve stops before the bin loop wrote them.
+void ClearWrittenResponses(const Nodal_Model& model, int from, int to, const Solve_Results& results) {
+    for (int i = 0; i < model.outputCount; ++i) {
+        const int p = model.outputs[i].port - 1;
+        if (p < 0) continue;
+        std::fill(results.filterResponse[p] + from, results.filterResponse[p] + to, Complex{0.0f, 0.0f});
+        std::fill(results.finalResponse[p] + from, results.finalResponse[p] + to, Complex{0.0f, 0.0f});
+    }
+}
+
 // The system sum: every included output with its polarity and delay, its own phase kept
 // (SPL-only equalisation) or replaced by a phase of 0.0001 rad (phase-linear).
 void SumSystem(const Nodal_Model& model, const Solve_Settings& settings, const Solve_Results& results) {
     int bins = 8 * settings.blockFrames + 1;
-    std::fill_n(results.complexScratch, Published_Bins, Complex{0.0f, 0.0f});
     float* spl = results.plotCurves[Curve_System_Spl];
     float* phase = results.plotCurves[Curve_System_Phase];
     for (int b = 0; b < bins; ++b) {
-        Complex& sum = results.complexScratch[b];
+        Complex sum = {0.0f, 0.0f};
         float f = settings.binHz[b];
         for (int i = 0; i < model.outputCount; ++i) {
             const Listed_Output& o = model.outputs[i];
@@ -597,11 +620,10 @@ int SolveNetwork(const Solve_Network& net, const Solve_Settings& settings, Net_M
     WritePerPortTables(model, net, settings.blockFrames, results);
     ClearNetMatrixSet(matrices);
     BuildIncidence(net, model, matrices, inputSlot, groundNode);
-    for (int p = 0; p < Output_Port_Count; ++p) {
-        std::fill_n(results.filterResponse[p], Published_Bins, Complex{0.0f, 0.0f});
-        std::fill_n(results.finalResponse[p], Published_Bins, Complex{0.0f, 0.0f});
-    }
+    int bins = 8 * settings.blockFrames + 1;
+    ClearUnwrittenResponses(model, bins, results);
     if (!FormConstantPart(model, matrices)) {
+        ClearWrittenResponses(model, 0, bins, results);
         SxMessageBox(settings.messageOwner, "Please reconnect network differently 0", "SX Message",
                      Sx_Mb_Ok | Sx_Mb_IconWarning);
         return 1;
@@ -616,7 +638,6 @@ int SolveNetwork(const Solve_Network& net, const Solve_Settings& settings, Net_M
     }
 
     static thread_local Bin_Work work;
-    int bins = 8 * settings.blockFrames + 1;
     for (int b = 0; b < bins; ++b) {
         float f = settings.binHz[b];
         for (int s = 0; s < model.sourceCount; ++s) {
@@ -627,7 +648,10 @@ int SolveNetwork(const Solve_Network& net, const Solve_Settings& settings, Net_M
         }
         bool solved = settings.method == Node_Solve_Dense_Reference ? SolveDenseReference(model, matrices, work)
                                                                      : SolveSparse(model, work);
-        if (!solved) return 1;
+        if (!solved) {
+            ClearWrittenResponses(model, b, bins, results);
+            return 1;
+        }
         for (int i = 0; i < model.outputCount; ++i) {
             const Listed_Output& o = model.outputs[i];
             if (o.port < 1) continue;

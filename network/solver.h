@@ -45,7 +45,7 @@ struct Solve_Results {
     Complex* const* filterResponse;    // [16] × 65536: F·E over bins 0..8B
     Complex* const* finalResponse;     // [16] × 65536: F·E·D over bins 0..8B
     float* const* plotCurves;          // 170 curve records
-    Complex* complexScratch;           // 65536, the system-sum accumulator, left cleared
+    Complex* complexScratch;           // 65536, left cleared
     int* polarity;                     // [16]
     float* kernelDelayMs;              // [16]
     int* delayEnabled;                 // [16]

@@ -55,9 +55,16 @@ public:
     ~Wait_Cursor() { SetCursor(LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW))); }
 };
 
+// The records that file reads go into and saves are prepared in, kept from one to the next
+// so that their memory is in use: the first touch of 303 MB of fresh pages costs more than
+// reading the file. Each is the block its last read or save swapped out.
+Driver_Record* Driver_Spare = nullptr;
+Project_Record* Project_Spare = nullptr;
+
 Driver_File_Work CurrentDriverWork() {
-    return {Current_Driver_Data, Baffle_Data, Mike_Cal_Data, Preamp_Cal_Data, Plot_Start_Freq_Index,
-            Plot_Stop_Freq_Index};
+    if (!Driver_Spare) Driver_Spare = AllocateStoreBlockLike(Current_Driver_Data);
+    return {&Current_Driver_Data, &Driver_Spare, Baffle_Data, Mike_Cal_Data, Preamp_Cal_Data,
+            Plot_Start_Freq_Index, Plot_Stop_Freq_Index};
 }
 
 Project_Working_State WorkingState() {
@@ -72,9 +79,16 @@ Project_Working_State WorkingState() {
 Project_Record* AllocateLoadRecord() { return AllocateStoreBlockLike(pr_file); }
 void ReleaseLoadRecord(Project_Record* record) { FreeStoreBlock(record); }
 
-constexpr Project_Record_Blocks Load_Record_Blocks = {AllocateLoadRecord, ReleaseLoadRecord};
+constexpr Project_Record_Blocks Load_Record_Blocks = {AllocateLoadRecord, ReleaseLoadRecord, &Project_Spare};
 
 }  // namespace
+
+void ReleaseFileSpares() {
+    FreeStoreBlock(Driver_Spare);
+    FreeStoreBlock(Project_Spare);
+    Driver_Spare = nullptr;
+    Project_Spare = nullptr;
+}
 
 void InitDriverFileDialog(HWND owner) { FillDescription(Driver_File_Dialog, owner, Driver_Filters, "*.*"); }
 

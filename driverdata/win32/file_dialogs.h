@@ -30,14 +30,17 @@ int ReadProjectFile(HWND owner, const char* path);
 int SaveProjectFileAs(HWND owner, char* path, char* title);
 int WriteProjectFile(HWND owner, const char* path);
 
-// The checked read for the autostart and profile loads: reads `path` into a record of its
-// own and, when it is complete and in range, makes it pr_file (the previous record is
-// released). Shows nothing: No_Room is told with the path, the others in the caller's words.
+// The checked read for the autostart and profile loads: reads `path` into a spare record
+// and, when it is complete and in range, makes it pr_file (the previous record becomes the
+// spare). Shows nothing: No_Room is told with the path, the others in the caller's words.
 // UnpackProjectRecord follows a Read.
 Project_Read_Status ReadProjectRecordFile(const char* path);
 
 // Takes pr_file apart into the pane records and the working variables. Always 0.
 int UnpackProjectRecord();
+
+// Gives back the spare driver and project records the file routines keep; at shut-down.
+void ReleaseFileSpares();
 
 // The profile list dialog, template "PROJECTFILE": ten path fields with a Browse button each.
 // Its values are Profile_Paths of the preferences, edited in place.

@@ -6,6 +6,7 @@
 
 #include "driverdata/win32/diffraction_calculator.h"
 #include "driverdata/driverdata.h"
+#include "driverdata/win32/file_dialogs.h"
 #include "driverdata/win32/hbt_editor.h"
 #include "engine/win32/ir_windows.h"
 #include "engine/real_transform.h"
@@ -303,6 +304,7 @@ void ShutDown() {
     ForgetDestroyedWindows();
     // A worker of a stopped run may still be finishing a block in the buffers freed here.
     WaitUntilEngineWorkersQuiet(2 * Worker_Wait_Ms + 1000);
+    ReleaseFileSpares();
     FreeWorkBuffers1();
     FreeWorkBuffers2();
     FreeWorkBuffers3();

@@ -24,7 +24,7 @@ class DriverFile : public ::testing::Test {
 protected:
     void SetUp() override {
         RecordMessageBoxes();
-        InitDriverRecord(driver.get());
+        InitDriverRecord(driver);
         // Curves and texts that differ from bin to bin, so a shifted or partial copy shows.
         for (int i = 0; i < Bin_Axis_Size; ++i) {
             driver->Lin_Spl[i] = 60.0f + 0.001f * i;
@@ -68,13 +68,18 @@ protected:
         b.Baffle_Insert_Index = 5;
     }
 
-    Driver_File_Work Work() const {
-        return {driver.get(), baffle.get(), mike.data(), preamp.data(), Plot_Start_Freq_Index, Plot_Stop_Freq_Index};
+    Driver_File_Work Work() {
+        return {&driver, &spare, baffle.get(), mike.data(), preamp.data(), Plot_Start_Freq_Index,
+                Plot_Stop_Freq_Index};
     }
 
     Globals_Guard guard;
     Test_Folder folder;
-    std::unique_ptr<Driver_Record, Free_Deleter> driver = PatternRecord<Driver_Record>();
+    // The current record and the spare; a read or a save that succeeds swaps them.
+    std::unique_ptr<Driver_Record, Free_Deleter> records[2] = {PatternRecord<Driver_Record>(),
+                                                               PatternRecord<Driver_Record>()};
+    Driver_Record* driver = records[0].get();
+    Driver_Record* spare = records[1].get();
     std::unique_ptr<Baffle_Record, Free_Deleter> baffle = PatternRecord<Baffle_Record>();
     std::vector<Cal_Pair> mike = std::vector<Cal_Pair>(Bin_Axis_Size);
     std::vector<Cal_Pair> preamp = std::vector<Cal_Pair>(Bin_Axis_Size);
@@ -98,7 +103,7 @@ TEST_F(DriverFile, SaveReadSaveIsByteIdentical) {
     const auto saved = std::make_unique<Driver_Record>(*driver);
 
     // Another driver in memory; the read must bring back every byte of the file.
-    InitDriverRecord(driver.get());
+    InitDriverRecord(driver);
     setBaffle(*baffle);
     ASSERT_EQ(LoadDriverFile(nullptr, first.c_str(), Work()), 1);
     EXPECT_TRUE(SameBytes(*driver, *saved));
@@ -130,7 +135,7 @@ TEST_F(DriverFile, SaveBringsTheRecordUpToDate) {
     // The file is the record as brought up to date.
     const auto file = ReadBytes(path, 0, Driver_Bytes);
     ASSERT_EQ(file.size(), Driver_Bytes);
-    EXPECT_EQ(std::memcmp(file.data(), driver.get(), Driver_Bytes), 0);
+    EXPECT_EQ(std::memcmp(file.data(), driver, Driver_Bytes), 0);
 }
 
 TEST_F(DriverFile, ReadRestoresTheBaffleWordsAsTheFileKeepsThem) {
@@ -266,6 +271,7 @@ TEST_F(DriverFile, RefusedReadsChangeNothing) {
         {"microphone off the grid", withValue("Mic.WFR", 2149588, int32_t{117}), -1, Driver_Not_Recognized_Text},
     };
     const auto driverBefore = std::make_unique<Driver_Record>(*driver);
+    const Driver_Record* const current = driver;
     const Baffle_Record baffleBefore = *baffle;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -274,6 +280,7 @@ TEST_F(DriverFile, RefusedReadsChangeNothing) {
         EXPECT_EQ(LoadDriverFile(nullptr, c.path.c_str(), Work()), 0);
         SetRecordReadLimit(-1);
         ExpectOneWarning(c.message);
+        EXPECT_EQ(driver, current) << "the records were not swapped";
         EXPECT_TRUE(SameBytes(*driver, *driverBefore));
         EXPECT_TRUE(SameBytes(*baffle, baffleBefore));
         EXPECT_EQ(Edge_Element_Count, 160);
@@ -314,6 +321,25 @@ TEST_F(DriverFile, AFailedSaveKeepsTheOldFileAndTheRecord) {
     EXPECT_EQ(folder.EntryCount(), 1u) << "the temporary file is gone";
     EXPECT_TRUE(SameBytes(*driver, *driverBefore));
     EXPECT_TRUE(SameBytes(*baffle, baffleBefore));
+}
+
+// Without a spare record there is no room to read into or to prepare a save in.
+TEST_F(DriverFile, WithoutASpareRecordNothingIsReadOrWritten) {
+    const std::string path = folder.File("Woofer.WFR");
+    ASSERT_EQ(StoreDriverFile(nullptr, path.c_str(), Work()), 1);
+    const auto oldFile = ReadBytes(path, 0, Driver_Bytes);
+    const auto driverBefore = std::make_unique<Driver_Record>(*driver);
+    spare = nullptr;
+    Plot_Start_Freq_Index = 0;
+    for (const bool save : {false, true}) {
+        SCOPED_TRACE(save ? "save" : "open");
+        ClearRecordedMessageBoxes();
+        EXPECT_EQ(save ? StoreDriverFile(nullptr, path.c_str(), Work()) : LoadDriverFile(nullptr, path.c_str(), Work()),
+                  0);
+        ExpectOneWarning(path);
+        EXPECT_TRUE(SameBytes(*driver, *driverBefore));
+        EXPECT_EQ(ReadBytes(path, 0, Driver_Bytes), oldFile);
+    }
 }
 
 TEST_F(DriverFile, ASaveIntoAMissingFolderShowsThePath) {

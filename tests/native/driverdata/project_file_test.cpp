@@ -270,6 +270,38 @@ TEST_F(ProjectFile, CheckedReadTakesTheLoadedRecordOver) {
     std::filesystem::remove(path);
 }
 
+// With a place for a spare, the replaced record is kept and the next load reads into it:
+// after the first load nothing is allocated or released, and a refused read keeps both.
+TEST_F(ProjectFile, LoadsReadIntoTheSpareAndSwapTheRecords) {
+    Project_Record* spare = nullptr;
+    const Project_Record_Blocks blocks = {AllocateCounted, ReleaseCounted, &spare};
+    const std::string path = folder.File("Good.hif");
+    MakeSparseFile(path, Project_Bytes, Tail_Offset, &current->tail, sizeof current->tail);
+    Project_Record* const first = current;
+    ASSERT_EQ(ReadProjectRecord(path.c_str(), current, blocks), Project_Read_Status::Read);
+    Project_Record* const second = current;
+    EXPECT_EQ(spare, first);
+    ASSERT_EQ(ReadProjectRecord(path.c_str(), current, blocks), Project_Read_Status::Read);
+    EXPECT_EQ(current, first);
+    EXPECT_EQ(spare, second);
+    EXPECT_EQ(current->panes[4].Element_Count, 0) << "the file was read into the spare";
+    EXPECT_EQ(g_allocated, 1);
+    EXPECT_EQ(g_released, 0);
+
+    std::memset(current->panes, 0x5A, sizeof current->panes);
+    const uint64_t currentPrint = Fingerprint(current, Project_Bytes);
+    SetRecordReadLimit(static_cast<long long>(Project_Bytes) - 100);
+    EXPECT_EQ(ReadProjectRecord(path.c_str(), current, blocks), Project_Read_Status::Not_Recognized);
+    SetRecordReadLimit(-1);
+    EXPECT_EQ(current, first);
+    EXPECT_EQ(spare, second);
+    EXPECT_EQ(Fingerprint(current, Project_Bytes), currentPrint);
+    EXPECT_EQ(g_allocated, 1);
+    EXPECT_EQ(g_released, 0);
+    ReleaseCounted(spare);
+    std::filesystem::remove(path);
+}
+
 // Every refusal: its message, the current record and the pane records as they were, the
 // record allocated for the load given back.
 TEST_F(ProjectFile, RefusedReadsLoseNothing) {

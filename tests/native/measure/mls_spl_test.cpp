@@ -124,6 +124,20 @@ TEST(OctaveSmoothing, MatchesThePlainCascadeForEveryChoice) {
     }
 }
 
+// Lengths around the split of a pass into segments, and curves of like magnitude: their
+// window sums round nowhere, so every point is the plain window's mean to the last bit.
+TEST(OctaveSmoothing, EveryLengthGivesThePlainMeansExactly) {
+    for (int n : {5, 8, 9, 10, 11, 12, 13, 19, 64, 3001}) {
+        std::vector<float> source = RandomValues(n, 7 + n);
+        for (float& x : source) x = 80.0f + 10.0f * x;
+        for (int passes : {2, 3, 5, 16}) {
+            std::vector<float> v = source, work(source.size());
+            OctaveSmoothing(v.data(), n, passes, work.data());
+            EXPECT_EQ(v, DirectCascade(source, passes)) << n << " points, " << passes << " passes";
+        }
+    }
+}
+
 TEST(OctaveSmoothing, KeepsTheSumOfAnImpulseAndLeavesARamp) {
     const int n = 131072;
     std::vector<float> impulse(static_cast<size_t>(n), 0.0f), ramp(static_cast<size_t>(n)), work(static_cast<size_t>(n));
