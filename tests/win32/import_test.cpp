@@ -39,14 +39,6 @@ protected:
         ASSERT_EQ(BuildPlotGrids(), 0);
     }
 
-    std::string WriteText(const char* name, const std::string& text) {
-        const std::string path = Dir() + "\\" + name;
-        FILE* file = std::fopen(path.c_str(), "wb");
-        std::fwrite(text.data(), 1, text.size(), file);
-        std::fclose(file);
-        return path;
-    }
-
     // A header line and one record every 1/50 decade from 20 Hz to 20 kHz at 85 dB, -45 degrees.
     static std::string Measurement() {
         std::string text = "Freq(Hz)  SPL(dB)  Phase(deg)\r\n";
@@ -69,7 +61,7 @@ protected:
 
 TEST_F(ImportTest, ConverterShowsTheFileAndCancelKeepsTextsAndColumns) {
     const std::string text = Measurement();
-    const std::string path = WriteText("speaker.frd", text);
+    const std::string path = WriteTestFile("speaker.frd", text);
     SetText(Current_Driver_Data->Delay_Text, "0.1");
     Current_Driver_Data->Log_Spl[5] = 77.0f;
     Import(IDM_IMPORT_IMP, path, [&](HWND dialog) {
@@ -110,7 +102,7 @@ TEST_F(ImportTest, ConverterShowsTheFileAndCancelKeepsTextsAndColumns) {
 }
 
 TEST_F(ImportTest, AmplitudeConvertsRepairsAndOpensTheEditor) {
-    const std::string path = WriteText("speaker.txt", Measurement());
+    const std::string path = WriteTestFile("speaker.txt", Measurement());
     SetText(Current_Driver_Data->Efficiency_Text, "88.0");
     Current_Driver_Data->dr.Curve_Kind = 1;
     Import(IDM_IMPORT_LAUD, path, [](HWND dialog) {
@@ -133,7 +125,7 @@ TEST_F(ImportTest, AmplitudeConvertsRepairsAndOpensTheEditor) {
 }
 
 TEST_F(ImportTest, ImpRefusesAnEfficiencyOfZeroAndStaysOpen) {
-    const std::string path = WriteText("speaker.imp", Measurement());
+    const std::string path = WriteTestFile("speaker.imp", Measurement());
     Current_Driver_Data->Log_Spl[5] = 77.0f;
     Import(IDM_IMPORT_IMP, path, [](HWND dialog) {
         SetDlgItemTextA(dialog, IDC_IMPORT_EFFICIENCY, "0");
