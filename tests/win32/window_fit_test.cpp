@@ -546,6 +546,15 @@ TEST_F(WindowFitTest, DialogsOfTheDesignAndTheFileMenus) {
 
 TEST_F(WindowFitTest, ElementDialogsAndTheRoomEqualizer) {
     RightClick(SlotOfKind(Kind_Input), Input_Caption, CheckAndCancel("input_port"));
+    // Enter in the port box presses Done: the typed port is kept.
+    const int input = SlotOfKind(Kind_Input);
+    RightClick(input, Input_Caption, [](HWND dialog) {
+        const HWND port = GetDlgItem(dialog, IDC_PORT_EDIT);
+        SetControlText(dialog, IDC_PORT_EDIT, "2.5");
+        SetFocus(port);
+        PostMessageA(port, WM_KEYDOWN, VK_RETURN, 0);
+    });
+    EXPECT_EQ(Params(input)[Param_Input_Port], 2.5f);
     RightClick(SlotOfKind(Kind_Filter), Filter_Caption, CheckAndCancel("filter_element"));
     RightClick(SlotOfKind(Kind_Output), Output_Caption, CheckAndCancel("output_port"));
 
