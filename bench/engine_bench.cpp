@@ -205,11 +205,7 @@ void InputStageAndKernelBuilder() {
             for (int o = 0; o < 16; ++o) {
                 std::memcpy(scratch.data(), transfer.data(), sizeof(Complex) * bins);
                 RealInverseTransform(scratch.data(), 4 * b, fft.arrays());
-                for (int p = 0; p < 8; ++p) {
-                    std::memcpy(partPtrs[p], scratch.data() + p * b, sizeof(float) * b);
-                    std::memset(partPtrs[p] + b, 0, sizeof(float) * b);
-                    RealForwardTransform(partPtrs[p], b, fft.arrays());
-                }
+                for (int p = 0; p < 8; ++p) BlockSpectrumSplit(scratch.data() + p * b, 1, partPtrs[p], b, fft.arrays());
             }
         });
         float* t8 = fftwf_alloc_real(8 * b);
@@ -242,8 +238,13 @@ void InputStageAndKernelBuilder() {
 
 void OutputBanks() {
     std::printf("\nOne block, 9 ports and 16 routed outputs of 8B taps (ours: input stage + both banks with staging, one thread)\n");
-    std::printf("%6s %10s %10s %10s %12s %8s %8s %10s %10s %8s\n", "B", "ours us", "zita us", "FFTW us",
-                "direct us", "/zita", "/FFTW", "/direct", "ours %blk", "LSB err");
+    std::printf("Ours does more per block than the references, inside its time: it reads each input from\n"
+                "{sample, 0} pairs, sums each output in double, applies master and output gains in double,\n"
+                "converts to 24 bits with the clip and the NaN rule, writes the delay lines and interleaves\n"
+                "16 channels of 32-bit samples into the render block. zita-convolver and the FFTW form leave\n"
+                "float samples per channel. LSB: largest difference of ours from each, in 24-bit steps.\n");
+    std::printf("%6s %10s %10s %10s %12s %8s %8s %10s %10s %8s %8s %8s\n", "B", "ours us", "zita us", "FFTW us",
+                "direct us", "/zita", "/FFTW", "/direct", "ours %blk", "LSB dir", "LSB zita", "LSB FFTW");
     for (int b = 512; b <= 4096; b *= 2) {
         const int blocks = 24;
         std::vector<std::vector<float>> taps(16);
@@ -290,20 +291,38 @@ void OutputBanks() {
         direct.Process(in, late);
         const double dt = std::chrono::duration<double>(Clock::now() - t0).count();
 
+        // The same blocks through fresh instances of ours, zita-convolver and the FFTW form: at
+        // the late block every output sample of ours against each reference's, truncated to an
+        // integer as ours is (gains 1), so a difference of 1 is float rounding across a step.
         Engine check(b, taps);
+        Convproc zcheck;
+        zcheck.configure(9, 16, 8 * b, b, b, b, 0.0f);
+        for (int o = 0; o < 16; ++o) zcheck.impdata_create(o % 9, o, 1, taps[o].data(), 0, 8 * b);
+        zcheck.start_process(0, 0);
+        FftwConvolver fcheck(b, taps);
         for (int k = 0; k <= late; ++k) {
             check.SetInputs(in, k);
             check.InputStage();
             check.Banks();
+            for (int p = 0; p < 9; ++p) std::memcpy(zcheck.inpdata(p), in[p].data() + size_t(k) * b, sizeof(float) * b);
+            zcheck.process(true);
+            fcheck.Process(in, k);
         }
-        double worst = 0.0;
+        double worst = 0.0, worstZita = 0.0, worstFftw = 0.0;
         for (int o = 1; o <= 16; ++o)
-            for (int j = 0; j < b; ++j)
-                worst = std::max(worst, (double)std::fabs(check.Output(o, j) - std::trunc(direct.out[size_t(o - 1) * b + j])));
+            for (int j = 0; j < b; ++j) {
+                const double ours = check.Output(o, j);
+                worst = std::max(worst, std::fabs(ours - std::trunc(direct.out[size_t(o - 1) * b + j])));
+                worstZita = std::max(worstZita, std::fabs(ours - std::trunc(double(zcheck.outdata(o - 1)[j]))));
+                worstFftw = std::max(worstFftw, std::fabs(ours - std::trunc(double(fcheck.out[size_t(o - 1) * b + j]))));
+            }
+        zcheck.stop_process();
+        zcheck.cleanup();
 
         const double period = double(b) / 48000.0;
-        std::printf("%6d %10.1f %10.1f %10.1f %12.0f %8.2f %8.2f %10.5f %9.2f%% %8.0f\n", b, ours * 1e6, zt * 1e6,
-                    ft * 1e6, dt * 1e6, ours / zt, ours / ft, ours / dt, 100.0 * ours / period, worst);
+        std::printf("%6d %10.1f %10.1f %10.1f %12.0f %8.2f %8.2f %10.5f %9.2f%% %8.0f %8.0f %8.0f\n", b, ours * 1e6,
+                    zt * 1e6, ft * 1e6, dt * 1e6, ours / zt, ours / ft, ours / dt, 100.0 * ours / period, worst,
+                    worstZita, worstFftw);
     }
 }
 

@@ -2,7 +2,10 @@
 // 12-channel packet converted with peaks and bass feeds, both engine stages through the real
 // hand-over with four worker threads, 16 outputs staged, the queue append, the output peaks),
 // per block over 10,000 blocks, against zita-convolver doing the same filtering with the same
-// int -> float input and 24-bit interleaved output, measured in the same run.
+// int -> float input and 24-bit interleaved output, measured in the same run. For our cycle it
+// also shows where the time of a slow block goes: the workers' wake-ups (from the producer's
+// signal to the start of the work), the work itself, and the spin's notice of the last busy
+// flag (from the end of the work to the producer seeing it).
 #include <zita-convolver.h>
 
 #include <algorithm>
@@ -11,7 +14,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <semaphore>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -31,21 +35,67 @@ constexpr int Blocks = 10000;
 constexpr int Packets = 16;  // distinct capture packets, used in turn
 
 EngineTables* Tables;
-std::binary_semaphore* Wake[Engine_Worker_Count];
+
+// The workers' auto-reset event with a timed wait, as the program's event behaves: a sleeping
+// waiter is woken by the signal itself. (A timed std::binary_semaphore is no stand-in: after
+// a short spin libstdc++ sleeps in growing steps of half the time waited so far, so a worker
+// idle for most of a period can notice its signal milliseconds late.)
+struct AutoResetEvent {
+    std::mutex m;
+    std::condition_variable cv;
+    bool signalled = false;
+    void Set() {
+        {
+            std::lock_guard<std::mutex> lock(m);
+            signalled = true;
+        }
+        cv.notify_one();
+    }
+    bool WaitFor(std::chrono::milliseconds timeout) {
+        std::unique_lock<std::mutex> lock(m);
+        if (!cv.wait_for(lock, timeout, [this] { return signalled; })) return false;
+        signalled = false;
+        return true;
+    }
+};
+AutoResetEvent* Wake[Engine_Worker_Count];
 
 bool WaitForWake(void* worker) {
-    return Wake[*static_cast<int*>(worker)]->try_acquire_for(std::chrono::milliseconds(Worker_Wait_Ms));
+    return Wake[*static_cast<int*>(worker)]->WaitFor(std::chrono::milliseconds(Worker_Wait_Ms));
+}
+
+// When each worker began and ended its last block.
+Clock::time_point Work_Began[Engine_Worker_Count], Work_Ended[Engine_Worker_Count];
+template <int Worker, void (*Work)()>
+void Timed() {
+    Work_Began[Worker] = Clock::now();
+    Work();
+    Work_Ended[Worker] = Clock::now();  // before the busy flag's release store publishes it
 }
 void Spectrum1() { RunInputSpectrumBank(Spectrum_Bank1_Ports, 5, Tables->blockPtrs, Tables->history, Tables->b, Tables->fft.arrays()); }
 void Spectrum2() { RunInputSpectrumBank(Spectrum_Bank2_Ports, 4, Tables->blockPtrs, Tables->history, Tables->b, Tables->fft.arrays()); }
 void Convolve1() { RunConvolutionBank(1, Tables->Tables(), Tables->settings, Tables->b, Tables->fft.arrays()); }
 void Convolve2() { RunConvolutionBank(2, Tables->Tables(), Tables->settings, Tables->b, Tables->fft.arrays()); }
 
+// Where one stage's time went: the later wake-up of its workers, and the time from the later
+// end of work to the producer's seeing it.
+struct StageTimes {
+    double wake, notice;
+};
+
 // Producer side of one stage, as the capture thread drives it.
-bool Stage(const int* workers, int count) {
+bool Stage(const int* workers, int count, StageTimes& times) {
     for (int i = 0; i < count; ++i) WorkerBusyFlag(workers[i]).store(1, std::memory_order_release);
-    for (int i = 0; i < count; ++i) Wake[workers[i]]->release();
-    return SpinUntilWorkersDone(workers, count);
+    const auto signalled = Clock::now();
+    for (int i = 0; i < count; ++i) Wake[workers[i]]->Set();
+    if (!SpinUntilWorkersDone(workers, count)) return false;
+    const auto seen = Clock::now();
+    times = StageTimes{0.0, 0.0};
+    for (int i = 0; i < count; ++i) {
+        times.wake = std::max(times.wake, std::chrono::duration<double>(Work_Began[workers[i]] - signalled).count());
+        times.notice = std::max(times.notice, std::chrono::duration<double>(seen - Work_Ended[workers[i]]).count());
+    }
+    return true;
 }
 
 // 24-bit samples in 32-bit containers, 12 channels, B frames per packet.
@@ -61,13 +111,16 @@ std::vector<std::vector<uint8_t>> MakePackets(int b) {
     return packets;
 }
 
-struct Stats {
-    double median, p999;
+struct Spread {
+    double median = 0.0, p999 = 0.0;
 };
-Stats Summarise(std::vector<double>& t) {
+Spread Summarise(std::vector<double>& t) {
     std::sort(t.begin(), t.end());
     return {t[t.size() / 2], t[static_cast<size_t>(t.size() * 0.999)]};
 }
+struct Stats : Spread {
+    Spread wake, notice;  // ours: over both stages of a block
+};
 
 Stats Ours(int b, const std::vector<std::vector<float>>& taps, const std::vector<std::vector<uint8_t>>& packets) {
     EngineTables e(b);
@@ -95,12 +148,12 @@ Stats Ours(int b, const std::vector<std::vector<float>>& taps, const std::vector
     Render_Queue queue;
     ResetRenderQueue(queue, queueStorage.data(), blockBytes);
 
-    std::binary_semaphore sems[Engine_Worker_Count] = {std::binary_semaphore(0), std::binary_semaphore(0),
-                                                       std::binary_semaphore(0), std::binary_semaphore(0)};
-    for (int w = 0; w < Engine_Worker_Count; ++w) Wake[w] = &sems[w];
+    AutoResetEvent events[Engine_Worker_Count];
+    for (int w = 0; w < Engine_Worker_Count; ++w) Wake[w] = &events[w];
     Engine_Running.store(1);
     static int ids[Engine_Worker_Count] = {Convolve_Bank1, Convolve_Bank2, Spectrum_Bank1, Spectrum_Bank2};
-    void (*work[Engine_Worker_Count])() = {Convolve1, Convolve2, Spectrum1, Spectrum2};
+    void (*work[Engine_Worker_Count])() = {Timed<Convolve_Bank1, Convolve1>, Timed<Convolve_Bank2, Convolve2>,
+                                           Timed<Spectrum_Bank1, Spectrum1>, Timed<Spectrum_Bank2, Spectrum2>};
     std::vector<std::thread> workers;
     for (int w = 0; w < Engine_Worker_Count; ++w) {
         Worker_Alive[w].fetch_add(1);
@@ -109,26 +162,37 @@ Stats Ours(int b, const std::vector<std::vector<float>>& taps, const std::vector
     const int spectra[2] = {Spectrum_Bank1, Spectrum_Bank2};
     const int banks[2] = {Convolve_Bank1, Convolve_Bank2};
     float inputPeaks[8], outputPeaks[16];
-    std::vector<double> times;
+    std::vector<double> times, wakes, notices;
     times.reserve(Blocks);
+    wakes.reserve(Blocks);
+    notices.reserve(Blocks);
     for (int n = 0; n < Blocks + 50; ++n) {
         const auto t0 = Clock::now();
         TakeCapturePacket(packets[n % Packets].data(), b, 48, b, packetCopy.data());
         ConvertCaptureBlock(packetCopy.data(), config, 0.5f, ports, inputPeaks);
-        if (!Stage(spectra, 2) || !Stage(banks, 2)) std::abort();
+        StageTimes first, second;
+        if (!Stage(spectra, 2, first) || !Stage(banks, 2, second)) std::abort();
         AppendRenderBlock(queue, e.render.data());
         MeasureOutputPeaks(e.render.data(), 16, b, outputPeaks);
         const auto t1 = Clock::now();
         RemoveRenderBlock(queue, played.data());  // the render thread's part, not timed
-        if (n >= 50) times.push_back(std::chrono::duration<double>(t1 - t0).count());
+        if (n >= 50) {
+            times.push_back(std::chrono::duration<double>(t1 - t0).count());
+            wakes.push_back(first.wake + second.wake);
+            notices.push_back(first.notice + second.notice);
+        }
     }
     Engine_Running.store(0);
     for (int w = 0; w < Engine_Worker_Count; ++w) {
         WorkerBusyFlag(w).store(1);
-        Wake[w]->release();
+        Wake[w]->Set();
     }
     for (std::thread& t : workers) t.join();
-    return Summarise(times);
+    Stats stats;
+    static_cast<Spread&>(stats) = Summarise(times);
+    stats.wake = Summarise(wakes);
+    stats.notice = Summarise(notices);
+    return stats;
 }
 
 Stats Zita(int b, const std::vector<std::vector<float>>& taps, const std::vector<std::vector<uint8_t>>& packets) {
@@ -162,7 +226,9 @@ Stats Zita(int b, const std::vector<std::vector<float>>& taps, const std::vector
     }
     zita.stop_process();
     zita.cleanup();
-    return Summarise(times);
+    Stats stats;
+    static_cast<Spread&>(stats) = Summarise(times);
+    return stats;
 }
 
 }  // namespace
@@ -170,8 +236,8 @@ Stats Zita(int b, const std::vector<std::vector<float>>& taps, const std::vector
 int main() {
     std::printf("Live block cycle at 48 kHz: 12-channel 24-bit packet, 9 ports, 16 outputs of 8B taps,\n"
                 "four worker threads; median and 99.9th percentile of %d blocks\n\n", Blocks);
-    std::printf("%6s %11s %11s %11s %11s %9s %12s %12s\n", "B", "ours med us", "ours 99.9", "zita med us",
-                "zita 99.9", "med/zita", "med %period", "99.9 %period");
+    std::printf("%6s %11s %11s %11s %11s %9s %12s %12s %16s %16s\n", "B", "ours med us", "ours 99.9", "zita med us",
+                "zita 99.9", "med/zita", "med %period", "99.9 %period", "wake med/99.9", "notice med/99.9");
     for (int b = 512; b <= 4096; b *= 2) {
         std::vector<std::vector<float>> taps(16);
         for (int o = 0; o < 16; ++o) {
@@ -182,9 +248,10 @@ int main() {
         const Stats ours = Ours(b, taps, packets);
         const Stats zita = Zita(b, taps, packets);
         const double period = double(b) / 48000.0;
-        std::printf("%6d %11.1f %11.1f %11.1f %11.1f %9.2f %11.2f%% %11.2f%%\n", b, ours.median * 1e6, ours.p999 * 1e6,
-                    zita.median * 1e6, zita.p999 * 1e6, ours.median / zita.median, 100.0 * ours.median / period,
-                    100.0 * ours.p999 / period);
+        std::printf("%6d %11.1f %11.1f %11.1f %11.1f %9.2f %11.2f%% %11.2f%% %7.1f/%8.1f %7.1f/%8.1f\n", b,
+                    ours.median * 1e6, ours.p999 * 1e6, zita.median * 1e6, zita.p999 * 1e6, ours.median / zita.median,
+                    100.0 * ours.median / period, 100.0 * ours.p999 / period, ours.wake.median * 1e6,
+                    ours.wake.p999 * 1e6, ours.notice.median * 1e6, ours.notice.p999 * 1e6);
     }
     return 0;
 }

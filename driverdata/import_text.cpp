@@ -26,9 +26,15 @@ bool IsNumberChar(char c) {
     return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'E' || c == 'e';
 }
 
-// Whether a line ends after the character at `at`: CR LF at at + 1 and at + 2, both inside.
-bool LineEndsAfter(const char* text, size_t length, size_t at) {
-    return at + 2 < length && text[at + 1] == '\r' && text[at + 2] == '\n';
+// How many characters end a line after the character at `at`: 2 for CR LF, 1 for LF alone or
+// for CR alone, 0 when the line goes on. An LF right behind a CR at `at` is the second half
+// of that pair, not a line end of its own, so a CR LF text reads as it always has.
+size_t LineEndAfter(const char* text, size_t length, size_t at) {
+    if (at + 1 >= length) return 0;
+    const char next = text[at + 1];
+    if (next == '\n') return text[at] == '\r' ? 0 : 1;
+    if (next != '\r') return 0;
+    return at + 2 < length && text[at + 2] == '\n' ? 2 : 1;
 }
 
 // Which number of a record (from 1, 0 for none) is the frequency, the level and the phase.
@@ -77,8 +83,8 @@ size_t ImportDataStart(const char* text, size_t length, int32_t eraseLines) {
     for (int32_t counted = 0; counted < eraseLines;) {
         bool ended = false;
         for (int c = 0; c < Line_Chars && start + c < length; ++c) {
-            if (LineEndsAfter(text, length, start + c)) {
-                start += c + 3;
+            if (const size_t end = LineEndAfter(text, length, start + c)) {
+                start += c + 1 + end;
                 ++counted;
                 ended = true;
                 break;
@@ -97,8 +103,8 @@ Import_Preview BuildImportPreview(const char* text, size_t length) {
         bool ended = false;
         for (int c = 0; c < Line_Chars && start + c < length; ++c) {
             preview.characters.push_back({text[start + c], c, row});
-            if (LineEndsAfter(text, length, start + c)) {
-                start += c + 3;
+            if (const size_t end = LineEndAfter(text, length, start + c)) {
+                start += c + 1 + end;
                 ++row;
                 ended = true;
                 break;
@@ -134,16 +140,18 @@ std::vector<Import_Record> ReadImportRecords(const char* text, size_t length, si
 Import_Point ImportPointOf(const Import_Bracket& bracket, float fLow, const Import_Corrections& corrections,
                            bool addsEfficiency) {
     if (bracket.count <= 0) return {1.0f, 0.0f};
-    float level = bracket.levelSum / static_cast<float>(bracket.count);
+    // In double: records and corrections each within ±1,000 dB keep every sum far inside
+    // the float range.
+    double level = bracket.levelSum / bracket.count;
     if (addsEfficiency) level += corrections.efficiency;
     level += corrections.scale;
-    if (level < 1.0f) level = 1.0f;
+    if (level < 1.0) level = 1.0;
     const double degrees = 0.001 * corrections.delay * 360.0 * fLow + bracket.lastPhase;
     const double x = degrees * Radians_Per_Degree;
     float c = static_cast<float>(std::cos(x));
     const float s = static_cast<float>(std::sin(x));
     if (c == 0.0f) c = 1e-9f;
-    return {level, static_cast<float>(std::atan2(s, c) * Degrees_Per_Radian_Rounded)};
+    return {static_cast<float>(level), static_cast<float>(std::atan2(s, c) * Degrees_Per_Radian_Rounded)};
 }
 
 Import_Bracket_Finder::Import_Bracket_Finder(const std::vector<Import_Record>& records) : records_(records) {
@@ -170,7 +178,7 @@ Import_Bracket Import_Bracket_Finder::Find(float fLow, float fHigh) {
     for (auto it = first; it < last; ++it)
         if (*it < seen) matches_.push_back(*it);
     if (!std::is_sorted(matches_.begin(), matches_.end())) std::sort(matches_.begin(), matches_.end());
-    Import_Bracket bracket{0, 0.0f, 0.0f};
+    Import_Bracket bracket{0, 0.0, 0.0f};
     for (uint32_t r : matches_) {
         ++bracket.count;
         bracket.levelSum += records_[r].a;
@@ -179,18 +187,30 @@ Import_Bracket Import_Bracket_Finder::Find(float fLow, float fHigh) {
     return bracket;
 }
 
-void ConvertImportText(const char* text, size_t length, const Import_Settings& settings,
-                       const Import_Corrections& corrections, Import_Kind kind, const float* grid,
-                       const float* binHz, int blockFrames, const Import_Curves& curves,
-                       Import_Progress shown, void* context) {
+Import_Result CheckImportLevels(const std::vector<Import_Record>& records, const Import_Corrections& corrections,
+                                bool addsEfficiency) {
+    if (addsEfficiency && !(corrections.efficiency > 0.0f && corrections.efficiency <= Import_Level_Limit_Db))
+        return Import_Result::Efficiency_Refused;
+    if (!(std::fabs(corrections.scale) <= Import_Level_Limit_Db)) return Import_Result::Scale_Refused;
+    for (const Import_Record& record : records)
+        if (!(std::fabs(record.a) <= Import_Level_Limit_Db)) return Import_Result::Level_Refused;
+    return Import_Result::Converted;
+}
+
+Import_Result ConvertImportText(const char* text, size_t length, const Import_Settings& settings,
+                                const Import_Corrections& corrections, Import_Kind kind, const float* grid,
+                                const float* binHz, int blockFrames, const Import_Curves& curves,
+                                Import_Progress shown, void* context) {
     const Import_Converter_Entry& converter = ImportConverterOf(kind);
+    const size_t start = ImportDataStart(text, length, settings.eraseLines);
+    const std::vector<Import_Record> records =
+        ReadImportRecords(text, length, start, settings, converter.numberBuffer);
+    const Import_Result checked = CheckImportLevels(records, corrections, converter.addsEfficiency);
+    if (checked != Import_Result::Converted) return checked;
     std::fill(curves.logSpl, curves.logSpl + Log_Grid_Points, 1.0f);
     std::fill(curves.logPhase, curves.logPhase + Log_Grid_Points, 0.0f);
     std::fill(curves.linSpl, curves.linSpl + Bin_Axis_Size, 1.0f);
     std::fill(curves.linPhase, curves.linPhase + Bin_Axis_Size, 0.0f);
-    const size_t start = ImportDataStart(text, length, settings.eraseLines);
-    const std::vector<Import_Record> records =
-        ReadImportRecords(text, length, start, settings, converter.numberBuffer);
     Import_Bracket_Finder finder(records);
     auto convert = [&](const float* axis, int k, float* level, float* phase) {
         const Import_Point point =
@@ -202,4 +222,5 @@ void ConvertImportText(const char* text, size_t length, const Import_Settings& s
     for (int i = 0; i + 1 < Log_Grid_Points; ++i) convert(grid, i, curves.logSpl, curves.logPhase);
     const int lastBin = blockFrames <= 0 ? -1 : static_cast<int>(std::min<long long>(8LL * blockFrames, Bin_Axis_Size - 2));
     for (int k = 0; k <= lastBin; ++k) convert(binHz, k, curves.linSpl, curves.linPhase);
+    return Import_Result::Converted;
 }

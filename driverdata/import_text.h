@@ -37,9 +37,10 @@ struct Import_Corrections {
     float scale;        // S, dB
 };
 
-// Where the data start after `eraseLines` header lines: a line ends where the two characters
-// after one of its first 128 are CR LF; a longer line, or the text's end inside the lines
-// to skip, ends the walk at that line's start. Never looks past `length`.
+// Where the data start after `eraseLines` header lines: a line ends where the characters
+// after one of its first 128 are CR LF, LF or a lone CR (texts written on any system); a
+// longer line, or the text's end inside the lines to skip, ends the walk at that line's
+// start. Never looks past `length`.
 size_t ImportDataStart(const char* text, size_t length, int32_t eraseLines);
 
 // The preview of the first lines: every character drawn at (5 + 8c, 5 + 12r) in the text's
@@ -69,10 +70,10 @@ std::vector<Import_Record> ReadImportRecords(const char* text, size_t length, si
                                             const Import_Settings& settings, size_t numberBuffer);
 
 // One point's result: the records in [fLow, fHigh] before the first above fHigh, counted,
-// their levels summed as floats in file order and the phase of the last of them.
+// their levels summed in file order and the phase of the last of them.
 struct Import_Bracket {
     int count;
-    float levelSum;
+    double levelSum;
     float lastPhase;
 };
 
@@ -110,7 +111,21 @@ struct Import_Curves {
     float* linPhase;
 };
 using Import_Progress = void (*)(void* context, float fLow, float level, float phase);
-void ConvertImportText(const char* text, size_t length, const Import_Settings& settings,
-                       const Import_Corrections& corrections, Import_Kind kind, const float* grid,
-                       const float* binHz, int blockFrames, const Import_Curves& curves,
-                       Import_Progress shown, void* context);
+
+// Levels and level corrections are refused beyond this: no measurement means more, and the
+// sums of the conversion stay finite below it.
+constexpr float Import_Level_Limit_Db = 1000.0f;
+enum class Import_Result {
+    Converted,
+    Efficiency_Refused,   // E not above 0 or beyond the limit, where it is added
+    Scale_Refused,        // S beyond ±the limit
+    Level_Refused,        // a record's level beyond ±the limit: the text is not a response
+};
+// Whether the corrections and every record's level lie within the limit.
+Import_Result CheckImportLevels(const std::vector<Import_Record>& records, const Import_Corrections& corrections,
+                                bool addsEfficiency);
+// Converts unless CheckImportLevels refuses; a refusal leaves the curves untouched.
+Import_Result ConvertImportText(const char* text, size_t length, const Import_Settings& settings,
+                                const Import_Corrections& corrections, Import_Kind kind, const float* grid,
+                                const float* binHz, int blockFrames, const Import_Curves& curves,
+                                Import_Progress shown, void* context);

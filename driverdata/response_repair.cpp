@@ -32,10 +32,13 @@ void FillGaps(float* c, int n, Valid valid, Slope_Order order) {
     float v = c[0];
     for (int i = 0; i < n; ++i) {
         if (!valid(c[i]) || i <= p) continue;
-        const float rise = c[i] - v, run = static_cast<float>(i - p);
+        // In double: the rise between two levels near the float limits, and its product with
+        // the offset, overflow a float; every point of the line lies between its ends.
+        const double rise = static_cast<double>(c[i]) - v, run = i - p;
         for (int j = p + 1; j < i; ++j) {
-            const float offset = static_cast<float>(j - p);
-            c[j] = order == Slope_Order::Multiply_First ? v + offset * rise / run : v + offset * (rise / run);
+            const double offset = j - p;
+            c[j] = static_cast<float>(order == Slope_Order::Multiply_First ? v + offset * rise / run
+                                                                            : v + offset * (rise / run));
         }
         p = i;
         v = c[i];

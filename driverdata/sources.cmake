@@ -9,6 +9,7 @@ list(APPEND SORVANTI_PURE_SOURCES
     ${CMAKE_SOURCE_DIR}/driverdata/hbt_plot.cpp
     ${CMAKE_SOURCE_DIR}/driverdata/response_repair.cpp
     ${CMAKE_SOURCE_DIR}/driverdata/import_text.cpp
+    ${CMAKE_SOURCE_DIR}/driverdata/import_preview.cpp
     ${CMAKE_SOURCE_DIR}/driverdata/trg_text.cpp
     ${CMAKE_SOURCE_DIR}/driverdata/driver_file.cpp
     ${CMAKE_SOURCE_DIR}/driverdata/project_file.cpp

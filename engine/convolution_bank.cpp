@@ -32,19 +32,27 @@ int RoutedInputPort(const int32_t routing[Routing_Inputs][Output_Port_Count], in
 
 namespace {
 
-// One partition's terms for one bin: acc += {xr hr, xr hi}, then acc += {-xi hi, xi hr}.
-// The float products are exact in double, so this is the plain sum term for term, in order.
-inline __m128d AddProducts(__m128d acc, const float* x, const float* h) {
-    const __m128d negateLow = _mm_set_pd(0.0, -0.0);
-    const __m128d xv = _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(x))));
-    const __m128d hv = _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(h))));
-    const __m128d hSwapped = _mm_xor_pd(_mm_shuffle_pd(hv, hv, 1), negateLow);  // {-hi, hr}
-    acc = _mm_add_pd(acc, _mm_mul_pd(_mm_unpacklo_pd(xv, xv), hv));
-    return _mm_add_pd(acc, _mm_mul_pd(_mm_unpackhi_pd(xv, xv), hSwapped));
+// Two bins' running sums, real and imaginary parts apart. The float products are exact in
+// double, so these are the plain sums term for term, in order.
+struct PairSums {
+    __m128d re, im;
+};
+
+inline __m128d LoadPair(const float* p) {
+    return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))));
 }
 
-inline void StoreBin(float* y, __m128d acc) {
-    _mm_storel_pi(reinterpret_cast<__m64*>(y), _mm_cvtpd_ps(acc));
+inline PairSums AddProducts(PairSums s, const SpectrumPlanes& x, const SpectrumPlanes& h, int k) {
+    const __m128d xr = LoadPair(x.re + k), xi = LoadPair(x.im + k);
+    const __m128d hr = LoadPair(h.re + k), hi = LoadPair(h.im + k);
+    s.re = _mm_sub_pd(_mm_add_pd(s.re, _mm_mul_pd(xr, hr)), _mm_mul_pd(xi, hi));
+    s.im = _mm_add_pd(_mm_add_pd(s.im, _mm_mul_pd(xr, hi)), _mm_mul_pd(xi, hr));
+    return s;
+}
+
+// Rounds two bins once and stores them interleaved.
+inline void StorePair(float* y, PairSums s) {
+    _mm_storeu_ps(y, _mm_unpacklo_ps(_mm_cvtpd_ps(s.re), _mm_cvtpd_ps(s.im)));
 }
 
 bool HasAvx2() {
@@ -54,48 +62,61 @@ bool HasAvx2() {
 
 }  // namespace
 
-void MultiplyAccumulateSse2(const float* const x[8], const float* const h[8], float* y, int bins) {
+void MultiplyAccumulateSse2(const SpectrumPlanes x[8], const SpectrumPlanes h[8], float* y, int bins) {
     // Four bins at a time, so that independent sums are in flight; each bin's own sum still
     // runs partition by partition.
     int k = 0;
     for (; k + 4 <= bins; k += 4) {
-        __m128d a0 = _mm_setzero_pd(), a1 = a0, a2 = a0, a3 = a0;
+        const __m128d zero = _mm_setzero_pd();
+        PairSums a0{zero, zero}, a1 = a0;
         for (int p = 0; p < 8; ++p) {
-            const float* xp = x[p] + 2 * k;
-            const float* hp = h[p] + 2 * k;
-            a0 = AddProducts(a0, xp, hp);
-            a1 = AddProducts(a1, xp + 2, hp + 2);
-            a2 = AddProducts(a2, xp + 4, hp + 4);
-            a3 = AddProducts(a3, xp + 6, hp + 6);
+            a0 = AddProducts(a0, x[p], h[p], k);
+            a1 = AddProducts(a1, x[p], h[p], k + 2);
         }
-        StoreBin(y + 2 * k, a0);
-        StoreBin(y + 2 * k + 2, a1);
-        StoreBin(y + 2 * k + 4, a2);
-        StoreBin(y + 2 * k + 6, a3);
+        StorePair(y + 2 * k, a0);
+        StorePair(y + 2 * k + 4, a1);
     }
     for (; k < bins; ++k) {
-        __m128d acc = _mm_setzero_pd();
-        for (int p = 0; p < 8; ++p) acc = AddProducts(acc, x[p] + 2 * k, h[p] + 2 * k);
-        StoreBin(y + 2 * k, acc);
+        double re = 0.0, im = 0.0;
+        for (int p = 0; p < 8; ++p) {
+            const double xr = x[p].re[k], xi = x[p].im[k], hr = h[p].re[k], hi = h[p].im[k];
+            re += xr * hr;
+            re -= xi * hi;
+            im += xr * hi;
+            im += xi * hr;
+        }
+        y[2 * k] = float(re);
+        y[2 * k + 1] = float(im);
     }
 }
 
 void MultiplyAccumulate(float* const slots[], float* const partitions[8], float* y,
                         int blockFrames) {
-    const float* x[8];
-    const float* h[8];
+    const int b = blockFrames;
+    SpectrumPlanes x[8], h[8];
     for (int p = 0; p < 8; ++p) {
-        x[p] = slots[7 - p];
-        h[p] = partitions[p];
+        x[p] = SpectrumPlanes{slots[7 - p], slots[7 - p] + b};
+        h[p] = SpectrumPlanes{partitions[p], partitions[p] + b};
     }
-    const int done = HasAvx2() ? MultiplyAccumulateAvx2(x, h, y, blockFrames + 1) : 0;
-    const float* xRest[8];
-    const float* hRest[8];
+    const int done = HasAvx2() ? MultiplyAccumulateAvx2(x, h, y, b) : 0;
+    SpectrumPlanes xRest[8], hRest[8];
     for (int p = 0; p < 8; ++p) {
-        xRest[p] = x[p] + 2 * done;
-        hRest[p] = h[p] + 2 * done;
+        xRest[p] = SpectrumPlanes{x[p].re + done, x[p].im + done};
+        hRest[p] = SpectrumPlanes{h[p].re + done, h[p].im + done};
     }
-    MultiplyAccumulateSse2(xRest, hRest, y + 2 * done, blockFrames + 1 - done);
+    MultiplyAccumulateSse2(xRest, hRest, y + 2 * done, b - done);
+
+    // Bins 0 and B are real, and bin 0's lane above took bin B's real part for an imaginary
+    // part: both again, on their own.
+    double re0 = 0.0, reB = 0.0;
+    for (int p = 0; p < 8; ++p) {
+        re0 += double(x[p].re[0]) * double(h[p].re[0]);
+        reB += double(x[p].re[b]) * double(h[p].re[b]);
+    }
+    y[0] = float(re0);
+    y[1] = 0.0f;
+    y[2 * b] = float(reB);
+    y[2 * b + 1] = 0.0f;
 }
 
 void ApplyBassFeed(float* const samples[Output_Port_Count + 1], const BassFeed& feed, int blockFrames) {

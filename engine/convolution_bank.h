@@ -25,7 +25,8 @@ int RoutedInputPort(const int32_t routing[Routing_Inputs][Output_Port_Count], in
 
 // Y[k] = sum over p of X_(7-p)[k] * H_p[k] for bins 0..B, the products summed in double in
 // the order p = 0..7 and rounded once. `slots` is the port's history row, `partitions` the
-// output's kernel; Y receives floats [0, 2B + 2).
+// output's kernel, both in the split layout of engine/real_transform.h; Y receives bins 0..B
+// as interleaved complex floats [0, 2B + 2).
 void MultiplyAccumulate(float* const slots[], float* const partitions[8], float* y,
                         int blockFrames);
 

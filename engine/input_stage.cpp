@@ -1,8 +1,6 @@
 // engine/input_stage.cpp — zero extension, forward transform and history push per port.
 #include "engine/input_stage.h"
 
-#include <cstring>
-
 #include "engine/engine.h"
 
 void PushInputSpectrum(const float* block, float* slots[], int blockFrames, FftArrays fft) {
@@ -12,12 +10,8 @@ void PushInputSpectrum(const float* block, float* slots[], int blockFrames, FftA
     for (int s = 0; s + 1 < History_Slot_Count; ++s) slots[s] = slots[s + 1];
     slots[History_Slot_Count - 1] = newest;
 
-    // Pack the B real samples as B/2 complex points, then B/2 zero points for the padding.
-    const int b = blockFrames;
-    for (int j = 0; j < b; ++j) newest[j] = block[2 * j];
-    std::memset(newest + b, 0, sizeof(float) * b);
     // Bins B+1..2B-1 are the mirror image of bins B-1..1 and nothing reads them: not stored.
-    RealForwardTransform(newest, b, fft);
+    BlockSpectrumSplit(block, 2, newest, blockFrames, fft);
 }
 
 void RunInputSpectrumBank(const int* ports, int portCount, float* const blockBuffers[11],

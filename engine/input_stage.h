@@ -18,8 +18,9 @@ constexpr int Spectrum_Bank2_Ports[4] = {4, 6, 7, 8};
 // One port: `block` holds B frames as {sample, imaginary} pairs in floats [0, 2B) (the
 // imaginary floats are not read: the producers write 0 there). `slots` is the port's history
 // row; slots 0..7 move down by one (slot 0's array becomes slot 7) and slot 7 receives the
-// spectrum of the block zero-extended to 2B frames: bins 0..B in floats [0, 2B + 2), the
-// other bins being their mirror image (a real block). The block itself is left as it is.
+// spectrum of the block zero-extended to 2B frames: bins 0..B in the split layout of
+// engine/real_transform.h in floats [0, 2B), the other bins being their mirror image (a real
+// block); floats [2B, 4B) keep the transform's work. The block itself is left as it is.
 void PushInputSpectrum(const float* block, float* slots[], int blockFrames, FftArrays fft);
 
 // One bank: every listed port (1..9) in order, with the store's buffer and history tables.

@@ -31,7 +31,9 @@ void ApplyPolarityAndDelay(Complex* t, int bins, int polarity, float binSpacing,
     const float sign = float(polarity);
     for (int k = 0; k < bins; ++k) {
         const float re = t[k].re * sign, im = t[k].im * sign;
-        const float psi = float(Two_Pi * double(binSpacing) * k * double(delayMs) * 0.001);
+        // Reduced while in double: the phase of a long delay overflows a float, and cos of
+        // an infinite angle would fill the whole kernel with NaN.
+        const float psi = float(std::fmod(Two_Pi * double(binSpacing) * k * double(delayMs) * 0.001, Two_Pi));
         const float c = float(std::cos(double(psi))), s = float(std::sin(double(psi)));
         t[k] = Complex{c * re + s * im, c * im - s * re};
     }
@@ -74,11 +76,7 @@ void BuildOutputKernel(const KernelBuildSettings& settings, const OutputKernelIn
 
     // Partition p: taps pB .. pB + B - 1, zero-extended to 2B, forward transformed.
     for (int p = 0; p < 8; ++p) {
-        float* part = partitions[p];
-        std::memcpy(part, taps + p * b, sizeof(float) * b);
-        std::memset(part + b, 0, sizeof(float) * b);
-        RealForwardTransform(part, b, fft);
-        MirrorHalfSpectrum(reinterpret_cast<Complex*>(part), b);
+        BlockSpectrumSplit(taps + p * b, 1, partitions[p], b, fft);
     }
 }
 

@@ -48,7 +48,8 @@ int KernelPreDelayFrames(const KernelBuildSettings& settings);
 // Builds one output's filter: treatment of the spectrum (phase linearisation, polarity,
 // delay), real inverse transform of 8B points, circular shift by the pre-delay, the two
 // windows (their real floats), and the spectra of the eight partitions of B taps, each
-// zero-extended to 2B: floats [0, 4B) of partitions[p], 2B complex bins.
+// zero-extended to 2B: bins 0..B in the split layout of engine/real_transform.h in floats
+// [0, 2B) of partitions[p] (floats [2B, 4B) hold the transform's work).
 // `mainWindow` is Main_Impulse_Window (2 floats per frame). The transfer spectrum is only read.
 void BuildOutputKernel(const KernelBuildSettings& settings, const OutputKernelInputs& in,
                        const float* mainWindow, KernelWork work, float* const partitions[8],

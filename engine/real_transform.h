@@ -33,6 +33,20 @@ void RealForwardTransform(float* a, int m, FftArrays fft);
 // as the real part of the full inverse ignores them.
 void RealInverseTransform(float* a, int m, FftArrays fft);
 
+// The engine's block spectra (history slots and kernel partitions) keep real and imaginary
+// parts apart, so that the multiply-accumulate holds four bins in a register: for a real
+// sequence of 2M points, floats [0, M) hold the real parts of bins 0..M-1, float M the real
+// part of bin M, and float M + k the imaginary part of bin k, k = 1..M-1 (bins 0 and M are
+// real). 2M floats in all.
+inline float SplitRe(const float* s, int k) { return s[k]; }   // k = 0..M
+inline float SplitIm(const float* s, int m, int k) { return k == 0 || k == m ? 0.0f : s[m + k]; }
+
+// Spectrum of B real values, read every `stride` floats from `samples`, zero-extended to 2B
+// points: bins 0..B in the split layout in floats [0, 2B) of `spectrum`, the values that
+// RealForwardTransform gives bit for bit. Floats [2B, 4B) of `spectrum` are its work space and
+// keep intermediate values. Unscaled, sign as the forward ComplexFft. B = 512 .. 16384.
+void BlockSpectrumSplit(const float* samples, int stride, float* spectrum, int b, FftArrays fft);
+
 // Fills bins M+1..2M-1 of a 2M-bin spectrum with the conjugates of bins M-1..1.
 void MirrorHalfSpectrum(Complex* spectrum, int m);
 

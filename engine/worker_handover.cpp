@@ -4,6 +4,8 @@
 #include <chrono>
 #include <thread>
 
+#include <emmintrin.h>
+
 #include "engine/engine.h"
 
 std::atomic<int> Worker_Alive[Engine_Worker_Count];
@@ -51,6 +53,9 @@ bool SpinUntilWorkersDone(const int* workers, int count) {
         }
         if (done) return true;
         if (Engine_Running.load(std::memory_order_acquire) == 0) return false;
+        // Tells the processor this is a wait: the sibling hyper-thread (often a worker) gets
+        // the core's resources, and leaving the loop costs no mis-speculated flag loads.
+        _mm_pause();
     }
 }
 

@@ -159,14 +159,17 @@ bool ChartLegendOf(int record, int width, Chart_Legend& legend) {
         {96, 111, "HBT %d Phase", 64},        {112, 127, "Final %d Phase", 64},
         {133, 148, "HBT + Filter %d SPL", 133}, {149, 164, "HBT + Filter %d Phase", 149},
     };
+    // The system curves' row 66 of the two columns lies below the plot window's default client
+    // area, so their legends stand in a column of their own left of the phase column, one row
+    // each at the top, where no other legend is written.
     if (record == 129 || record == 130) {
         const bool spl = record == 129;
         CopyText(legend.text, sizeof legend.text, spl ? "System SPL" : "System Phase");
-        legend.textX = spl ? width - 110 : width - 210;
-        legend.textY = 619;
-        legend.swatchX1 = spl ? width - 50 : width - 145;
-        legend.swatchX2 = spl ? width - 25 : width - 120;
-        legend.swatchY = 624;
+        legend.textX = width - 310;
+        legend.textY = spl ? 25 : 34;
+        legend.swatchX1 = width - 245;
+        legend.swatchX2 = width - 220;
+        legend.swatchY = legend.textY + 5;
         return true;
     }
     for (const Legend_Column& column : Columns) {

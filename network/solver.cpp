@@ -78,7 +78,7 @@ inline float Phase(Complex x) {
 // e^(−jθ) for the channel delay at f Hz, θ held in single precision.
 inline Complex DelayRotation(float f, float delayMs) {
     if (delayMs == 0.0f) return {1.0f, 0.0f};
-    float theta = static_cast<float>(2.0 * Pi * f * delayMs * 0.001);
+    float theta = static_cast<float>(std::fmod(2.0 * Pi * f * delayMs * 0.001, 2.0 * Pi));   // finite for any delay
     return {std::cos(theta), -std::sin(theta)};
 }
 

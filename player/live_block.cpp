@@ -120,7 +120,7 @@ float TestToneScale(int volumePosition) {
     return static_cast<float>(std::pow(10.0, (volumePosition - 51) * 0.05) * 100.0);
 }
 
-void WriteTestTone(int32_t* render, int frameWidth, int blockFrames, int port, float frequency,
+void GenerateTestTone(int32_t* render, int frameWidth, int blockFrames, int port, float frequency,
                    int rate, int volumePosition, double& phase) {
     constexpr double Two_Pi = 6.283185307179586;
     memset(render, 0, static_cast<size_t>(136) * blockFrames);

@@ -57,7 +57,7 @@ float TestToneScale(int volumePosition);
 // anything else nothing. The sample is sin(phase) * 4,560,000 * A, clipped to the engine's
 // 24-bit full scale shifted into 32 bits, truncated; the phase then advances by
 // 2 pi * frequency / rate and wraps once past 2 pi. `phase` carries over between calls.
-void WriteTestTone(int32_t* render, int frameWidth, int blockFrames, int port, float frequency,
+void GenerateTestTone(int32_t* render, int frameWidth, int blockFrames, int port, float frequency,
                    int rate, int volumePosition, double& phase);
 
 // The largest tone sample: 8,388,607 shifted left by 8.

@@ -63,17 +63,10 @@ const char* FileNamePart(const char* path) {
 
 // Seconds of playing time from the file size: the three fixed byte rates, or the file's own
 // rate for a 24-bit format that none of them describes.
+// Timed at the file's own byte rate, so that a 48 kHz or a six-channel file shows how long it
+// plays rather than how long a 44.1 kHz stereo file of its size would.
 int SongSeconds(float size, const Song_Format& format) {
-    double bytesPerSecond = 2.0 * 2.0 * 44100.0;
-    if (format.wav24Bit == 1) {
-        if (format.inputsMode == 0) {
-            bytesPerSecond = 2.0 * 3.0 * 96000.0;
-        } else if (format.inputsMode == 3) {
-            bytesPerSecond = 6.0 * 3.0 * 96000.0;
-        } else {
-            bytesPerSecond = format.bitsPerSample / 8.0 * format.channels * format.samplesPerSecond;
-        }
-    }
+    const double bytesPerSecond = format.bitsPerSample / 8.0 * format.channels * format.samplesPerSecond;
     if (bytesPerSecond <= 0.0) return 0;
     const double seconds = static_cast<double>(size) / bytesPerSecond;
     return seconds < 2147483647.0 ? static_cast<int>(seconds) : 2147483647;
@@ -140,13 +133,9 @@ void FillSongEntry(Playlist_Entry& entry, const char* path, long long fileBytes,
              seconds - 3600 * hours - 60 * minutes);
     snprintf(entry.Song_Size, sizeof entry.Song_Size, "%.2fMb", size * 0.000001);
 
-    if (format.wav24Bit == 0) {
-        CopyText(entry.Song_Type, "2CH 16/44.1 WAV");
-    } else if (format.wav24Bit == 1 && format.inputsMode == 0) {
-        CopyText(entry.Song_Type, "2CH 24/96 WAV");
-    } else if (format.wav24Bit == 1 && format.inputsMode == 3) {
-        CopyText(entry.Song_Type, "6CH 24/96 WAV");
-    }
+    // The file's own channels, bits and rate in kHz: "2CH 16/44.1 WAV", "6CH 24/96 WAV".
+    snprintf(entry.Song_Type, sizeof entry.Song_Type, "%uCH %u/%g WAV", unsigned(format.channels),
+             unsigned(format.bitsPerSample), format.samplesPerSecond / 1000.0);
     // The product wraps as the format chunk's 32-bit arithmetic does.
     const uint32_t bitsPerSecond = format.bitsPerSample * format.channels * format.samplesPerSecond;
     snprintf(entry.Song_Bit_Rate, sizeof entry.Song_Bit_Rate, "%.1fkbps", bitsPerSecond * 0.001);

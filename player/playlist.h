@@ -86,12 +86,11 @@ struct Song_Format {
     uint32_t bitsPerSample;
     uint32_t channels;
     uint32_t samplesPerSecond;
-    int wav24Bit;     // the settings the test applied: Wav_24Bit ...
-    int inputsMode;   // ... and Inputs_Mode
 };
 
 // Fills `entry` as Add Song does: the file name from `path` (after its last '\' or '/'),
-// the length, size, type and bit rate derived from `fileBytes` and `format`, the full path.
+// the length, size, type and bit rate derived from `fileBytes` and `format` (the length at the
+// file's own byte rate, the type naming its channels, bits and rate), the full path.
 // Every copy is cut to its field. Song_File_Bytes is left as it is (Add Song stores it
 // before the file is tested).
 void FillSongEntry(Playlist_Entry& entry, const char* path, long long fileBytes, const Song_Format& format);

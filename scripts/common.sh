@@ -29,6 +29,8 @@ windows_packages=(cmake ninja-build mingw-w64 g++-mingw-w64-x86-64-posix googlet
 native_packages=(cmake ninja-build g++ googletest libgtest-dev)
 # The benchmarks' reference libraries: ./test builds the benchmarks so that they keep compiling.
 bench_packages=(pkg-config libfftw3-dev libzita-convolver-dev)
+# The loaders' fuzz programs: clang and its libFuzzer runtime.
+fuzz_packages=(clang libclang-rt-14-dev)
 
 # One value of the registry as `wine reg query` prints it, without carriage returns.
 reg_value() {

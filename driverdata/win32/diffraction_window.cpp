@@ -9,6 +9,7 @@
 #include "driverdata/driverdata.h"
 #include "network/axes.h"
 #include "network/win32/plot_window.h"
+#include "platform/axis_label_paint.h"
 #include "shell/win32/gdi_set.h"
 #include "shell/win32/layout_window.h"
 #include "shell/win32/pen_colour_window.h"
@@ -79,12 +80,16 @@ void DrawScales(HDC dc, const Diffraction_Chart& c) {
     const HGDIOBJ previousFont = SelectObject(dc, Gdi_Font_Small);
     Diffraction_Axis axis;
     BuildDiffractionAxis(c, axis);
-    for (int i = 0; i < axis.labelCount; ++i) Text(dc, axis.labels[i]);
     Diffraction_Scales scales;
     BuildDiffractionScales(c, scales);
+    Axis_Label_Row frequencyRow;
+    const Diffraction_Label& hz = scales.units[0];
+    DrawAxisUnit(dc, frequencyRow, hz.x, hz.y, hz.text);
+    for (int i = 0; i < axis.labelCount; ++i)
+        DrawAxisLabel(dc, frequencyRow, axis.labels[i].x, axis.labels[i].y, axis.labels[i].text);
     for (const Diffraction_Label& label : scales.level) Text(dc, label);
     for (const Diffraction_Label& label : scales.phase) Text(dc, label);
-    for (const Diffraction_Label& label : scales.units) Text(dc, label);
+    for (int i = 1; i < 3; ++i) Text(dc, scales.units[i]);
     SelectObject(dc, previousFont);
 }
 

@@ -8,6 +8,7 @@
 #include "driverdata/driverdata.h"
 #include "driverdata/hbt_plot.h"
 #include "network/axes.h"
+#include "platform/axis_label_paint.h"
 #include "shell/win32/gdi_set.h"
 #include "shell/win32/layout_window.h"
 #include "shell/win32/shell.h"
@@ -101,10 +102,10 @@ void DrawScales(HDC dc, const Hbt_Plot_Layout& layout) {
     const int bottomText = layout.height - 15;
     Hbt_Frequency_Line lines[Hbt_Frequency_Lines];
     HbtFrequencyLines(lines);
+    Axis_Label_Row frequencyRow;
+    DrawAxisUnit(dc, frequencyRow, layout.width - 20, bottomText, "Hz");
     for (const Hbt_Frequency_Line& line : lines)
-        if (line.label[0])
-            TextOutA(dc, HbtFrequencyX(layout, line.hz) - 1, bottomText, line.label, lstrlenA(line.label));
-    TextOutA(dc, layout.width - 20, bottomText, "Hz", 2);
+        if (line.label[0]) DrawAxisLabel(dc, frequencyRow, HbtFrequencyX(layout, line.hz) - 1, bottomText, line.label);
     for (int k = 0; k <= 18; ++k) {
         char text[5];
         const int y = static_cast<int>(k * layout.a + 10.0f);

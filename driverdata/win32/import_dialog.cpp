@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "driverdata/driverdata.h"
+#include "driverdata/import_preview.h"
 #include "network/axes.h"
 #include "platform/decimal_text.h"
 #include "platform/dialog_kit.h"
@@ -114,6 +115,8 @@ BOOL OnInitDialog(HWND dialog, const Import_Dialog_Record* record) {
     return TRUE;
 }
 
+constexpr int Preview_Font_Height = 12;
+
 // The file's first lines, character by character, on the preview box.
 void DrawPreview(HWND dialog, const Import_Dialog_Record& record) {
     HWND box = GetDlgItem(dialog, IDC_IMPORT_PREVIEW);
@@ -124,12 +127,19 @@ void DrawPreview(HWND dialog, const Import_Dialog_Record& record) {
     RECT area;
     GetClientRect(box, &area);
     Rectangle(dc, area.left, area.top, area.right, area.bottom);
-    HGDIOBJ previousFont = SelectObject(dc, Gdi_Font_Small);
-    const Import_Preview preview = BuildImportPreview(record.text, record.length);
+    // The plots' 6-pixel "Helv" shows letters as dots; the same face at the row pitch of 12
+    // pixels, fixed pitch so that each character keeps inside its 8-pixel cell, reads.
+    const HFONT font = CreateFontA(Preview_Font_Height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET,
+                                   OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                   FIXED_PITCH | FF_SWISS, "Helv");
+    HGDIOBJ previousFont = SelectObject(dc, font ? font : Gdi_Font_Small);
+    Import_Preview preview = BuildImportPreview(record.text, record.length);
+    ExpandPreviewTabs(preview);
     for (const Import_Preview_Char& at : preview.characters)
         TextOutA(dc, 5 + 8 * at.column, 5 + 12 * at.row, &at.character, 1);
     TextOutA(dc, 5, 5 + 12 * preview.markRow, "[.......]", 9);
     SelectObject(dc, previousFont);
+    if (font) DeleteObject(font);
     ReleaseDC(box, dc);
 }
 
@@ -163,14 +173,24 @@ void Convert(HWND dialog, const Import_Dialog_Record& record) {
     Pref_Data->Import_Column_Count = ReadControlInt(dialog, IDC_IMPORT_COLUMN_COUNT, Text_Chars);
     Pref_Data->Import_Erase_Lines = ReadControlInt(dialog, IDC_IMPORT_ERASE_LINES, Text_Chars);
     const Import_Converter_Entry& converter = ImportConverterOf(record.kind);
-    if (converter.addsEfficiency && !(corrections.efficiency > 0.0f)) {
+    Progress_Labels labels{dialog, converter.curveFormat};
+    const Import_Result result =
+        ConvertImportText(record.text, record.length, SettingsOfPreferences(), corrections, record.kind,
+                          Plot_Frequency_Grid, Bin_Frequency, Block_Frames,
+                          {driver.Log_Spl, driver.Log_Phase, driver.Lin_Spl, driver.Lin_Phase}, ShowPoint, &labels);
+    // A refusal leaves the curves as they were and the dialog open.
+    switch (result) {
+    case Import_Result::Converted: break;
+    case Import_Result::Efficiency_Refused:
         SxMessageBox(dialog, "Enter Reference Efficiency", "SX MEssage", Sx_Mb_Ok | Sx_Mb_IconWarning);
         return;
+    case Import_Result::Scale_Refused:
+        SxMessageBox(dialog, "Scale Error", "SX MEssage", Sx_Mb_Ok | Sx_Mb_IconWarning);
+        return;
+    case Import_Result::Level_Refused:
+        SxMessageBox(dialog, record.path ? record.path : "", "SX Message", Sx_Mb_Ok | Sx_Mb_IconWarning);
+        return;
     }
-    Progress_Labels labels{dialog, converter.curveFormat};
-    ConvertImportText(record.text, record.length, SettingsOfPreferences(), corrections, record.kind,
-                      Plot_Frequency_Grid, Bin_Frequency, Block_Frames,
-                      {driver.Log_Spl, driver.Log_Phase, driver.Lin_Spl, driver.Lin_Phase}, ShowPoint, &labels);
     driver.dr.Curve_Kind = 0;
     EndDialog(dialog, 1);
 }

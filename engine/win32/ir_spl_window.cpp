@@ -8,6 +8,7 @@
 #include "engine/ir_plot.h"
 #include "engine/win32/ir_windows.h"
 #include "network/axes.h"
+#include "platform/axis_label_paint.h"
 #include "shell/win32/gdi_set.h"
 #include "shell/win32/layout_window.h"
 #include "shell/win32/shell.h"
@@ -123,8 +124,10 @@ int DrawIrSplFrame(HDC dc) {
     SetBkMode(dc, TRANSPARENT);
     IrTitleBox(dc, w / 2 - 120, w / 2 + 135, w / 2 - 80, "SPL / Phase vs. Frequency");
     SelectObject(dc, Gdi_Font_Small);
-    for (int i = 0; i < axis.labelCount; ++i) Text(dc, axis.labels[i]);
-    TextOutA(dc, w - 20, h - 15, "Hz", 2);
+    Axis_Label_Row frequencyRow;
+    DrawAxisUnit(dc, frequencyRow, w - 20, h - 15, "Hz");
+    for (int i = 0; i < axis.labelCount; ++i)
+        DrawAxisLabel(dc, frequencyRow, axis.labels[i].x, axis.labels[i].y, axis.labels[i].text);
     for (int q = 0; q <= 18; ++q) {
         Ir_Label db, degrees;
         IrSplRowLabels(plot, q, db, degrees);

@@ -13,6 +13,7 @@
 #include "measure/measure.h"
 #include "network/network.h"
 #include "network/network_outputs.h"
+#include "platform/axis_label_paint.h"
 #include "shell/win32/gdi_set.h"
 #include "shell/win32/layout_window.h"
 #include "shell/win32/shell.h"
@@ -73,6 +74,7 @@ void DrawIrFrame(HDC dc, const Ir_Plot& plot, bool summary, int b, float sampleR
     if (!summary) TextOutA(dc, 5, h - 18, "dB", 2);
 
     if (b) {
+        Axis_Label_Row topRow, bottomRow;
         for (int k = 0; k <= (summary ? 8 : 16); ++k) {
             const double x = IrFrameX(plot, double(k) * b);
             if (!IrXDrawn(plot, x)) continue;
@@ -80,9 +82,9 @@ void DrawIrFrame(HDC dc, const Ir_Plot& plot, bool summary, int b, float sampleR
             Ir_Label top, bottom;
             IrBlockMarkLabels(plot, k, b, sampleRate, top, bottom);
             SelectObject(dc, Gdi_Font_System);
-            TextOutA(dc, top.x, top.y, top.text, int(std::strlen(top.text)));
+            DrawAxisLabel(dc, topRow, top.x, top.y, top.text);
             SelectObject(dc, Gdi_Font_Label);
-            TextOutA(dc, bottom.x, bottom.y, bottom.text, int(std::strlen(bottom.text)));
+            DrawAxisLabel(dc, bottomRow, bottom.x, bottom.y, bottom.text);
         }
         if (!summary && Ir_Fine_Time_Scale) {
             for (int s = 0; s < 32 * b; s += b)

@@ -11,7 +11,6 @@
 #include "engine/engine.h"
 #include "measure/calibration.h"
 #include "measure/measure.h"
-#include "measure/win32/mls_acquire_page.h"
 #include "measure/mls_resample.h"
 #include "measure/mls_spl.h"
 #include "measure/win32/mls_windows.h"
@@ -120,10 +119,10 @@ void ResetCalibrationFiles() {
     SelectMlsSplPage(Calibration_Page);
 }
 
-void ToggleTemplate(HWND page) {
-    Show_Template = Show_Template == 1 ? 0 : 1;
-    CheckControl(page, IDC_MLS_TEMPLATE, Show_Template == 1);
-    if (Show_Template == 1 && Mls_Curve_Buffers && Current_Driver_Data) {
+void ToggleTemplate(HWND page, int& shown) {
+    shown = shown == 1 ? 0 : 1;
+    CheckControl(page, IDC_MLS_TEMPLATE, shown == 1);
+    if (shown == 1 && Mls_Curve_Buffers && Current_Driver_Data) {
         float* db = Mls_Curve_Buffers[Template_Db_Curve];
         float* degrees = Mls_Curve_Buffers[Template_Degrees_Curve];
         for (int k = 0; k < Bin_Axis_Size; ++k) {
@@ -136,18 +135,12 @@ void ToggleTemplate(HWND page) {
     SelectMlsSplPage(Calibration_Page);
 }
 
-void ChooseResampleMethod(HWND page, int decimate) {
-    Resample_By_Decimation = decimate;
-    CheckControl(page, IDC_MLS_DECIMATE, decimate == 1);
-    CheckControl(page, IDC_MLS_LINEAR_INTERP, decimate != 1);
-}
-
-void ConvertFrom48kHz(HWND page) {
+void ConvertFrom48kHz(HWND page, bool byDecimation, void (*showResponses)()) {
     if (!Ref_Impulse || !Meas_Impulse || !Resample_Work) return;
     SetCursor(LoadCursorA(nullptr, IDC_WAIT));
     const int points = 1 << Mls_Order;
     for (float* x : {Ref_Impulse, Meas_Impulse}) {
-        if (Resample_By_Decimation == 1)
+        if (byDecimation)
             ResampleByDecimation(x);
         else
             ResampleByInterpolation(x, points, reinterpret_cast<float*>(Resample_Work));
@@ -155,7 +148,7 @@ void ConvertFrom48kHz(HWND page) {
     KeepMlsDisplayCurves();
     Mls_Rate_Index = 0;
     SelectComboBoxEntry(page, IDC_MLS_RATE, 0);
-    ShowMeasuredResponses();
+    showResponses();
     BuildImpulseWindows();
     SetCursor(LoadCursorA(nullptr, IDC_ARROW));
     Engine_Running.store(0);

@@ -23,8 +23,9 @@ void ImportMikeCalibration();                // "Import Cal. Mike File"
 void ImportPreampCalibration();              // "Import Cal. Preamp File"
 void ShowCalibrationFiles();                 // "Show Cal. Files"
 void ResetCalibrationFiles();                // "Reset Cal. Files"
-void ToggleTemplate(HWND page);              // "Template"
-void ChooseResampleMethod(HWND page, int decimate);   // "Upsample/Decimate" 1, "Linear Interpolation" 0
-void ConvertFrom48kHz(HWND page);            // "From 48kHz IR"
+void ToggleTemplate(HWND page, int& shown);  // "Template"; `shown` is the page's flag, 1 or 0
+// "From 48kHz IR": resamples both responses by decimation or by linear interpolation, as the
+// page chose, then has the page show them as after a run.
+void ConvertFrom48kHz(HWND page, bool byDecimation, void (*showResponses)());
 
 constexpr const char* Both_Cal_Uses_Text = "Please Select Either Mike File Or Preamp File For Construction";

@@ -199,6 +199,17 @@ void CloseRunHandle(HANDLE& handle) {
     handle = nullptr;
 }
 
+// Waits until a thread of the run has ended, letting through meanwhile the messages other
+// threads send to this one: a stream that fails sets its window's title, and that call waits
+// for this thread. Posted messages (the user's clicks) wait until the run is over.
+void WaitForRunThread(HANDLE thread) {
+    if (!thread) return;
+    while (MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_SENDMESSAGE) == WAIT_OBJECT_0 + 1) {
+        MSG message;
+        PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+}
+
 void RefuseRun(HWND dialog, const char* text) {
     SxMessageBox(dialog, text, "SX Message", Sx_Mb_Ok | Sx_Mb_IconWarning);
 }
@@ -257,8 +268,8 @@ Measurement_Outcome RunMeasurementPair(Mls_User user, HWND dialog) {
     if (!render) Render_Running.store(0);
     outcome.started = capture && render;
 
-    while (Engine_Running.load() || Render_Running.load()) {
-    }
+    WaitForRunThread(capture);
+    WaitForRunThread(render);
 
     CloseRunHandle(capture);
     CloseRunHandle(render);

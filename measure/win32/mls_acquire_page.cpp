@@ -229,6 +229,13 @@ void Toggle(HWND page, int id, int& flag) {
     CheckControl(page, id, flag == 1);
 }
 
+// A pair of radio buttons over one flag: `chosen` is one of them, `oneId` stands for 1.
+void ChooseOfPair(HWND page, int chosen, int oneId, int zeroId, int& flag) {
+    flag = chosen == oneId ? 1 : 0;
+    CheckControl(page, oneId, flag == 1);
+    CheckControl(page, zeroId, flag != 1);
+}
+
 void InvalidateSplWindow() {
     if (Mls_Spl_Window) InvalidateRect(Mls_Spl_Window, nullptr, TRUE);
 }
@@ -337,11 +344,7 @@ void OnCommand(HWND page, int id) {
     case IDC_MLS_MIKE_USE: Toggle(page, id, Mike_Cal_Use); break;
     case IDC_MLS_PREAMP_USE: Toggle(page, id, Preamp_Cal_Use); break;
     case IDC_MLS_WAV_CH1:
-    case IDC_MLS_WAV_CH2:
-        Wav_Channel_Choice = id == IDC_MLS_WAV_CH1 ? 1 : 0;
-        CheckControl(page, IDC_MLS_WAV_CH1, Wav_Channel_Choice == 1);
-        CheckControl(page, IDC_MLS_WAV_CH2, Wav_Channel_Choice != 1);
-        break;
+    case IDC_MLS_WAV_CH2: ChooseOfPair(page, id, IDC_MLS_WAV_CH1, IDC_MLS_WAV_CH2, Wav_Channel_Choice); break;
     case IDC_MLS_CLEAR_SPL:
         ClearMeasuredCurves(Mls_Curve_Buffers, Mls_Spl_Ring_Slot, Mls_Phase_Ring_Slot);
         InvalidateSplWindow();
@@ -353,16 +356,20 @@ void OnCommand(HWND page, int id) {
         if (Frame_Window) PrintFrameWindow(Frame_Window, page);
         break;
     case IDC_MLS_PEN_COLOURS: ShowPenColours(); break;
-    case IDC_MLS_CALCULATE_SPL: CalculateSpl(page); break;
+    case IDC_MLS_CALCULATE_SPL:
+        CalculateSpl(page, Mls_Spl_Page_Choices{Spl_Smoothing_Passes, Mls_Spl_Ring_Slot, Mls_Phase_Ring_Slot});
+        break;
     case IDC_MLS_CREATE_CAL: CreateCalibrationFiles(page); break;
     case IDC_MLS_IMPORT_MIKE: ImportMikeCalibration(); break;
     case IDC_MLS_IMPORT_PREAMP: ImportPreampCalibration(); break;
     case IDC_MLS_SHOW_CAL: ShowCalibrationFiles(); break;
     case IDC_MLS_RESET_CAL: ResetCalibrationFiles(); break;
-    case IDC_MLS_TEMPLATE: ToggleTemplate(page); break;
-    case IDC_MLS_DECIMATE: ChooseResampleMethod(page, 1); break;
-    case IDC_MLS_LINEAR_INTERP: ChooseResampleMethod(page, 0); break;
-    case IDC_MLS_FROM_48K: ConvertFrom48kHz(page); break;
+    case IDC_MLS_TEMPLATE: ToggleTemplate(page, Show_Template); break;
+    case IDC_MLS_DECIMATE:
+    case IDC_MLS_LINEAR_INTERP:
+        ChooseOfPair(page, id, IDC_MLS_DECIMATE, IDC_MLS_LINEAR_INTERP, Resample_By_Decimation);
+        break;
+    case IDC_MLS_FROM_48K: ConvertFrom48kHz(page, Resample_By_Decimation == 1, ShowMeasuredResponses); break;
     default: break;
     }
 }

@@ -14,6 +14,7 @@
 #include "network/axes.h"
 #include "network/chart.h"
 #include "network/win32/plot_window.h"
+#include "platform/axis_label_paint.h"
 #include "platform/decimal_text.h"
 #include "player/wasapi_format.h"
 #include "resources/resource_ids.h"
@@ -166,11 +167,12 @@ void DrawFrequencyAxis(HDC dc, const Mls_Spl_Geometry& g) {
         for (int y = 19, x = MlsFrequencyX(g, f); y < g.height - 22; y += 2) SetPixelV(dc, x, y, Grid_Green);
     HGDIOBJ oldFont = SelectObject(dc, Gdi_Font_Small);
     char text[16];
+    Axis_Label_Row frequencyRow;
+    DrawAxisUnit(dc, frequencyRow, g.width - 20, g.height - 15, "Hz");
     for (float f = g.start; f < g.stop; f = NextGridFrequency(f)) {
         MlsFrequencyLabel(f, text, sizeof text);
-        if (text[0]) PutText(dc, MlsFrequencyX(g, f) - 1, g.height - 15, text);
+        if (text[0]) DrawAxisLabel(dc, frequencyRow, MlsFrequencyX(g, f) - 1, g.height - 15, text);
     }
-    PutText(dc, g.width - 20, g.height - 15, "Hz");
     SelectObject(dc, oldFont);
 }
 

@@ -6,7 +6,6 @@
 #include "engine/engine.h"
 #include "measure/impulse_windows.h"
 #include "measure/measure.h"
-#include "measure/win32/mls_acquire_page.h"
 #include "measure/mls_spl.h"
 #include "measure/win32/mls_windows.h"
 #include "network/axes.h"
@@ -32,13 +31,13 @@ int ComplexLevel() {
                                                                                             : Default_Complex_Level;
 }
 
-int OctavePasses() {
+int OctavePasses(int chosen) {
     for (int passes : {16, 8, 4, 2, 1, 0})
-        if (Spl_Smoothing_Passes == passes) return passes;
+        if (chosen == passes) return passes;
     return Default_Octave_Passes;
 }
 
-Mls_Spl_Settings PageSettings() {
+Mls_Spl_Settings PageSettings(int smoothingPasses) {
     const Impulse_Window_Widths widths =
         ImpulseWindowWidths(Mls_Window_Width_Text, sizeof Mls_Window_Width_Text, Mls_Order);
     return Mls_Spl_Settings{Mls_Order,
@@ -49,7 +48,7 @@ Mls_Spl_Settings PageSettings() {
                             Impulse_Marker_Bin,
                             TypedNumber(Pulse_Delay_Text),
                             ComplexLevel(),
-                            OctavePasses(),
+                            OctavePasses(smoothingPasses),
                             TypedNumber(Add_Db_To_Spl_Text),
                             Mike_Cal_Use == 1,
                             Preamp_Cal_Use == 1};
@@ -85,13 +84,13 @@ Mls_Spl_Status Calculate(const Mls_Spl_Settings& settings) {
 
 }  // namespace
 
-void CalculateSpl(HWND page) {
+void CalculateSpl(HWND page, const Mls_Spl_Page_Choices& choices) {
     if (Ref_Peak_Index == 0 || Meas_Peak_Index == 0) {
         Warn(page, No_Impulse_Text);
         return;
     }
     if (!StoreReady()) return;
-    const Mls_Spl_Settings settings = PageSettings();
+    const Mls_Spl_Settings settings = PageSettings(choices.smoothingPasses);
     const bool widthRefused = !(settings.windowWidth <= static_cast<float>((1 << settings.order) - 1));
     if (!widthRefused) {
         SetCursor(LoadCursorA(nullptr, IDC_WAIT));
@@ -106,8 +105,8 @@ void CalculateSpl(HWND page) {
     case Mls_Spl_Status::No_Linear_Mapping: break;
     }
     WriteMeasuredRings(Mls_Curve_Buffers, Current_Driver_Data->Lin_Spl, Current_Driver_Data->Lin_Phase,
-                       TypedNumber(Current_Driver_Data->Efficiency_Text), Curve_Pens, Mls_Spl_Ring_Slot,
-                       Mls_Phase_Ring_Slot);
+                       TypedNumber(Current_Driver_Data->Efficiency_Text), Curve_Pens, choices.splRingSlot,
+                       choices.phaseRingSlot);
     SelectMlsSplPage(0);
     SetCursor(LoadCursorA(nullptr, IDC_ARROW));
     if (status == Mls_Spl_Status::No_Linear_Mapping) Warn(page, No_Linear_Mapping_Text);

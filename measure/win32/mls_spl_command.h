@@ -5,8 +5,16 @@
 
 #include <windows.h>
 
+// What the command takes from the page that runs it: the octave smoothing chosen there, and
+// the next slots of the rings of measured curves, which a calculation advances.
+struct Mls_Spl_Page_Choices {
+    int smoothingPasses;   // 16, 8, 4, 2, 1, 0
+    int& splRingSlot;
+    int& phaseRingSlot;
+};
+
 // Reports by message boxes owned by `page`; selects page 0 of the frequency-domain window.
-void CalculateSpl(HWND page);
+void CalculateSpl(HWND page, const Mls_Spl_Page_Choices& choices);
 
 // The texts of the boxes it shows.
 constexpr const char* No_Impulse_Text = "Please Generate Impulse Response First";

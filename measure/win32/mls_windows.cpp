@@ -13,6 +13,7 @@
 #include "measure/impulse_plot.h"
 #include "measure/impulse_windows.h"
 #include "measure/measure.h"
+#include "platform/axis_label_paint.h"
 #include "platform/dimensions.h"
 #include "player/wasapi_format.h"
 #include "shell/client_area.h"
@@ -237,9 +238,10 @@ void DrawTitleAndLabels(HDC dc, const Impulse_Plot_Geometry& g) {
         PutText(dc, 30, i * g.dy + 10, text);
     }
     PutText(dc, 3, (g.height - 15) / 2, "DAC");
+    Axis_Label_Row timeRow;
     for (int k = 0; k <= 40; ++k) {
         ImpulseTimeLabelText(k, Impulse_View_Offset, MeasurementRate(), text, sizeof text);
-        PutText(dc, ImpulseTimeLabelX(g, k), g.height - 15, text);
+        DrawAxisLabel(dc, timeRow, ImpulseTimeLabelX(g, k), g.height - 15, text);
     }
     PutText(dc, g.width - 16, g.height - 28, "ms");
     SelectObject(dc, oldFont);

@@ -12,6 +12,7 @@
 #include "measure/room_eq_plot_geometry.h"
 #include "measure/win32/room_eq_plots.h"
 #include "network/axes.h"
+#include "platform/axis_label_paint.h"
 #include "player/wasapi_format.h"
 #include "shell/win32/gdi_set.h"
 #include "shell/preferences.h"
@@ -111,9 +112,11 @@ void DrawFrequencyAxis(HDC dc, const Room_Eq_Pane& p) {
     for (int i = 0; i < count; ++i) DrawVerticalDots(dc, p, RoomEqFrequencyX(axis, hz[i]));
     SelectObject(dc, Gdi_Font_Label);
     char text[16];
+    Axis_Label_Row frequencyRow;
+    DrawAxisUnit(dc, frequencyRow, p.width - 30, p.height - 20, "Hz");
     for (int i = 0; i < count; ++i)
-        if (RoomEqFrequencyLabel(hz[i], text, sizeof text)) PutText(dc, RoomEqFrequencyX(axis, hz[i]) - 1, p.height - 20, text);
-    PutText(dc, p.width - 30, p.height - 20, "Hz");
+        if (RoomEqFrequencyLabel(hz[i], text, sizeof text))
+            DrawAxisLabel(dc, frequencyRow, RoomEqFrequencyX(axis, hz[i]) - 1, p.height - 20, text);
 }
 
 // The level and delay panes up to their scale labels, which the small Arial font then draws.
@@ -237,9 +240,10 @@ void PlotRoomEqImpulse(HDC dc) {
         PutText(dc, 3, (p.height - 15) / 2, "DAC");
         const int fs = SamplingRateOfIndex(Mls_Rate_Index);
         char text[32];
+        Axis_Label_Row timeRow;
+        DrawAxisUnit(dc, timeRow, p.width - 30, p.height - 20, "ms");
         for (int j = -150, x = 0; j <= 2000; j += 50)
-            if (RoomEqTimeLabel(j, fs, x, text, sizeof text)) PutText(dc, x, p.height - 20, text);
-        PutText(dc, p.width - 30, p.height - 20, "ms");
+            if (RoomEqTimeLabel(j, fs, x, text, sizeof text)) DrawAxisLabel(dc, timeRow, x, p.height - 20, text);
     }
     DrawRoomEqImpulseCurves(dc);
 }

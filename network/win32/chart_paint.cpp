@@ -6,6 +6,7 @@
 #include "network/chart.h"
 #include "network/network.h"
 #include "network/win32/plot_window.h"
+#include "platform/axis_label_paint.h"
 #include "platform/dimensions.h"
 #include "shell/win32/gdi_set.h"
 #include "shell/preferences.h"
@@ -62,8 +63,10 @@ void DrawScales(HDC dc, const Chart_Geometry& g, int dbStep) {
     Chart_Labels labels;
     BuildChartLabels(g, dbStep, labels);
     const HGDIOBJ previousFont = SelectObject(dc, Gdi_Font_Small);
-    for (int i = 0; i < labels.frequencyCount; ++i) Text(dc, labels.frequency[i]);
-    Text(dc, labels.units[0]);
+    Axis_Label_Row frequencyRow;
+    DrawAxisUnit(dc, frequencyRow, labels.units[0].x, labels.units[0].y, labels.units[0].text);
+    for (int i = 0; i < labels.frequencyCount; ++i)
+        DrawAxisLabel(dc, frequencyRow, labels.frequency[i].x, labels.frequency[i].y, labels.frequency[i].text);
     for (const Chart_Label& label : labels.level) Text(dc, label);
     Text(dc, labels.units[1]);
     for (const Chart_Label& label : labels.phase) Text(dc, label);

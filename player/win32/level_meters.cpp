@@ -41,11 +41,24 @@ void Stroke(HDC dc, HPEN pen, int x, int y0, int y1) {
     SelectObject(dc, previous);
 }
 
-}  // namespace
+// The two meters differ only in these.
+struct Meter_Kind {
+    bool input;
+    int bars;
+    int stubBottom;          // pixels above the client bottom where a bar starts
+    int tickLow, tickHigh;   // the overload tick, pixels above the client bottom
+    float overload;
+};
+constexpr Meter_Kind Input_Meter = {true, 8, 2, 172, 177, Input_Overload_Level};
+constexpr Meter_Kind Output_Meter = {false, 16, 0, 177, 184, Output_Overload_Level};
 
-void DrawInputLevelMeterArray(HWND meter, const float levels[8]) {
-    if (!meter) return;
-    const bool erase = TenthCall(Input_Meter_Calls) || levels[7] == -1.0f;
+int BarHeight(const Meter_Kind& kind, float level) {
+    return kind.input ? InputBarHeight(level) : OutputBarHeight(level);
+}
+
+// The top line and every bar on the meter's client area; `levels` null draws them at rest.
+// A last level of -1.0 stands for 0.
+void PaintMeter(HWND meter, const Meter_Kind& kind, const float* levels, bool erase) {
     HDC dc = GetDC(meter);
     if (!dc) return;
     RECT r;
@@ -53,33 +66,39 @@ void DrawInputLevelMeterArray(HWND meter, const float levels[8]) {
     if (erase) EraseMeter(dc, r);
     MoveToEx(dc, r.left, 23, nullptr);
     LineTo(dc, r.right, 23);
-    for (int i = 1; i <= 8; ++i) {
-        const float level = i == 8 && levels[7] == -1.0f ? 0.0f : levels[i - 1];
-        const int x = r.left + 4 + 8 * (i - 1);
-        Stroke(dc, PenOf(InputPortPen(i)), x, r.bottom - 2, r.bottom - 7 - InputBarHeight(level));
-        if (level >= Input_Overload_Level) Stroke(dc, Gdi_Pen_Red_5, x, r.bottom - 172, r.bottom - 177);
+    const Output_Roles roles = kind.input ? Output_Roles{} : CurrentOutputRoles();
+    for (int n = 1; n <= kind.bars; ++n) {
+        float level = levels ? levels[n - 1] : 0.0f;
+        if (n == kind.bars && level == -1.0f) level = 0.0f;
+        const Meter_Pen pen = kind.input ? InputPortPen(n) : OutputPen(n, roles);
+        const int x = r.left + 4 + 8 * (n - 1);
+        Stroke(dc, PenOf(pen), x, r.bottom - kind.stubBottom, r.bottom - 7 - BarHeight(kind, level));
+        if (level >= kind.overload) Stroke(dc, Gdi_Pen_Red_5, x, r.bottom - kind.tickLow, r.bottom - kind.tickHigh);
     }
     ReleaseDC(meter, dc);
 }
 
-void DrawOutputLevelMeterArray(HWND meter, const float levels[16]) {
+void DrawMeter(HWND meter, const Meter_Kind& kind, std::atomic<int>& calls, const float* levels) {
     if (!meter) return;
-    const bool erase = TenthCall(Output_Meter_Calls) || levels[15] == -1.0f;
-    HDC dc = GetDC(meter);
-    if (!dc) return;
-    RECT r;
-    GetClientRect(meter, &r);
-    if (erase) EraseMeter(dc, r);
-    MoveToEx(dc, r.left, 23, nullptr);
-    LineTo(dc, r.right, 23);
-    const Output_Roles roles = CurrentOutputRoles();
-    for (int n = 1; n <= 16; ++n) {
-        const float level = n == 16 && levels[15] == -1.0f ? 0.0f : levels[n - 1];
-        const int x = r.left + 4 + 8 * (n - 1);
-        Stroke(dc, PenOf(OutputPen(n, roles)), x, r.bottom, r.bottom - 7 - OutputBarHeight(level));
-        if (level >= Output_Overload_Level) Stroke(dc, Gdi_Pen_Red_5, x, r.bottom - 177, r.bottom - 184);
-    }
-    ReleaseDC(meter, dc);
+    const bool erase = TenthCall(calls) || levels[kind.bars - 1] == -1.0f;
+    PaintMeter(meter, kind, levels, erase);
+}
+
+}  // namespace
+
+void DrawInputLevelMeterArray(HWND meter, const float levels[8]) {
+    DrawMeter(meter, Input_Meter, Input_Meter_Calls, levels);
+}
+
+void DrawOutputLevelMeterArray(HWND meter, const float levels[16]) {
+    DrawMeter(meter, Output_Meter, Output_Meter_Calls, levels);
+}
+
+void DrawLevelMeterAtRest(HWND meter) {
+    if (!meter) return;
+    const int id = GetDlgCtrlID(meter);
+    if (id == Input_Meter_Control) PaintMeter(meter, Input_Meter, nullptr, false);
+    if (id == Output_Meter_Control) PaintMeter(meter, Output_Meter, nullptr, false);
 }
 
 void DrawInputLevelMeters(HWND meter, float l1, float l2, float l3, float l4, float l5, float l6,

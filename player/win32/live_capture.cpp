@@ -103,7 +103,7 @@ void CaptureLoop(Wasapi_Stream& s, void* context) {
         }
         const int tonePort = Test_Tone_Port.load(std::memory_order_relaxed);
         if (tonePort >= 1 && tonePort <= 17)
-            WriteTestTone(Render_Block, run.frameWidth, c.blockFrames, tonePort,
+            GenerateTestTone(Render_Block, run.frameWidth, c.blockFrames, tonePort,
                           Test_Tone_Frequency.load(std::memory_order_relaxed), run.rate, VolumePosition(),
                           Test_Tone_Phase);
         if (!HandOverBlock(run, n)) {

@@ -27,6 +27,9 @@ void DrawOutputLevelMeters(HWND meter, float l1, float l2, float l3, float l4, f
 // The same with the levels in an array (8 or 16 entries).
 void DrawInputLevelMeterArray(HWND meter, const float levels[8]);
 void DrawOutputLevelMeterArray(HWND meter, const float levels[16]);
+// The top line and every bar's stub on a meter control (10128 or 10129) whose own paint has
+// just cleared it: no erase, and not counted as a call.
+void DrawLevelMeterAtRest(HWND meter);
 
 // The calls each meter function has counted since its last erase (0..9).
 int InputMeterCallCount();

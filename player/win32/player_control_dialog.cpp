@@ -91,6 +91,7 @@ BOOL OnInitDialog(HWND dialog) {
     LoadHotkeyOutputs();
     ShowProjectName(dialog);
     ShrinkFrameAround();
+    FitGainFont(dialog);
     if (!allocated)
         SxMessageBox(Frame_Window, "Unable To Allocate Working Memory", "SX Message", Sx_Mb_Ok | Sx_Mb_IconWarning);
     return FALSE;
@@ -231,6 +232,7 @@ void OnDestroy(HWND dialog) {
     for (UINT_PTR timer : {Compile_Timer, Live_Start_Timer, Timing_Texts_Timer, After_Stop_Timer, Profile_Timer})
         KillTimer(dialog, timer);
     ReleaseBlockBuffers();
+    DeleteGainFont(dialog);
     if (Player_Dialog == dialog) Player_Dialog = nullptr;
 }
 
@@ -245,8 +247,8 @@ INT_PTR CALLBACK PlayerControlDlgProc(HWND dialog, UINT message, WPARAM wparam, 
     case WM_DRAWITEM:
         return DrawPlayerButton(reinterpret_cast<const DRAWITEMSTRUCT*>(lparam), Player_Button_Look_Wide);
     case WM_CTLCOLORSTATIC:
-        // The gain text in the large bold title font.
-        return PaintGainText(reinterpret_cast<HDC>(wparam), reinterpret_cast<HWND>(lparam), Gdi_Font_Title);
+        // The gain text in the bold title face, at the size that holds it.
+        return PaintGainText(reinterpret_cast<HDC>(wparam), reinterpret_cast<HWND>(lparam), nullptr);
     case WM_HSCROLL:
         return ScrollVolumeBar(dialog, reinterpret_cast<HWND>(lparam), LOWORD(wparam), HIWORD(wparam));
     case WM_TIMER:

@@ -2,6 +2,8 @@
 // checks, the starts, the volume, the reset after STOP and the block buffers.
 #include "player/win32/player_dialog_core.h"
 
+#include <commctrl.h>
+
 #include <atomic>
 #include <cstdio>
 #include <new>
@@ -115,6 +117,40 @@ bool AllocateMissing(T*& buffer, size_t bytes) {
     return buffer != nullptr;
 }
 
+// A meter static clears itself whenever it paints, after the dialog's paint has drawn on it:
+// every paint of a meter therefore ends with the meter drawn at rest again.
+LRESULT CALLBACK RedrawMeterAfterPaint(HWND meter, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR, DWORD_PTR) {
+    if (message == WM_NCDESTROY) RemoveWindowSubclass(meter, RedrawMeterAfterPaint, 0);
+    const LRESULT result = DefSubclassProc(meter, message, wparam, lparam);
+    if (message == WM_PAINT) DrawLevelMeterAtRest(meter);
+    return result;
+}
+
+// The title font's face and weight, and its proportions.
+constexpr const char* Gain_Font_Face = "Arial";
+constexpr int Gain_Font_Weight = FW_BOLD;
+constexpr int Gain_Font_Height = 24, Gain_Font_Width = 14;
+constexpr int Smallest_Gain_Font_Height = 8;
+
+HFONT CreateGainFont(int height) {
+    const int width = (height * Gain_Font_Width + Gain_Font_Height / 2) / Gain_Font_Height;
+    return CreateFontA(height, width, 0, 0, Gain_Font_Weight, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_SWISS | FIXED_PITCH, Gain_Font_Face);
+}
+
+// The widest gain text of any volume position in the font selected into `dc`.
+int WidestGainText(HDC dc) {
+    int widest = 0;
+    for (int position = 0; position <= Volume_Positions; ++position) {
+        char text[64];
+        FormatGainText(text, sizeof text, position, MasterGainOf(position));
+        SIZE size{};
+        GetTextExtentPoint32A(dc, text, GainTextVisibleChars(text), &size);
+        if (size.cx > widest) widest = size.cx;
+    }
+    return widest;
+}
+
 void ResetLiveTiming() {
     Live_Timing.blockCount.store(0);
     Live_Timing.queuedBlocks.store(0);
@@ -136,6 +172,8 @@ void InitPlayerTiming() {
 void AttachLevelMeters(HWND dialog) {
     Input_Meter_Window = GetDlgItem(dialog, Input_Meter_Control);
     Output_Meter_Window = GetDlgItem(dialog, Output_Meter_Control);
+    for (HWND meter : {Input_Meter_Window, Output_Meter_Window})
+        if (meter) SetWindowSubclass(meter, RedrawMeterAfterPaint, 0, 0);
 }
 
 void InitVolumeBar(HWND dialog) {
@@ -279,10 +317,46 @@ INT_PTR PaintGainText(HDC dc, HWND control, HGDIOBJ font) {
     FormatGainText(text, sizeof text, position, Master_Gain.load());
     SetTextColor(dc, RGB(0, 0, 0));
     SetBkColor(dc, RGB(255, 255, 0));
-    HGDIOBJ previous = SelectObject(dc, font);
+    if (!font) font = reinterpret_cast<HGDIOBJ>(SendMessageA(control, WM_GETFONT, 0, 0));
+    HGDIOBJ previous = font ? SelectObject(dc, font) : nullptr;
     TextOutA(dc, 0, 0, text, lstrlenA(text));
-    SelectObject(dc, previous);
+    if (previous) SelectObject(dc, previous);
     return reinterpret_cast<INT_PTR>(Gdi_Brush_Cyan);
+}
+
+int GainTextVisibleChars(const char* text) {
+    int length = lstrlenA(text);
+    while (length > 0 && text[length - 1] == ' ') --length;
+    return length;
+}
+
+void FitGainFont(HWND dialog) {
+    HWND control = GetDlgItem(dialog, IDC_GAIN_TEXT);
+    if (!control) return;
+    RECT room;
+    GetClientRect(control, &room);
+    HDC dc = GetDC(control);
+    HFONT fitted = nullptr;
+    for (int height = Gain_Font_Height; height >= Smallest_Gain_Font_Height && !fitted; --height) {
+        HFONT font = CreateGainFont(height);
+        HGDIOBJ previous = SelectObject(dc, font);
+        const bool fits = WidestGainText(dc) <= room.right - room.left;
+        SelectObject(dc, previous);
+        if (fits || height == Smallest_Gain_Font_Height)
+            fitted = font;
+        else
+            DeleteObject(font);
+    }
+    ReleaseDC(control, dc);
+    SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(fitted), FALSE);
+}
+
+void DeleteGainFont(HWND dialog) {
+    HWND control = GetDlgItem(dialog, IDC_GAIN_TEXT);
+    if (!control) return;
+    const HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageA(control, WM_GETFONT, 0, 0));
+    SendMessageA(control, WM_SETFONT, 0, FALSE);
+    if (font) DeleteObject(font);
 }
 
 BOOL DrawPlayerButton(const DRAWITEMSTRUCT* item, const Player_Button_Look& look) {

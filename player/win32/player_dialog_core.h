@@ -63,8 +63,19 @@ void SetVolumePosition(HWND dialog, int position);
 BOOL ScrollVolumeBar(HWND dialog, HWND bar, int scrollCode, int thumbPosition);
 
 // WM_CTLCOLORSTATIC of a player dialog: the gain text painted over the empty simple static 30
-// in `font`, black on yellow; returns the control's brush, or FALSE for the other statics.
+// in `font` (null: the control's own font), black on yellow; returns the control's brush, or
+// FALSE for the other statics.
 INT_PTR PaintGainText(HDC dc, HWND control, HGDIOBJ font);
+
+// How many characters of a gain text show: the blanks behind it only paint background.
+int GainTextVisibleChars(const char* text);
+
+// The gain text of the Player Control and WAV player dialogs is drawn in control 30's own
+// font: the title font's face and weight at the largest size, up to the title font's, whose
+// widest gain text fits the control. FitGainFont makes it and gives it to the control when
+// the dialog opens; DeleteGainFont takes it back when the dialog goes.
+void FitGainFont(HWND dialog);
+void DeleteGainFont(HWND dialog);
 
 // WM_DRAWITEM of a player dialog's owner-drawn Play and STOP buttons: a face `width` pixels
 // wide and 38 high, the text of each state at its x. FALSE for other controls.

@@ -156,8 +156,7 @@ void AddSong(HWND dialog) {
     if (check.fileBytes >= 0) entry.Song_File_Bytes = SongFileBytes(check.fileBytes);
     if (!passed) return;
     CloseWavFile(check);
-    const Song_Format format{check.format.bitsPerSample, check.format.channels, check.format.samplesPerSec,
-                             Wav_24Bit, Inputs_Mode};
+    const Song_Format format{check.format.bitsPerSample, check.format.channels, check.format.samplesPerSec};
     FillSongEntry(entry, Wav_Open_Path, check.fileBytes, format);
     CopyEntryToDisplayRow(entry, Playlist_Display_Table[Playlist_Record.Next_Slot]);
     ShowSongList(Playlist_Slots);

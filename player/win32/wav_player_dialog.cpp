@@ -78,6 +78,7 @@ BOOL OnInitDialog(HWND dialog) {
     ResetOutputGains();
     LoadHotkeyOutputs();
     LoadProfileName(dialog);
+    FitGainFont(dialog);
     const Placement& place = Window_Placements[Wav_Player_Slot];
     if (Frame_Window) {
         MoveWindow(Frame_Window, place.x - 1000, place.y - 55, 1300, 525, TRUE);
@@ -329,6 +330,7 @@ void OnDestroy(HWND dialog) {
     // A running song's thread frees its own song.
     if (PreviousRunOver()) FreeSong();
     ReleaseBlockBuffers();
+    DeleteGainFont(dialog);
     if (Wav_Player_Dialog == dialog) Wav_Player_Dialog = nullptr;
 }
 
@@ -343,7 +345,7 @@ INT_PTR CALLBACK WavPlayerDlgProc(HWND dialog, UINT message, WPARAM wparam, LPAR
     case WM_DRAWITEM:
         return DrawPlayerButton(reinterpret_cast<const DRAWITEMSTRUCT*>(lparam), Wav_Play_Faces);
     case WM_CTLCOLORSTATIC:
-        return PaintGainText(reinterpret_cast<HDC>(wparam), reinterpret_cast<HWND>(lparam), Gdi_Font_Title);
+        return PaintGainText(reinterpret_cast<HDC>(wparam), reinterpret_cast<HWND>(lparam), nullptr);
     case WM_HSCROLL:
         return ScrollVolumeBar(dialog, reinterpret_cast<HWND>(lparam), LOWORD(wparam), HIWORD(wparam));
     case WM_TIMER:

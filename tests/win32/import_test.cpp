@@ -5,7 +5,9 @@
 
 #include <commdlg.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -18,6 +20,7 @@
 #include "resources/resource_ids.h"
 #include "support/dialog_driver.h"
 #include "support/file_dialog_answerer.h"
+#include "support/screen_capture.h"
 
 namespace {
 
@@ -101,6 +104,44 @@ TEST_F(ImportTest, ConverterShowsTheFileAndCancelKeepsTextsAndColumns) {
     EXPECT_EQ(asked[0].owner, Frame_Window);
 }
 
+// Dark pixels of the preview box in x0..x1, y0..y1, and the rows between the first and last one.
+struct Ink {
+    int pixels = 0, top = 1 << 20, bottom = -1;
+};
+Ink InkIn(HWND box, int x0, int y0, int x1, int y1) {
+    Ink ink;
+    HDC dc = GetDC(box);
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const COLORREF c = GetPixel(dc, x, y);
+            if (c == CLR_INVALID || GetRValue(c) + GetGValue(c) + GetBValue(c) > 3 * 128) continue;
+            ++ink.pixels;
+            ink.top = std::min(ink.top, y);
+            ink.bottom = std::max(ink.bottom, y);
+        }
+    ReleaseDC(box, dc);
+    return ink;
+}
+
+TEST_F(ImportTest, ThePreviewIsReadableAndShowsTabsAsBlanks) {
+    const std::string path = WriteText("speaker.frd", Measurement());
+    Import(IDM_IMPORT_IMP, path, [&](HWND dialog) {
+        ShowWindow(dialog, SW_SHOW);
+        RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        const HWND box = GetDlgItem(dialog, IDC_IMPORT_PREVIEW);
+        // Row 1 is "20.000<TAB>85.0<TAB>-45.0": its digits stand taller than a 6-pixel font can draw
+        // them, the first TAB leaves columns 6 and 7 blank and "85.0" starts at the stop, column 8.
+        const Ink digits = InkIn(box, 5, 17, 5 + 8 * 6, 29);
+        EXPECT_GT(digits.pixels, 0);
+        EXPECT_GT(digits.bottom - digits.top + 1, 6);
+        EXPECT_EQ(InkIn(box, 5 + 8 * 6 + 1, 17, 5 + 8 * 8, 29).pixels, 0);
+        EXPECT_GT(InkIn(box, 5 + 8 * 8, 17, 5 + 8 * 12, 29).pixels, 0);
+        if (const char* dir = std::getenv("SORVANTI_SCREENSHOT_DIR"))
+            WriteScreenshot(dialog, (std::string(dir) + "\\import_preview.bmp").c_str());
+        Click(dialog, IDCANCEL);
+    });
+}
+
 TEST_F(ImportTest, AmplitudeConvertsRepairsAndOpensTheEditor) {
     const std::string path = WriteTestFile("speaker.txt", Measurement());
     SetText(Current_Driver_Data->Efficiency_Text, "88.0");
@@ -141,6 +182,44 @@ TEST_F(ImportTest, ImpRefusesAnEfficiencyOfZeroAndStaysOpen) {
     });
     EXPECT_EQ(Current_Driver_Data->Log_Spl[5], 77.0f);
     EXPECT_EQ(Hbt_Dialog, nullptr);
+}
+
+// Levels and corrections beyond ±1,000 dB would overflow the conversion: each is refused with
+// its converter's message, the curves stay and the dialog stays open.
+TEST_F(ImportTest, LevelsAndCorrectionsBeyondAThousandDbAreRefusedAndTheDialogStaysOpen) {
+    const std::string good = WriteText("speaker.txt", Measurement());
+    const std::string huge = WriteText("huge.txt", "Freq SPL Phase\r\n1000 3E38 10\r\n2000 80 20\r\n" +
+                                                       std::string(40, ' '));
+    const struct {
+        const char* name;
+        int command;
+        const std::string& path;
+        const char* efficiency;
+        const char* scale;
+        std::string text, caption;
+    } cases[] = {
+        {"IMP, E = 3e38", IDM_IMPORT_IMP, good, "3e38", "0", "Enter Reference Efficiency", "SX MEssage"},
+        {"LMS, S = -2000", IDM_IMPORT_LMS, good, "90", "-2000", "Scale Error", "SX MEssage"},
+        {"CLIO, a level of 3E38", IDM_IMPORT_CLIO, huge, "90", "0", huge, "SX Message"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearRecordedMessageBoxes();
+        Current_Driver_Data->Log_Spl[5] = 77.0f;
+        Import(c.command, c.path, [&](HWND dialog) {
+            SetDlgItemTextA(dialog, IDC_IMPORT_EFFICIENCY, c.efficiency);
+            SetDlgItemTextA(dialog, IDC_IMPORT_SCALE, c.scale);
+            SetDlgItemTextA(dialog, IDC_IMPORT_ERASE_LINES, "1");
+            Click(dialog, IDC_IMPORT_CONVERT);
+            EXPECT_TRUE(IsWindow(dialog));
+            ASSERT_EQ(RecordedMessageBoxes().size(), 1u);
+            EXPECT_EQ(RecordedMessageBoxes()[0].text, c.text);
+            EXPECT_EQ(RecordedMessageBoxes()[0].caption, c.caption);
+            Click(dialog, IDCANCEL);
+        });
+        EXPECT_EQ(Current_Driver_Data->Log_Spl[5], 77.0f);
+        EXPECT_EQ(Hbt_Dialog, nullptr);
+    }
 }
 
 TEST_F(ImportTest, AFileThatCannotBeReadIsReportedWithItsPath) {

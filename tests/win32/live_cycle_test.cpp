@@ -428,7 +428,7 @@ TEST_F(LiveCycle, TheToneReplacesTheBlockOnItsOutputOnly) {
     std::vector<int32_t> tone(34 * B);
     int64_t differing = 0;
     for (int64_t n = 0; n < r.Frames() / B; ++n) {
-        WriteTestTone(tone.data(), W, B, 3, 1234.5f, 48000, 45, phase);
+        GenerateTestTone(tone.data(), W, B, 3, 1234.5f, 48000, 45, phase);
         differing += std::memcmp(tone.data(), &r.samples[n * W * B], sizeof(int32_t) * W * B) != 0;
     }
     EXPECT_EQ(differing, 0);

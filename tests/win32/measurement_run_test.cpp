@@ -244,6 +244,39 @@ TEST_F(MeasurementRun, RenderThatCannotInitializeLeavesTheCaptureToEndQuietly) {
     EXPECT_EQ(card.LiveObjects(), 0);
 }
 
+// A failing stream sets its title while the run waits: the run ends with both threads gone
+// and the title shown, without this thread pumping afterwards.
+TEST_F(MeasurementRun, AFailingStreamsTitleIsShownWhileTheRunWaits) {
+    const struct {
+        const char* name;
+        EDataFlow flow;
+        Card_Call call;
+        const char* title;
+    } cases[] = {
+        {"render fails at once", eRender, Card_Call::Initialize, "RENDERING ERROR - RESTART"},
+        {"render fails mid-run", eRender, Card_Call::RenderGetBuffer, "RENDERING ERROR - RESTART"},
+        {"capture fails mid-run", eCapture, Card_Call::CaptureGetBuffer, "CAPTURING ERROR - RESTART"},
+    };
+    Mls_Rate_Index = 1;
+    Sample_24Bit_Flag = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        card.ClearFaults();
+        card.InjectFault(c.call, AUDCLNT_E_DEVICE_INVALIDATED, c.flow, c.call == Card_Call::Initialize ? 0 : 20);
+        SetWindowTextA(window, Window_Title);
+        g_log = Creation_Log{};
+        const Measurement_Outcome outcome = RunMeasurementPair(Mls_User::Page, window);
+        ASSERT_EQ(g_log.threads.size(), 2u);
+        for (HANDLE t : g_log.threads) EXPECT_EQ(WaitForSingleObject(t, 0), WAIT_OBJECT_0);
+        EXPECT_EQ(WindowTitle(window), c.title);
+        ExpectRunClosed(Mls_User::Page);
+        EXPECT_FALSE(MeasurementCompleted(outcome));
+        for (HANDLE t : g_log.threads) CloseHandle(t);
+        g_log.threads.clear();
+    }
+    EXPECT_EQ(card.LiveObjects(), 0);
+}
+
 TEST_F(MeasurementRun, CaptureThatRefusesTheFormatLeavesTheRenderWaitingInVain) {
     card.InjectFault(Card_Call::IsFormatSupported, AUDCLNT_E_UNSUPPORTED_FORMAT, eCapture);
     Mls_Rate_Index = 0;

@@ -35,6 +35,23 @@ TEST_F(PreferencesWindowTest, PenColoursEditsTheCurvePens) {
     SaveFrameShot("pen_colours.bmp");
 }
 
+TEST_F(PreferencesWindowTest, EveryPenRowLiesInsideTheDefaultWindow) {
+    Command(IDM_PEN_COLOURS);
+    PumpMessages();
+    ASSERT_NE(Pen_Colour_Window, nullptr);
+    RECT client;
+    GetClientRect(Pen_Colour_Window, &client);
+    for (int k = 1; k < Pen_Count; ++k) {
+        RECT box;
+        GetWindowRect(GetDlgItem(Pen_Colour_Window, Pen_Check_Box_Ids[k]), &box);
+        MapWindowPoints(nullptr, Pen_Colour_Window, reinterpret_cast<POINT*>(&box), 2);
+        EXPECT_LE(box.bottom, client.bottom) << k;
+        // the row's swatch, thickness and type are painted beside it
+        EXPECT_LE(PenRowOf({1, 150}, k).swatchBottom, client.bottom) << k;
+    }
+    SaveFrameShot("pen_colours_default.bmp");
+}
+
 TEST_F(PreferencesWindowTest, EachOfTwoOpenWindowsDrivesItsOwnBars) {
     const HWND prefs = OpenPreferences();
     OpenPenColourWindow();   // as the measurement pages open it, whatever else is open

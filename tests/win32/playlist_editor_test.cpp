@@ -203,6 +203,18 @@ TEST_F(PlaylistEditorTest, AddSongFillsTheNextRowFromTheTestedFile) {
     EXPECT_EQ(Hotkeys_Suspended, 0);
 }
 
+TEST_F(PlaylistEditorTest, TypeAndLengthFollowTheFilesOwnFormat) {
+    const std::string at48 = WriteWav("at48.wav", 2, 48000, 16, 96000);    // 2 s
+    const std::string six = WriteWav("six.wav", 6, 44100, 24, 88200);      // 2 s
+    AddSong(at48);
+    AddSong(six);
+    ASSERT_TRUE(MessageTexts().empty()) << MessageTexts()[0];
+    const std::vector<std::string> rows[2] = {{"at48.wav", "00:00:02", "0.38Mb", "2CH 16/48 WAV", "1536.0kbps", at48},
+                                              {"six.wav", "00:00:02", "1.59Mb", "6CH 24/44.1 WAV", "6350.4kbps", six}};
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 6; ++c) EXPECT_EQ(Cell(r, c), rows[r][c]) << r << "," << c;
+}
+
 TEST_F(PlaylistEditorTest, AddSongRefusalsLeaveThePlaylist) {
     const std::string mono = WriteWav("mono.wav", 1, 44100, 16, 100);
     const std::string notWav = WriteWav("tune.m4a", 2, 44100, 16);

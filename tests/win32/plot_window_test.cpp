@@ -225,6 +225,30 @@ TEST_F(PlotWindowTest, AllCurveFamiliesDrawTheirLegendsInTheirColumns) {
     }
 }
 
+TEST_F(PlotWindowTest, TheSystemLegendsShowAtTheDefaultSize) {
+    for (int& flag : Plot_Control_Flags) flag = 1;
+    SolveChannel1();
+    RECT client;
+    GetClientRect(Spl_Plot_Window, &client);
+    ASSERT_EQ(client.right, Spl_Plot_Size[0]);
+    Canvas canvas(client.right, client.bottom);
+    PaintFrequencyPlot(canvas.Dc());
+    Chart_Legend system[2], others[2];
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(ChartLegendOf(129 + i, client.right, system[i]));
+        EXPECT_LT(system[i].textY + 12, client.bottom - 20);   // the legend font is 12 high, above the frame's foot
+        const Chart_Pen pen = ChartPenOf(Plot_Curves[129 + i]);
+        EXPECT_TRUE(canvas.Near((system[i].swatchX1 + system[i].swatchX2) / 2, system[i].swatchY, pen.colour, 0));
+        // clear of the first rows of the phase column and of the left-hand columns
+        ASSERT_TRUE(ChartLegendOf(64, client.right, others[0]));
+        ASSERT_TRUE(ChartLegendOf(149, client.right, others[1]));
+        EXPECT_GT(others[0].textX, system[i].swatchX2);
+        EXPECT_LT(others[1].swatchX2, system[i].textX);
+    }
+    EXPECT_GE(system[1].textY, system[0].textY + 9);
+}
+
 TEST_F(PlotWindowTest, APaintLeavesTheDeviceContextAsItFoundItAndDegenerateSizesDrawSafely) {
     SolveChannel1();
     for (int& flag : Plot_Control_Flags) flag = 1;

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "driverdata/driverdata.h"
 #include "engine/engine.h"
@@ -16,6 +18,8 @@
 #include "network/pane_store.h"
 #include "player/win32/system_design_dialog.h"
 #include "resources/resource_ids.h"
+#include "support/dialog_driver.h"
+#include "support/screen_capture.h"
 
 namespace {
 
@@ -203,6 +207,13 @@ TEST_F(SystemDesignTest, FrontLeftComputesPortsOneAndTwoAndAFailedSolveSilencesT
     EXPECT_TRUE(PortSilent(5));
     EXPECT_TRUE(RecordedMessageBoxes().empty());
     EXPECT_NE(Spl_Plot_Window, nullptr);
+    if (const char* dir = std::getenv("SORVANTI_SCREENSHOT_DIR")) {
+        RedrawWindow(Frame_Window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        PumpMessages();
+        GdiFlush();
+        Sleep(500);
+        WriteScreenshot(Frame_Window, (std::string(dir) + "/design_front_left.bmp").c_str());
+    }
 
     const int frames = Block_Frames;
     Block_Frames = 0;   // the solver refuses without a word of its own

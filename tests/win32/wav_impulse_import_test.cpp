@@ -1,6 +1,6 @@
 // "Run MLS" on a chosen WAV file: a 24-bit impulse response imported into the In channel
 // against a single reference pulse, the channel question of a stereo file, and the refusals
-// of files the import cannot read.
+// of files the import cannot read; and the impulse text that holds a sample no capture can.
 #include "frame_fixture.h"
 
 #include <cmath>
@@ -132,6 +132,28 @@ TEST_F(WavImpulseImport, FilesTheImportCannotReadAreRefusedWithTheirMessage) {
     ASSERT_EQ(RecordedMessageBoxes().size(), 1u);
     EXPECT_EQ(RecordedMessageBoxes()[0].text, "Failed to open WAV file 3");
     EXPECT_EQ(RecordedMessageBoxes()[0].flags, Sx_Mb_Ok | Sx_Mb_IconWarning);
+}
+
+// The six bytes "1E33\r\n" would scale to an infinite float: the text is refused as one the
+// import cannot read, and the cleared impulse stays as it was.
+TEST_F(WavImpulseImport, AnImpulseTextBeyondAnyCaptureIsRefusedAndChangesNothing) {
+    const std::string bad = Write("huge.txt", Bytes{'1', 'E', '3', '3', '\r', '\n'});
+    RunOn(bad);
+    ASSERT_GE(RecordedMessageBoxes().size(), 1u);
+    EXPECT_EQ(RecordedMessageBoxes()[0].text, bad);
+    EXPECT_EQ(RecordedMessageBoxes()[0].caption, "Unable To Open");
+    for (int i = 0; i < 4000; ++i) ASSERT_TRUE(std::isfinite(Meas_Impulse[i])) << i;
+    EXPECT_TRUE(std::isfinite(Mls_In_Peak));
+    EXPECT_EQ(Engine_Running.load(), 0);
+
+    ClearRecordedMessageBoxes();
+    const std::string text = "0.25 -0.5 1e-3" + std::string(20, ' ');
+    RunOn(Write("good.txt", Bytes(text.begin(), text.end())));
+    ASSERT_GE(RecordedMessageBoxes().size(), 1u);
+    EXPECT_EQ(RecordedMessageBoxes()[0].caption, "Warning !! Importing Impulse Response TXT File");
+    EXPECT_EQ(Meas_Impulse[0], 100000.0f);
+    EXPECT_EQ(Meas_Impulse[1], -200000.0f);
+    EXPECT_EQ(Mls_In_Peak, 200000.0f);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "resources/resource_ids.h"
 #include "shell/win32/menu_commands.h"
 #include "support/live_offline.h"
+#include "support/dialog_driver.h"
 #include "support/screen_capture.h"
 #include "support/virtual_sound_card.h"
 #include "support/wav_builder.h"
@@ -130,6 +131,11 @@ protected:
     }
 
     Song AddSong(const char* name, int channels, int rate, int bits, int frames, int tag) {
+        Song song = WriteSong(name, channels, rate, bits, frames, tag);
+        AddEntry(name, song.path.c_str());
+        return song;
+    }
+    Song WriteSong(const char* name, int channels, int rate, int bits, int frames, int tag) {
         Song song{Dir() + "\\" + name, SongSamples(channels, bits, frames, tag), channels, bits};
         const Bytes file = PcmWav(uint16_t(channels), uint32_t(rate), uint16_t(bits), song.samples);
         FILE* f = fopen(song.path.c_str(), "wb");
@@ -138,7 +144,6 @@ protected:
             fwrite(file.data(), 1, file.size(), f);
             fclose(f);
         }
-        AddEntry(name, song.path.c_str());
         return song;
     }
     static void AddEntry(const char* title, const char* location) {
@@ -411,10 +416,21 @@ TEST_F(WavPlayerTest, ADigitKeyDuringASongLoadsTheProfileAndStaysIdleAtPositionN
     EXPECT_EQ(StreamsSoFar(), before + 1) << "no next song";
 }
 
-// Not a check: plays a song in real time and writes a screenshot of the player into
-// SORVANTI_SCREENSHOT_DIR (run with --gtest_also_run_disabled_tests).
+// Not a check: plays a song in real time and writes screenshots of the player, and of the
+// screen with the player beside its Playlist Editor, into SORVANTI_SCREENSHOT_DIR (run with
+// --gtest_also_run_disabled_tests).
 TEST_F(WavPlayerTest, DISABLED_HoldsThePlayingDialogOnTheDisplay) {
-    AddSong("a song with a long title.wav", 2, 48000, 16, 200 * 512, 1);
+    // Through Add Song, so that the editor shows each song's tested format.
+    InstallFileDialogAnswerer();
+    const char* const names[] = {"a song with a long title.wav", "second song.wav", "third song.wav"};
+    for (int tag = 1; tag <= 3; ++tag) {
+        QueueFileDialogPath(WriteSong(names[tag - 1], 2, 48000, tag == 2 ? 24 : 16, 200 * 512, tag).path.c_str());
+        PressButton(Playlist_Dialog, IDC_PLAYLIST_ADD);
+    }
+    RemoveFileDialogAnswerer();
+    RECT player;
+    GetWindowRect(Wav_Player_Dialog, &player);
+    SetWindowPos(Playlist_Dialog, nullptr, player.right + 4, player.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     card.SetFastMode(false);
     SendMessageA(Wav_Player_Dialog, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 45),
                  reinterpret_cast<LPARAM>(GetDlgItem(Wav_Player_Dialog, IDC_VOLUME)));
@@ -422,8 +438,10 @@ TEST_F(WavPlayerTest, DISABLED_HoldsThePlayingDialogOnTheDisplay) {
     PumpUntil([] { return Wav_Timing.blockCount.load() >= 60; }, 20000);
     PumpMessagesFor(300);
     char dir[MAX_PATH] = "";
-    if (GetEnvironmentVariableA("SORVANTI_SCREENSHOT_DIR", dir, sizeof dir))
+    if (GetEnvironmentVariableA("SORVANTI_SCREENSHOT_DIR", dir, sizeof dir)) {
         WriteScreenshot(Wav_Player_Dialog, (std::string(dir) + "\\wav_player.bmp").c_str());
+        WriteScreenshot(GetDesktopWindow(), (std::string(dir) + "\\wav_player_playlist.bmp").c_str());
+    }
     Press(IDC_STOP);
 }
 

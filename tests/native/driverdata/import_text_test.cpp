@@ -63,6 +63,37 @@ TEST(ImportDataStart, HeaderLinesAreSkippedByTheirCrLf) {
     }
 }
 
+// Texts written on other systems end their lines with LF alone, or CR alone.
+TEST(ImportDataStart, LfAndLoneCrEndLinesAsCrLfDoes) {
+    struct Case {
+        std::string text;
+        int erase;
+        size_t start;
+    };
+    const Case cases[] = {
+        {"H1\nH2\n1 2 3", 2, 6},
+        {"H1\rH2\r1 2 3", 2, 6},
+        {"H1\nH2\r\nH3\r1 2 3", 3, 10},
+        {"H1\n\nH3\n1 2 3", 2, 7},     // the empty line goes with the next, as with CR LF
+        {"H1\n\r\nH3\n1 2 3", 2, 8},
+        {"H1\n", 1, 3},
+        {"H1\r", 1, 3},
+        {"\n\n", 1000000000, 2},
+    };
+    for (const Case& c : cases) {
+        const Text text(c.text);
+        EXPECT_EQ(ImportDataStart(text.data(), text.size(), c.erase), c.start) << c.erase;
+    }
+    const Text lf("ab\ncd\rxy");
+    const Import_Preview preview = BuildImportPreview(lf.data(), lf.size());
+    ASSERT_EQ(preview.characters.size(), 6u);
+    EXPECT_EQ(preview.characters[2].character, 'c');
+    EXPECT_EQ(preview.characters[2].row, 1);
+    EXPECT_EQ(preview.characters[4].character, 'x');
+    EXPECT_EQ(preview.characters[4].row, 2);
+    EXPECT_EQ(preview.markRow, 2);
+}
+
 TEST(ImportPreview, CharactersByRowAndTheMark) {
     const Text text("ab\r\ncd");
     const Import_Preview preview = BuildImportPreview(text.data(), text.size());
@@ -147,7 +178,7 @@ TEST(ImportBrackets, MeanLevelLastPhaseSharedEdgesAndFallingRecords) {
     Import_Bracket_Finder finder(records);
     const Import_Bracket middle = finder.Find(1000.0f, 1002.0f);
     EXPECT_EQ(middle.count, 3);
-    EXPECT_EQ(middle.levelSum, 246.0f);
+    EXPECT_EQ(middle.levelSum, 246.0);
     EXPECT_EQ(middle.lastPhase, 30.0f);
     // 1000 lies on the edge of two brackets and counts for both.
     EXPECT_EQ(finder.Find(999.0f, 1000.0f).count, 2);
@@ -256,6 +287,77 @@ TEST_F(ImportConversion, EndsOfBothPassesHoldNoData) {
     EXPECT_EQ(c[2][4097], 1.0f);
     EXPECT_EQ(c[3][4097], 0.0f);
     EXPECT_EQ(c[2][Bin_Axis_Size - 1], 1.0f);
+}
+
+// Four header lines with stray numbers: skipped by their LF ends they give the CR LF curves.
+TEST_F(ImportConversion, LfAndCrLfTextsBehindFourHeaderLinesGiveIdenticalCurves) {
+    std::string crlf = "Measured 2024-05-17 at 1 m\r\nSweep 20 20000 Hz, 48000 Hz\r\nOutput -6 dB\r\n"
+                       "Freq  dB  Deg\r\n";
+    for (int i = 0; i < 400; ++i) {
+        char row[64];
+        std::snprintf(row, sizeof row, "%.3f %.2f %.2f\r\n", 20.0 * std::pow(1000.0, i / 399.0), 80.0 + (i % 7),
+                      -170.0 + (i % 340));
+        crlf += row;
+    }
+    crlf += Pad;
+    std::string lf;
+    for (char ch : crlf)
+        if (ch != '\r') lf += ch;
+    const Import_Settings settings{{1, 1, 1, 0, 0}, 4, 3};
+    std::vector<float> a[4], b[4];
+    const Text crlfText(crlf), lfText(lf);
+    ASSERT_EQ(ConvertImportText(crlfText.data(), crlfText.size(), settings, {0.0f, 0.0f, 0.0f}, Import_Kind::Clio,
+                                grid.data(), bins.data(), 512, Curves(a), nullptr, nullptr),
+              Import_Result::Converted);
+    ASSERT_EQ(ConvertImportText(lfText.data(), lfText.size(), settings, {0.0f, 0.0f, 0.0f}, Import_Kind::Clio,
+                                grid.data(), bins.data(), 512, Curves(b), nullptr, nullptr),
+              Import_Result::Converted);
+    int withData = 0;
+    for (float v : a[0]) withData += v != 1.0f;
+    EXPECT_GT(withData, 300);
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(a[c], b[c]) << "curve " << c;
+}
+
+// Corrections and levels beyond ±1,000 dB are refused before any curve changes; within it the
+// sums stay finite.
+TEST_F(ImportConversion, LevelsAndCorrectionsBeyondAThousandDbAreRefused) {
+    const std::string good = "1000 80 10\r\n2000 85 20\r\n" + Pad;
+    struct Case {
+        const char* name;
+        std::string text;
+        Import_Corrections corrections;
+        Import_Kind kind;
+        Import_Result result;
+    };
+    const Case cases[] = {
+        {"E = 3e38", good, {3e38f, 0.0f, 0.0f}, Import_Kind::Imp, Import_Result::Efficiency_Refused},
+        {"E = 0", good, {0.0f, 0.0f, 0.0f}, Import_Kind::Imp, Import_Result::Efficiency_Refused},
+        {"E = 3e38 only stored", good, {3e38f, 0.0f, 0.0f}, Import_Kind::Lms, Import_Result::Converted},
+        {"S = -3e38", good, {90.0f, 0.0f, -3e38f}, Import_Kind::Imp, Import_Result::Scale_Refused},
+        {"S = 1000.1", good, {90.0f, 0.0f, 1000.1f}, Import_Kind::Clio, Import_Result::Scale_Refused},
+        {"a level of 3e38", "1000 3E38 10\r\n" + Pad, {0.0f, 0.0f, 0.0f}, Import_Kind::Lms,
+         Import_Result::Level_Refused},
+        {"every limit at once", "1000 1000 10\r\n1000 1000 10\r\n" + Pad, {1000.0f, 3e38f, 1000.0f},
+         Import_Kind::Imp, Import_Result::Converted},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Text text(c.text);
+        std::vector<float> curves[4];
+        EXPECT_EQ(ConvertImportText(text.data(), text.size(), Defaults(), c.corrections, c.kind, grid.data(),
+                                    bins.data(), 512, Curves(curves), nullptr, nullptr),
+                  c.result);
+        for (const auto& curve : curves)
+            for (float v : curve) {
+                ASSERT_TRUE(std::isfinite(v));
+                if (c.result != Import_Result::Converted) {
+                    ASSERT_EQ(v, -5.0f);
+                }
+            }
+    }
+    // The bracket's mean of many levels at the limit, in double.
+    const Import_Bracket many{1000000, 1000.0 * 1000000, 0.0f};
+    EXPECT_EQ(ImportPointOf(many, 1.0f, {1000.0f, 0.0f, 1000.0f}, true).level, 3000.0f);
 }
 
 TEST_F(ImportConversion, HostileTextsFinishInBoundsWithNoData) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -42,6 +43,23 @@ TEST(LevelRepair, SingleValidPointAndNone) {
     auto none = Curve(6, 1.0f, {{2, 0.25f}});
     FillLevelGaps(none.data(), 6);
     EXPECT_EQ(none, Curve(6, 1.0f, {{2, 0.25f}}));
+}
+
+// Offset times rise between ends near the float limits overflows a float.
+TEST(LevelRepair, TheGapLineBetweenEndsNearTheFloatLimitsStaysFinite) {
+    const float big = 3.4e38f;
+    auto level = Curve(8, 1.0f, {{1, 2.0f}, {6, big}});
+    FillLevelGaps(level.data(), 8);
+    auto phase = Curve(8, 0.0f, {{1, big}, {6, -big}});
+    FillPhaseGaps(phase.data(), 8);
+    for (int i = 0; i < 8; ++i) {
+        ASSERT_TRUE(std::isfinite(level[i]) && std::isfinite(phase[i])) << i;
+        if (i > 1 && i < 7) {
+            EXPECT_LT(level[i - 1], level[i]) << i;
+            EXPECT_GT(phase[i - 1], phase[i]) << i;
+        }
+    }
+    EXPECT_FLOAT_EQ(level[3], static_cast<float>(2.0 + 2.0 * (big - 2.0) / 5.0));
 }
 
 TEST(PhaseRepair, WrapMarkersLetTheGapRunThroughTheTurn) {

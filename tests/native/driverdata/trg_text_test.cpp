@@ -173,16 +173,53 @@ TEST(TrgReader, TokensPhasesAndShortFiles) {
 TEST(TrgReader, LongTokensAreCutToTheReadersLimit) {
     const std::vector<float> low(Bin_Axis_Size, 10.0f);
     const std::string digits(10000, '7');
-    const std::string text = "1 " + digits + " -" + digits + "\n1 " + digits + "." + digits + " 2\n";
+    // 41 characters: the microphone reader stops before the exponent, the preamplifier's not.
+    const std::string level = "0.5" + std::string(36, '0') + "E2";
+    const std::string text = "1 " + level + " -" + digits + "\n1 " + level + " " + digits + "." + digits + "\n";
     std::vector<Cal_Pair> mike(Bin_Axis_Size), preamp(Bin_Axis_Size);
-    ParseTrgCalibration(text.data(), text.size(), Mike_Cal_Token_Chars, low.data(), mike.data());
-    ParseTrgCalibration(text.data(), text.size(), Preamp_Cal_Token_Chars, low.data(), preamp.data());
-    EXPECT_EQ(mike[0].db, ReadDecimalFloat(digits.c_str(), 38));        // 7.7e37, a float still
+    ASSERT_TRUE(ParseTrgCalibration(text.data(), text.size(), Mike_Cal_Token_Chars, low.data(), mike.data()));
+    ASSERT_TRUE(ParseTrgCalibration(text.data(), text.size(), Preamp_Cal_Token_Chars, low.data(), preamp.data()));
+    EXPECT_EQ(mike[0].db, 0.5f);
+    EXPECT_EQ(preamp[0].db, 50.0f);
     EXPECT_EQ(mike[0].degrees, -179.9f);
-    EXPECT_EQ(preamp[0].db, 3.40282347e38f);                             // 126 digits: the largest float
-    EXPECT_EQ(mike[1].db, mike[0].db);
-    EXPECT_EQ(mike[1].degrees, 2.0f);
-    for (const Cal_Pair& pair : preamp) ASSERT_TRUE(std::isfinite(pair.db) && std::isfinite(pair.degrees));
+    EXPECT_EQ(mike[1].degrees, 179.9f);
+    EXPECT_EQ(preamp[1].degrees, 179.9f);
+}
+
+// A level no calibration can have would overflow the 0 dB shift or the division by the curve.
+TEST(TrgReader, RefusesLevelsBeyondAThousandDb) {
+    const std::vector<float> hz = Bins();
+    const struct {
+        const char* name;
+        std::string text;
+        bool accepted;
+    } cases[] = {
+        {"levels near the largest float", "1 3.4E38 0\r\n2 -3.4E38 0\r\n", false},
+        {"a long run of digits", "1 " + std::string(40, '9') + " 0\r\n", false},
+        {"1 7000 0 lines", "1 7000 0\n1 7000 0\n1 7000 0\n", false},
+        {"a thousand dB either way", "1 1000 0\n2 -1000 0\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Cal_Pair> curve(Bin_Axis_Size);
+        EXPECT_EQ(ParseTrgCalibration(c.text.data(), c.text.size(), Preamp_Cal_Token_Chars, hz.data(), curve.data()),
+                  c.accepted);
+        if (c.accepted) {
+            for (const Cal_Pair& pair : curve) ASSERT_TRUE(std::isfinite(pair.db) && std::isfinite(pair.degrees));
+        }
+    }
+
+    // Through the file: the path is shown and the calibration stays as it was.
+    InstallMessageBoxRecorder(Sx_Id_Ok);
+    ClearRecordedMessageBoxes();
+    const std::string path = TempPath("trg_hostile_levels.trg");
+    WriteWhole(path, "1 7000 0\r\n2 7000 0\r\n");
+    std::vector<Cal_Pair> curve(Bin_Axis_Size, Cal_Pair{5.0f, 6.0f});
+    EXPECT_EQ(ReadTrgCalibrationFile(nullptr, path.c_str(), Mike_Cal_Token_Chars, hz.data(), curve.data()), 0);
+    for (const Cal_Pair& pair : curve) ASSERT_TRUE(pair.db == 5.0f && pair.degrees == 6.0f);
+    ASSERT_EQ(RecordedMessageBoxes().size(), 1u);
+    EXPECT_EQ(RecordedMessageBoxes()[0].text, path);
+    std::remove(path.c_str());
 }
 
 TEST(TrgFiles, SaveAndReadThroughFiles) {

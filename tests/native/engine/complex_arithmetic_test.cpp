@@ -37,7 +37,7 @@ std::vector<std::vector<float>> ComplexKernel(const KernelCase& c, const std::ve
             v = Complex{cs * v.re - sn * v.im, cs * v.im + sn * v.re};
         }
         const float re = v.re * float(c.polarity), im = v.im * float(c.polarity);
-        const double psi = float(2.0 * M_PI * double(df) * k * double(c.delayMs) * 0.001);
+        const double psi = float(std::fmod(2.0 * M_PI * double(df) * k * double(c.delayMs) * 0.001, 2.0 * M_PI));
         y[k] = Complex{float(std::cos(psi) * re + std::sin(psi) * im), float(std::cos(psi) * im - std::sin(psi) * re)};
     }
     for (int k = 4 * b + 1; k < 8 * b; ++k) y[k] = Complex{y[8 * b - k].re, -y[8 * b - k].im};
@@ -90,8 +90,9 @@ TEST(ComplexArithmetic, KernelPartitionsEqualTheFullComplexComputation) {
         double peak = 0.0, worst = 0.0;
         for (int p = 0; p < 8; ++p)
             for (int i = 0; i < 4 * b; ++i) {
+                const std::complex<double> bin = SplitBin(parts[p].data(), b, i / 2);
                 peak = std::max(peak, std::fabs(double(expected[p][i])));
-                worst = std::max(worst, std::fabs(double(expected[p][i]) - parts[p][i]));
+                worst = std::max(worst, std::fabs(double(expected[p][i]) - (i % 2 ? bin.imag() : bin.real())));
             }
         EXPECT_LT(worst, 2e-6 * peak) << "B " << b << " splOnly " << c.splOnly << " wide " << c.wide;
     }
@@ -134,7 +135,8 @@ struct ComplexEngine {
                     double re = 0.0, im = 0.0;
                     for (int p = 0; p < 8; ++p) {
                         const float* x = history[r][7 - p].data() + 2 * k;
-                        const float* h = partitions[o - 1][p] + 2 * k;
+                        const std::complex<double> hk = SplitBin(partitions[o - 1][p], b, k);
+                        const double h[2] = {hk.real(), hk.imag()};
                         re += double(x[0]) * h[0];
                         re -= double(x[1]) * h[1];
                         im += double(x[0]) * h[1];

@@ -161,6 +161,7 @@ namespace {
 
 TEST(ConvolutionBank, VectorMultiplyAccumulateIsThePlainDoubleSumExactly) {
     constexpr int B = 512;
+    // Spectra in the split layout; bins 0 and B are real.
     std::vector<std::vector<float>> slots(8), parts(8);
     float* slotPtrs[8];
     float* partPtrs[8];
@@ -174,8 +175,8 @@ TEST(ConvolutionBank, VectorMultiplyAccumulateIsThePlainDoubleSumExactly) {
     for (int k = 0; k <= B; ++k) {
         double re = 0.0, im = 0.0;
         for (int p = 0; p < 8; ++p) {
-            const double xr = slots[7 - p][2 * k], xi = slots[7 - p][2 * k + 1];
-            const double hr = parts[p][2 * k], hi = parts[p][2 * k + 1];
+            const double xr = SplitRe(slotPtrs[7 - p], k), xi = SplitIm(slotPtrs[7 - p], B, k);
+            const double hr = SplitRe(partPtrs[p], k), hi = SplitIm(partPtrs[p], B, k);
             re += xr * hr;
             re -= xi * hi;
             im += xr * hi;
@@ -189,19 +190,18 @@ TEST(ConvolutionBank, VectorMultiplyAccumulateIsThePlainDoubleSumExactly) {
     for (int i = 0; i < 2 * B + 2; ++i) ASSERT_EQ(y[i], expected[i]) << i;
 
     // The SSE2 form on its own, at an odd count and offset.
-    const float* x[8];
-    const float* h[8];
+    SpectrumPlanes x[8], h[8];
     for (int p = 0; p < 8; ++p) {
-        x[p] = slotPtrs[7 - p] + 2 * 3;
-        h[p] = partPtrs[p] + 2 * 3;
+        x[p] = SpectrumPlanes{slotPtrs[7 - p] + 3, slotPtrs[7 - p] + B + 3};
+        h[p] = SpectrumPlanes{partPtrs[p] + 3, partPtrs[p] + B + 3};
     }
     std::vector<float> z(4 * B, 0.0f);
     MultiplyAccumulateSse2(x, h, z.data(), 301);
     for (int i = 0; i < 2 * 301; ++i) ASSERT_EQ(z[i], expected[6 + i]) << i;
     if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) {
         std::vector<float> v(4 * B, 0.0f);
-        EXPECT_EQ(MultiplyAccumulateAvx2(x, h, v.data(), 301), 296);
-        for (int i = 0; i < 2 * 296; ++i) ASSERT_EQ(v[i], expected[6 + i]) << i;
+        EXPECT_EQ(MultiplyAccumulateAvx2(x, h, v.data(), 301), 288);
+        for (int i = 0; i < 2 * 288; ++i) ASSERT_EQ(v[i], expected[6 + i]) << i;
     }
 }
 

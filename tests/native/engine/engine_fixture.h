@@ -34,6 +34,13 @@ inline std::vector<std::complex<double>> NaiveDft(const std::vector<std::complex
     return out;
 }
 
+// Bin k (0..2M-1) of the 2M-point spectrum that a split-layout spectrum of a real sequence
+// stands for: bins above M are the mirror image of those below.
+inline std::complex<double> SplitBin(const float* s, int m, int k) {
+    if (k > m) return std::conj(SplitBin(s, m, 2 * m - k));
+    return {SplitRe(s, k), SplitIm(s, m, k)};
+}
+
 inline std::vector<float> RandomSignal(size_t count, unsigned seed, float amplitude = 1.0f) {
     std::mt19937 rng(seed);
     std::uniform_real_distribution<float> dist(-amplitude, amplitude);
@@ -88,11 +95,7 @@ struct EngineTables {
     // Output o's filter: 8B taps cut into partition spectra.
     void SetKernel(int o, const std::vector<float>& taps) {
         for (int p = 0; p < 8; ++p) {
-            float* part = partitions[o - 1][p];
-            std::memcpy(part, taps.data() + p * b, sizeof(float) * b);
-            std::memset(part + b, 0, sizeof(float) * b);
-            RealForwardTransform(part, b, fft.arrays());
-            MirrorHalfSpectrum(reinterpret_cast<Complex*>(part), b);
+            BlockSpectrumSplit(taps.data() + p * b, 1, partitions[o - 1][p], b, fft.arrays());
         }
     }
     void SetInput(int port, const float* samples) {

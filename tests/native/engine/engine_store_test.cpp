@@ -57,8 +57,8 @@ TEST_F(StoreTest, KernelsOfSolvedOutputsOnlyAndTheSameOnEveryBuild) {
     const float* p0 = Output_Kernel_Partitions[2][0];
     const float w = Main_Impulse_Window[256] * Output_Kernel_Window[2][256];
     EXPECT_NEAR(p0[0], w, 1e-5f);
-    EXPECT_NEAR(p0[2 * 2], 0.0f, 1e-5f);       // bin 2: e^(-i pi/2) * w
-    EXPECT_NEAR(p0[2 * 2 + 1], -w, 1e-5f);
+    EXPECT_NEAR(SplitRe(p0, 2), 0.0f, 1e-5f);       // bin 2: e^(-i pi/2) * w
+    EXPECT_NEAR(SplitIm(p0, Block_Frames, 2), -w, 1e-5f);
     // Output 10: the tap at frame 128 + 48, negated.
     const float w10 = Main_Impulse_Window[2 * 176] * Output_Kernel_Window[9][2 * 176];
     EXPECT_NEAR(Output_Kernel_Partitions[9][0][0], -w10, 1e-4f);

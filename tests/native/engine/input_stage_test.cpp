@@ -39,8 +39,8 @@ TEST(InputStage, ImpulseGivesAFlatSpectrumInSlot7AndOlderSlotsMoveDown) {
     PushInputSpectrum(f.block.data(), f.slots, B, fft.arrays());
 
     for (int k = 0; k <= B; ++k) {
-        ASSERT_NEAR(f.slots[7][2 * k], 1.0f, 1e-6f) << k;
-        ASSERT_NEAR(f.slots[7][2 * k + 1], 0.0f, 1e-6f) << k;
+        ASSERT_NEAR(SplitRe(f.slots[7], k), 1.0f, 1e-6f) << k;
+        ASSERT_NEAR(SplitIm(f.slots[7], B, k), 0.0f, 1e-6f) << k;
     }
     for (int s = 0; s < 7; ++s) {
         EXPECT_EQ(f.slots[s], before[s + 1]);
@@ -61,8 +61,8 @@ TEST(InputStage, SpectrumIsThatOfTheZeroExtendedBlockWhateverThePaddingHeld) {
     for (int j = 0; j < B; ++j) padded[j] = x[j];
     const auto ref = NaiveDft(padded);
     for (int k = 0; k <= B; ++k) {
-        ASSERT_NEAR(f.slots[7][2 * k], ref[k].real(), 2e-4) << k;
-        ASSERT_NEAR(f.slots[7][2 * k + 1], ref[k].imag(), 2e-4) << k;
+        ASSERT_NEAR(SplitRe(f.slots[7], k), ref[k].real(), 2e-4) << k;
+        ASSERT_NEAR(SplitIm(f.slots[7], B, k), ref[k].imag(), 2e-4) << k;
     }
 }
 

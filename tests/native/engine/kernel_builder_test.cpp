@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine_fixture.h"
 
 namespace {
@@ -91,8 +93,8 @@ TEST(KernelBuilder, SplOnlyFlatResponseIsOneTapAtThePreDelay) {
         for (int k = 0; k < 2 * B; ++k) {
             const std::complex<double> expected =
                 double(f.WindowAt(c.expectedFrame)) * std::polar(1.0, -2.0 * M_PI * k * c.expectedFrame / (2 * B));
-            ASSERT_NEAR(f.parts[0][2 * k], expected.real(), 1e-5) << k;
-            ASSERT_NEAR(f.parts[0][2 * k + 1], expected.imag(), 1e-5) << k;
+            ASSERT_NEAR(SplitBin(f.parts[0].data(), B, k).real(), expected.real(), 1e-5) << k;
+            ASSERT_NEAR(SplitBin(f.parts[0].data(), B, k).imag(), expected.imag(), 1e-5) << k;
         }
         for (int p = 1; p < 8; ++p)
             for (int i = 0; i < 4 * B; ++i) ASSERT_NEAR(f.parts[p][i], 0.0f, 1e-6f) << p;
@@ -141,8 +143,8 @@ TEST(KernelBuilder, GeneralDesignMatchesAnIndependentComputation) {
             for (int k = 0; k < B; ++k) x[k] = taps[p * B + k];
             const auto spectrum = NaiveDft(x);
             for (int k = 0; k < 2 * B; ++k) {
-                ASSERT_NEAR(f.parts[p][2 * k], spectrum[k].real(), 1e-5) << p << " " << k;
-                ASSERT_NEAR(f.parts[p][2 * k + 1], spectrum[k].imag(), 1e-5) << p << " " << k;
+                ASSERT_NEAR(SplitBin(f.parts[p].data(), B, k).real(), spectrum[k].real(), 1e-5) << p << " " << k;
+                ASSERT_NEAR(SplitBin(f.parts[p].data(), B, k).imag(), spectrum[k].imag(), 1e-5) << p << " " << k;
             }
         }
     }
@@ -180,6 +182,23 @@ TEST(KernelBuilder, ChannelDelayMovesTheTap) {
             if (std::fabs(taps[n]) > std::fabs(taps[peak])) peak = n;
         EXPECT_EQ(peak, c.frame);
         EXPECT_NEAR(taps[peak], f.WindowAt(peak), 1e-3f);
+    }
+}
+
+// The network check passes any delay; the phase of a 3e38 ms one overflows a float.
+TEST(KernelBuilder, DelayBeyondTheFloatPhaseRangeStillGivesASoundingKernel) {
+    for (float delay : {3e38f, -3e38f, 1e20f}) {
+        SCOPED_TRACE(delay);
+        KernelFixture f;
+        f.delayMs = delay;
+        f.Build();
+        double energy = 0.0;
+        for (const auto& part : f.parts)
+            for (float v : part) {
+                ASSERT_TRUE(std::isfinite(v));
+                energy += double(v) * v;
+            }
+        EXPECT_GT(energy, 0.0);
     }
 }
 

@@ -29,6 +29,25 @@ TEST(RealTransform, ForwardMatchesPlainDftAndInverseReturnsTheSignal) {
     }
 }
 
+TEST(RealTransform, BlockSpectrumInSplitPlanesIsTheInterleavedOneBitForBit) {
+    FftWork fft;
+    for (int b : {512, 1024, 4096}) {
+        for (int stride : {1, 2}) {
+            const auto x = RandomSignal(size_t(stride) * b, 11u + b + stride, 3000.0f);
+            std::vector<float> interleaved(2 * b + 2, 0.0f);
+            for (int j = 0; j < b; ++j) interleaved[j] = x[size_t(j) * stride];
+            RealForwardTransform(interleaved.data(), b, fft.arrays());
+
+            std::vector<float> split(4 * b, 1e9f);   // whatever the array held before
+            BlockSpectrumSplit(x.data(), stride, split.data(), b, fft.arrays());
+            for (int k = 0; k <= b; ++k) {
+                ASSERT_EQ(SplitRe(split.data(), k), interleaved[2 * k]) << b << " " << stride << " " << k;
+                ASSERT_EQ(SplitIm(split.data(), b, k), interleaved[2 * k + 1]) << b << " " << stride << " " << k;
+            }
+        }
+    }
+}
+
 TEST(RealTransform, MirrorFillsTheUpperHalfWithConjugates) {
     const int m = 8;
     std::vector<Complex> s(2 * m);

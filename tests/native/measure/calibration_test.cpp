@@ -286,6 +286,27 @@ TEST(CalibrationDivision, SubtractsLevelAndPhase) {
     }
 }
 
+// pow(10, 0.05 dB) leaves the double range beyond about ±6,100 dB; the quotient must not.
+TEST(CalibrationDivision, StaysFiniteForLevelsBeyondTheDoubleRange) {
+    struct Case {
+        float db, degrees, calDb, calDegrees, wantDb;
+    } cases[] = {
+        {80, 30, 7000, 10, -160},
+        {80, 30, -7000, 10, 7080},
+        {-7000, 0, 0, 0, -160},
+        {3.0e38f, 0, -3.0e38f, 0, 3.0e38f},
+        {-3.0e38f, 0, 3.0e38f, 0, -160},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.calDb);
+        float db = c.db, deg = c.degrees;
+        DivideByCalibration(db, deg, {c.calDb, c.calDegrees});
+        ASSERT_TRUE(std::isfinite(db) && std::isfinite(deg));
+        EXPECT_NEAR(db, c.wantDb, std::fabs(c.wantDb) * 1e-5);
+        EXPECT_NEAR(deg, c.degrees - c.calDegrees, 0.1);
+    }
+}
+
 TEST(CalibrationDivision, GridValueInterpolatesBetweenNeighbouringBins) {
     const float binHz[4] = {0.01f, 10.0f, 20.0f, 30.0f};
     const Cal_Pair curve[4] = {{1, -10}, {2, 0}, {4, 10}, {8, 30}};

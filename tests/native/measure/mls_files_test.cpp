@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -157,6 +158,29 @@ TEST(ImpulseText, ReadsNumbersInFileOrderUpToTheLast18Bytes) {
     longNumber += std::string(20, ' ');
     EXPECT_EQ(ReadImpulseNumbers(longNumber.data(), longNumber.size(), out.data(), 16), 1);
     EXPECT_FLOAT_EQ(out[0], 400000.0f);
+}
+
+// A sample no capture can produce is refused before it becomes an infinite float.
+TEST(ImpulseText, RefusesASampleBeyondWhatACaptureCanProduce) {
+    std::vector<float> out(4, -1.0f);
+    const std::string limitText = "53897";   // 53,897 x 400,000 = 2.156e10, just inside
+    const struct {
+        const char* name;
+        std::string text;
+        int count;
+    } cases[] = {
+        {"the six bytes 1E33", "1E33\r\n", Impulse_Text_Refused},
+        {"a negative one after good ones", "1 2 3 -4E5" + std::string(20, ' '), Impulse_Text_Refused},
+        {"64 digits", std::string(64, '9') + std::string(20, ' '), Impulse_Text_Refused},
+        {"just inside the limit", limitText + std::string(20, ' '), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ReadImpulseNumbers(c.text.data(), c.text.size(), out.data(), 4), c.count);
+    }
+    EXPECT_TRUE(std::isfinite(out[0]));
+    EXPECT_LT(std::fabs(53897.0 * Impulse_Text_Scale), Impulse_Sample_Limit);
+    EXPECT_GT(std::fabs(53898.0 * Impulse_Text_Scale), Impulse_Sample_Limit);
 }
 
 TEST(WavImpulse, UnpacksThreeByteSamplesOfEitherChannel) {

@@ -339,6 +339,18 @@ TEST_F(SolverTest, NothingNonFiniteIsPublished) {
         for (int b = 0; b < Bins; ++b) ASSERT_TRUE(std::isfinite(Curve(curve, b))) << curve << " " << b;
 }
 
+TEST_F(SolverTest, ADelayOf3e38MsKeepsEveryCurveFinite) {
+    Test_Network net;
+    net.Input(0);
+    net.Ground(1);
+    const int slot = net.Output(1, 0, 1);
+    net.params[slot][Param_Delay] = 3e38f;
+    ASSERT_EQ(Solve(net), 0);
+    EXPECT_EQ(outputs->delayMs[0], 3e38f);   // accepted as it stands
+    for (int curve : {0, 48, 112, 129})
+        for (int b = 0; b < Bins; ++b) ASSERT_TRUE(std::isfinite(Curve(curve, b))) << curve << " " << b;
+}
+
 TEST_F(SolverTest, RefusesNetworksThatBreakTheChecksGuarantees) {
     Test_Network outOfRange = Chain(1, 1, 1000.0f);
     outOfRange.layout[1][Layout_Node2] = 40;

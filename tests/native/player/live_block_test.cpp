@@ -196,7 +196,7 @@ TEST(TestTone, ReachesOnlyItsChannels) {
     for (const ToneCase& t : cases) {
         std::vector<int32_t> render(34 * B + 5, 123);
         double phase = 0.3;
-        WriteTestTone(render.data(), t.frameWidth, B, t.port, 1000.0f, 48000, 51, phase);
+        GenerateTestTone(render.data(), t.frameWidth, B, t.port, 1000.0f, 48000, 51, phase);
         for (int j = 0; j < B; ++j)
             for (int c = 0; c < t.frameWidth; ++c) {
                 const bool sounds = t.port == 17 || t.port == c + 1;
@@ -217,7 +217,7 @@ TEST(TestTone, SamplesFollowTheFormulaAndThePhaseCarriesOver) {
     EXPECT_EQ(TestToneScale(51), 100.0f);
     // Several calls, as several blocks (and runs) would make them.
     for (int call = 0; call < 40; ++call) {
-        WriteTestTone(render.data(), 8, B, 17, f, rate, 51, phase);
+        GenerateTestTone(render.data(), 8, B, 17, f, rate, 51, phase);
         for (int j = 0; j < B; ++j) {
             const int32_t expected = static_cast<int32_t>(std::sin(reference) * peak);
             ASSERT_EQ(render[j * 8 + 3], expected) << "call " << call << " frame " << j;
@@ -234,7 +234,7 @@ TEST(TestTone, HighVolumePositionsClipInsteadOfOverflowing) {
     for (int position : {64, 65, 66}) {
         std::vector<int32_t> render(34 * 256);
         double phase = 0.0;
-        WriteTestTone(render.data(), 8, 256, 1, 187.5f, 48000, position, phase);  // 256 frames = one period
+        GenerateTestTone(render.data(), 8, 256, 1, 187.5f, 48000, position, phase);  // 256 frames = one period
         int32_t high = 0, low = 0;
         for (int j = 0; j < 256; ++j) {
             high = std::max(high, render[j * 8]);

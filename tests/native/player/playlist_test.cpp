@@ -24,9 +24,9 @@ std::unique_ptr<Playlist_Display_Row[]> DisplayOf(const Playlist& record) {
     return table;
 }
 
-const Song_Format Stereo16{16, 2, 44100, 0, 0};
-const Song_Format Stereo24{24, 2, 96000, 1, 0};
-const Song_Format Six24{24, 6, 96000, 1, 3};
+const Song_Format Stereo16{16, 2, 44100};
+const Song_Format Stereo24{24, 2, 96000};
+const Song_Format Six24{24, 6, 96000};
 
 // Songs named "song<k>.wav" in C:\music\, each of a size of its own.
 void AddSongs(Playlist& record, int count) {
@@ -115,21 +115,25 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // 100 s of 16-bit stereo at 44100 Hz behind a 44-byte header.
         Derived_Case{"stereo16_100s", 17640044, Stereo16, "00:01:40", "17.64Mb", "2CH 16/44.1 WAV", "1411.2kbps"},
-        // 48 kHz is still timed at 44.1 kHz's byte rate and called 16/44.1.
-        Derived_Case{"stereo16_48k", 19200044, {16, 2, 48000, 0, 0}, "00:01:48", "19.20Mb", "2CH 16/44.1 WAV",
+        // 100 s at 48 kHz: named and timed at its own rate.
+        Derived_Case{"stereo16_48k", 19200044, {16, 2, 48000}, "00:01:40", "19.20Mb", "2CH 16/48 WAV",
                      "1536.0kbps"},
+        // 2 s of six 24-bit channels at 44.1 kHz.
+        Derived_Case{"six24_44k", 6LL * 3 * 44100 * 2 + 44, {24, 6, 44100}, "00:00:02", "1.59Mb", "6CH 24/44.1 WAV",
+                     "6350.4kbps"},
         Derived_Case{"stereo24_96k", 576000044, Stereo24, "00:16:40", "576.00Mb", "2CH 24/96 WAV", "4608.0kbps"},
         Derived_Case{"six24_96k", 1728000044, Six24, "00:16:40", "1728.00Mb", "6CH 24/96 WAV", "13824.0kbps"},
         // Past an hour: the hours field.
         Derived_Case{"stereo16_long", 176400LL * 3725 + 44, Stereo16, "01:02:05", "657.09Mb", "2CH 16/44.1 WAV",
                      "1411.2kbps"},
-        // A 24-bit format that no fixed rate describes keeps the earlier type and is timed at
-        // its own byte rate.
-        Derived_Case{"four24", 4LL * 3 * 96000 * 10, {24, 4, 96000, 1, 1}, "00:00:10", "11.52Mb", "earlier type",
+        Derived_Case{"four24", 4LL * 3 * 96000 * 10, {24, 4, 96000}, "00:00:10", "11.52Mb", "4CH 24/96 WAV",
                      "9216.0kbps"},
-        // A product past 32 bits wraps.
-        Derived_Case{"wrapping_rate", 100, {65535, 65535, 4000000, 0, 0}, "00:00:00", "0.00Mb", "2CH 16/44.1 WAV",
-                     "3996977.4kbps"}),
+        Derived_Case{"stereo16_22k", 2LL * 2 * 22050 * 3 + 44, {16, 2, 22050}, "00:00:03", "0.26Mb", "2CH 16/22.05 WAV",
+                     "705.6kbps"},
+        // A product past 32 bits wraps; a format without bytes plays no time.
+        Derived_Case{"wrapping_rate", 100, {65535, 65535, 4000000}, "00:00:00", "0.00Mb", "65535CH 65535/4000 WAV",
+                     "3996977.4kbps"},
+        Derived_Case{"no_bytes", 100, {0, 2, 44100}, "00:00:00", "0.00Mb", "2CH 0/44.1 WAV", "0.0kbps"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PlaylistAdd, FileBytesGoThroughSinglePrecision) {

@@ -1,0 +1,160 @@
+// fuzz/write_fuzz_seeds.cpp — writes the seeds of the fuzz programs from the program's own
+// writers: TRG exports, RES images, a saved playlist, the preferences, and impulse and
+// response texts in the layout the exports use. Each seed starts with the bytes its program reads its choices from.
+// Long files are cut short: every reader here takes a short file as the start of a long one
+// (the RES program lays a short input over a whole image).
+//   write_fuzz_seeds <corpus folder>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "driverdata/trg_text.h"
+#include "measure/mls_files.h"
+#include "player/playlist.h"
+#include "shell/preferences.h"
+
+namespace {
+
+std::string folder;
+
+void Write(const std::string& target, const std::string& name, const std::string& bytes) {
+    const std::string path = folder + "/" + target + "/" + name;
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) {
+        std::perror(path.c_str());
+        std::exit(1);
+    }
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+
+std::string Bytes(const void* data, size_t size) { return std::string(static_cast<const char*>(data), size); }
+
+std::string FloatBytes(float f) { return Bytes(&f, sizeof f); }
+
+std::vector<float> LinearAxis() {
+    std::vector<float> hz(Bin_Axis_Size);
+    for (int k = 0; k < Bin_Axis_Size; ++k) hz[k] = k == 0 ? 0.01f : static_cast<float>(k * 48000.0 / 4096.0);
+    return hz;
+}
+
+// The first `lines` lines of a text.
+std::string FirstLines(const std::string& text, int lines) {
+    size_t at = 0;
+    for (int i = 0; i < lines && at != std::string::npos; ++i) at = text.find('\n', at + 1);
+    return at == std::string::npos ? text : text.substr(0, at + 1);
+}
+
+std::string WithoutCr(const std::string& text) {
+    std::string out;
+    for (char c : text)
+        if (c != '\r') out += c;
+    return out;
+}
+
+void TrgSeeds() {
+    const std::vector<float> hz = LinearAxis();
+    std::vector<Cal_Pair> copy(Bin_Axis_Size);
+    for (int k = 0; k < Bin_Axis_Size; ++k)
+        copy[k] = Cal_Pair{static_cast<float>(2.0 * std::sin(k * 0.01) - 0.5), static_cast<float>(170.0 * std::cos(k * 0.02))};
+    // The reference bin above 1 kHz is line 86: keep it.
+    const std::string text = FirstLines(FormatCalibrationExport(hz.data(), copy.data(), nullptr, Cal_Export_Choice::Mike), 120);
+    Write("trg_calibration", "mike_export", std::string(1, '\0') + FloatBytes(85.0f) + text);
+    Write("trg_calibration", "preamp_export_lf", std::string(1, '\1') + FloatBytes(-20.0f) + WithoutCr(text));
+
+    // The converters read the same exports: frequency, level, phase.
+    std::vector<float> re(Bin_Axis_Size), im(Bin_Axis_Size);
+    for (int k = 0; k < Bin_Axis_Size; ++k) {
+        re[k] = static_cast<float>(1.0 / (1.0 + k * 0.001));
+        im[k] = static_cast<float>(-0.3 * std::sin(k * 0.001));
+    }
+    const std::string spl = FirstLines(FormatSplPhaseExport(hz.data(), re.data(), im.data()), 300);
+    const std::string header = "Response\r\nMeasured at 1 m, 2.83 V\r\nSmoothing 1/6 oct\r\nHz dB deg\r\n";
+    auto prefix = [](int kind, int ticks, int erase, int columns, float e, float d, float s) {
+        return std::string{static_cast<char>(kind), static_cast<char>(ticks), static_cast<char>(erase),
+                           static_cast<char>(columns)} +
+               FloatBytes(e) + FloatBytes(d) + FloatBytes(s);
+    };
+    Write("import_text", "imp_crlf", prefix(0, 7, 0, 3, 90.0f, 0.0f, 0.0f) + spl);
+    Write("import_text", "lms_header_lf", prefix(1, 7, 4, 3, 0.0f, 0.25f, 3.0f) + WithoutCr(header + spl));
+    Write("import_text", "clio_header_crlf", prefix(2, 7, 4, 3, 0.0f, 0.0f, -6.0f) + header + spl);
+}
+
+void ImpulseSeeds() {
+    std::string text;
+    char line[48];
+    for (int n = 0; n < 200; ++n) {
+        const double v = n < 3 ? 0.0 : std::exp(-0.05 * (n - 3)) * std::cos(0.7 * (n - 3));
+        std::snprintf(line, sizeof line, "%d\t%.6e\r\n", n, v);
+        text += line;
+    }
+    Write("impulse_text", "decay_two_columns", text);
+    Write("impulse_text", "decay_lf", WithoutCr(text));
+}
+
+void ResSeeds() {
+    for (int width : {0, 1}) {
+        const int captureBytes = ResCaptureBytes(width);
+        std::vector<uint8_t> capture(static_cast<size_t>(captureBytes) + 1);
+        for (size_t i = 0; i + 4 <= capture.size(); i += 4) {
+            const double t = static_cast<double>(i / 4);
+            const int32_t v = static_cast<int32_t>(20000.0 * std::sin(t * 0.05)) * (width ? 256 : 1);
+            if (width) std::memcpy(&capture[i], &v, 4);
+            else {
+                const int16_t left = static_cast<int16_t>(v), right = static_cast<int16_t>(-v / 2);
+                std::memcpy(&capture[i], &left, 2);
+                std::memcpy(&capture[i + 2], &right, 2);
+            }
+        }
+        std::vector<uint8_t> image(static_cast<size_t>(ResFileBytes(width)));
+        const int written = BuildResImage(capture.data(), width, 1, 5, image.data());
+        // Size choice (two-field file of this width, page set to match), a read offset, then
+        // the image's first 4 KiB and its last 28 bytes.
+        std::string seed{static_cast<char>(width ? 2 | 8 : 0), '\0', '\x10'};
+        seed += Bytes(image.data(), 4096);
+        seed += Bytes(image.data() + written - Res_Three_Field_Extra, Res_Three_Field_Extra);
+        Write("res_image", width ? "saved_24bit_head" : "saved_16bit_head", seed);
+    }
+}
+
+void PlaylistSeed() {
+    auto record = std::make_unique<Playlist>();
+    InitPlaylist(*record);
+    const Song_Format formats[2] = {{16, 2, 44100, 0, 0}, {24, 6, 96000, 1, 3}};
+    const char* paths[2] = {"C:\\Music\\first song.wav", "D:\\Songs\\Live\\track two.WAV"};
+    for (int i = 0; i < 2; ++i) {
+        Playlist_Entry& entry = record->Entries[record->Next_Slot];
+        entry.Song_File_Bytes = SongFileBytes(40000000 + i);
+        FillSongEntry(entry, paths[i], entry.Song_File_Bytes, formats[i]);
+        CommitAddedSong(*record);
+    }
+    // The two songs' entries and the start of the third, blank one.
+    Write("playlist", "two_songs_head", Bytes(record.get(), 3 * sizeof(Playlist_Entry)));
+}
+
+// The preferences a fresh program saves.
+void PreferencesSeed() {
+    auto record = std::make_unique<Preferences_Record>();
+    std::memset(record.get(), 0, sizeof *record);
+    InitPreferenceRecord(record.get());
+    Write("preferences", "defaults", Bytes(record.get(), sizeof *record));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: write_fuzz_seeds <corpus folder>\n");
+        return 2;
+    }
+    folder = argv[1];
+    TrgSeeds();
+    ImpulseSeeds();
+    ResSeeds();
+    PlaylistSeed();
+    PreferencesSeed();
+    return 0;
+}
