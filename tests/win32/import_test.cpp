@@ -124,7 +124,7 @@ Ink InkIn(HWND box, int x0, int y0, int x1, int y1) {
 }
 
 TEST_F(ImportTest, ThePreviewIsReadableAndShowsTabsAsBlanks) {
-    const std::string path = WriteText("speaker.frd", Measurement());
+    const std::string path = WriteTestFile("speaker.frd", Measurement());
     Import(IDM_IMPORT_IMP, path, [&](HWND dialog) {
         ShowWindow(dialog, SW_SHOW);
         RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
@@ -187,8 +187,8 @@ TEST_F(ImportTest, ImpRefusesAnEfficiencyOfZeroAndStaysOpen) {
 // Levels and corrections beyond ±1,000 dB would overflow the conversion: each is refused with
 // its converter's message, the curves stay and the dialog stays open.
 TEST_F(ImportTest, LevelsAndCorrectionsBeyondAThousandDbAreRefusedAndTheDialogStaysOpen) {
-    const std::string good = WriteText("speaker.txt", Measurement());
-    const std::string huge = WriteText("huge.txt", "Freq SPL Phase\r\n1000 3E38 10\r\n2000 80 20\r\n" +
+    const std::string good = WriteTestFile("speaker.txt", Measurement());
+    const std::string huge = WriteTestFile("huge.txt", "Freq SPL Phase\r\n1000 3E38 10\r\n2000 80 20\r\n" +
                                                        std::string(40, ' '));
     const struct {
         const char* name;
