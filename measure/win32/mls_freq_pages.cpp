@@ -344,8 +344,10 @@ void OnPaint(HWND page, int type) {
 }
 
 void OnOverlayInit(HWND page) {
-    CreateWindowExA(0, "BUTTON", "Clear", WS_CHILD | WS_VISIBLE, 60, 1, 40, 16, page,
-                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_OVERLAY_CLEAR)), App_Instance, nullptr);
+    const HWND clear = CreateWindowExA(0, "BUTTON", "Clear", WS_CHILD | WS_VISIBLE, 60, 1, 40, 16, page,
+                                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_OVERLAY_CLEAR)),
+                                       App_Instance, nullptr);
+    SendMessageA(clear, WM_SETFONT, SendMessageA(page, WM_GETFONT, 0, 0), FALSE);
 }
 
 void ClearOverlays() {

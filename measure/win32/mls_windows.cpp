@@ -51,12 +51,20 @@ void EnsureTabClass() {
     InitCommonControlsEx(&classes);
 }
 
+// The tabs take the small plot face, at the smallest height that still reads: at the plots'
+// 6 pixels a tab's name is a row of dots.
+HFONT TabFont() {
+    static const HFONT font = CreateFontA(8, 0, 0, 0, 100, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                                          CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_SWISS | FIXED_PITCH, "Helv");
+    return font;
+}
+
 HWND CreateTabControl(HWND parent, int x, int y, int width, int height, const char* const* names, int count) {
     EnsureTabClass();
     HWND tab = CreateWindowExA(0, WC_TABCONTROLA, "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS, x, y,
                                width, height, parent, nullptr, App_Instance, nullptr);
     if (!tab) return nullptr;
-    SendMessageA(tab, WM_SETFONT, reinterpret_cast<WPARAM>(Gdi_Font_Small), FALSE);
+    SendMessageA(tab, WM_SETFONT, reinterpret_cast<WPARAM>(TabFont()), FALSE);
     for (int i = 0; i < count; ++i) {
         TCITEMA item{};
         item.mask = TCIF_TEXT;

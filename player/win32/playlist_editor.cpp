@@ -37,7 +37,7 @@ struct List_Column {
     int width;
 };
 constexpr List_Column Columns[] = {{"Title", 250}, {"Length", 70},   {"Size", 70},
-                                   {"Type", 100},  {"Bit Rate", 80}, {"Location", 600}};
+                                   {"Type", 120},  {"Bit Rate", 90}, {"Location", 600}};
 
 void SetupFileDialog(OPENFILENAMEA& record, HWND owner, const char* filter) {
     memset(&record, 0, sizeof record);
@@ -83,6 +83,7 @@ HWND CreateSongListView(HWND dialog) {
                                 WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS, 2, 2, 820, 430, dialog,
                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_PLAYLIST_LIST)), App_Instance,
                                 nullptr);
+    SendMessageA(list, WM_SETFONT, SendMessageA(dialog, WM_GETFONT, 0, 0), FALSE);
     ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
     LVCOLUMNA column{};
     column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;

@@ -66,6 +66,44 @@ void ClearUnlistedRows(HWND list, int endpointCount) {
     }
 }
 
+// A painted heading and the x where what stands to its right begins.
+struct Heading_Room {
+    const Painted_Text& heading;
+    int endX;
+};
+
+// The texts are painted in the system font's face and weight, at the largest height at which
+// every heading keeps clear of what follows it on its row: at the stock height the output
+// heading runs under the endpoint count and the delay heading under its box.
+HFONT PaintedTextFont(HDC dc) {
+    static HFONT font = nullptr;
+    if (font) return font;
+    const Heading_Room rooms[] = {{Preference_Texts[2], 560}, {Preference_Texts[3], 850}};
+    LOGFONTA face{};
+    GetObjectA(Gdi_Font_System, sizeof face, &face);
+    const HGDIOBJ previous = SelectObject(dc, Gdi_Font_System);
+    TEXTMETRICA metrics{};
+    GetTextMetricsA(dc, &metrics);
+    for (int height = metrics.tmHeight; height >= 8 && !font; --height) {
+        face.lfHeight = height;
+        face.lfWidth = 0;
+        const HFONT candidate = CreateFontIndirectA(&face);
+        SelectObject(dc, candidate);
+        bool fits = true;
+        for (const Heading_Room& room : rooms) {
+            SIZE size{};
+            GetTextExtentPoint32A(dc, room.heading.text, lstrlenA(room.heading.text), &size);
+            fits = fits && room.heading.x + size.cx < room.endX - 2;
+        }
+        SelectObject(dc, Gdi_Font_System);
+        if (fits) font = candidate;
+        else DeleteObject(candidate);
+    }
+    SelectObject(dc, previous);
+    if (!font) font = Gdi_Font_System;
+    return font;
+}
+
 void PaintEndpointSide(HDC dc, HWND window, bool capture) {
     const int listId = capture ? Capture_Device_List_Id : Render_Device_List_Id;
     capture ? ListCaptureEndpoints() : ListRenderEndpoints();
@@ -145,7 +183,7 @@ int PaintPreferences(HDC dc) {
     const HWND window = WindowOf(dc);
     const Pen_Editor_Controls pens = FindPenEditorControls(window);
     const HGDIOBJ previousPen = SelectObject(dc, Gdi_Pen_Black);
-    const HGDIOBJ previousFont = SelectObject(dc, Gdi_Font_System);
+    const HGDIOBJ previousFont = SelectObject(dc, PaintedTextFont(dc));
     const HGDIOBJ previousBrush = GetCurrentObject(dc, OBJ_BRUSH);
     SetBkMode(dc, OPAQUE);
     SetBkColor(dc, GetSysColor(COLOR_BTNFACE));

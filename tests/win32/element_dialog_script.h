@@ -6,6 +6,7 @@
 
 #include "frame_fixture.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -81,6 +82,26 @@ protected:
             if (Record().Element_Layout[slot][Layout_Kind] == kind) return slot;
         ADD_FAILURE() << "pane 1 has no element of kind " << kind;
         return 0;
+    }
+
+    // A fresh room-EQ element in pane 1 with fields as a new element may hold them.
+    static int PlaceRoomEq() {
+        Pane_Record& r = Record();
+        const int s = r.Element_Count++;
+        int32_t* layout = r.Element_Layout[s];
+        std::fill(layout, layout + Layout_Columns, 0);
+        layout[Layout_X1] = 600;
+        layout[Layout_Y1] = 500;
+        layout[Layout_X2] = 640;
+        layout[Layout_Y2] = 500;
+        layout[Layout_Kind] = Kind_Room_Eq;
+        layout[Layout_Node1] = layout[Layout_Node2] = layout[Layout_Node3] = -1;
+        float* p = r.Element_Table[s];
+        std::fill(p, p + Element_Param_Count, 0.0f);
+        p[Param_F1] = 5.0f;
+        p[Param_F2] = 10000.0f;
+        p[Param_Eq_Driver] = 16.0f;
+        return s;
     }
 
     // Right-clicks terminal 1 of the slot in pane 1 and runs `script` on the dialog it opens.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -96,6 +97,16 @@ protected:
     static LRESULT Command(int id) { return SendMessageA(Frame_Window, WM_COMMAND, id, 0); }
 
     const std::string& Dir() const { return dir_; }
+
+    // Writes `bytes` to `name` in the test folder; its full path.
+    std::string WriteTestFile(const char* name, const std::string& bytes) const {
+        const std::string path = dir_ + "\\" + name;
+        if (FILE* file = std::fopen(path.c_str(), "wb")) {
+            std::fwrite(bytes.data(), 1, bytes.size(), file);
+            std::fclose(file);
+        }
+        return path;
+    }
 
 private:
     char previousDir_[MAX_PATH] = "";

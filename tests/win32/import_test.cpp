@@ -42,14 +42,6 @@ protected:
         ASSERT_EQ(BuildPlotGrids(), 0);
     }
 
-    std::string WriteText(const char* name, const std::string& text) {
-        const std::string path = Dir() + "\\" + name;
-        FILE* file = std::fopen(path.c_str(), "wb");
-        std::fwrite(text.data(), 1, text.size(), file);
-        std::fclose(file);
-        return path;
-    }
-
     // A header line and one record every 1/50 decade from 20 Hz to 20 kHz at 85 dB, -45 degrees.
     static std::string Measurement() {
         std::string text = "Freq(Hz)  SPL(dB)  Phase(deg)\r\n";
@@ -72,7 +64,7 @@ protected:
 
 TEST_F(ImportTest, ConverterShowsTheFileAndCancelKeepsTextsAndColumns) {
     const std::string text = Measurement();
-    const std::string path = WriteText("speaker.frd", text);
+    const std::string path = WriteTestFile("speaker.frd", text);
     SetText(Current_Driver_Data->Delay_Text, "0.1");
     Current_Driver_Data->Log_Spl[5] = 77.0f;
     Import(IDM_IMPORT_IMP, path, [&](HWND dialog) {
@@ -132,7 +124,7 @@ Ink InkIn(HWND box, int x0, int y0, int x1, int y1) {
 }
 
 TEST_F(ImportTest, ThePreviewIsReadableAndShowsTabsAsBlanks) {
-    const std::string path = WriteText("speaker.frd", Measurement());
+    const std::string path = WriteTestFile("speaker.frd", Measurement());
     Import(IDM_IMPORT_IMP, path, [&](HWND dialog) {
         ShowWindow(dialog, SW_SHOW);
         RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
@@ -151,7 +143,7 @@ TEST_F(ImportTest, ThePreviewIsReadableAndShowsTabsAsBlanks) {
 }
 
 TEST_F(ImportTest, AmplitudeConvertsRepairsAndOpensTheEditor) {
-    const std::string path = WriteText("speaker.txt", Measurement());
+    const std::string path = WriteTestFile("speaker.txt", Measurement());
     SetText(Current_Driver_Data->Efficiency_Text, "88.0");
     Current_Driver_Data->dr.Curve_Kind = 1;
     Import(IDM_IMPORT_LAUD, path, [](HWND dialog) {
@@ -174,7 +166,7 @@ TEST_F(ImportTest, AmplitudeConvertsRepairsAndOpensTheEditor) {
 }
 
 TEST_F(ImportTest, ImpRefusesAnEfficiencyOfZeroAndStaysOpen) {
-    const std::string path = WriteText("speaker.imp", Measurement());
+    const std::string path = WriteTestFile("speaker.imp", Measurement());
     Current_Driver_Data->Log_Spl[5] = 77.0f;
     Import(IDM_IMPORT_IMP, path, [](HWND dialog) {
         SetDlgItemTextA(dialog, IDC_IMPORT_EFFICIENCY, "0");
@@ -195,8 +187,8 @@ TEST_F(ImportTest, ImpRefusesAnEfficiencyOfZeroAndStaysOpen) {
 // Levels and corrections beyond ±1,000 dB would overflow the conversion: each is refused with
 // its converter's message, the curves stay and the dialog stays open.
 TEST_F(ImportTest, LevelsAndCorrectionsBeyondAThousandDbAreRefusedAndTheDialogStaysOpen) {
-    const std::string good = WriteText("speaker.txt", Measurement());
-    const std::string huge = WriteText("huge.txt", "Freq SPL Phase\r\n1000 3E38 10\r\n2000 80 20\r\n" +
+    const std::string good = WriteTestFile("speaker.txt", Measurement());
+    const std::string huge = WriteTestFile("huge.txt", "Freq SPL Phase\r\n1000 3E38 10\r\n2000 80 20\r\n" +
                                                        std::string(40, ' '));
     const struct {
         const char* name;

@@ -41,14 +41,6 @@ COLORREF PixelOf(HWND window, int x, int y) {
     return colour;
 }
 
-void ClickTab(HWND tab, int index) {
-    SendMessageA(tab, TCM_SETCURSEL, index, 0);
-    NMHDR header{};
-    header.hwndFrom = tab;
-    header.code = static_cast<UINT>(TCN_SELCHANGE);
-    SendMessageA(GetParent(tab), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&header));
-}
-
 void SetHeader(float* curve, float shown, int red, int green, int blue, int width = 1, int style = 1) {
     curve[Curve_Visible_Field] = shown;
     curve[Curve_Red_Field] = static_cast<float>(red);

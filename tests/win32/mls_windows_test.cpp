@@ -41,16 +41,6 @@ std::string TabText(HWND tab, int index) {
     return text;
 }
 
-// A click on a tab as the tab control reports it to its parent.
-void ClickTab(HWND tab, int index) {
-    SendMessageA(tab, TCM_SETCURSEL, index, 0);
-    NMHDR header{};
-    header.hwndFrom = tab;
-    header.idFrom = 0;
-    header.code = static_cast<UINT>(TCN_SELCHANGE);
-    SendMessageA(GetParent(tab), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&header));
-}
-
 COLORREF PixelOf(HWND window, int x, int y) {
     HDC dc = GetDC(window);
     const COLORREF colour = GetPixel(dc, x, y);

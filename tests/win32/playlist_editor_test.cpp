@@ -139,7 +139,7 @@ TEST_F(PlaylistEditorTest, FreshStartShowsBlankRowsTheColumnsAndTheTitle) {
     }
 
     const char* names[] = {"Title", "Length", "Size", "Type", "Bit Rate", "Location"};
-    const int widths[] = {250, 70, 70, 100, 80, 600};
+    const int widths[] = {250, 70, 70, 120, 90, 600};
     for (int c = 0; c < 6; ++c) {
         char name[64] = "";
         LVCOLUMNA column{};

@@ -62,26 +62,6 @@ protected:
         ElementDialogsTest::TearDown();
     }
 
-    // A fresh room-EQ element in pane 1 with fields as a new element may hold them.
-    static int PlaceRoomEq() {
-        Pane_Record& r = Record();
-        const int s = r.Element_Count++;
-        int32_t* layout = r.Element_Layout[s];
-        std::fill(layout, layout + Layout_Columns, 0);
-        layout[Layout_X1] = 600;
-        layout[Layout_Y1] = 500;
-        layout[Layout_X2] = 640;
-        layout[Layout_Y2] = 500;
-        layout[Layout_Kind] = Kind_Room_Eq;
-        layout[Layout_Node1] = layout[Layout_Node2] = layout[Layout_Node3] = -1;
-        float* p = r.Element_Table[s];
-        std::fill(p, p + Element_Param_Count, 0.0f);
-        p[Param_F1] = 5.0f;
-        p[Param_F2] = 10000.0f;
-        p[Param_Eq_Driver] = 16.0f;
-        return s;
-    }
-
     void Open(Dialog_Script script) { RightClick(slot, Caption, std::move(script)); }
 
     static void Send(HWND dialog, int id) { SendMessageA(dialog, WM_COMMAND, id, 0); }

@@ -1,6 +1,8 @@
 // tests/win32/support/dialog_driver.cpp — opening and driving dialogs in tests.
 #include "support/dialog_driver.h"
 
+#include <commctrl.h>
+
 #include <cstring>
 #include <utility>
 
@@ -190,3 +192,11 @@ void ScriptDialogWhenUp(const char* caption, std::function<void(HWND)> script) {
 }
 
 bool ScriptPending() { return static_cast<bool>(g_script); }
+
+void ClickTab(HWND tab, int index) {
+    SendMessageA(tab, TCM_SETCURSEL, index, 0);
+    NMHDR header{};
+    header.hwndFrom = tab;
+    header.code = static_cast<UINT>(TCN_SELCHANGE);
+    SendMessageA(GetParent(tab), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&header));
+}

@@ -66,6 +66,9 @@ bool SelectEntry(HWND dialog, int id, int index);
 int SelectedEntry(HWND dialog, int id);
 std::vector<std::string> EntryTexts(HWND dialog, int id);
 
+// A click on tab `index` as the tab control reports it to its parent (TCN_SELCHANGE).
+void ClickTab(HWND tab, int index);
+
 bool IsChecked(HWND dialog, int id);
 bool IsEnabled(HWND dialog, int id);
 // The control that has the keyboard focus (its id), 0 for none; for a dialog of any thread.
