@@ -27,7 +27,8 @@ Driver_Read ReadDriverRecord(const char* path, std::unique_ptr<Driver_Record>& l
     loaded.reset(new (std::nothrow) Driver_Record);
     if (!loaded) return Driver_Read::No_Room;
     if (!file.ReadAll(loaded.get(), sizeof(Driver_Record))) return Driver_Read::Not_Recognized;
-    if (CheckDriverSettings(*loaded) != 0 || CheckBaffleState(*loaded) != 0) return Driver_Read::Not_Recognized;
+    if (CheckDriverSettings(*loaded) != 0 || CheckBaffleState(*loaded) != 0 || CheckDriverCurves(*loaded) != 0)
+        return Driver_Read::Not_Recognized;
     return Driver_Read::Read;
 }
 

@@ -1,5 +1,5 @@
 // fuzz/write_fuzz_seeds.cpp — writes the seeds of the fuzz programs from the program's own
-// writers: TRG exports, RES images, a saved playlist, the preferences, and impulse and
+// writers: TRG exports, RES images, a saved playlist, the preferences, a saved driver, and impulse and
 // response texts in the layout the exports use. Each seed starts with the bytes its program reads its choices from.
 // Long files are cut short: every reader here takes a short file as the start of a long one
 // (the RES program lays a short input over a whole image).
@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "driverdata/driver_file.h"
+#include "driverdata/driverdata.h"
 #include "driverdata/trg_text.h"
 #include "measure/mls_files.h"
 #include "player/playlist.h"
@@ -143,6 +145,43 @@ void PreferencesSeed() {
     Write("preferences", "defaults", Bytes(record.get(), sizeof *record));
 }
 
+// A driver file as the program saves a fresh record; each seed is a few KB of it at one of the
+// driver program's anchors (the anchor's index, then a 16-bit offset into it).
+void DriverSeeds() {
+    auto record = std::make_unique<Driver_Record>();
+    std::memset(record.get(), 0, sizeof *record);
+    InitDriverRecord(record.get());
+    for (int k = 0; k < Bin_Axis_Size; ++k) record->Lin_Spl[k] = static_cast<float>(85.0 + 3.0 * std::sin(k * 0.001));
+    auto baffle = std::make_unique<Baffle_Record>();
+    std::memset(baffle.get(), 0, sizeof *baffle);
+    std::vector<Cal_Pair> cal(Bin_Axis_Size, Cal_Pair{0.5f, -3.0f});
+    const std::string path = folder + "/driver_file.tmp";
+    const Driver_File_Work work{record.get(), baffle.get(), cal.data(), cal.data(), 3, 2699};
+    if (!StoreDriverFile(nullptr, path.c_str(), work)) std::exit(1);
+    std::vector<char> image(sizeof(Driver_Record));
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f || std::fread(image.data(), 1, image.size(), f) != image.size()) std::exit(1);
+    std::fclose(f);
+    std::remove(path.c_str());
+    const struct {
+        const char* name;
+        char anchor;
+        size_t offset;
+        size_t bytes;
+    } seeds[] = {
+        {"texts", 0, 0, 1600},
+        {"log_spl", 1, offsetof(Driver_Record, Log_Spl), 2048},
+        {"lin_spl", 3, offsetof(Driver_Record, Lin_Spl), 2048},
+        {"lin_hbt_re", 5, offsetof(Driver_Record, Lin_Hbt_Re), 2048},
+        {"settings", 7, offsetof(Driver_Record, dr), 1024},
+        {"baffle_words", 8, offsetof(Driver_Record, Snap_Mls_Texts_0), 608},
+        {"mike_cal", 10, offsetof(Driver_Record, Mike_Cal_Copy), 2048},
+    };
+    for (const auto& seed : seeds)
+        Write("driver_file", seed.name,
+              std::string{seed.anchor, '\0', '\0'} + Bytes(image.data() + seed.offset, seed.bytes));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -156,5 +195,6 @@ int main(int argc, char** argv) {
     ResSeeds();
     PlaylistSeed();
     PreferencesSeed();
+    DriverSeeds();
     return 0;
 }
