@@ -185,6 +185,15 @@ int CheckDriverCurves(const Driver_Record& r) {
     return 0;
 }
 
+int CheckPaneRecord(const Pane_Record& r) {
+    for (const Driver_Response& response : r.Driver_Responses) {
+        if (!LevelsInRange(&response.level, 1, 1)) return 1;
+        if (!AllFinite(response.re, Element_Bins, 1) || !AllFinite(response.im, Element_Bins, 1)) return 2;
+    }
+    if (!AllFinite(&r.Correction[0][0].re, 2 * static_cast<size_t>(Max_Elements) * Element_Bins, 1)) return 2;
+    return 0;
+}
+
 void TerminateDriverTexts(Driver_Record& r) {
     TerminateText(r.Param_Texts_1024);
     TerminateText(r.Efficiency_Text);

@@ -37,5 +37,9 @@ const char* BaffleStateRuleName(int rule);
 constexpr double Driver_Level_Limit_Db = 1000.0;
 int CheckDriverCurves(const Driver_Record& record);
 
+// The complex curves of a pane record: every driver response and correction value finite,
+// every driver level within Driver_Level_Limit_Db. Returns 1 for a level, 2 for a curve.
+int CheckPaneRecord(const Pane_Record& record);
+
 // Every text field of a driver record ends in a zero afterwards.
 void TerminateDriverTexts(Driver_Record& record);

@@ -1,5 +1,5 @@
 // fuzz/write_fuzz_seeds.cpp — writes the seeds of the fuzz programs from the program's own
-// writers: TRG exports, RES images, a saved playlist, the preferences, a saved driver, and impulse and
+// writers: TRG exports, RES images, a saved playlist, the preferences, a saved driver, a saved pane, and impulse and
 // response texts in the layout the exports use. Each seed starts with the bytes its program reads its choices from.
 // Long files are cut short: every reader here takes a short file as the start of a long one
 // (the RES program lays a short input over a whole image).
@@ -14,6 +14,8 @@
 #include "driverdata/driver_file.h"
 #include "driverdata/driverdata.h"
 #include "driverdata/trg_text.h"
+#include "network/network.h"
+#include "network/pane_store.h"
 #include "measure/mls_files.h"
 #include "player/playlist.h"
 #include "shell/preferences.h"
@@ -182,6 +184,40 @@ void DriverSeeds() {
               std::string{seed.anchor, '\0', '\0'} + Bytes(image.data() + seed.offset, seed.bytes));
 }
 
+// A pane record as a pane saves the working network: two filter elements and a driver, each
+// seed a few KB of it at one of the pane program's anchors.
+void PaneSeeds() {
+    auto record = std::make_unique<Pane_Record>();
+    Pane_Records[0] = record.get();
+    ClearWorkNetwork();
+    Work_Element_Count = 3;
+    Work_Node_Count = 4;
+    Work_Wire_Count = 2;
+    for (int slot = 0; slot < 3; ++slot) {
+        Work_Element_Layout[slot][Layout_Node1] = slot;
+        Work_Element_Layout[slot][Layout_Node2] = slot + 1;
+        Work_Element_Table[slot][Param_Frequency] = 500.0f * (slot + 1);
+    }
+    for (int bin = 0; bin < Element_Bins; ++bin) Element_Driver_Response[0].re[bin] = 1.0f / (1.0f + bin * 0.001f);
+    std::snprintf(Element_Driver_Names[0], Path_Text, "Woofer.WFR");
+    SavePaneRecord(1);
+    Pane_Records[0] = nullptr;
+    const char* image = reinterpret_cast<const char*>(record.get());
+    const struct {
+        const char* name;
+        char anchor;
+        size_t offset;
+        size_t bytes;
+    } seeds[] = {
+        {"counts_and_elements", 0, 0, 2064},
+        {"layout", 4, offsetof(Pane_Record, Element_Layout), 2048},
+        {"driver_response", 6, offsetof(Pane_Record, Driver_Responses), 2048},
+        {"names", 8, offsetof(Pane_Record, Driver_Names), 1024},
+    };
+    for (const auto& seed : seeds)
+        Write("pane_record", seed.name, std::string{seed.anchor, '\0', '\0'} + Bytes(image + seed.offset, seed.bytes));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -196,5 +232,6 @@ int main(int argc, char** argv) {
     PlaylistSeed();
     PreferencesSeed();
     DriverSeeds();
+    PaneSeeds();
     return 0;
 }
