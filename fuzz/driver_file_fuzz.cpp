@@ -69,13 +69,9 @@ struct State {
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
     static State s;
-    Fuzz_Bytes in{data, size};
-    const size_t anchor = Anchors[in.Byte() % (sizeof Anchors / sizeof Anchors[0])];
-    const size_t at = std::min(anchor + (in.Byte() << 8 | in.Byte()), sizeof(Driver_Record));
-    const size_t laid = std::min(in.size, sizeof(Driver_Record) - at);
-
+    const Laid_Input in = LayInput(data, size, Anchors, sizeof(Driver_Record));
     std::memcpy(s.scratch.get(), s.defaults.get(), sizeof(Driver_Record));
-    std::memcpy(reinterpret_cast<unsigned char*>(s.scratch.get()) + at, in.data, laid);
+    std::memcpy(reinterpret_cast<unsigned char*>(s.scratch.get()) + in.at, in.data, in.size);
     FILE* f = std::fopen(s.path.c_str(), "wb");
     Require(f && std::fwrite(s.scratch.get(), 1, sizeof(Driver_Record), f) == sizeof(Driver_Record), "write");
     std::fclose(f);

@@ -45,13 +45,10 @@ struct State {
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
     static State s;
-    Fuzz_Bytes in{data, size};
-    const size_t anchor = Anchors[in.Byte() % (sizeof Anchors / sizeof Anchors[0])];
-    const size_t at = std::min(anchor + (in.Byte() << 8 | in.Byte()), sizeof(Pane_Record));
-    const size_t laid = std::min(in.size, sizeof(Pane_Record) - at);
+    const Laid_Input in = LayInput(data, size, Anchors, sizeof(Pane_Record));
     unsigned char* bytes = reinterpret_cast<unsigned char*>(s.record.get());
     const unsigned char* defaults = reinterpret_cast<const unsigned char*>(s.defaults.get());
-    std::memcpy(bytes + at, in.data, laid);
+    std::memcpy(bytes + in.at, in.data, in.size);
 
     if (CheckPaneRecord(*s.record) == 0) {
         LoadPaneRecord(1);
@@ -82,6 +79,6 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
             }
     }
     // The next input starts from the cleared record again.
-    std::memcpy(bytes + at, defaults + at, laid);
+    std::memcpy(bytes + in.at, defaults + in.at, in.size);
     return 0;
 }

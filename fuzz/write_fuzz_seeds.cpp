@@ -1,5 +1,5 @@
 // fuzz/write_fuzz_seeds.cpp — writes the seeds of the fuzz programs from the program's own
-// writers: TRG exports, RES images, a saved playlist, the preferences, a saved driver, a saved pane, and impulse and
+// writers: TRG exports, RES images, a saved playlist, the preferences, a saved driver, a saved pane, a packed project, and impulse and
 // response texts in the layout the exports use. Each seed starts with the bytes its program reads its choices from.
 // Long files are cut short: every reader here takes a short file as the start of a long one
 // (the RES program lays a short input over a whole image).
@@ -13,10 +13,11 @@
 
 #include "driverdata/driver_file.h"
 #include "driverdata/driverdata.h"
+#include "driverdata/project_file.h"
 #include "driverdata/trg_text.h"
+#include "measure/mls_files.h"
 #include "network/network.h"
 #include "network/pane_store.h"
-#include "measure/mls_files.h"
 #include "player/playlist.h"
 #include "shell/preferences.h"
 
@@ -147,6 +148,21 @@ void PreferencesSeed() {
     Write("preferences", "defaults", Bytes(record.get(), sizeof *record));
 }
 
+// A few KB of a record image, as a record program reads it: the index of the anchor it was
+// cut at (offset 0 from there), then the bytes.
+struct Record_Slice {
+    const char* name;
+    char anchor;
+    size_t offset;
+    size_t bytes;
+};
+
+template <size_t N>
+void WriteSlices(const std::string& target, const char* image, const Record_Slice (&slices)[N]) {
+    for (const Record_Slice& slice : slices)
+        Write(target, slice.name, std::string{slice.anchor, '\0', '\0'} + Bytes(image + slice.offset, slice.bytes));
+}
+
 // A driver file as the program saves a fresh record; each seed is a few KB of it at one of the
 // driver program's anchors (the anchor's index, then a 16-bit offset into it).
 void DriverSeeds() {
@@ -165,12 +181,7 @@ void DriverSeeds() {
     if (!f || std::fread(image.data(), 1, image.size(), f) != image.size()) std::exit(1);
     std::fclose(f);
     std::remove(path.c_str());
-    const struct {
-        const char* name;
-        char anchor;
-        size_t offset;
-        size_t bytes;
-    } seeds[] = {
+    const Record_Slice seeds[] = {
         {"texts", 0, 0, 1600},
         {"log_spl", 1, offsetof(Driver_Record, Log_Spl), 2048},
         {"lin_spl", 3, offsetof(Driver_Record, Lin_Spl), 2048},
@@ -179,9 +190,7 @@ void DriverSeeds() {
         {"baffle_words", 8, offsetof(Driver_Record, Snap_Mls_Texts_0), 608},
         {"mike_cal", 10, offsetof(Driver_Record, Mike_Cal_Copy), 2048},
     };
-    for (const auto& seed : seeds)
-        Write("driver_file", seed.name,
-              std::string{seed.anchor, '\0', '\0'} + Bytes(image.data() + seed.offset, seed.bytes));
+    WriteSlices("driver_file", image.data(), seeds);
 }
 
 // A pane record as a pane saves the working network: two filter elements and a driver, each
@@ -203,19 +212,42 @@ void PaneSeeds() {
     SavePaneRecord(1);
     Pane_Records[0] = nullptr;
     const char* image = reinterpret_cast<const char*>(record.get());
-    const struct {
-        const char* name;
-        char anchor;
-        size_t offset;
-        size_t bytes;
-    } seeds[] = {
+    const Record_Slice seeds[] = {
         {"counts_and_elements", 0, 0, 2064},
         {"layout", 4, offsetof(Pane_Record, Element_Layout), 2048},
         {"driver_response", 6, offsetof(Pane_Record, Driver_Responses), 2048},
         {"names", 8, offsetof(Pane_Record, Driver_Names), 1024},
     };
-    for (const auto& seed : seeds)
-        Write("pane_record", seed.name, std::string{seed.anchor, '\0', '\0'} + Bytes(image + seed.offset, seed.bytes));
+    WriteSlices("pane_record", image, seeds);
+}
+
+// A fresh project as a save packs it: the tail's settings from the working variables' start-up
+// values and nine cleared slots. Each seed is a piece of the tail or of slot 9.
+void ProjectSeeds() {
+    auto record = std::make_unique<Project_Record>();
+    auto pane = std::make_unique<Pane_Record>();
+    Pane_Records[0] = pane.get();
+    ClearPaneRecord(1);
+    Pane_Records[0] = nullptr;
+    InitProjectSettings(record.get());
+    std::vector<float> fir(Fir_Floats_Cleared);
+    Pane_Record* panes[Channel_Count];
+    float* firs[Output_Port_Count];
+    for (Pane_Record*& p : panes) p = pane.get();
+    for (float*& f : firs) f = fir.data();
+    int spare = 0;
+    int32_t channel = 0;
+    const Project_Working_State state{panes, firs, &Bass_Mode, &SX_Buffer_Size, &Ir_Opt_Method, &Output_Layout,
+                                      &Inputs_Mode, &Lp_Wide_Window, &Sample_24Bit_Flag, &Preferred_Capture_Device,
+                                      &Preferred_Render_Device, &spare, &channel};
+    PackProject(*record, state);
+    const char* image = reinterpret_cast<const char*>(record.get());
+    const size_t tail = offsetof(Project_Record, tail);
+    const Record_Slice seeds[] = {
+        {"tail_settings", 1, tail + offsetof(Project_Settings_Tail, reserved_5228), 1644},
+        {"slot9_driver", 6, 8 * sizeof(Pane_Record) + offsetof(Pane_Record, Driver_Responses), 1024},
+    };
+    WriteSlices("project_file", image, seeds);
 }
 
 }  // namespace
@@ -233,5 +265,6 @@ int main(int argc, char** argv) {
     PreferencesSeed();
     DriverSeeds();
     PaneSeeds();
+    ProjectSeeds();
     return 0;
 }
