@@ -25,7 +25,8 @@ Driver_Read ReadDriverRecord(const char* path, Driver_Record* into) {
     if (file.Length() != static_cast<long long>(sizeof(Driver_Record))) return Driver_Read::Not_Recognized;
     if (!into) return Driver_Read::No_Room;
     if (!file.ReadAll(into, sizeof(Driver_Record))) return Driver_Read::Not_Recognized;
-    if (CheckDriverSettings(*into) != 0 || CheckBaffleState(*into) != 0) return Driver_Read::Not_Recognized;
+    if (CheckDriverSettings(*into) != 0 || CheckBaffleState(*into) != 0 || CheckDriverCurves(*into) != 0)
+        return Driver_Read::Not_Recognized;
     return Driver_Read::Read;
 }
 

@@ -143,7 +143,8 @@ void HbtBinGridIndices(const float* binHz, int bins, const float* grid, int* ind
 }
 
 Cal_Pair HbtCalibrationPoint(float re, float im) {
-    const float power = re * re + im * im;
+    // In double: the square of a large model value leaves the float range.
+    const double power = static_cast<double>(re) * re + static_cast<double>(im) * im;
     Cal_Pair point;
     point.db = static_cast<float>(10.0 * std::log10(power + 1e-16));
     point.degrees = static_cast<float>(HbtModelDegrees(re, im));

@@ -63,6 +63,8 @@ Project_Read_Status ReadProjectRecord(const char* path, Project_Record*& current
     if (!loaded.get()) return Project_Read_Status::No_Room;
     if (!file.ReadAll(loaded.get(), sizeof(Project_Record))) return Project_Read_Status::Not_Recognized;
     if (CheckProjectSettings(loaded.get()->tail) != 0) return Project_Read_Status::Not_Recognized;
+    for (const Pane_Record& pane : loaded.get()->panes)
+        if (CheckPaneRecord(pane) != 0) return Project_Read_Status::Not_Recognized;
 
     // No thread holds the record while a project loads, so the old one can go at once.
     Project_Record* previous = current;

@@ -44,14 +44,15 @@ struct Project_Record_Blocks {
 enum class Project_Read_Status {
     Read,             // `current` is the new record, its texts terminated
     Not_Opened,       // the file cannot be opened
-    Not_Recognized,   // wrong length, failed or short read, or a setting out of range
+    Not_Recognized,   // wrong length, failed or short read, a setting out of range, or a
+                      // pane's curve not finite or its driver level beyond a thousand dB
     No_Room,          // no record could be allocated for the load
 };
 
 // The checked read. The file is read whole into the spare record (or one allocated for this
-// load); only when every byte came and CheckProjectSettings passes do the two records swap:
-// the loaded one becomes `current` and the previous one the spare (or is released), so a
-// refused or failed read loses nothing. Nothing is unpacked
+// load); only when every byte came and CheckProjectSettings and CheckPaneRecord (every slot)
+// pass do the two records swap: the loaded one becomes `current` and the previous one the spare
+// (or is released), so a refused or failed read loses nothing. Nothing is unpacked
 // and no message is shown: each caller reports in its own words.
 Project_Read_Status ReadProjectRecord(const char* path, Project_Record*& current, const Project_Record_Blocks& blocks);
 

@@ -92,6 +92,22 @@ bool TruncatesInto(float value, int max) {
     return std::isfinite(value) && value > -1.0f && value < static_cast<float>(max) + 1.0f;
 }
 
+// No speaker, microphone or preamplifier is a thousand dB from its reference: a level beyond
+// that is a broken file, and later sums and powers of it would leave the float range.
+bool LevelsInRange(const float* values, size_t count, size_t stride) {
+    for (size_t i = 0; i < count; ++i) {
+        const double db = values[i * stride];
+        if (!(db >= -Driver_Level_Limit_Db && db <= Driver_Level_Limit_Db)) return false;
+    }
+    return true;
+}
+
+bool AllFinite(const float* values, size_t count, size_t stride) {
+    for (size_t i = 0; i < count; ++i)
+        if (!std::isfinite(values[i * stride])) return false;
+    return true;
+}
+
 }  // namespace
 
 static_assert(Project_Window_Type_Rule == Project_Rule_Count + 1, "window types follow the scalar rules");
@@ -149,6 +165,33 @@ const char* BaffleStateRuleName(int rule) {
     case Baffle_Positions_Rule: return "Baffle_Positions";
     }
     return RuleName(Baffle_Count_Rules, rule);
+}
+
+int CheckDriverCurves(const Driver_Record& r) {
+    constexpr size_t Pair_Stride = sizeof(Cal_Pair) / sizeof(float);
+    if (!LevelsInRange(r.Log_Spl, Log_Grid_Points, 1) || !LevelsInRange(r.Lin_Spl, Bin_Axis_Size, 1) ||
+        !LevelsInRange(&r.Mike_Cal_Copy[0].db, Bin_Axis_Size, Pair_Stride) ||
+        !LevelsInRange(&r.Preamp_Cal_Copy[0].db, Bin_Axis_Size, Pair_Stride))
+        return 1;
+    const float* const finite[] = {r.Log_Phase, r.Log_Hbt_Re, r.Log_Hbt_Im};
+    for (const float* curve : finite)
+        if (!AllFinite(curve, Log_Grid_Points, 1)) return 2;
+    const float* const finiteLinear[] = {r.Lin_Phase, r.Lin_Hbt_Re, r.Lin_Hbt_Im};
+    for (const float* curve : finiteLinear)
+        if (!AllFinite(curve, Bin_Axis_Size, 1)) return 2;
+    if (!AllFinite(&r.Mike_Cal_Copy[0].degrees, Bin_Axis_Size, Pair_Stride) ||
+        !AllFinite(&r.Preamp_Cal_Copy[0].degrees, Bin_Axis_Size, Pair_Stride))
+        return 2;
+    return 0;
+}
+
+int CheckPaneRecord(const Pane_Record& r) {
+    for (const Driver_Response& response : r.Driver_Responses) {
+        if (!LevelsInRange(&response.level, 1, 1)) return 1;
+        if (!AllFinite(response.re, Element_Bins, 1) || !AllFinite(response.im, Element_Bins, 1)) return 2;
+    }
+    if (!AllFinite(&r.Correction[0][0].re, 2 * static_cast<size_t>(Max_Elements) * Element_Bins, 1)) return 2;
+    return 0;
 }
 
 void TerminateDriverTexts(Driver_Record& r) {

@@ -31,5 +31,15 @@ const char* DriverSettingRuleName(int rule);
 int CheckBaffleState(const Driver_Record& record);
 const char* BaffleStateRuleName(int rule);
 
+// The curves of a driver record: the levels (Log_Spl, Lin_Spl and the dB of both calibration
+// copies) within Driver_Level_Limit_Db, every phase and HBT model value finite. Returns 1 for
+// the first level rule broken, 2 for the first finite rule.
+constexpr double Driver_Level_Limit_Db = 1000.0;
+int CheckDriverCurves(const Driver_Record& record);
+
+// The complex curves of a pane record: every driver response and correction value finite,
+// every driver level within Driver_Level_Limit_Db. Returns 1 for a level, 2 for a curve.
+int CheckPaneRecord(const Pane_Record& record);
+
 // Every text field of a driver record ends in a zero afterwards.
 void TerminateDriverTexts(Driver_Record& record);

@@ -44,3 +44,20 @@ struct Fuzz_Bytes {
         return f;
     }
 };
+
+// Where a record program lays its input: the first byte picks one of the anchors, the next
+// two (big-endian) an offset from it, and the rest lands there, cut at the record's end.
+struct Laid_Input {
+    size_t at;
+    const unsigned char* data;
+    size_t size;
+};
+template <size_t N>
+Laid_Input LayInput(const unsigned char* data, size_t size, const size_t (&anchors)[N], size_t recordBytes) {
+    Fuzz_Bytes in{data, size};
+    const size_t anchor = anchors[in.Byte() % N];
+    size_t at = anchor + (in.Byte() << 8);
+    at += in.Byte();
+    if (at > recordBytes) at = recordBytes;
+    return {at, in.data, in.size < recordBytes - at ? in.size : recordBytes - at};
+}

@@ -5,13 +5,13 @@
 # something (a sanitizer report, a broken invariant, a leak, a crash or a time-out).
 #   fuzz/run.sh [seconds, default 10] [program ...]   (programs: impulse_text trg_calibration
 #                                                      import_text res_image wav playlist
-#                                                      preferences)
+#                                                      preferences driver_file pane_record project_file)
 set -u
 cd "$(dirname "$0")/.."
 seconds=${1:-10}
 shift $(( $# > 0 ? 1 : 0 ))
 programs=("$@")
-[ ${#programs[@]} -eq 0 ] && programs=(impulse_text trg_calibration import_text res_image wav playlist preferences)
+[ ${#programs[@]} -eq 0 ] && programs=(impulse_text trg_calibration import_text res_image wav playlist preferences driver_file pane_record project_file)
 
 mkdir -p build
 cmake --preset fuzz >build/fuzz-configure.log 2>&1 || { cat build/fuzz-configure.log; exit 1; }

@@ -1,5 +1,5 @@
 // fuzz/write_fuzz_seeds.cpp — writes the seeds of the fuzz programs from the program's own
-// writers: TRG exports, RES images, a saved playlist, the preferences, and impulse and
+// writers: TRG exports, RES images, a saved playlist, the preferences, a saved driver, a saved pane, a packed project, and impulse and
 // response texts in the layout the exports use. Each seed starts with the bytes its program reads its choices from.
 // Long files are cut short: every reader here takes a short file as the start of a long one
 // (the RES program lays a short input over a whole image).
@@ -11,8 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "driverdata/driver_file.h"
+#include "driverdata/driverdata.h"
+#include "driverdata/project_file.h"
 #include "driverdata/trg_text.h"
 #include "measure/mls_files.h"
+#include "network/network.h"
+#include "network/pane_store.h"
 #include "player/playlist.h"
 #include "shell/preferences.h"
 
@@ -143,6 +148,108 @@ void PreferencesSeed() {
     Write("preferences", "defaults", Bytes(record.get(), sizeof *record));
 }
 
+// A few KB of a record image, as a record program reads it: the index of the anchor it was
+// cut at (offset 0 from there), then the bytes.
+struct Record_Slice {
+    const char* name;
+    char anchor;
+    size_t offset;
+    size_t bytes;
+};
+
+template <size_t N>
+void WriteSlices(const std::string& target, const char* image, const Record_Slice (&slices)[N]) {
+    for (const Record_Slice& slice : slices)
+        Write(target, slice.name, std::string{slice.anchor, '\0', '\0'} + Bytes(image + slice.offset, slice.bytes));
+}
+
+// A driver file as the program saves a fresh record; each seed is a few KB of it at one of the
+// driver program's anchors (the anchor's index, then a 16-bit offset into it).
+void DriverSeeds() {
+    auto record = std::make_unique<Driver_Record>();
+    std::memset(record.get(), 0, sizeof *record);
+    InitDriverRecord(record.get());
+    for (int k = 0; k < Bin_Axis_Size; ++k) record->Lin_Spl[k] = static_cast<float>(85.0 + 3.0 * std::sin(k * 0.001));
+    auto baffle = std::make_unique<Baffle_Record>();
+    std::memset(baffle.get(), 0, sizeof *baffle);
+    std::vector<Cal_Pair> cal(Bin_Axis_Size, Cal_Pair{0.5f, -3.0f});
+    const std::string path = folder + "/driver_file.tmp";
+    const Driver_File_Work work{record.get(), baffle.get(), cal.data(), cal.data(), 3, 2699};
+    if (!StoreDriverFile(nullptr, path.c_str(), work)) std::exit(1);
+    std::vector<char> image(sizeof(Driver_Record));
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f || std::fread(image.data(), 1, image.size(), f) != image.size()) std::exit(1);
+    std::fclose(f);
+    std::remove(path.c_str());
+    const Record_Slice seeds[] = {
+        {"texts", 0, 0, 1600},
+        {"log_spl", 1, offsetof(Driver_Record, Log_Spl), 2048},
+        {"lin_spl", 3, offsetof(Driver_Record, Lin_Spl), 2048},
+        {"lin_hbt_re", 5, offsetof(Driver_Record, Lin_Hbt_Re), 2048},
+        {"settings", 7, offsetof(Driver_Record, dr), 1024},
+        {"baffle_words", 8, offsetof(Driver_Record, Snap_Mls_Texts_0), 608},
+        {"mike_cal", 10, offsetof(Driver_Record, Mike_Cal_Copy), 2048},
+    };
+    WriteSlices("driver_file", image.data(), seeds);
+}
+
+// A pane record as a pane saves the working network: two filter elements and a driver, each
+// seed a few KB of it at one of the pane program's anchors.
+void PaneSeeds() {
+    auto record = std::make_unique<Pane_Record>();
+    Pane_Records[0] = record.get();
+    ClearWorkNetwork();
+    Work_Element_Count = 3;
+    Work_Node_Count = 4;
+    Work_Wire_Count = 2;
+    for (int slot = 0; slot < 3; ++slot) {
+        Work_Element_Layout[slot][Layout_Node1] = slot;
+        Work_Element_Layout[slot][Layout_Node2] = slot + 1;
+        Work_Element_Table[slot][Param_Frequency] = 500.0f * (slot + 1);
+    }
+    for (int bin = 0; bin < Element_Bins; ++bin) Element_Driver_Response[0].re[bin] = 1.0f / (1.0f + bin * 0.001f);
+    std::snprintf(Element_Driver_Names[0], Path_Text, "Woofer.WFR");
+    SavePaneRecord(1);
+    Pane_Records[0] = nullptr;
+    const char* image = reinterpret_cast<const char*>(record.get());
+    const Record_Slice seeds[] = {
+        {"counts_and_elements", 0, 0, 2064},
+        {"layout", 4, offsetof(Pane_Record, Element_Layout), 2048},
+        {"driver_response", 6, offsetof(Pane_Record, Driver_Responses), 2048},
+        {"names", 8, offsetof(Pane_Record, Driver_Names), 1024},
+    };
+    WriteSlices("pane_record", image, seeds);
+}
+
+// A fresh project as a save packs it: the tail's settings from the working variables' start-up
+// values and nine cleared slots. Each seed is a piece of the tail or of slot 9.
+void ProjectSeeds() {
+    auto record = std::make_unique<Project_Record>();
+    auto pane = std::make_unique<Pane_Record>();
+    Pane_Records[0] = pane.get();
+    ClearPaneRecord(1);
+    Pane_Records[0] = nullptr;
+    InitProjectSettings(record.get());
+    std::vector<float> fir(Fir_Floats_Cleared);
+    Pane_Record* panes[Channel_Count];
+    float* firs[Output_Port_Count];
+    for (Pane_Record*& p : panes) p = pane.get();
+    for (float*& f : firs) f = fir.data();
+    int spare = 0;
+    int32_t channel = 0;
+    const Project_Working_State state{panes, firs, &Bass_Mode, &SX_Buffer_Size, &Ir_Opt_Method, &Output_Layout,
+                                      &Inputs_Mode, &Lp_Wide_Window, &Sample_24Bit_Flag, &Preferred_Capture_Device,
+                                      &Preferred_Render_Device, &spare, &channel};
+    PackProject(*record, state);
+    const char* image = reinterpret_cast<const char*>(record.get());
+    const size_t tail = offsetof(Project_Record, tail);
+    const Record_Slice seeds[] = {
+        {"tail_settings", 1, tail + offsetof(Project_Settings_Tail, reserved_5228), 1644},
+        {"slot9_driver", 6, 8 * sizeof(Pane_Record) + offsetof(Pane_Record, Driver_Responses), 1024},
+    };
+    WriteSlices("project_file", image, seeds);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -156,5 +263,8 @@ int main(int argc, char** argv) {
     ResSeeds();
     PlaylistSeed();
     PreferencesSeed();
+    DriverSeeds();
+    PaneSeeds();
+    ProjectSeeds();
     return 0;
 }

@@ -269,6 +269,14 @@ TEST_F(DriverFile, RefusedReadsChangeNothing) {
         {"closed flag 1", withValue("Closed.WFR", 2149344, 1.0f), -1, Driver_Not_Recognized_Text},
         {"node x not a number", withValue("Nan.WFR", 2149512, std::nanf("")), -1, Driver_Not_Recognized_Text},
         {"microphone off the grid", withValue("Mic.WFR", 2149588, int32_t{117}), -1, Driver_Not_Recognized_Text},
+        {"log level not a number", withValue("LogSpl.WFR", 1516, std::nanf("")), -1, Driver_Not_Recognized_Text},
+        {"last linear level 1,000.1 dB", withValue("LinSpl.WFR", 575400, 1000.1f), -1, Driver_Not_Recognized_Text},
+        {"log phase infinite", withValue("LogPhase.WFR", 13916, INFINITY), -1, Driver_Not_Recognized_Text},
+        {"linear phase infinite", withValue("LinPhase.WFR", 575404, -INFINITY), -1, Driver_Not_Recognized_Text},
+        {"model re not a number", withValue("HbtRe.WFR", 1099692, std::nanf("")), -1, Driver_Not_Recognized_Text},
+        {"model im infinite", withValue("HbtIm.WFR", 2148264, INFINITY), -1, Driver_Not_Recognized_Text},
+        {"microphone level -3e38 dB", withValue("Mike.WFR", 2149900, -3e38f), -1, Driver_Not_Recognized_Text},
+        {"preamp degrees not a number", withValue("Preamp.WFR", 3198480, std::nanf("")), -1, Driver_Not_Recognized_Text},
     };
     const auto driverBefore = std::make_unique<Driver_Record>(*driver);
     const Driver_Record* const current = driver;

@@ -202,6 +202,7 @@ TEST(HbtCalibration, PointsWorkedByHand) {
         {-1.0f, 0.0f, 0.0f, 179.975560f},
         {0.0f, 0.0f, -160.0f, 0.0f},               // the 1e-16 keeps log10 finite
         {0.1f, 0.0f, -20.0f, 0.0f},
+        {1e20f, 1e20f, 403.010300f, 44.993890f},  // squares beyond the float range
     };
     for (const Cal_Case& c : cases) {
         const Cal_Pair point = HbtCalibrationPoint(c.re, c.im);

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -318,6 +320,16 @@ TEST_F(ProjectFile, RefusedReadsLoseNothing) {
         MakeSparseFile(path, length);
         return path;
     };
+    // A good tail and one value in a pane slot.
+    const auto withPaneValue = [&](const char* name, int pane, size_t offset, float value) {
+        const std::string path = withTail(name, [](Project_Settings_Tail&) {});
+        FILE* f = std::fopen(path.c_str(), "r+b");
+        EXPECT_TRUE(f && std::fseek(f, static_cast<long>(pane * sizeof(Pane_Record) + offset), SEEK_SET) == 0 &&
+                    std::fwrite(&value, sizeof value, 1, f) == 1);
+        if (f) std::fclose(f);
+        return path;
+    };
+    constexpr size_t Responses = offsetof(Pane_Record, Driver_Responses);
     const std::string missing = folder.File("Missing.hif");
     const std::string good = withTail("Good.hif", [](Project_Settings_Tail&) {});
     const struct {
@@ -339,6 +351,13 @@ TEST_F(ProjectFile, RefusedReadsLoseNothing) {
          Project_Not_Recognized_Text},
         {"window type 10", withTail("Window.hif", [](auto& t) { t.Output_Windows[7].Output_Window_Type = 10; }), -1,
          false, Project_Not_Recognized_Text},
+        {"last driver level of pane 9 at 1,000.5 dB",
+         withPaneValue("Level.hif", 8, Responses + 31 * sizeof(Driver_Response) + offsetof(Driver_Response, level), 1000.5f),
+         -1, false, Project_Not_Recognized_Text},
+        {"driver response not a number", withPaneValue("Response.hif", 0, Responses, std::nanf("")), -1, false,
+         Project_Not_Recognized_Text},
+        {"correction infinite", withPaneValue("Correction.hif", 4, offsetof(Pane_Record, Correction) + 4, -INFINITY),
+         -1, false, Project_Not_Recognized_Text},
     };
 
     current->tail.KZR_Gain = 0.02f;   // an unpack would change it
