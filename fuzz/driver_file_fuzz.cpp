@@ -51,12 +51,14 @@ void RequireCurvesFinite(const Driver_Record& r) {
 
 struct State {
     std::string path;
-    std::unique_ptr<Driver_Record> defaults, driver, before, scratch;
+    std::unique_ptr<Driver_Record> defaults, driver, spareRecord, before, scratch;
     std::unique_ptr<Baffle_Record> baffle, baffleBefore;
     std::unique_ptr<Cal_Pair[]> cal;
-    State() : defaults(new Driver_Record), driver(new Driver_Record), before(new Driver_Record),
+    Driver_Record* current;   // the record in force; a load swaps it with `spare`
+    Driver_Record* spare;
+    State() : defaults(new Driver_Record), driver(new Driver_Record), spareRecord(new Driver_Record), before(new Driver_Record),
               scratch(new Driver_Record), baffle(new Baffle_Record()), baffleBefore(new Baffle_Record()),
-              cal(new Cal_Pair[Bin_Axis_Size]) {
+              cal(new Cal_Pair[Bin_Axis_Size]), current(driver.get()), spare(spareRecord.get()) {
         path = "/tmp/sorvanti_driver_fuzz_" + std::to_string(getpid()) + ".drv";
         std::memset(defaults.get(), 0, sizeof(Driver_Record));
         InitDriverRecord(defaults.get());
@@ -77,21 +79,21 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
     std::fclose(f);
 
     // The record in force before the load: one the program might hold, full of its own values.
-    std::memcpy(s.driver.get(), s.defaults.get(), sizeof(Driver_Record));
+    std::memcpy(s.current, s.defaults.get(), sizeof(Driver_Record));
     std::memset(s.baffle.get(), 0, sizeof(Baffle_Record));
     Edge_Element_Count = 7;
     Baffle_Segment_Count = 5;
-    std::memcpy(s.before.get(), s.driver.get(), sizeof(Driver_Record));
+    std::memcpy(s.before.get(), s.current, sizeof(Driver_Record));
     std::memcpy(s.baffleBefore.get(), s.baffle.get(), sizeof(Baffle_Record));
 
-    const Driver_File_Work work{s.driver.get(), s.baffle.get(), s.cal.get(), s.cal.get(), 3, 2699};
+    const Driver_File_Work work{&s.current, &s.spare, s.baffle.get(), s.cal.get(), s.cal.get(), 3, 2699};
     if (!LoadDriverFile(nullptr, s.path.c_str(), work)) {
-        Require(std::memcmp(s.driver.get(), s.before.get(), sizeof(Driver_Record)) == 0, "a refused file changed the record");
+        Require(std::memcmp(s.current, s.before.get(), sizeof(Driver_Record)) == 0, "a refused file changed the record");
         Require(std::memcmp(s.baffle.get(), s.baffleBefore.get(), sizeof(Baffle_Record)) == 0, "a refused file changed the baffle");
         Require(Edge_Element_Count == 7 && Baffle_Segment_Count == 5, "a refused file changed the edge counts");
         return 0;
     }
-    const Driver_Record& r = *s.driver;
+    const Driver_Record& r = *s.current;
     Require(CheckDriverSettings(r) == 0 && CheckBaffleState(r) == 0, "accepted settings out of range");
     Require(std::memchr(r.Efficiency_Text, 0, sizeof r.Efficiency_Text) && std::memchr(r.Delay_Text, 0, sizeof r.Delay_Text) &&
                 std::memchr(r.File_Text_4247052, 0, sizeof r.File_Text_4247052) &&
@@ -101,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
     RequireFinite(&s.baffle->Baffle_Mic_Position.x, 1, "Baffle_Mic_Position");
 
     // What the HBT editor's "Use As Mike Cal File" makes of the linear model.
-    UseLinearHbtAsCalibration(*s.driver, Hbt_Cal_Target::Mike, s.cal.get(), nullptr);
+    UseLinearHbtAsCalibration(*s.current, Hbt_Cal_Target::Mike, s.cal.get(), nullptr);
     RequireFinite(&s.cal[0].db, 2 * Bin_Axis_Size, "the calibration made of Lin_Hbt");
     return 0;
 }

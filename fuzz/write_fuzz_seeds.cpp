@@ -128,7 +128,7 @@ void ResSeeds() {
 void PlaylistSeed() {
     auto record = std::make_unique<Playlist>();
     InitPlaylist(*record);
-    const Song_Format formats[2] = {{16, 2, 44100, 0, 0}, {24, 6, 96000, 1, 3}};
+    const Song_Format formats[2] = {{16, 2, 44100}, {24, 6, 96000}};
     const char* paths[2] = {"C:\\Music\\first song.wav", "D:\\Songs\\Live\\track two.WAV"};
     for (int i = 0; i < 2; ++i) {
         Playlist_Entry& entry = record->Entries[record->Next_Slot];
@@ -174,7 +174,10 @@ void DriverSeeds() {
     std::memset(baffle.get(), 0, sizeof *baffle);
     std::vector<Cal_Pair> cal(Bin_Axis_Size, Cal_Pair{0.5f, -3.0f});
     const std::string path = folder + "/driver_file.tmp";
-    const Driver_File_Work work{record.get(), baffle.get(), cal.data(), cal.data(), 3, 2699};
+    Driver_Record* current = record.get();
+    auto spareRecord = std::make_unique<Driver_Record>();
+    Driver_Record* spare = spareRecord.get();
+    const Driver_File_Work work{&current, &spare, baffle.get(), cal.data(), cal.data(), 3, 2699};
     if (!StoreDriverFile(nullptr, path.c_str(), work)) std::exit(1);
     std::vector<char> image(sizeof(Driver_Record));
     FILE* f = std::fopen(path.c_str(), "rb");
