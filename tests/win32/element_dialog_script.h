@@ -96,12 +96,16 @@ protected:
         layout[Layout_Y2] = 500;
         layout[Layout_Kind] = Kind_Room_Eq;
         layout[Layout_Node1] = layout[Layout_Node2] = layout[Layout_Node3] = -1;
-        float* p = r.Element_Table[s];
+        FillNewRoomEqFields(r.Element_Table[s]);
+        return s;
+    }
+
+    // The fields a room-EQ element holds when it is new.
+    static void FillNewRoomEqFields(float* p) {
         std::fill(p, p + Element_Param_Count, 0.0f);
         p[Param_F1] = 5.0f;
         p[Param_F2] = 10000.0f;
         p[Param_Eq_Driver] = 16.0f;
-        return s;
     }
 
     // Right-clicks terminal 1 of the slot in pane 1 and runs `script` on the dialog it opens.

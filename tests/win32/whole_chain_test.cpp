@@ -323,11 +323,7 @@ protected:
             int32_t* layout = r.Element_Layout[s];
             if (layout[Layout_Kind] != Kind_Filter || layout[Layout_Node1] != r.Element_Layout[input][Layout_Node2]) continue;
             layout[Layout_Kind] = Kind_Room_Eq;
-            float* p = r.Element_Table[s];
-            std::fill(p, p + Element_Param_Count, 0.0f);
-            p[Param_F1] = 5.0f;
-            p[Param_F2] = 10000.0f;
-            p[Param_Eq_Driver] = 16.0f;
+            FillNewRoomEqFields(r.Element_Table[s]);
             return s;
         }
         ADD_FAILURE() << "no filter behind the input";
