@@ -307,25 +307,18 @@ void ListEndpointsFor(Player_Kind kind) {
     ListRenderEndpoints();
 }
 
-// The opening: the engine's duties in their order, then the dialog's own; a block buffer that
-// could not be allocated is told last and keeps Play refused.
+// The opening: the engine's duties, then the dialog's own steps; a block buffer that could not
+// be allocated is told last and keeps Play refused.
 BOOL OpenPlayerDialog(const Player_Dialog_Own& own, HWND dialog) {
-    InitPlayerTiming();
+    const bool allocated = InitPlayerEngine(dialog, own.kind);
     BuildPlotGrids();
     if (own.kind != Player_Kind::Wav_Player && Room_Eq_Measurement)
         for (int i = 0; i < 2 * Room_Eq_Cleared_Points; ++i) Room_Eq_Measurement[i] = 0.0f;
-    AttachLevelMeters(dialog);
-    InitVolumeBar(dialog);
     ListEndpointsFor(own.kind);
-    Engine_Running.store(0);
-    SetEngineBlockSizes();
-    RebuildBinFrequency();
-    const bool allocated = AllocateBlockBuffers(own.kind);
     ShowKzrCaption(dialog, own.kzrFloor);
     if (own.kind != Player_Kind::Wav_Player) SetDlgItemTextA(dialog, Queue_Depth_Text, "Del=0");
     if (own.kind != Player_Kind::System_Design) ShowRestChannelLabels(dialog);
     InstallKeyHook(own.keyHook);
-    ResetOutputGains();
     LoadHotkeyOutputs();
     if (own.kind != Player_Kind::System_Design) {
         if (Pref_Data) ProjectNameOfPath(Pref_Data->Last_Project_File, Loaded_Project_Name, sizeof Loaded_Project_Name);
@@ -399,6 +392,18 @@ void DestroyPlayerDialog(const Player_Dialog_Own& own, HWND dialog) {
 }
 
 }  // namespace
+
+bool InitPlayerEngine(HWND dialog, Player_Kind kind) {
+    InitPlayerTiming();
+    AttachLevelMeters(dialog);
+    InitVolumeBar(dialog);
+    Engine_Running.store(0);
+    SetEngineBlockSizes();
+    RebuildBinFrequency();
+    const bool allocated = AllocateBlockBuffers(kind);
+    ResetOutputGains();
+    return allocated;
+}
 
 INT_PTR PlayerDialogMessage(const Player_Dialog_Own& own, HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {

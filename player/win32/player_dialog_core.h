@@ -50,6 +50,12 @@ struct Player_Dialog_Own {
 // WM_HSCROLL, WM_TIMER, WM_MOVE, WM_CLOSE and WM_DESTROY. FALSE for the rest.
 INT_PTR PlayerDialogMessage(const Player_Dialog_Own& own, HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
 
+// The engine duties of a dialog's opening, in their order: the counter frequency and the peak
+// levels, the meter controls, the volume bar with Master_Gain, Engine_Running 0, the block sizes,
+// Bin_Frequency, the block buffers of `kind`, every Output_Gain 1.0. False when a block buffer
+// could not be allocated; the caller tells the user, and Play stays refused.
+bool InitPlayerEngine(HWND dialog, Player_Kind kind);
+
 // Every step that rewrites what a run reads waits until no thread of the previous run can
 // touch it any more: true when it must wait, `timer` then comes again shortly (the UI thread
 // keeps pumping meanwhile).

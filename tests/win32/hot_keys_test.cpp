@@ -160,28 +160,43 @@ TEST_F(HotKeysTest, KeysTypedIntoAnEditBoxOfAnotherWindowChangeNothing) {
 }
 
 // Two digits within 200 ms: the first's profile is missing, so a load of it would say so.
+// Whether the second digit came in time is measured, not assumed: on a busy machine the pause
+// between the strokes can outlast the delay, and such a try proves nothing and is made again.
 TEST_F(HotKeysTest, ADigitStopsPlaybackAndOfTwoQuickDigitsOnlyTheSecondLoads) {
     const std::string good = Dir() + "\\Second.hif";
     pr_file->tail.KZR_Gain = 0.25f;
     ASSERT_EQ(WriteProjectFile(Frame_Window, good.c_str()), 1);
-    pr_file->tail.KZR_Gain = 0.5f;
     Pref_Data->Profile_Paths[0][0] = '\0';
     snprintf(Pref_Data->Profile_Paths[1], Path_Text, "%s", good.c_str());
-    Engine_Running = 1;   // as in a run whose threads have left already
 
-    Stroke(Design_Dialog, '1', 0);
-    EXPECT_EQ(Engine_Running.load(), 0) << "the digit stops playback at once";
-    EXPECT_EQ(Profile_Request, 1);
-    Sleep(20);
-    Stroke(Design_Dialog, '2', 100);
-    EXPECT_EQ(Profile_Request, 2);
-    EXPECT_EQ(std::string(Pref_Data->Last_Project_File).find("Second"), std::string::npos) << "nothing loaded yet";
-    // Reading a whole project file takes seconds on a busy machine.
-    const DWORD start = GetTickCount();
-    while (std::string(Pref_Data->Last_Project_File) != good && GetTickCount() - start < 30000) PumpLikeTheFrame(20);
-    KillTimer(Frame_Window, 10101);   // the frame's chain that would compute and play it
+    bool inTime = false;
+    for (int attempt = 0; attempt < 5 && !inTime; ++attempt) {
+        pr_file->tail.KZR_Gain = 0.5f;
+        Pref_Data->Last_Project_File[0] = '\0';
+        ClearRecordedMessageBoxes();
+        ForgetLastStroke();
+        Engine_Running = 1;   // as in a run whose threads have left already
+
+        // Each stroke is handled within its own pump, so the ticks read around the two pumps
+        // bound the interval the hook saw from above.
+        const DWORD beforeFirst = GetTickCount();
+        Stroke(Design_Dialog, '1', 0);
+        EXPECT_EQ(Engine_Running.load(), 0) << "the digit stops playback at once";
+        EXPECT_EQ(Profile_Request, 1);
+        Sleep(20);
+        Stroke(Design_Dialog, '2', 0);
+        inTime = GetTickCount() - beforeFirst < Profile_Key_Ms - 20;
+        EXPECT_EQ(Profile_Request, 2);
+        if (inTime)
+            EXPECT_EQ(std::string(Pref_Data->Last_Project_File).find("Second"), std::string::npos) << "nothing loaded yet";
+        // Reading a whole project file takes seconds on a busy machine.
+        const DWORD start = GetTickCount();
+        while (std::string(Pref_Data->Last_Project_File) != good && GetTickCount() - start < 30000) PumpLikeTheFrame(20);
+        KillTimer(Frame_Window, 10101);   // the frame's chain that would compute and play it
+        EXPECT_EQ(std::string(Pref_Data->Last_Project_File), good);
+    }
+    ASSERT_TRUE(inTime) << "no two strokes came within the delay in five tries";
     EXPECT_TRUE(RecordedMessageBoxes().empty()) << "the missing first profile was never loaded";
-    EXPECT_EQ(std::string(Pref_Data->Last_Project_File), good);
     EXPECT_EQ(pr_file->tail.KZR_Gain, 0.25f);
     EXPECT_STREQ(Loaded_Project_Name, "Second.hif");
 }

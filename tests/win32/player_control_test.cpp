@@ -73,6 +73,40 @@ protected:
     }
 };
 
+// The engine duties of an opening, on a dialog whose engine state was disturbed afterwards.
+TEST_F(PlayerControlTest, TheOpeningsEngineDutiesResetWhatAnEarlierRunLeft) {
+    for (std::atomic<float>& gain : Output_Gain) gain.store(0.5f);
+    for (float& level : Input_Peak_Levels) level = 7.0f;
+    for (float& level : Output_Peak_Levels) level = 7.0f;
+    Input_Meter_Window = Output_Meter_Window = nullptr;
+    Master_Gain.store(0.25f);
+    const int sampling = pr_file->tail.SX_Sampling, bufferSize = SX_Buffer_Size;
+    pr_file->tail.SX_Sampling = 0;   // 44.1 kHz
+    SX_Buffer_Size = 2;              // 2048 frames
+    Ms_Per_Tick = 0.0f;
+
+    ASSERT_TRUE(InitPlayerEngine(Player_Dialog, Player_Kind::Player_Control));
+    EXPECT_GT(Ms_Per_Tick, 0.0f);
+    for (float level : Input_Peak_Levels) EXPECT_EQ(level, 0.0f);
+    for (float level : Output_Peak_Levels) EXPECT_EQ(level, 0.0f);
+    EXPECT_EQ(Input_Meter_Window, GetDlgItem(Player_Dialog, 10128));
+    EXPECT_EQ(Output_Meter_Window, GetDlgItem(Player_Dialog, 10129));
+    EXPECT_EQ(PlayerScrollPos(), pr_file->tail.Volume_Position);
+    EXPECT_EQ(Master_Gain.load(), MasterGainOf(pr_file->tail.Volume_Position));
+    EXPECT_EQ(Engine_Running.load(), 0);
+    EXPECT_EQ(Block_Frames, 2048);
+    EXPECT_EQ(Block_Pad_Start, 4096);
+    EXPECT_EQ(Fft_Float_Count, 8192);
+    EXPECT_EQ(Bin_Frequency[0], 0.01f);
+    EXPECT_EQ(Bin_Frequency[1], 44100.0f / 16384.0f);
+    EXPECT_TRUE(BlockBuffersReady(Player_Kind::Player_Control));
+    for (const std::atomic<float>& gain : Output_Gain) EXPECT_EQ(gain.load(), 1.0f);
+
+    pr_file->tail.SX_Sampling = sampling;
+    SX_Buffer_Size = bufferSize;
+    ASSERT_TRUE(InitPlayerEngine(Player_Dialog, Player_Kind::Player_Control));
+}
+
 TEST_F(PlayerControlTest, OpeningShrinksTheFrameAroundTheDialogOutsidePlayerMode) {
     EXPECT_EQ(Pref_Data->Player_Mode, 0);
     const RECT frame = WindowRect(Frame_Window);
