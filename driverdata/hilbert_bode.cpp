@@ -8,11 +8,13 @@
 #include "driverdata/hilbert_bode.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <vector>
 
 #include "driverdata/cauchy_sums.h"
 #include "platform/decimal_text.h"
+#include "platform/float_range.h"
 #include "platform/message_box.h"
 
 namespace {
@@ -364,9 +366,12 @@ int RunHbtResponse(const float* responseRe, const float* responseIm, float f1, f
     }
     ApplyFlatTails(Hbt_Work.data(), n, binHz, f1, f2);
     TransformLevels(Hbt_Variant::Element, binHz, Hbt_Work.data(), n, 0.0f, 0.0f, [&](int k, float level, float phase) {
-        const float magnitude = static_cast<float>(std::pow(10.0, level * 0.05));
-        scratch[k].re = static_cast<float>(magnitude * std::cos(static_cast<double>(phase)));
-        scratch[k].im = static_cast<float>(magnitude * std::sin(static_cast<double>(phase)));
+        // A driver bin near the largest float has a level whose magnitude is beyond it: that
+        // magnitude stays wide, and only its parts are narrowed, stopping at the largest float.
+        const double wide = std::pow(10.0, level * 0.05);
+        const double magnitude = wide > FLT_MAX ? wide : static_cast<double>(static_cast<float>(wide));
+        scratch[k].re = ClampToFloat(magnitude * std::cos(static_cast<double>(phase)));
+        scratch[k].im = ClampToFloat(magnitude * std::sin(static_cast<double>(phase)));
     });
     return 0;
 }

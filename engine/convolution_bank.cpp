@@ -9,6 +9,7 @@
 #include "engine/engine.h"
 #include "engine/input_stage.h"
 #include "network/network_outputs.h"
+#include "platform/float_range.h"
 
 BankOutputs BankOutputsFor(int bank, int outputLayout) {
     if (bank == 1) {
@@ -126,11 +127,13 @@ void ApplyBassFeed(float* const samples[Output_Port_Count + 1], const BassFeed& 
     float* s2 = in(feed.source2);
     float* t2 = in(feed.target2);
     const double twice = 2.0 * double(feed.kzrGain);
+    // Formed wide and narrowed as the float sums would round them, but stopping at the largest
+    // float: a huge bass gain saturates the target instead of making it infinite (and NaN next).
     for (int j = 0; j < 2 * blockFrames; ++j) {
-        const float e1 = s1 ? float(twice * s1[j]) : 0.0f;
-        if (t1) t1[j] += e1;
-        const float e2 = s2 ? float(twice * s2[j]) : 0.0f;
-        if (t2) t2[j] += e2;
+        const float e1 = s1 ? ClampToFloat(twice * s1[j]) : 0.0f;
+        if (t1) t1[j] = ClampToFloat(double(t1[j]) + e1);
+        const float e2 = s2 ? ClampToFloat(twice * s2[j]) : 0.0f;
+        if (t2) t2[j] = ClampToFloat(double(t2[j]) + e2);
     }
 }
 

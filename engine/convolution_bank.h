@@ -31,8 +31,9 @@ void MultiplyAccumulate(float* const slots[], float* const partitions[8], float*
                         int blockFrames);
 
 // Bass feed between outputs of one bank, over the 2B real samples of each accumulator:
-// target += float(2 * kzrGain * source), feed 1 before feed 2 at every sample. `samples`
-// holds the bank's accumulators by output number (nullptr for outputs outside the bank).
+// target += float(2 * kzrGain * source), feed 1 before feed 2 at every sample, each value
+// stopping at the largest float. `samples` holds the bank's accumulators by output number
+// (nullptr for outputs outside the bank).
 struct BassFeed {
     int source1, target1, source2, target2;  // output numbers 1..16
     float kzrGain;

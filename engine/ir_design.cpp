@@ -13,6 +13,9 @@ namespace {
 
 constexpr double Two_Pi = 2.0 * Pi;
 constexpr double Degrees_Per_Radian_Rounded = 57.288;   // the plots' own rounding
+// Largest sum of spectrum moduli that the driver convolution and its analysis transform
+// carry: their values stay below twice this, well inside the float range.
+constexpr double Convolution_Limit = 0x1p120;
 
 KernelBuildSettings AsKernelSettings(const IrDesignSettings& s) {
     return KernelBuildSettings{s.blockFrames, s.sampleRate, s.splOnlyEq, s.irOptMethod};
@@ -26,6 +29,7 @@ void InverseOfTreatedSpectrum(const IrDesignSettings& s, const IrDesignInputs& i
     const int bins = 4 * b + 1;
     Complex* t = reinterpret_cast<Complex*>(spectrum);
     std::memcpy(t, in.transfer, sizeof(Complex) * bins);
+    FitSpectrumToKernelRange(t, bins, in.polarity);
     if (linearise) RemoveAcousticPhase(t, in.phaseReference, bins, 0.0);
     ApplyPolarityAndDelay(t, bins, in.polarity, s.sampleRate / float(8 * b), in.delayMs);
     RealInverseTransform(spectrum, 4 * b, fft);
@@ -99,7 +103,24 @@ void ConvolveTapsWithDriver(const float* taps, const Driver_Response& driver, in
     for (int n = 0; n < frames; ++n) work[n] = taps[2 * n];
     RealForwardTransform(work, 4 * b, fft);
     Complex* x = reinterpret_cast<Complex*>(work);
-    for (int k = 0; k <= 4 * b; ++k) x[k] = x[k] * Complex{driver.re[k], driver.im[k]};
+    // The taps' spectrum times a driver response near the largest float leaves the float range,
+    // and the inverse then turns it into NaN. The products' moduli bound the inverse and the
+    // analysis transform that follows it; past Convolution_Limit the products are formed wide
+    // and scaled down by a power of two, so the view keeps the shape of the response.
+    double sum = 0.0;
+    for (int k = 0; k <= 4 * b; ++k)
+        sum += (double(std::fabs(x[k].re)) + std::fabs(x[k].im)) *
+               (double(std::fabs(driver.re[k])) + std::fabs(driver.im[k]));
+    int shift = 0;
+    while (sum > std::ldexp(Convolution_Limit, shift)) ++shift;
+    if (shift == 0) {
+        for (int k = 0; k <= 4 * b; ++k) x[k] = x[k] * Complex{driver.re[k], driver.im[k]};
+    } else {
+        for (int k = 0; k <= 4 * b; ++k) {
+            const Complex_Wide product = Widen(x[k]) * Complex_Wide{driver.re[k], driver.im[k]};
+            x[k] = Complex{float(std::ldexp(product.re, -shift)), float(std::ldexp(product.im, -shift))};
+        }
+    }
     RealInverseTransform(work, 4 * b, fft);
     std::memset(convolution, 0, sizeof(float) * 4 * frames);
     for (int n = 0; n < frames; ++n) convolution[2 * n] = work[n];

@@ -17,6 +17,21 @@ constexpr double Two_Pi = 2.0 * Pi;
 
 }  // namespace
 
+int FitSpectrumToKernelRange(Complex* t, int bins, int polarity) {
+    // The bins' moduli, times the polarity, bound whatever the real inverse adds up on the way,
+    // and 1/(4B) of their sum bounds every tap; the phase turns that follow keep the moduli.
+    if (bins < 2) return 0;
+    double sum = 0.0;
+    for (int k = 0; k < bins; ++k) sum += double(std::fabs(t[k].re)) + double(std::fabs(t[k].im));
+    const double bound = std::fabs(double(polarity)) * sum;
+    const double limit = double(bins - 1) * Kernel_Tap_Limit;
+    int shift = 0;
+    while (bound > std::ldexp(limit, shift)) ++shift;
+    if (shift == 0) return 0;
+    for (int k = 0; k < bins; ++k) t[k] = Complex{std::ldexp(t[k].re, -shift), std::ldexp(t[k].im, -shift)};
+    return shift;
+}
+
 void RemoveAcousticPhase(Complex* t, const Complex* r, int bins, double extraAngle) {
     for (int k = 0; k < bins; ++k) {
         const float phi = r[k].re == 0.0f ? 0.0f : float(-std::atan2(r[k].im, r[k].re));
@@ -60,6 +75,7 @@ void BuildOutputKernel(const KernelBuildSettings& settings, const OutputKernelIn
     Complex* t = reinterpret_cast<Complex*>(work.scratch);
 
     std::memcpy(t, in.transfer, sizeof(Complex) * bins);
+    FitSpectrumToKernelRange(t, bins, in.polarity);
     if (!settings.splOnlyEq) RemoveAcousticPhase(t, in.phaseReference, bins, Kernel_Phase_Offset);
     const float binSpacing = settings.sampleRate / float(frames);
     ApplyPolarityAndDelay(t, bins, in.polarity, binSpacing, in.delayMs);

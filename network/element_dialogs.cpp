@@ -9,6 +9,7 @@
 #include "network/network.h"
 #include "platform/decimal_text.h"
 #include "platform/dialog_text.h"
+#include "platform/float_range.h"
 #include "platform/message_box.h"
 
 namespace {
@@ -251,7 +252,16 @@ void InvertDriverModel(const Complex* model, Complex* correction) {
     for (int bin = 0; bin < Element_Bins; ++bin) {
         const float re = model[bin].re, im = model[bin].im;
         const float d = re * re + im * im;
-        correction[bin] = {re / d, -im / d};
+        if (std::isnormal(d)) {
+            correction[bin] = {re / d, -im / d};
+            continue;
+        }
+        // Past about 1.8e19 the square leaves the float range (a correction of 0, or NaN from
+        // inf/inf), and below about 1e-19 it has lost its precision: the same quotient, wide.
+        // A model of exactly 0 has no reciprocal and takes the neutral correction.
+        const double wideRe = re, wideIm = im, wideD = wideRe * wideRe + wideIm * wideIm;
+        correction[bin] = wideD == 0.0 ? Complex{1.0f, 0.0f}
+                                       : Complex{ClampToFloat(wideRe / wideD), ClampToFloat(-wideIm / wideD)};
     }
 }
 

@@ -126,7 +126,8 @@ Element_Done CheckCabsDelay(const float* params, int sampling, int bufferIndex, 
 float CabsDelayLimit(int sampling, int bufferIndex);
 void OutputPortCancel(const Output_Port_Dialog& dialog, float* params);
 
-// The correction 1 / H over Element_Bins bins, in single precision as the solver multiplies it.
+// The correction 1 / H over Element_Bins bins, in single precision as the solver multiplies it;
+// where the square of |H| leaves the float range, worked out wide and kept finite.
 void InvertDriverModel(const Complex* model, Complex* correction);
 
 // A driver response of 1 + 0j in every bin; its level stays.

@@ -22,6 +22,7 @@
 #include "network/net_matrix.h"
 #include "network/network.h"
 #include "network/output_node.h"
+#include "platform/float_range.h"
 #include "platform/message_box.h"
 
 namespace {
@@ -56,22 +57,40 @@ inline Complex_Wide Reciprocal(Complex_Wide a) {
     return {a.re / d, -a.im / d};
 }
 
-inline Complex Mul(Complex a, Complex b) { return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re}; }
-inline Complex Finite(Complex a) {
-    return std::isfinite(a.re) && std::isfinite(a.im) ? a : Complex{0.0f, 0.0f};
+inline bool IsFinite(Complex a) { return std::isfinite(a.re) && std::isfinite(a.im); }
+inline Complex Finite(Complex a) { return IsFinite(a) ? a : Complex{0.0f, 0.0f}; }
+inline Complex Narrow(Complex_Wide a) { return {ClampToFloat(a.re), ClampToFloat(a.im)}; }
+
+// Products as single precision has them. Where that overflows although both factors are
+// finite (a huge channel gain, correction or driver), the product is worked out wide and stops
+// at the largest float: a huge value stays huge instead of turning into infinity, which the
+// solver could only publish as silence.
+inline Complex Mul(Complex a, Complex b) {
+    Complex p = {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
+    return IsFinite(p) ? p : Narrow(Widen(a) * Widen(b));
+}
+inline Complex Scale(Complex a, float s) {
+    Complex p = {s * a.re, s * a.im};
+    return IsFinite(p) ? p : Narrow({static_cast<double>(s) * a.re, static_cast<double>(s) * a.im});
 }
 
 // The plotted level and phase of a value; anything not finite plots as 0.
-inline float Level(Complex x, float floor) {
+inline float Level(double re, double im, float floor) {
     // Power and logarithm are taken wide: the square of a large but finite value does not fit
     // a float, its level does.
-    double power = static_cast<double>(x.re) * x.re + static_cast<double>(x.im) * x.im + floor;
+    double power = re * re + im * im + floor;
     float level = static_cast<float>(10.0 * std::log10(power));
     return std::isfinite(level) ? level : 0.0f;
 }
+inline float Level(Complex x, float floor) { return Level(x.re, x.im, floor); }
 inline float Phase(Complex x) {
     if (x.re == 0.0f) return 0.0f;
     float phase = Rounded_Degrees_Per_Radian * std::atan2(x.im, x.re);
+    return std::isfinite(phase) ? phase : 0.0f;
+}
+inline float Phase(Complex_Wide x) {
+    if (x.re == 0.0) return 0.0f;
+    float phase = static_cast<float>(Rounded_Degrees_Per_Radian * std::atan2(x.im, x.re));
     return std::isfinite(phase) ? phase : 0.0f;
 }
 
@@ -193,7 +212,7 @@ bool ListElements(const Solve_Network& net, Nodal_Model& model, int& inputSlot, 
             int32_t node = OutputNode(net, slot);
             o.row = NodeInRange(node, nodeCount) ? node : -1;   // turned into a reduced row later
             o.include = TruncParam(params[Param_Include]);
-            o.gain = static_cast<float>(std::pow(10.0, 0.05 * params[Param_Channel_Gain]));
+            o.gain = ClampToFloat(std::pow(10.0, 0.05 * params[Param_Channel_Gain]));
             o.delayMs = params[Param_Delay];
             o.polarity = params[Param_Polarity];
         } else if (kind == Kind_Filter || kind == Kind_Room_Eq) {
@@ -517,7 +536,7 @@ void WriteOutputCurves(const Listed_Output& o, int b, float f, Complex v, const 
                        const Solve_Results& results) {
     int p = o.port - 1;
     float* const* curves = results.plotCurves;
-    Complex filter = {o.gain * v.re, o.gain * v.im};
+    Complex filter = Scale(v, o.gain);
     curves[Curve_Filter_Spl + p][b] = Level(filter, 1e-13f);
     curves[Curve_Filter_Phase + p][b] = Phase(filter);
     const Driver_Response& driverResponse = net.driverResponses[o.slot];
@@ -534,7 +553,7 @@ void WriteOutputCurves(const Listed_Output& o, int b, float f, Complex v, const 
     Complex final = Finite(Mul(corrected, driver));
     results.finalResponse[p][b] = final;
     Complex delayed = Mul(final, DelayRotation(f, o.delayMs));
-    Complex shown = {o.polarity * delayed.re, o.polarity * delayed.im};
+    Complex shown = Scale(delayed, o.polarity);
     curves[Curve_Final_Spl + p][b] = Level(shown, 1e-16f);
     curves[Curve_Final_Phase + p][b] = Phase(shown);
 }
@@ -571,6 +590,7 @@ void SumSystem(const Nodal_Model& model, const Solve_Settings& settings, const S
     float* phase = results.plotCurves[Curve_System_Phase];
     for (int b = 0; b < bins; ++b) {
         Complex sum = {0.0f, 0.0f};
+        Complex_Wide wideSum = {0.0, 0.0};   // the same sum, for when huge outputs overflow it
         float f = settings.binHz[b];
         for (int i = 0; i < model.outputCount; ++i) {
             const Listed_Output& o = model.outputs[i];
@@ -579,14 +599,28 @@ void SumSystem(const Nodal_Model& model, const Solve_Settings& settings, const S
             if (settings.splOnlyEq != 1) {
                 // Turning x by minus its own phase plus 0.0001 rad leaves |x| at 0.0001 rad; a
                 // value with a real part of exactly 0 counts as phase 0 and is only turned.
-                if (x.re != 0.0f) x = {static_cast<float>(std::hypot(x.re, x.im)), 0.0f};
+                if (x.re != 0.0f) {
+                    float magnitude = std::hypot(x.re, x.im);
+                    if (std::isinf(magnitude))
+                        magnitude = ClampToFloat(std::hypot(static_cast<double>(x.re), static_cast<double>(x.im)));
+                    x = {magnitude, 0.0f};
+                }
                 x = Mul(x, Phase_Linear_Turn);
             }
             x = Mul(x, DelayRotation(f, o.delayMs));
-            if (o.include == 1) sum = {sum.re + o.polarity * x.re, sum.im + o.polarity * x.im};
+            if (o.include == 1) {
+                sum = {sum.re + o.polarity * x.re, sum.im + o.polarity * x.im};
+                wideSum = wideSum + Complex_Wide{static_cast<double>(o.polarity) * x.re,
+                                                 static_cast<double>(o.polarity) * x.im};
+            }
         }
-        spl[b] = Level(sum, 1e-16f);
-        phase[b] = Phase(sum);
+        if (IsFinite(sum)) {
+            spl[b] = Level(sum, 1e-16f);
+            phase[b] = Phase(sum);
+        } else {
+            spl[b] = Level(wideSum.re, wideSum.im, 1e-16f);
+            phase[b] = Phase(wideSum);
+        }
     }
     SetPen(spl, settings.curvePens[System_Pens[0].pen]);
     SetPen(phase, settings.curvePens[System_Pens[1].pen]);
@@ -655,8 +689,7 @@ int SolveNetwork(const Solve_Network& net, const Solve_Settings& settings, Net_M
         for (int i = 0; i < model.outputCount; ++i) {
             const Listed_Output& o = model.outputs[i];
             if (o.port < 1) continue;
-            Complex v = o.row >= 0 ? Complex{static_cast<float>(work.v[o.row].re), static_cast<float>(work.v[o.row].im)}
-                                   : Complex{0.0f, 0.0f};
+            Complex v = o.row >= 0 ? Narrow(work.v[o.row]) : Complex{0.0f, 0.0f};
             WriteOutputCurves(o, b, f, v, net, results);
         }
     }

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
 #include <cstring>
 
 #include "engine/input_stage.h"
+#include "engine/kernel_builder.h"
 #include "engine_fixture.h"
 
 namespace {
@@ -53,6 +56,35 @@ TEST(ConvolutionBank, EveryRoutedPairEqualsADirectConvolutionAndTheRestIsSilent)
     }
 }
 
+// A kernel built from a spectrum at the largest float, fed with samples up to the 2^31 that the
+// kernel limit allows for: the blocks stay finite through every transform and sum, and the staged
+// output is full scale with the input's sign, never NaN turned into silence.
+TEST(ConvolutionBank, ASaturatedKernelGivesFullScaleNotSilence) {
+    constexpr int B = 512;
+    EngineTables t(B);
+    t.settings.outputLayout = 0;
+    t.routing[0][0] = 1;   // port 1 -> output 1
+    const std::vector<Complex> transfer(4 * B + 1, Complex{FLT_MAX, 0.0f});   // one tap, SPL-only: frame 128
+    std::vector<float> window(2 * 8 * B, 1.0f), scratch(8 * B + 2), shift(8 * B);
+    BuildOutputKernel(KernelBuildSettings{B, 48000.0f, 1, 0},
+                      OutputKernelInputs{transfer.data(), transfer.data(), 1, 0.0f, window.data()}, window.data(),
+                      KernelWork{scratch.data(), shift.data()}, t.partitions[0], t.fft.arrays());
+    for (float peak : {8388607.0f, 2147483648.0f}) {
+        SCOPED_TRACE(peak);
+        // Every sample at least half the peak, so that the one large tap decides each output's sign.
+        std::vector<float> x = RandomSignal(2 * B, 11);
+        for (float& v : x) v = std::copysign(peak * (0.5f + 0.5f * std::fabs(v)), v);
+        for (int block = 0; block < 2; ++block) {
+            t.SetInput(1, x.data() + block * B);
+            t.RunBlock();
+            for (int j = block == 0 ? 128 : 0; j < B; ++j) {
+                const int32_t full = (x[block * B + j - 128] > 0 ? 1 : -1) * Sample_24Bit_Limit * 256;
+                ASSERT_EQ(t.render[8 * j], full) << "block " << block << " frame " << j;
+            }
+        }
+    }
+}
+
 TEST(ConvolutionBank, LayoutsWriteTheirChannelsAndNothingElse) {
     struct Case { int layout, bank, width, firstChannel, count; };
     const Case table[] = {{0, 1, 8, 0, 8},  {0, 2, 8, 0, 0},  {1, 1, 16, 0, 8},
@@ -96,6 +128,13 @@ TEST(ConvolutionBank, BassFeedAddsSourcesToTargetsWithinOneBank) {
         for (int o = first; o < first + 8; ++o)
             for (int j = 0; j < 2 * B; ++j) ASSERT_EQ(acc[o][j], c.expected[o]) << c.s1 << c.t1 << " o " << o;
     }
+    // A bass gain at the largest float saturates its target rather than making it infinite.
+    std::vector<float> source(2 * B, -3.0f), target(2 * B, 5.0f);
+    float* samples[17] = {};
+    samples[3] = source.data();
+    samples[5] = target.data();
+    ApplyBassFeed(samples, BassFeed{3, 5, 3, 5, FLT_MAX}, B);
+    for (int j = 0; j < 2 * B; ++j) ASSERT_EQ(target[j], -FLT_MAX) << j;
 }
 
 TEST(ConvolutionBank, BassFeedOnlyInBassMode3AndWithTheLiveGain) {

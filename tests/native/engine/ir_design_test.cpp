@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 
 #include "engine/kernel_builder.h"
 #include "engine/kernel_windows.h"
@@ -256,6 +257,44 @@ TEST(IrDesign, ConvolutionWithTheDriverDelaysAndScales) {
         const float expected = n == 138 ? 0.5f * f.Tap(128) : 0.0f;
         ASSERT_NEAR(convolution[2 * n], expected, 1e-6) << n;
         ASSERT_EQ(convolution[2 * n + 1], 0.0f) << n;
+    }
+}
+
+// A transfer at the largest float and a driver near it: the taps stay below the kernel's limit
+// and the driver overlay is scaled into the float range by a power of two, keeping its shape:
+// one tap, 10 frames late, and a flat level, with nothing turned into NaN.
+TEST(IrDesign, HugeTransferAndDriverKeepTheOverlayFiniteAndInShape) {
+    DesignFixture f;
+    f.settings.splOnlyEq = 1;
+    std::fill(f.transfer.begin(), f.transfer.end(), Complex{FLT_MAX, 0.0f});
+    f.Design();
+    for (int n = 0; n < Frames; ++n) ASSERT_LE(std::fabs(f.Tap(n)), Kernel_Tap_Limit) << n;
+    ASSERT_GT(f.Tap(128), 1e6f);
+    auto driver = std::make_unique<Driver_Response>();
+    for (int k = 0; k < Element_Bins; ++k) {
+        const std::complex<double> d = std::ldexp(1.0, 126) * std::polar(1.0, -2.0 * M_PI * k * 10.0 / Frames);
+        driver->re[k] = float(d.real());
+        driver->im[k] = float(d.imag());
+    }
+    std::vector<float> convolution(Fir_Floats, 3.0f), work(Long_Work_Floats);
+    ConvolveTapsWithDriver(f.scratch.data(), *driver, B, convolution.data(), work.data(), f.fft.arrays());
+    const float peak = convolution[2 * 138];
+    ASSERT_GT(peak, 0.0f);
+    for (int n = 0; n < Frames; ++n) {
+        ASSERT_TRUE(std::isfinite(convolution[2 * n])) << n;
+        if (n != 138) {
+            ASSERT_LE(std::fabs(convolution[2 * n]), 1e-5f * peak) << n;
+        }
+    }
+    std::vector<float> binHz(Bin_Axis_Size), grid(Log_Grid_Points), level(Log_Grid_Points), phase(Log_Grid_Points);
+    ASSERT_EQ(BuildBinFrequency(binHz.data(), 1, B), 0);
+    ASSERT_EQ(BuildPlotFrequencyGrid(grid.data(), 3, 6), 0);
+    AnalyseDriverConvolution(convolution.data(), B, 48000.0f, binHz.data(), grid.data(), level.data(), phase.data(),
+                             work.data(), f.fft.arrays());
+    const float flat = float(20 * std::log10(double(peak)));
+    for (int j = 0; j < Log_Grid_Points && grid[j] < 20000.0f; ++j) {
+        ASSERT_NEAR(level[j], flat, 1e-3) << j;
+        ASSERT_TRUE(std::isfinite(phase[j])) << j;
     }
 }
 

@@ -202,6 +202,49 @@ TEST(KernelBuilder, DelayBeyondTheFloatPhaseRangeStillGivesASoundingKernel) {
     }
 }
 
+// Spectra beyond any real design (bins up to the largest float, polarities far from ±1) give
+// the kernel of their ordinary shape scaled by a power of two, below the tap limit: finite,
+// sounding and exact in shape. An ordinary spectrum is left exactly as it is.
+TEST(KernelBuilder, HugeSpectraGiveTheKernelOfTheirShapeBelowTheTapLimit) {
+    struct Case {
+        int exponent;   // the bins are the ordinary ones times 2^exponent
+        int polarity;
+    };
+    const Case cases[] = {{0, 1}, {0, -1}, {100, 1}, {127, 1}, {127, -(1 << 30)}, {60, 1 << 30}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "2^" << c.exponent << ", polarity " << c.polarity);
+        KernelFixture ordinary, huge;
+        for (KernelFixture* f : {&ordinary, &huge}) {
+            f->settings.splOnlyEq = 0;
+            f->delayMs = 1.5f;
+            for (int k = 0; k < Bins; ++k) {
+                f->transfer[k] = Complex{1.9f * std::cos(0.01f * k), 1.9f * std::sin(0.02f * k)};
+                f->reference[k] = Complex{std::cos(0.03f * k), std::sin(0.05f * k)};
+            }
+        }
+        ordinary.polarity = c.polarity < 0 ? -1 : 1;
+        huge.polarity = c.polarity;
+        for (Complex& t : huge.transfer) t = Complex{std::ldexp(t.re, c.exponent), std::ldexp(t.im, c.exponent)};
+        std::vector<Complex> fitted = huge.transfer;
+        const int shift = FitSpectrumToKernelRange(fitted.data(), Bins, c.polarity);
+        EXPECT_EQ(shift > 0, c.exponent > 0);
+        ordinary.Build();
+        huge.Build();
+        const int scale = c.exponent + int(std::log2(std::abs(double(c.polarity)))) - shift;
+        for (int n = 0; n < Frames; ++n) {
+            ASSERT_EQ(huge.Taps()[n], std::ldexp(ordinary.Taps()[n], scale)) << n;
+            ASSERT_LE(std::fabs(huge.Taps()[n]), Kernel_Tap_Limit) << n;
+        }
+        double energy = 0.0;
+        for (const auto& part : huge.parts)
+            for (int i = 0; i < 2 * B; ++i) {
+                ASSERT_TRUE(std::isfinite(part[i]));
+                energy += double(part[i]) * part[i];
+            }
+        EXPECT_GT(energy, 0.0);
+    }
+}
+
 TEST(KernelBuilder, RepeatedBuildsAreIdenticalAndLeaveTheTransferAlone) {
     KernelFixture f;
     f.settings.splOnlyEq = 0;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <complex>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -359,6 +360,11 @@ TEST_F(ElementDialogs, CorrectionIsTheReciprocalOfTheModelInSinglePrecision) {
     model[1] = {0.0f, 2.0f};
     model[2] = {3.0f, 4.0f};
     model[3] = {0.5f, -0.5f};
+    // Squares beyond the float range, and a model of 0 that has no reciprocal.
+    const float huge = 2.41e38f;
+    model[4] = {huge, huge};
+    model[5] = {1e20f, 0.0f};
+    model[6] = {0.0f, 0.0f};
     InvertDriverModel(model.data(), correction.data());
     EXPECT_EQ(correction[0].re, 1.0f);
     EXPECT_EQ(correction[0].im, -0.0f);
@@ -368,6 +374,12 @@ TEST_F(ElementDialogs, CorrectionIsTheReciprocalOfTheModelInSinglePrecision) {
     EXPECT_EQ(correction[2].im, -4.0f / 25.0f);
     EXPECT_EQ(correction[3].re, 1.0f);
     EXPECT_EQ(correction[3].im, 1.0f);
+    EXPECT_EQ(correction[4].re, static_cast<float>(0.5 / huge));
+    EXPECT_EQ(correction[4].im, -static_cast<float>(0.5 / huge));
+    EXPECT_EQ(correction[5].re, static_cast<float>(1.0 / 1e20f));
+    EXPECT_EQ(correction[5].im, -0.0f);
+    EXPECT_EQ(correction[6].re, 1.0f);
+    EXPECT_EQ(correction[6].im, 0.0f);
     EXPECT_EQ(correction[Element_Bins - 1].re, 1.0f);
 }
 
@@ -387,6 +399,49 @@ TEST_F(ElementDialogs, ADriverlessElementGetsTheCorrectionOnePlusZeroJ) {
     }
     EXPECT_EQ(correction[16 * block].re, 1.0f);   // above the model: untouched 1 + 0j
     EXPECT_EQ(correction[16 * block].im, -0.0f);
+}
+
+// Driver bins at both ends of what a float holds: the model's magnitude and its reciprocal
+// are formed wide, so neither the model nor the correction leaves the float range, and no
+// correction collapses to 0 (which would silence the output) or passes the floor's 1e8.
+TEST_F(ElementDialogs, ModelAndCorrectionOfExtremeDriverBinsStayFinite) {
+    constexpr int block = 512;
+    constexpr int spike = 200;   // about 2.3 kHz, inside the band
+    std::vector<float> binHz(Bin_Axis_Size);
+    ASSERT_EQ(BuildBinFrequency(binHz.data(), 1, block), 0);
+    struct Case {
+        const char* name;
+        Complex bin;
+        bool everyBin;
+        double modelAtSpike;   // |H| expected there, 0: not checked
+    };
+    const Case cases[] = {
+        {"one bin of 2.41e38, re = im", {2.41e38f, 2.41e38f}, false, 0.0},
+        {"every bin at 1e20", {1e20f, 0.0f}, true, 1e20},
+        {"one bin of 1e-30, below the floor", {1e-30f, 0.0f}, false, 1e-8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto response = std::make_unique<Driver_Response>();
+        ResetDriverResponse(*response);
+        for (int bin = 0; bin < Element_Bins; ++bin) {
+            if (!c.everyBin && bin != spike) continue;
+            response->re[bin] = c.bin.re;
+            response->im[bin] = c.bin.im;
+        }
+        std::vector<Complex> model(Element_Bins, Complex{1.0f, 0.0f}), correction(Element_Bins);
+        RunHbtResponse(response->re, response->im, 20.0f, 20000.0f, binHz.data(), block, model.data());
+        InvertDriverModel(model.data(), correction.data());
+        for (int bin = 0; bin < Element_Bins; ++bin) {
+            const std::complex<double> h(model[bin].re, model[bin].im), e(correction[bin].re, correction[bin].im);
+            ASSERT_TRUE(std::isfinite(h.real()) && std::isfinite(h.imag())) << bin;
+            ASSERT_TRUE(std::isfinite(e.real()) && std::isfinite(e.imag())) << bin;
+            ASSERT_LE(std::abs(e), 1.0001e8) << bin;
+            ASSERT_NEAR(std::abs(h * e), 1.0, 1e-5) << bin;   // 1/H to float precision
+        }
+        if (c.modelAtSpike > 0.0)
+            EXPECT_NEAR(std::hypot(model[spike].re, model[spike].im) / c.modelAtSpike, 1.0, 1e-5);
+    }
 }
 
 // A driver image written for the test: sampled at 48 kHz with buffer index 1, level "87.5".

@@ -2,6 +2,7 @@
 // the per-port tables, the curves and pens, the system sum and the publication.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <complex>
 #include <limits>
@@ -10,6 +11,8 @@
 
 #include "driverdata/project_record.h"
 #include "engine/engine.h"
+#include "engine/engine_fixture.h"
+#include "engine/kernel_builder.h"
 #include "network/axes.h"
 #include "network/check.h"
 #include "network/element_response.h"
@@ -157,6 +160,57 @@ TEST_F(SolverTest, LevelsOfLargeFiniteValuesAreNotLost) {
         EXPECT_NEAR(Curve(133, b), want, 1e-3) << b;   // filter with correction
         EXPECT_NEAR(Curve(48, b), want, 1e-3) << b;    // final
         EXPECT_NEAR(Curve(129, b), want, 1e-3) << b;   // system
+    }
+}
+
+// Channel gains from 706 dB up to the largest float, with a +12 dB peak in the path and a
+// correction of 5: the products that leave the float range stop at the largest float instead
+// of publishing silence, every curve keeps its level, and the engine builds a sounding kernel.
+TEST_F(SolverTest, HugeChannelGainsStayFiniteThroughToTheKernel) {
+    FftWork fft;
+    std::vector<float> window(2 * 8 * B, 1.0f), scratch(8 * B + 2), shift(8 * B);
+    std::vector<std::vector<float>> parts(8, std::vector<float>(4 * B));
+    float* partitions[8];
+    for (int p = 0; p < 8; ++p) partitions[p] = parts[p].data();
+    const int curves[] = {0, 16, 32, 48, 64, 80, 96, 112, 129, 130, 133, 149};
+    for (float gain : {706.0f, 740.0f, 760.0f, 770.0f, FLT_MAX}) {
+        SCOPED_TRACE(gain);
+        Test_Network net = Chain(3, 0, 1000.0f, 12.0f, 1.0f);
+        net.params[2][Param_Channel_Gain] = gain;
+        net.params[2][Param_Delay] = 0.5f;
+        std::fill_n(net.correction[2], Element_Bins, Complex{3.0f, 4.0f});
+        ASSERT_EQ(Solve(net), 0);
+        for (int curve : curves)
+            for (int b = 0; b < Bins; ++b) ASSERT_TRUE(std::isfinite(Curve(curve, b))) << curve << " " << b;
+        for (int b = 0; b <= 4 * B; ++b) {
+            const Complex t = outputs->transfer[0][b], r = outputs->phaseRef[0][b];
+            ASSERT_TRUE(std::isfinite(t.re) && std::isfinite(t.im) && std::isfinite(r.re) && std::isfinite(r.im)) << b;
+            ASSERT_TRUE(t.re != 0.0f || t.im != 0.0f) << b;
+        }
+        // The plotted level is the true one where the value fits a float, and at least that
+        // of the largest float where it does not.
+        const double linear = std::min(std::pow(10.0, 0.05 * double(gain)), double(FLT_MAX));
+        for (int b : {1, 93, 2000}) {
+            const double want = 20 * std::log10(linear * std::abs(Response(net, 1, b) * Load_Loss));
+            EXPECT_LE(Curve(0, b), want + 1e-3) << b;
+            EXPECT_GE(Curve(0, b), std::min(want, 770.6) - 1e-3) << b;
+            EXPECT_GE(Curve(133, b), std::min(want + 20 * std::log10(5.0), 770.6) - 1e-3) << b;
+            EXPECT_GE(Curve(129, b), std::min(want + 20 * std::log10(5.0), 770.6) - 1e-3) << b;
+        }
+        for (int splOnly : {0, 1}) {
+            const KernelBuildSettings settings{B, 44100.0f, splOnly, 0};
+            const OutputKernelInputs in{outputs->transfer[0], outputs->phaseRef[0], outputs->polarity[0],
+                                        outputs->delayMs[0], window.data()};
+            BuildOutputKernel(settings, in, window.data(), KernelWork{scratch.data(), shift.data()}, partitions,
+                              fft.arrays());
+            double energy = 0.0;
+            for (const auto& part : parts)
+                for (float v : part) {
+                    ASSERT_TRUE(std::isfinite(v)) << splOnly;
+                    energy += double(v) * v;
+                }
+            EXPECT_GT(energy, 0.0) << splOnly;
+        }
     }
 }
 
