@@ -165,6 +165,17 @@ void DivideByCalibration(float& db, float& degrees, Cal_Pair calibration) {
     degrees = static_cast<float>(std::atan2(q.imag(), re) * Degrees_Per_Radian_Used);
 }
 
+namespace {
+
+// a + t·(b - a) for t in [0, 1]: the step of two values near the float limits of opposite sign
+// leaves the float range, and is then taken in double.
+float Between(float a, float b, double t) {
+    const float step = b - a;
+    return static_cast<float>(a + t * (std::isfinite(step) ? step : static_cast<double>(b) - a));
+}
+
+}  // namespace
+
 Cal_Pair CalibrationAtFrequency(const Cal_Pair* curve, const float* binHz, int count, float f) {
     if (count <= 0) return {0.0f, 0.0f};
     if (!(f > binHz[0])) return curve[0];
@@ -172,6 +183,5 @@ Cal_Pair CalibrationAtFrequency(const Cal_Pair* curve, const float* binHz, int c
     const int hi = static_cast<int>(std::upper_bound(binHz, binHz + count, f) - binHz);   // binHz[hi-1] <= f < binHz[hi]
     const int lo = hi - 1;
     const double t = (static_cast<double>(f) - binHz[lo]) / (static_cast<double>(binHz[hi]) - binHz[lo]);
-    return {static_cast<float>(curve[lo].db + t * (curve[hi].db - curve[lo].db)),
-            static_cast<float>(curve[lo].degrees + t * (curve[hi].degrees - curve[lo].degrees))};
+    return {Between(curve[lo].db, curve[hi].db, t), Between(curve[lo].degrees, curve[hi].degrees, t)};
 }
