@@ -149,9 +149,11 @@ void DivideByCalibration(float& db, float& degrees, Cal_Pair calibration) {
     const Wide inverse = std::polar(std::pow(10.0, -0.05 * calibration.db), -calibration.degrees * Radians_Per_Degree_Used);
     const Wide measured = std::polar(std::pow(10.0, 0.05 * db), degrees * Radians_Per_Degree_Used);
     Wide q = inverse * measured;
-    if (!std::isfinite(q.real()) || !std::isfinite(q.imag()) || std::abs(inverse) == 0.0 || std::abs(measured) == 0.0) {
-        // A level far outside the double range as a magnitude: the quotient's level is the
-        // difference of the two, its angle the difference of the angles.
+    const double power = std::norm(q);
+    if (!std::isfinite(power) || std::abs(inverse) == 0.0 || std::abs(measured) == 0.0) {
+        // A level far outside the double range as a magnitude, or a quotient whose square is:
+        // the quotient's level is the difference of the two, its angle the difference of the
+        // angles.
         const double level = static_cast<double>(db) - calibration.db;
         const double angle = (static_cast<double>(degrees) - calibration.degrees) * Radians_Per_Degree_Used;
         const double clamped = std::clamp(level, -300.0, 300.0);
@@ -159,7 +161,7 @@ void DivideByCalibration(float& db, float& degrees, Cal_Pair calibration) {
         db = static_cast<float>(level > 300.0 ? std::min(level, 3.0e38) : held);
         q = std::polar(1.0, angle);
     } else {
-        db = static_cast<float>(10.0 * std::log10(std::norm(q) + 1e-16));
+        db = static_cast<float>(10.0 * std::log10(power + 1e-16));
     }
     const double re = q.real() == 0.0 ? 1e-12 : q.real();
     degrees = static_cast<float>(std::atan2(q.imag(), re) * Degrees_Per_Radian_Used);

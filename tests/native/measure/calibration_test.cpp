@@ -303,6 +303,9 @@ TEST(CalibrationDivision, StaysFiniteForLevelsBeyondTheDoubleRange) {
         {-FLT_MAX, -20, -FLT_MAX, 0, 0},
         {FLT_MAX, 0, 0, 0, 3.0e38f},
         {900, 0, -900, 0, 1800},
+        {3000, 0, -3000, 0, 6000},
+        {3100, 0, -100, 0, 3200},
+        {-3100, 0, 100, 0, -160},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.calDb);
