@@ -84,7 +84,8 @@ constexpr int Hbt_Log_Phase_Last = 2859;
 constexpr int Hbt_Drawn_Bins = 65536;
 
 // The linear model (re, im) as a calibration point: 10·log10(re² + im² + 1e-16) dB (the sum
-// of squares kept as a float first) and the model's phase in degrees.
+// of squares in double, so that any finite model gives a finite level) and the model's phase
+// in degrees.
 Cal_Pair HbtCalibrationPoint(float re, float im);
 
 // The distance bar: its position 0..10,000 for a distance in metres (a non-finite one as the

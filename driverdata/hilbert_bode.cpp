@@ -23,6 +23,9 @@ namespace {
 constexpr double Two_Pi_Rounded = 6.284;
 constexpr double Pi_Rounded = 3.142;
 constexpr double Sound_Speed = 344.0;
+// Beyond 2^24 radians a float no longer holds a delay phase to the radian: such a phase is
+// reduced by whole turns in double before it narrows.
+constexpr double Delay_Phase_Resolved = 16777216.0;
 
 // Segments on each side of point k that are summed as the trapezoid rule has them; they
 // hold the two segments with the moved node. Everything farther is a Cauchy sum.
@@ -100,7 +103,7 @@ void TransformLevels(Hbt_Variant variant, const float* hz, const float* level, i
     std::vector<double> sums(n);
     ComputeHbtInBandSums(variant, hz, omega.data(), level, n, sums.data());
     for (int k = 0; k < n; ++k) {
-        const float phase = HbtPhaseAt(fits, hz, omega.data(), level, k, static_cast<float>(sums[k]));
+        const float phase = HbtPhaseAt(fits, hz, omega.data(), level, k, ClampToFloat(sums[k]));
         store(k, level[k], phase);
     }
 }
@@ -133,13 +136,15 @@ void ApplyLogGridTails(float* level, int n, const float* hz, float start, float 
     const float low = static_cast<float>(1.02 * start);
     const float high = static_cast<float>(0.98 * stop);
 
-    const float lowerStep = static_cast<float>(hpSlope / static_cast<double>(perOctave));
+    // A rising tail (a negative slope) or a steep one may climb past the float range over the
+    // points it replaces; each level stops at the largest float.
+    const float lowerStep = ClampToFloat(hpSlope / static_cast<double>(perOctave));
     const int lower = std::min(HbtEdgeIndex(hz, n, lowerEdge, low, high), n - 2);
-    for (int i = lower; i >= 0; --i) level[i] = static_cast<float>(static_cast<double>(level[i + 1]) - lowerStep);
+    for (int i = lower; i >= 0; --i) level[i] = ClampToFloat(static_cast<double>(level[i + 1]) - lowerStep);
 
-    const float upperStep = static_cast<float>(lpSlope / static_cast<double>(perOctave));
+    const float upperStep = ClampToFloat(lpSlope / static_cast<double>(perOctave));
     const int upper = std::max(HbtEdgeIndex(hz, n, upperEdge, low, high), 1);
-    for (int i = upper; i < n; ++i) level[i] = static_cast<float>(static_cast<double>(level[i - 1]) - upperStep);
+    for (int i = upper; i < n; ++i) level[i] = ClampToFloat(static_cast<double>(level[i - 1]) - upperStep);
 }
 
 void ApplyBinAxisTails(float* level, int n, const float* hz, float lowerEdge, float hpSlope, float upperEdge,
@@ -147,20 +152,22 @@ void ApplyBinAxisTails(float* level, int n, const float* hz, float lowerEdge, fl
     if (sxSampling < 0 || sxSampling > 2 || sxBufferSize < 0 || sxBufferSize > 3 || n < 2) return;
     const double blocks = static_cast<double>(1 << sxBufferSize);
 
-    const float lowerS = static_cast<float>(hpSlope / (blocks * Tail_K_Lower[sxSampling]));
+    // A rising tail (a negative slope) climbs over thousands of bins; each level stops at the
+    // largest float.
+    const float lowerS = ClampToFloat(hpSlope / (blocks * Tail_K_Lower[sxSampling]));
     const int lower = std::min(HbtEdgeIndex(hz, n, lowerEdge, Bin_Edge_Low, Bin_Edge_High), n - 2);
     for (int i = lower; i >= 0; --i) {
         const double middle = (static_cast<double>(hz[i]) + hz[i + 1]) / 2.0;
-        level[i] = static_cast<float>(level[i + 1] - Tail_Step * lowerS / middle);
+        level[i] = ClampToFloat(level[i + 1] - Tail_Step * lowerS / middle);
     }
 
     // An upper tail from bin 0 has no bin before it; bin 0 stands in for it.
-    const float upperS = static_cast<float>(lpSlope / (blocks * Tail_K_Upper[sxSampling]));
+    const float upperS = ClampToFloat(lpSlope / (blocks * Tail_K_Upper[sxSampling]));
     const int upper = HbtEdgeIndex(hz, n, upperEdge, Bin_Edge_Low, Bin_Edge_High);
     for (int i = upper; i <= n - 2; ++i) {
         const double before = i > 0 ? hz[i - 1] : hz[0];
         const double middle = (before + hz[i]) / 2.0;
-        level[i + 1] = static_cast<float>(level[i] - Tail_Step * upperS / middle);
+        level[i + 1] = ClampToFloat(level[i] - Tail_Step * upperS / middle);
     }
 }
 
@@ -186,16 +193,17 @@ Hbt_End_Fits ComputeHbtEndFits(Hbt_Variant variant, const float* omega, const fl
     const int l = std::min(c.fitLow, n - 1);
     const double ln0 = std::log(static_cast<double>(omega[0]));
     const double lnL = std::log(static_cast<double>(omega[l]));
-    const float aLow = static_cast<float>(Hbt_Neper_Per_Db * (level[0] * lnL - level[l] * ln0) / (lnL - ln0));
-    fits.cLow = static_cast<float>(aLow + nepersLow * (ln0 - 1.0));
+    // Levels near the float limits give intercepts beyond them: each constant stops there.
+    const float aLow = ClampToFloat(Hbt_Neper_Per_Db * (level[0] * lnL - level[l] * ln0) / (lnL - ln0));
+    fits.cLow = ClampToFloat(aLow + nepersLow * (ln0 - 1.0));
     fits.kLow = static_cast<float>(2.0 * omega[0] / Pi_Rounded);
 
     const int h2 = n - 1;
     const int h1 = std::clamp(c.fitHighFromEnd ? n - c.fitHighFromEnd : c.fitHighFixed, 0, h2);
     const double ln1 = std::log(static_cast<double>(omega[h1]));
     const double ln2 = std::log(static_cast<double>(omega[h2]));
-    const float aHigh = static_cast<float>(Hbt_Neper_Per_Db * (level[h1] * ln2 - level[h2] * ln1) / (ln2 - ln1));
-    fits.cHigh = static_cast<float>(aHigh - nepersHigh * (ln2 + 1.0));
+    const float aHigh = ClampToFloat(Hbt_Neper_Per_Db * (level[h1] * ln2 - level[h2] * ln1) / (ln2 - ln1));
+    fits.cHigh = ClampToFloat(aHigh - nepersHigh * (ln2 + 1.0));
     fits.kHigh = static_cast<float>(2.0 / (Pi_Rounded * omega[h2]));
     return fits;
 }
@@ -257,9 +265,11 @@ void ComputeHbtInBandSums(Hbt_Variant variant, const float* hz, const float* ome
 float HbtPhaseAt(const Hbt_End_Fits& fits, const float* hz, const float* omega, const float* level, int k,
                  float sum) {
     const double levelNepers = Hbt_Neper_Per_Db * level[k];
-    const float low = static_cast<float>(-(fits.kLow / static_cast<double>(omega[k])) * (fits.cLow - levelNepers));
-    const float high = static_cast<float>(fits.kHigh * static_cast<double>(omega[k]) * (fits.cHigh - levelNepers));
-    return static_cast<float>(low + 4.0 * hz[k] * static_cast<double>(sum) + high);
+    // Levels near the float limits make terms beyond it; the phase stops at the largest float,
+    // which cos and sin still take.
+    const float low = ClampToFloat(-(fits.kLow / static_cast<double>(omega[k])) * (fits.cLow - levelNepers));
+    const float high = ClampToFloat(fits.kHigh * static_cast<double>(omega[k]) * (fits.cHigh - levelNepers));
+    return ClampToFloat(low + 4.0 * hz[k] * static_cast<double>(sum) + high);
 }
 
 // A distance from a file may be anything: non-finite counts as the default 1 m, zero or
@@ -283,27 +293,42 @@ Hbt_Settings HbtSettingsOf(const Driver_Record& record) {
     return s;
 }
 
+namespace {
+
+// θ = 6.284·d·f/344 of the delay over d at 344 m/s, as a float.
+float DelayPhase(float distance, float hz) {
+    const double theta = Two_Pi_Rounded * distance * hz / Sound_Speed;
+    if (std::fabs(theta) <= Delay_Phase_Resolved) return static_cast<float>(theta);
+    return static_cast<float>(std::fmod(theta, 2.0 * Pi));
+}
+
+}  // namespace
+
 Complex HbtRecordValue(const Hbt_Settings& settings, float level, float phase, float hz) {
-    const float magnitude = static_cast<float>(std::pow(10.0, (level - 90.0) * 0.05));
+    // The options' gain: √P/d with the amplitude option, none with the phase option alone, else √P.
+    const double root = std::sqrt(static_cast<double>(settings.inputPower));
+    const double gain = settings.amplitudeDistance ? root / settings.distance : settings.phaseDistance ? 1.0 : root;
+    const float theta = settings.phaseDistance ? DelayPhase(settings.distance, hz) : 0.0f;
+    const double wide = std::pow(10.0, (level - 90.0) * 0.05);
+    if (!(wide <= FLT_MAX)) {
+        // A level whose magnitude a float cannot hold: the gain joins it as a level, and the
+        // value, rotated as one angle, stops at the largest float.
+        const double magnitude = std::min(std::pow(10.0, (level - 90.0) * 0.05 + std::log10(gain)), double{FLT_MAX});
+        const double angle = static_cast<double>(phase) - theta;
+        return Complex{ClampToFloat(magnitude * std::cos(angle)), ClampToFloat(magnitude * std::sin(angle))};
+    }
+    const float magnitude = static_cast<float>(wide);
     const float re = static_cast<float>(magnitude * std::cos(static_cast<double>(phase)));
     const float im = static_cast<float>(magnitude * std::sin(static_cast<double>(phase)));
     double outRe = re, outIm = im;
     if (settings.phaseDistance) {
-        const float theta = static_cast<float>(Two_Pi_Rounded * settings.distance * hz / Sound_Speed);
         const double c = std::cos(static_cast<double>(theta)), s = std::sin(static_cast<double>(theta));
         outRe = re * c + im * s;
         outIm = im * c - re * s;
     }
-    const double root = std::sqrt(static_cast<double>(settings.inputPower));
-    if (settings.amplitudeDistance) {
-        const double scale = root / settings.distance;
-        outRe *= scale;
-        outIm *= scale;
-    } else if (!settings.phaseDistance) {
-        outRe *= root;
-        outIm *= root;
-    }
-    return Complex{static_cast<float>(outRe), static_cast<float>(outIm)};
+    outRe *= gain;
+    outIm *= gain;
+    return Complex{ClampToFloat(outRe), ClampToFloat(outIm)};
 }
 
 int RunLogFrequencyHbt(Driver_Record& record, const float* grid, float start, float stop, void* messageOwner) {

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "platform/decimal_text.h"
+#include "platform/float_range.h"
 
 namespace {
 
@@ -140,8 +141,8 @@ std::vector<Import_Record> ReadImportRecords(const char* text, size_t length, si
 Import_Point ImportPointOf(const Import_Bracket& bracket, float fLow, const Import_Corrections& corrections,
                            bool addsEfficiency) {
     if (bracket.count <= 0) return {1.0f, 0.0f};
-    // In double: records and corrections each within ±1,000 dB keep every sum far inside
-    // the float range.
+    // In double: three levels near the float limits sum beyond it, and the stored level then
+    // stops at the largest float.
     double level = bracket.levelSum / bracket.count;
     if (addsEfficiency) level += corrections.efficiency;
     level += corrections.scale;
@@ -151,7 +152,7 @@ Import_Point ImportPointOf(const Import_Bracket& bracket, float fLow, const Impo
     float c = static_cast<float>(std::cos(x));
     const float s = static_cast<float>(std::sin(x));
     if (c == 0.0f) c = 1e-9f;
-    return {static_cast<float>(level), static_cast<float>(std::atan2(s, c) * Degrees_Per_Radian_Rounded)};
+    return {ClampToFloat(level), static_cast<float>(std::atan2(s, c) * Degrees_Per_Radian_Rounded)};
 }
 
 Import_Bracket_Finder::Import_Bracket_Finder(const std::vector<Import_Record>& records) : records_(records) {
@@ -187,26 +188,15 @@ Import_Bracket Import_Bracket_Finder::Find(float fLow, float fHigh) {
     return bracket;
 }
 
-Import_Result CheckImportLevels(const std::vector<Import_Record>& records, const Import_Corrections& corrections,
-                                bool addsEfficiency) {
-    if (addsEfficiency && !(corrections.efficiency > 0.0f && corrections.efficiency <= Import_Level_Limit_Db))
-        return Import_Result::Efficiency_Refused;
-    if (!(std::fabs(corrections.scale) <= Import_Level_Limit_Db)) return Import_Result::Scale_Refused;
-    for (const Import_Record& record : records)
-        if (!(std::fabs(record.a) <= Import_Level_Limit_Db)) return Import_Result::Level_Refused;
-    return Import_Result::Converted;
-}
-
 Import_Result ConvertImportText(const char* text, size_t length, const Import_Settings& settings,
                                 const Import_Corrections& corrections, Import_Kind kind, const float* grid,
                                 const float* binHz, int blockFrames, const Import_Curves& curves,
                                 Import_Progress shown, void* context) {
     const Import_Converter_Entry& converter = ImportConverterOf(kind);
+    if (converter.addsEfficiency && !(corrections.efficiency > 0.0f)) return Import_Result::Efficiency_Refused;
     const size_t start = ImportDataStart(text, length, settings.eraseLines);
     const std::vector<Import_Record> records =
         ReadImportRecords(text, length, start, settings, converter.numberBuffer);
-    const Import_Result checked = CheckImportLevels(records, corrections, converter.addsEfficiency);
-    if (checked != Import_Result::Converted) return checked;
     std::fill(curves.logSpl, curves.logSpl + Log_Grid_Points, 1.0f);
     std::fill(curves.logPhase, curves.logPhase + Log_Grid_Points, 0.0f);
     std::fill(curves.linSpl, curves.linSpl + Bin_Axis_Size, 1.0f);

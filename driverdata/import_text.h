@@ -78,8 +78,8 @@ struct Import_Bracket {
 };
 
 // The value a point is written with: no data (1.0, 0.0) when its bracket is empty, else the
-// mean level with the corrections and the last phase with the delay, wrapped; no level below
-// 1.0.
+// mean level with the corrections (summed in double, narrowed at the largest float) and the
+// last phase with the delay, wrapped; no level below 1.0.
 struct Import_Point {
     float level, phase;
 };
@@ -112,19 +112,13 @@ struct Import_Curves {
 };
 using Import_Progress = void (*)(void* context, float fLow, float level, float phase);
 
-// Levels and level corrections are refused beyond this: no measurement means more, and the
-// sums of the conversion stay finite below it.
-constexpr float Import_Level_Limit_Db = 1000.0f;
 enum class Import_Result {
     Converted,
-    Efficiency_Refused,   // E not above 0 or beyond the limit, where it is added
-    Scale_Refused,        // S beyond ±the limit
-    Level_Refused,        // a record's level beyond ±the limit: the text is not a response
+    Efficiency_Refused,   // E not above 0, where it is added
 };
-// Whether the corrections and every record's level lie within the limit.
-Import_Result CheckImportLevels(const std::vector<Import_Record>& records, const Import_Corrections& corrections,
-                                bool addsEfficiency);
-// Converts unless CheckImportLevels refuses; a refusal leaves the curves untouched.
+// Converts unless the converter adds E and E is not above 0; a refusal leaves the curves
+// untouched. Any finite levels and corrections give finite curves: a level beyond the float
+// range stops at the largest float.
 Import_Result ConvertImportText(const char* text, size_t length, const Import_Settings& settings,
                                 const Import_Corrections& corrections, Import_Kind kind, const float* grid,
                                 const float* binHz, int blockFrames, const Import_Curves& curves,

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/decimal_text.h"
+#include "platform/float_range.h"
 #include "platform/message_box.h"
 #include "platform/record_file.h"
 
@@ -87,13 +88,11 @@ std::string FormatCalibrationExport(const float* binHz, const Cal_Pair* mikeCopy
     return text;
 }
 
-bool ParseTrgCalibration(const char* text, size_t length, size_t tokenChars, const float* binHz, Cal_Pair* curve) {
+void ParseTrgCalibration(const char* text, size_t length, size_t tokenChars, const float* binHz, Cal_Pair* curve) {
     Token_Reader tokens(text, length, tokenChars);
     for (int i = 0; i < Bin_Axis_Size; ++i) {
         tokens.Next();  // the file's frequency: the bins are taken in order
-        const double level = tokens.Next();
-        if (std::fabs(level) > Cal_Level_Limit_Db) return false;
-        const float db = static_cast<float>(level);
+        const float db = static_cast<float>(tokens.Next());
         float degrees = static_cast<float>(tokens.Next());
         if (degrees < -180.0f) degrees = -179.9f;
         if (degrees > 180.0f) degrees = 179.9f;
@@ -109,10 +108,11 @@ bool ParseTrgCalibration(const char* text, size_t length, size_t tokenChars, con
             break;
         }
     }
-    if (reference < 0) return true;
-    const float r = curve[reference].db;
-    for (int i = 0; i < Bin_Axis_Size; ++i) curve[i].db = curve[i].db - r;
-    return true;
+    if (reference < 0) return;
+    // In double: a level near the largest float less a reference of the other sign leaves
+    // the float range, and stops at its end.
+    const double r = curve[reference].db;
+    for (int i = 0; i < Bin_Axis_Size; ++i) curve[i].db = ClampToFloat(curve[i].db - r);
 }
 
 int SaveTrgText(void* owner, const char* path, const std::string& text) {
@@ -129,8 +129,8 @@ int ReadTrgCalibrationFile(void* owner, const char* path, size_t tokenChars, con
         ShowPath(owner, path);
         return 0;
     }
-    // Parsed into a curve of its own, so that a file that cannot be read whole, or holds a
-    // level no calibration can have, leaves the calibration as it was.
+    // Parsed into a curve of its own, so that a file that cannot be read whole leaves the
+    // calibration as it was.
     std::vector<char> data;
     std::vector<Cal_Pair> parsed;
     try {
@@ -144,10 +144,7 @@ int ReadTrgCalibrationFile(void* owner, const char* path, size_t tokenChars, con
         ShowPath(owner, path);
         return 0;
     }
-    if (!ParseTrgCalibration(data.data(), data.size(), tokenChars, binHz, parsed.data())) {
-        ShowPath(owner, path);
-        return 0;
-    }
+    ParseTrgCalibration(data.data(), data.size(), tokenChars, binHz, parsed.data());
     std::copy(parsed.begin(), parsed.end(), curve);
     return 1;
 }

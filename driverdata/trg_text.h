@@ -32,16 +32,14 @@ std::string FormatCalibrationExport(const float* binHz, const Cal_Pair* mikeCopy
 // (digits, sign, point, capital E) in threes of frequency, level and phase; a phase beyond
 // ±180 becomes ±179.9; the last entry repeats the one before it; then every level is shifted
 // so that the first bin above 1 kHz reads 0 (nothing is shifted when no bin lies above it).
-// Each token is converted from its first `tokenChars` characters. A level beyond
-// ±Cal_Level_Limit_Db refuses the text (false; `curve` partly written): the shift to 0 dB and
-// the division by the curve would overflow with it.
-constexpr double Cal_Level_Limit_Db = 1000.0;
-bool ParseTrgCalibration(const char* text, size_t length, size_t tokenChars, const float* binHz, Cal_Pair* curve);
+// Each token is converted from its first `tokenChars` characters. Every level is taken; a
+// shift that would leave the float range stops at the largest float.
+void ParseTrgCalibration(const char* text, size_t length, size_t tokenChars, const float* binHz, Cal_Pair* curve);
 
 // Writes `text` to `path` through a temporary file; the previous file stays when anything
 // fails. On failure the path is shown (caption "SX Message", warning icon). 1 written, 0 not.
 int SaveTrgText(void* owner, const char* path, const std::string& text);
 
 // Reads the file at `path` as a calibration curve into `curve`. The curve changes only when
-// the whole file was read and accepted; otherwise the path is shown and 0 returned.
+// the whole file was read; otherwise the path is shown and 0 returned.
 int ReadTrgCalibrationFile(void* owner, const char* path, size_t tokenChars, const float* binHz, Cal_Pair* curve);

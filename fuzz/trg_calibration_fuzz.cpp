@@ -1,6 +1,6 @@
 // fuzz/trg_calibration_fuzz.cpp — a TRG text read as a microphone or preamplifier
-// calibration, then divided out of a measured curve as the SPL calculation does: an accepted
-// curve and every quotient are finite; a refused text leaves the calibration as it was.
+// calibration, then divided out of a measured curve as the SPL calculation does: every text
+// gives a finite curve, and every quotient and interpolated value made from it is finite.
 #include <algorithm>
 #include <vector>
 
@@ -24,21 +24,13 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
     Fuzz_Bytes in{data, size};
     const size_t tokenChars = in.Byte() & 1 ? Preamp_Cal_Token_Chars : Mike_Cal_Token_Chars;
     const float measuredDb = in.Float();
-    std::fill(calibration.begin(), calibration.end(), Cal_Pair{3.0f, -4.0f});
 
-    // As the reader does: parsed aside, copied only when accepted.
-    static std::vector<Cal_Pair> parsed(Bin_Axis_Size);
-    if (!ParseTrgCalibration(reinterpret_cast<const char*>(in.data), in.size, tokenChars, hz.data(), parsed.data())) {
-        for (const Cal_Pair& pair : calibration)
-            Require(pair.db == 3.0f && pair.degrees == -4.0f, "a refused text changed the calibration");
-        return 0;
-    }
-    std::copy(parsed.begin(), parsed.end(), calibration.begin());
+    ParseTrgCalibration(reinterpret_cast<const char*>(in.data), in.size, tokenChars, hz.data(), calibration.data());
     for (const Cal_Pair& pair : calibration) {
         RequireFinite(&pair.db, 1, "calibration level");
         RequireFinite(&pair.degrees, 1, "calibration phase");
     }
-    // The measured level of a real curve is finite but may be anything a curve holds.
+    // The measured point of a real curve is finite but may be anything a curve holds.
     const float measured = std::isfinite(measuredDb) ? measuredDb : 90.0f;
     for (int k = 0; k < Bin_Axis_Size; k += 97) {
         float db = measured, degrees = 45.0f;
@@ -47,6 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
         RequireFinite(&degrees, 1, "calibrated phase");
         const Cal_Pair between = CalibrationAtFrequency(calibration.data(), hz.data(), Bin_Axis_Size, hz[k] + 3.0f);
         RequireFinite(&between.db, 1, "interpolated calibration");
+        RequireFinite(&between.degrees, 1, "interpolated calibration phase");
+        // The microphone and the preamplifier curve, one after the other, as the page divides.
+        DivideByCalibration(db, degrees, between);
+        RequireFinite(&db, 1, "level calibrated twice");
+        RequireFinite(&degrees, 1, "phase calibrated twice");
     }
     return 0;
 }

@@ -149,9 +149,11 @@ void DivideByCalibration(float& db, float& degrees, Cal_Pair calibration) {
     const Wide inverse = std::polar(std::pow(10.0, -0.05 * calibration.db), -calibration.degrees * Radians_Per_Degree_Used);
     const Wide measured = std::polar(std::pow(10.0, 0.05 * db), degrees * Radians_Per_Degree_Used);
     Wide q = inverse * measured;
-    if (!std::isfinite(q.real()) || !std::isfinite(q.imag()) || std::abs(inverse) == 0.0 || std::abs(measured) == 0.0) {
-        // A level far outside the double range as a magnitude: the quotient's level is the
-        // difference of the two, its angle the difference of the angles.
+    const double power = std::norm(q);
+    if (!std::isfinite(power) || std::abs(inverse) == 0.0 || std::abs(measured) == 0.0) {
+        // A level far outside the double range as a magnitude, or a quotient whose square is:
+        // the quotient's level is the difference of the two, its angle the difference of the
+        // angles.
         const double level = static_cast<double>(db) - calibration.db;
         const double angle = (static_cast<double>(degrees) - calibration.degrees) * Radians_Per_Degree_Used;
         const double clamped = std::clamp(level, -300.0, 300.0);
@@ -159,11 +161,22 @@ void DivideByCalibration(float& db, float& degrees, Cal_Pair calibration) {
         db = static_cast<float>(level > 300.0 ? std::min(level, 3.0e38) : held);
         q = std::polar(1.0, angle);
     } else {
-        db = static_cast<float>(10.0 * std::log10(std::norm(q) + 1e-16));
+        db = static_cast<float>(10.0 * std::log10(power + 1e-16));
     }
     const double re = q.real() == 0.0 ? 1e-12 : q.real();
     degrees = static_cast<float>(std::atan2(q.imag(), re) * Degrees_Per_Radian_Used);
 }
+
+namespace {
+
+// a + t·(b - a) for t in [0, 1]: the step of two values near the float limits of opposite sign
+// leaves the float range, and is then taken in double.
+float Between(float a, float b, double t) {
+    const float step = b - a;
+    return static_cast<float>(a + t * (std::isfinite(step) ? step : static_cast<double>(b) - a));
+}
+
+}  // namespace
 
 Cal_Pair CalibrationAtFrequency(const Cal_Pair* curve, const float* binHz, int count, float f) {
     if (count <= 0) return {0.0f, 0.0f};
@@ -172,6 +185,5 @@ Cal_Pair CalibrationAtFrequency(const Cal_Pair* curve, const float* binHz, int c
     const int hi = static_cast<int>(std::upper_bound(binHz, binHz + count, f) - binHz);   // binHz[hi-1] <= f < binHz[hi]
     const int lo = hi - 1;
     const double t = (static_cast<double>(f) - binHz[lo]) / (static_cast<double>(binHz[hi]) - binHz[lo]);
-    return {static_cast<float>(curve[lo].db + t * (curve[hi].db - curve[lo].db)),
-            static_cast<float>(curve[lo].degrees + t * (curve[hi].degrees - curve[lo].degrees))};
+    return {Between(curve[lo].db, curve[hi].db, t), Between(curve[lo].degrees, curve[hi].degrees, t)};
 }

@@ -1,12 +1,12 @@
 // measure/mls_files.cpp — RES images, proposed names, impulse texts and WAV samples.
 #include "measure/mls_files.h"
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/decimal_text.h"
+#include "platform/float_range.h"
 
 namespace {
 
@@ -110,9 +110,7 @@ int ReadImpulseNumbers(const char* text, size_t n, float* out, int maxCount) {
         const size_t taken = stop - start < Number_Chars ? stop - start : Number_Chars;
         std::memcpy(number, text + start, taken);
         number[taken] = '\0';
-        const double scaled = ReadDecimal(number, sizeof number) * static_cast<double>(Impulse_Text_Scale);
-        if (std::fabs(scaled) > Impulse_Sample_Limit) return Impulse_Text_Refused;
-        out[count++] = static_cast<float>(scaled);
+        out[count++] = ClampToFloat(ReadDecimal(number, sizeof number) * static_cast<double>(Impulse_Text_Scale));
         end = stop;
     } while (count < maxCount && end + Impulse_Text_Tail < n);
     return count;

@@ -54,20 +54,13 @@ void ProposeMeasurementName(char* buffer, size_t size, int rateIndex);
 constexpr int Impulse_Text_Max_Numbers = 256000;
 constexpr float Impulse_Text_Scale = 400000.0f;
 constexpr int Impulse_Text_Tail = 18;   // the last bytes are not searched for a new number
-// The largest scaled sample an impulse text may hold. A deconvolved capture is a correlation
-// of at most 2^18 - 1 samples (the longest sequence) each within the capture's full scale
-// (2^23 / 102 = 82,241 for 24 bits, above the 16-bit 32,768): even undivided by the length
-// it stays below 2.16e10. A larger sample comes from no capture and would overflow the
-// spectra computed from the impulse.
-constexpr double Impulse_Sample_Limit = 8388608.0 / 102.0 * 262143.0;
-constexpr int Impulse_Text_Refused = -1;
-
 // The numbers of an impulse text of n bytes into out[0..] times 400,000: each begins at a
 // character of 0..9 - . + E e and ends before the next one outside that set; reading goes
 // on while the end of the last number lies before n - 18 and fewer than `maxCount` were
 // read, the first number always. A number longer than 63 characters is read from its first
-// 63. Returns the count, or Impulse_Text_Refused (out partly written) when a scaled number
-// lies beyond Impulse_Sample_Limit.
+// 63. Every number is taken, scaled in double and rounded once to a float (24-bit counts of
+// ±8,388,607 become ±3.36e12); a sample beyond the float range stops at the largest float.
+// Returns the count.
 int ReadImpulseNumbers(const char* text, size_t n, float* out, int maxCount);
 
 // Packed 3-byte little-endian samples divided by 256 into out[0 .. room-1]: one channel

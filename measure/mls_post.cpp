@@ -1,6 +1,8 @@
 // measure/mls_post.cpp — the Processing page's buffer arithmetic.
 #include "measure/mls_post.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -8,6 +10,7 @@
 #include "driverdata/diffraction_curves.h"
 #include "measure/mls_spl.h"
 #include "platform/decimal_text.h"
+#include "platform/float_range.h"
 #include "platform/message_box.h"
 
 int32_t Post_Buffer_Signs[Post_Slot_Count][2];
@@ -54,6 +57,37 @@ float PhaseDegrees(float re, float im, float zeroRe) {
     return std::atan2(im, re == 0.0f ? zeroRe : re) * Mls_Radians_To_Degrees;
 }
 
+// The page's arithmetic is float. Where a result would leave the float range (a level of some
+// 770 dB or more turned linear, squared or multiplied), it is made in double instead and
+// stops at the largest float; every other result is the float one.
+
+// 10^(0.05·db), the largest float at most.
+float LinearOfLevel(float db) { return std::min(std::pow(10.0f, db * 0.05f), FLT_MAX); }
+
+// 10·log10(re² + im² + floor).
+float LevelOfValue(float re, float im, float floor) {
+    const float power = re * re + im * im + floor;
+    if (std::isfinite(power)) return 10.0f * std::log10(power);
+    return ClampToFloat(10.0 * std::log10(static_cast<double>(re) * re + static_cast<double>(im) * im));
+}
+
+Complex Narrowed(double re, double im) { return {ClampToFloat(re), ClampToFloat(im)}; }
+
+Complex ProductOf(Complex a, Complex b) {
+    const Complex z = a * b;
+    if (std::isfinite(z.re) && std::isfinite(z.im)) return z;
+    return Narrowed(static_cast<double>(a.re) * b.re - static_cast<double>(a.im) * b.im,
+                    static_cast<double>(a.re) * b.im + static_cast<double>(a.im) * b.re);
+}
+
+// z turned by -θ, given as cos θ and sin θ.
+Complex TurnedBack(Complex z, float c, float s) {
+    const Complex t{z.re * c + z.im * s, -z.re * s + z.im * c};
+    if (std::isfinite(t.re) && std::isfinite(t.im)) return t;
+    return Narrowed(static_cast<double>(z.re) * c + static_cast<double>(z.im) * s,
+                    -static_cast<double>(z.re) * s + static_cast<double>(z.im) * c);
+}
+
 // Every bin of the target as a complex value, changed by `change`; the driver record goes
 // through the conversions and refreshes its newest measured pair.
 template <typename Change>
@@ -85,13 +119,13 @@ Newest_Measured_Pair NewestMeasuredPair(int splRingSlot, int phaseRingSlot) {
 }
 
 Complex DriverValueToComplex(float linSpl, float linPhase) {
-    const float magnitude = std::pow(10.0f, (linSpl - Level_Offset) * 0.05f);
+    const float magnitude = LinearOfLevel(linSpl - Level_Offset);
     const float angle = static_cast<float>(linPhase * Rounded_Radians_Per_Degree);
     return {magnitude * std::cos(angle), magnitude * std::sin(angle)};
 }
 
 void ComplexToDriverValue(Complex z, float& linSpl, float& linPhase) {
-    linSpl = 10.0f * std::log10(z.re * z.re + z.im * z.im + 1e-16f) + Level_Offset;
+    linSpl = LevelOfValue(z.re, z.im, 1e-16f) + Level_Offset;
     linPhase = PhaseDegrees(z.re, z.im, 1e-9f);
 }
 
@@ -157,6 +191,15 @@ void SumPostBuffers(float* const* buffers, const int32_t (&signs)[Post_Slot_Coun
             re += weight[k - 1] * RealOf(buffers, k)[i];
             im += weight[k - 1] * ImagOf(buffers, k)[i];
         }
+        if (!std::isfinite(re) || !std::isfinite(im)) {
+            double wideRe = 0.0, wideIm = 0.0;
+            for (int k = 1; k <= Post_Slot_Count; ++k) {
+                wideRe += weight[k - 1] * static_cast<double>(RealOf(buffers, k)[i]);
+                wideIm += weight[k - 1] * static_cast<double>(ImagOf(buffers, k)[i]);
+            }
+            re = ClampToFloat(wideRe);
+            im = ClampToFloat(wideIm);
+        }
         masterRe[i] = re;
         masterIm[i] = im;
     }
@@ -186,12 +229,14 @@ const char* MergePostBuffers(float* const* buffers, int a, int b, float hz, cons
 const char* AddPostDb(float* const* buffers, int target, float db, const Post_Driver_View& driver) {
     if (!IsTarget(target)) return Post_Save_Destination_Error;
     if (target == 0) {
-        for (int i = 0; i < Bin_Axis_Size; ++i) driver.linSpl[i] += db;
+        for (int i = 0; i < Bin_Axis_Size; ++i)
+            driver.linSpl[i] = ClampToFloat(static_cast<double>(driver.linSpl[i]) + db);
         RefreshNewestMeasuredPair(driver);
         return nullptr;
     }
     const float gain = std::pow(10.0f, db * 0.05f);
-    ChangeTarget(buffers, target, driver, [gain](int, Complex z) { return Complex{z.re * gain, z.im * gain}; });
+    const double wide = std::isfinite(gain) ? gain : std::min(std::pow(10.0, 0.05 * db), DBL_MAX);
+    ChangeTarget(buffers, target, driver, [wide](int, Complex z) { return Narrowed(z.re * wide, z.im * wide); });
     return nullptr;
 }
 
@@ -200,9 +245,10 @@ const char* AddPostDelay(float* const* buffers, int target, float ms, const floa
     if (!IsTarget(target)) return Post_Save_Destination_Error;
     const float twoPi = static_cast<float>(2.0 * Pi);
     ChangeTarget(buffers, target, driver, [&](int i, Complex z) {
-        const float theta = twoPi * binHz[i] * ms * 0.001f;
-        const float c = std::cos(theta), s = std::sin(theta);
-        return Complex{z.re * c + z.im * s, -z.re * s + z.im * c};
+        float theta = twoPi * binHz[i] * ms * 0.001f;
+        // A delay whose phase leaves the float range turns by what is left of its whole turns.
+        if (!std::isfinite(theta)) theta = static_cast<float>(std::fmod(2.0 * Pi * binHz[i] * ms * 0.001, 2.0 * Pi));
+        return TurnedBack(z, std::cos(theta), std::sin(theta));
     });
     return nullptr;
 }
@@ -303,17 +349,17 @@ const char* CheckPostDiffraction(float diameterCm, float widthCm, float heightCm
 void ApplyPostDiffraction(float* const* buffers, int target, const Complex* pressure, const Post_Driver_View& driver) {
     if (target == 0) {
         for (int i = 0; i < Bin_Axis_Size; ++i) {
-            const float magnitude = std::pow(10.0f, driver.linSpl[i] * 0.05f);
+            const float magnitude = LinearOfLevel(driver.linSpl[i]);
             const float angle = static_cast<float>(driver.linPhase[i] * Rounded_Radians_Per_Degree);
-            const Complex z = pressure[i] * Complex{magnitude * std::cos(angle), magnitude * std::sin(angle)};
-            driver.linSpl[i] = 10.0f * std::log10(z.re * z.re + z.im * z.im + 1e-16f);
+            const Complex z = ProductOf(pressure[i], Complex{magnitude * std::cos(angle), magnitude * std::sin(angle)});
+            driver.linSpl[i] = LevelOfValue(z.re, z.im, 1e-16f);
             driver.linPhase[i] = PhaseDegrees(z.re, z.im, 1e-12f);
         }
         RefreshNewestMeasuredPair(driver);
         return;
     }
     if (!IsTarget(target)) return;
-    ChangeTarget(buffers, target, driver, [pressure](int i, Complex z) { return pressure[i] * z; });
+    ChangeTarget(buffers, target, driver, [pressure](int i, Complex z) { return ProductOf(pressure[i], z); });
 }
 
 bool AddPostDiffraction(const Post_Diffraction_Inputs& in, float* const* buffers, int target,

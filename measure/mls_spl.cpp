@@ -2,6 +2,7 @@
 #include "measure/mls_spl.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 
@@ -9,6 +10,7 @@
 
 #include "engine/fft.h"
 #include "measure/calibration.h"
+#include "platform/float_range.h"
 #include "shell/preferences.h"
 
 namespace {
@@ -18,9 +20,13 @@ constexpr float Level_Raise = 0.0001f;
 constexpr int Time_Zero = 50;                  // sample of time zero in an impulse response
 constexpr double Ref_Advance_Samples = 9.86;   // the two-sided Ref moves this much earlier
 constexpr double Two_Pi = 2.0 * Pi;
+// No bin of a transform whose input magnitudes sum to this or less leaves the float range,
+// whatever the butterflies add up on the way.
+constexpr double Fft_Input_Limit = FLT_MAX / 64.0;
 
-double Level(double re, double im, double epsilon = Level_Epsilon) {
-    return 10.0 * std::log10(re * re + im * im + epsilon);
+// The level of a bin of a transform that was scaled down by 2^exponent (0 for every capture).
+double Level(double re, double im, int exponent = 0, double epsilon = Level_Epsilon) {
+    return 10.0 * std::log10(std::ldexp(re * re + im * im, 2 * exponent) + epsilon);
 }
 
 // atan2 with an exact zero real part replaced, as the system does before every angle.
@@ -65,12 +71,24 @@ void RotateBins(float* interleaved, int n, double radiansPerBin) {
     }
 }
 
-void Transform(float* fft, int n, const float* x, int length, long start, const float* window, FftArrays arrays) {
+// The windowed samples x[start + i]·window[i] transformed. An impulse whose magnitudes sum
+// beyond what the float transform can hold (a text of 24-bit counts, samples near the float
+// limits) is scaled down by a power of two first, which is exact; the exponent taken off is
+// returned for the levels to add back, 0 for every capture.
+int Transform(float* fft, int n, const float* x, int length, long start, const float* window, FftArrays arrays) {
+    double sum = 0.0;
     for (int i = 0; i < n; ++i) {
-        fft[2 * i] = SampleAt(x, length, start + i) * window[i];
+        fft[2 * i] = ClampToFloat(static_cast<double>(SampleAt(x, length, start + i)) * window[i]);
         fft[2 * i + 1] = 0.0f;
+        sum += std::fabs(fft[2 * i]);
+    }
+    int exponent = 0;
+    if (sum > Fft_Input_Limit) {
+        exponent = static_cast<int>(std::ceil(std::log2(sum / Fft_Input_Limit)));
+        for (int i = 0; i < n; ++i) fft[2 * i] = std::ldexp(fft[2 * i], -exponent);
     }
     ComplexFft(2 * n, -1, fft, arrays.ip, arrays.w);
+    return exponent;
 }
 
 // The In value of bin k with the Ref phase taken off, in degrees.
@@ -312,13 +330,13 @@ Mls_Spl_Status CalculateMlsSpl(const Mls_Spl_Inputs& in, const Mls_Spl_Work& wor
 
     // The Ref spectrum, smoothed; a two-sided window's Ref moves 9.86 samples earlier.
     ClearSpectrumWork(work, false);
-    Transform(work.fft, n, in.refImpulse, in.impulseLength, Time_Zero, in.refWindow, in.fft);
+    const int refScale = Transform(work.fft, n, in.refImpulse, in.impulseLength, Time_Zero, in.refWindow, in.fft);
     if (twoSided) RotateBins(work.fft, n, Two_Pi * Ref_Advance_Samples / n);
     SmoothSpectrum(work.fft, work, n, level, false);
 
     // The Ref on the grid and its correction.
     BinsToGrid(n, w, in.grid, Log_Grid_Points, nyquist, out.refGrid, 2,
-               [&](int k) { return static_cast<float>(Level(work.re[k], work.im[k])); });
+               [&](int k) { return static_cast<float>(Level(work.re[k], work.im[k], refScale)); });
     FillGridGapsDb(out.refGrid, Log_Grid_Points, 2);
     for (int i = 0; i < Log_Grid_Points; ++i) out.refGridCorrection[i] = out.refGrid[2 * i];
     LevelCorrection(out.refGridCorrection, Log_Grid_Points);
@@ -332,7 +350,7 @@ Mls_Spl_Status CalculateMlsSpl(const Mls_Spl_Inputs& in, const Mls_Spl_Work& wor
 
     // The Ref per bin of the linear axis; bins at or above N hold zeros.
     for (int k = 0; k < Bin_Axis_Size; ++k) {
-        out.refCorrection[k] = static_cast<float>(Level(work.re[k], work.im[k]));
+        out.refCorrection[k] = static_cast<float>(Level(work.re[k], work.im[k], refScale));
         out.refPhaseRad[k] = static_cast<float>(Angle(work.re[k], work.im[k], 1e-10));
     }
     LevelCorrection(out.refCorrection, Bin_Axis_Size);
@@ -344,7 +362,7 @@ Mls_Spl_Status CalculateMlsSpl(const Mls_Spl_Inputs& in, const Mls_Spl_Work& wor
         start = static_cast<long>(s.marker) - (static_cast<long>(s.twoSidedWidth) + 1);
         if (start < 0) return Mls_Spl_Status::Window_Off_Marker;
     }
-    Transform(work.fft, n, in.measImpulse, in.impulseLength, start, in.measWindow, in.fft);
+    const int inScale = Transform(work.fft, n, in.measImpulse, in.impulseLength, start, in.measWindow, in.fft);
     const double delayMs = std::isfinite(s.pulseDelayMs) ? s.pulseDelayMs : 0.0;
     RotateBins(work.fft, n, -Two_Pi * w * delayMs / 1000.0);
     SmoothSpectrum(work.fft, work, n, level, true);
@@ -356,14 +374,16 @@ Mls_Spl_Status CalculateMlsSpl(const Mls_Spl_Inputs& in, const Mls_Spl_Work& wor
         for (int k = 0; k < Bin_Axis_Size && k < n; k += mapping.step) {
             const int bin = k / mapping.step;
             out.linSpl[bin] =
-                static_cast<float>(Level(work.re[k], work.im[k], mapping.epsilon) + out.refCorrection[k] + addDb);
+                ClampToFloat(Level(work.re[k], work.im[k], inScale, mapping.epsilon) + out.refCorrection[k] + addDb);
             out.linPhase[bin] = static_cast<float>(ReferredDegrees(work.re[k], work.im[k], out.refPhaseRad[k]));
         }
 
     // The In on the grid.
     BinsToGrid(n, w, in.grid, Log_Grid_Points, nyquist, out.inGrid, 2,
-               [&](int k) { return static_cast<float>(Level(work.re[k], work.im[k])); });
+               [&](int k) { return static_cast<float>(Level(work.re[k], work.im[k], inScale)); });
     FillGridGapsDb(out.inGrid, Log_Grid_Points, 2);
+    // Both grid levels lie within a few thousand dB, so with any Add dB the float sum rounds to
+    // the largest float at most.
     for (int i = 0; i < Log_Grid_Points; ++i) out.logSpl[i] = out.inGrid[2 * i] + out.refGridCorrection[i] + addDb;
     BinsToGrid(n, w, in.grid, Log_Grid_Points, nyquist, out.inGrid + 1, 2, [&](int k) {
         return static_cast<float>(ReferredDegrees(work.re[k], work.im[k], work.refPhase[k]));
@@ -403,7 +423,7 @@ void WriteMeasuredRings(float* const* curves, const float* linSpl, const float* 
     float* spl = curves[splSlot];
     float* phase = curves[Mls_Ring_Slots + phaseSlot];
     for (int k = 0; k < Bin_Axis_Size; ++k) {
-        spl[k] = linSpl[k] - efficiency;
+        spl[k] = ClampToFloat(static_cast<double>(linSpl[k]) - efficiency);
         phase[k] = linPhase[k];
     }
     SetCurvePen(spl, pens[Mls_Spl_Ring_Pens[splSlot]]);

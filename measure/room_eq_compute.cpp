@@ -7,11 +7,13 @@
 #include "measure/room_eq_compute.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <vector>
 
 #include "driverdata/hilbert_bode.h"
 #include "network/network.h"
+#include "platform/float_range.h"
 #include "shell/preferences.h"
 
 namespace {
@@ -37,6 +39,10 @@ constexpr int Pen_Eq_Spl = 13;
 constexpr int Pen_Eq_Phase = 14;
 constexpr int Pen_Group_Delay = 16;
 
+// 10^exponent, the largest float at most: levels from location files may be any float, and a
+// magnitude beyond the float range would overflow the sums and squares made of it.
+double Magnitude(double exponent) { return std::min(std::pow(10.0, exponent), static_cast<double>(FLT_MAX)); }
+
 double AngleDegrees(double im, double re) {
     return std::atan2(im, re == 0.0 ? Zero_Real : re) * Room_Eq_Degrees_Per_Radian;
 }
@@ -55,7 +61,7 @@ void WriteTrailer(float* curve, const Pen_Entry* pens, int pen) {
 // Each integral result: 10^(W/20)·e^(jφ) on bins 0..n - 1.
 void StoreModel(const float* work, const float* phases, int n, Complex* scratch) {
     for (int k = 0; k < n; ++k) {
-        const double magnitude = std::pow(10.0, 0.05 * work[k]);
+        const double magnitude = Magnitude(0.05 * work[k]);
         scratch[k] = {static_cast<float>(magnitude * std::cos(static_cast<double>(phases[k]))),
                       static_cast<float>(magnitude * std::sin(static_cast<double>(phases[k])))};
     }
@@ -105,7 +111,7 @@ int AverageRoomEqLocations(const float* const* buffers, bool scalar, float* leve
         const float* locationPhase = buffers[Room_Eq_Phase + l];
         ++measured;
         for (int k = 0; k < Bin_Axis_Size; ++k) {
-            const double m = std::pow(10.0, (locationLevel[k] + 90.0) * 0.05);
+            const double m = Magnitude((locationLevel[k] + 90.0) * 0.05);
             if (scalar) {
                 sumRe[k] += m;
             } else {
@@ -137,7 +143,7 @@ int FindRoomEqDriverSlot(const int32_t (*layout)[Layout_Columns], const float (*
 
 void ApplyRoomEqDriverCorrection(const Complex* correction, float* level, float* phase) {
     for (int k = 0; k < Room_Eq_Corrected_Bins; ++k) {
-        const double m = std::pow(10.0, (level[k] + 90.0) / 20.0);
+        const double m = Magnitude((level[k] + 90.0) / 20.0);
         const double phi = phase[k] * Room_Eq_Radians_Per_Degree;
         const Complex_Wide z = Complex_Wide{m * std::cos(phi), m * std::sin(phi)} * Widen(correction[k]);
         level[k] = static_cast<float>(10.0 * std::log10(Norm(z) + Average_Floor) - 90.0);
@@ -162,7 +168,7 @@ void RoomEqMinimumPhase(const float* level, const float* binHz, int n, float low
     std::vector<double> sums(n);
     ComputeHbtInBandSums(Hbt_Variant::Element, binHz, omega.data(), level, n, sums.data());
     for (int k = 0; k < n; ++k)
-        phases[k] = HbtPhaseAt(fits, binHz, omega.data(), level, k, static_cast<float>(sums[k]));
+        phases[k] = HbtPhaseAt(fits, binHz, omega.data(), level, k, ClampToFloat(sums[k]));
 }
 
 int MeasuredMinimumPhase(const float* average, const Room_Eq_Axis& axis, float lowSlopeDb, float* work,
@@ -175,7 +181,7 @@ int MeasuredMinimumPhase(const float* average, const Room_Eq_Axis& axis, float l
     // The level at the first bin above 12 Hz anchors the projection toward 0 Hz.
     const double s = lowSlopeDb / (Tail_Block_Scale * std::ldexp(1.0, std::clamp(axis.sxBufferSize, 0, 3)));
     for (int j = RoomEqLastBinAtOrBelow(hz, n, Projection_Edge_Hz); j >= 0; --j)
-        work[j] = static_cast<float>(work[j + 1] - Tail_Step * s / ((static_cast<double>(hz[j]) + hz[j + 1]) / 2.0));
+        work[j] = ClampToFloat(work[j + 1] - Tail_Step * s / ((static_cast<double>(hz[j]) + hz[j + 1]) / 2.0));
 
     for (int k = std::max(RoomEqLastBinAtOrBelow(hz, n, Flat_Above_Hz), 1); k < Bin_Axis_Size; ++k)
         work[k] = work[k - 1];
@@ -202,7 +208,10 @@ void ReciprocalAngles(const Complex* c, int count, float* degrees) {
     for (int k = 0; k < count; ++k) {
         const double re = c[k].re, im = c[k].im;
         const double norm = re * re + im * im;
-        degrees[k] = static_cast<float>(std::atan2(-im / norm, re / norm) * Room_Eq_Degrees_Per_Radian);
+        // A model of exactly 0 (a level far below any measurement) has no reciprocal: its angle is
+        // taken as that of the conjugate.
+        const double angle = norm > 0.0 ? std::atan2(-im / norm, re / norm) : std::atan2(-im, re);
+        degrees[k] = static_cast<float>(angle * Room_Eq_Degrees_Per_Radian);
     }
 }
 
@@ -231,7 +240,7 @@ void ExcessGroupDelay(const float* u, const float* binHz, int count, float* dela
 
 void RoomEqCorrectionOf(const float* eqDb, const float* eqPhaseDegrees, bool amplitudeOnly, Complex* correction) {
     for (int k = 0; k < Room_Eq_Corrected_Bins; ++k) {
-        const double m = std::pow(10.0, 0.05 * eqDb[k]);
+        const double m = Magnitude(0.05 * eqDb[k]);
         if (amplitudeOnly) {
             correction[k] = {static_cast<float>(m), 0.0f};
             continue;

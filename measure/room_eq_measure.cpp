@@ -10,6 +10,7 @@
 #include "engine/fft.h"
 #include "measure/mls_capture.h"
 #include "network/network.h"
+#include "platform/float_range.h"
 
 namespace {
 
@@ -121,7 +122,7 @@ void MapRoomEqMeasurement(const float* re, const float* im, const float* correct
         const double rotatedIm = -r * std::sin(rho) + m * std::cos(rho);
         if (rotatedRe == 0.0) rotatedRe = 1e-12;
         float* pair = measurement + 2 * (k / step);
-        pair[0] = static_cast<float>(Level(r, m) + correctionDb[k] + addDb);
+        pair[0] = ClampToFloat(Level(r, m) + correctionDb[k] + addDb);   // any Add dB a project holds
         pair[1] = static_cast<float>(std::atan2(rotatedIm, rotatedRe) * Radians_To_Degrees);
     }
 }

@@ -178,17 +178,9 @@ void Convert(HWND dialog, const Import_Dialog_Record& record) {
         ConvertImportText(record.text, record.length, SettingsOfPreferences(), corrections, record.kind,
                           Plot_Frequency_Grid, Bin_Frequency, Block_Frames,
                           {driver.Log_Spl, driver.Log_Phase, driver.Lin_Spl, driver.Lin_Phase}, ShowPoint, &labels);
-    // A refusal leaves the curves as they were and the dialog open.
-    switch (result) {
-    case Import_Result::Converted: break;
-    case Import_Result::Efficiency_Refused:
+    // The refusal leaves the curves as they were and the dialog open.
+    if (result == Import_Result::Efficiency_Refused) {
         SxMessageBox(dialog, "Enter Reference Efficiency", "SX MEssage", Sx_Mb_Ok | Sx_Mb_IconWarning);
-        return;
-    case Import_Result::Scale_Refused:
-        SxMessageBox(dialog, "Scale Error", "SX MEssage", Sx_Mb_Ok | Sx_Mb_IconWarning);
-        return;
-    case Import_Result::Level_Refused:
-        SxMessageBox(dialog, record.path ? record.path : "", "SX Message", Sx_Mb_Ok | Sx_Mb_IconWarning);
         return;
     }
     driver.dr.Curve_Kind = 0;

@@ -122,15 +122,8 @@ Saved_Run_Step ReadTextFile() {
         Warn(Mls_File_Name, "Unable To Open");
         return Saved_Run_Step::Deconvolve;
     }
-    // Read aside first: a refused file leaves the cleared impulse as it is.
-    std::vector<float> numbers(Impulse_Text_Max_Numbers);
-    const int count = ReadImpulseNumbers(reinterpret_cast<const char*>(bytes.data()), size, numbers.data(),
+    const int count = ReadImpulseNumbers(reinterpret_cast<const char*>(bytes.data()), size, Meas_Impulse,
                                          Impulse_Text_Max_Numbers);
-    if (count == Impulse_Text_Refused) {
-        Warn(Mls_File_Name, "Unable To Open");
-        return Saved_Run_Step::Deconvolve;
-    }
-    std::copy(numbers.begin(), numbers.begin() + count, Meas_Impulse);
     Ref_Impulse[52] = 32500.0f;
     char text[128];
     std::snprintf(text, sizeof text, "File=%d bytes, Data=%d points", static_cast<int>(size), count - 1);

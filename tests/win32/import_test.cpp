@@ -1,11 +1,13 @@
 // The measurement importers through the frame: the open dialog, the converter dialog with
 // its length, preview, column boxes, corrections, Cancel and Amplitude, the efficiency refusal
-// of the IMP converter, and the repair and HBT editor that follow a conversion.
+// of the IMP converter, levels and corrections of any size, and the repair and HBT editor that
+// follow a conversion.
 #include "frame_fixture.h"
 
 #include <commdlg.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
@@ -184,9 +186,10 @@ TEST_F(ImportTest, ImpRefusesAnEfficiencyOfZeroAndStaysOpen) {
     EXPECT_EQ(Hbt_Dialog, nullptr);
 }
 
-// Levels and corrections beyond ±1,000 dB would overflow the conversion: each is refused with
-// its converter's message, the curves stay and the dialog stays open.
-TEST_F(ImportTest, LevelsAndCorrectionsBeyondAThousandDbAreRefusedAndTheDialogStaysOpen) {
+// Levels and corrections of any size convert: the dialog ends, the repair and the editor follow,
+// and every curve is finite, a level beyond the float range stopped at the largest float and one
+// below 1 dB kept as no data.
+TEST_F(ImportTest, LevelsAndCorrectionsOfAnySizeConvertToFiniteCurves) {
     const std::string good = WriteTestFile("speaker.txt", Measurement());
     const std::string huge = WriteTestFile("huge.txt", "Freq SPL Phase\r\n1000 3E38 10\r\n2000 80 20\r\n" +
                                                        std::string(40, ' '));
@@ -196,29 +199,30 @@ TEST_F(ImportTest, LevelsAndCorrectionsBeyondAThousandDbAreRefusedAndTheDialogSt
         const std::string& path;
         const char* efficiency;
         const char* scale;
-        std::string text, caption;
+        float highest;   // the largest level of Log_Spl after the repair
     } cases[] = {
-        {"IMP, E = 3e38", IDM_IMPORT_IMP, good, "3e38", "0", "Enter Reference Efficiency", "SX MEssage"},
-        {"LMS, S = -2000", IDM_IMPORT_LMS, good, "90", "-2000", "Scale Error", "SX MEssage"},
-        {"CLIO, a level of 3E38", IDM_IMPORT_CLIO, huge, "90", "0", huge, "SX Message"},
+        {"IMP, E = 3e38", IDM_IMPORT_IMP, good, "3e38", "0", 3e38f},
+        {"LMS, S = -2000", IDM_IMPORT_LMS, good, "90", "-2000", 1.0f},
+        {"CLIO, a level of 3E38 and S = 3e38", IDM_IMPORT_CLIO, huge, "90", "3e38", FLT_MAX},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ClearRecordedMessageBoxes();
-        Current_Driver_Data->Log_Spl[5] = 77.0f;
         Import(c.command, c.path, [&](HWND dialog) {
             SetDlgItemTextA(dialog, IDC_IMPORT_EFFICIENCY, c.efficiency);
             SetDlgItemTextA(dialog, IDC_IMPORT_SCALE, c.scale);
             SetDlgItemTextA(dialog, IDC_IMPORT_ERASE_LINES, "1");
             Click(dialog, IDC_IMPORT_CONVERT);
-            EXPECT_TRUE(IsWindow(dialog));
-            ASSERT_EQ(RecordedMessageBoxes().size(), 1u);
-            EXPECT_EQ(RecordedMessageBoxes()[0].text, c.text);
-            EXPECT_EQ(RecordedMessageBoxes()[0].caption, c.caption);
-            Click(dialog, IDCANCEL);
         });
-        EXPECT_EQ(Current_Driver_Data->Log_Spl[5], 77.0f);
-        EXPECT_EQ(Hbt_Dialog, nullptr);
+        EXPECT_TRUE(RecordedMessageBoxes().empty());
+        EXPECT_NE(Hbt_Dialog, nullptr);
+        const Driver_Record& d = *Current_Driver_Data;
+        for (const float* curve : {d.Log_Spl, d.Log_Phase})
+            for (int i = 0; i < Log_Grid_Points; ++i) ASSERT_TRUE(std::isfinite(curve[i])) << i;
+        for (const float* curve : {d.Lin_Spl, d.Lin_Phase})
+            for (int k = 0; k < Bin_Axis_Size; ++k) ASSERT_TRUE(std::isfinite(curve[k])) << k;
+        EXPECT_EQ(*std::max_element(d.Log_Spl, d.Log_Spl + Log_Grid_Points), c.highest);
+        EXPECT_EQ(*std::max_element(d.Lin_Spl, d.Lin_Spl + Bin_Axis_Size), c.highest);
     }
 }
 

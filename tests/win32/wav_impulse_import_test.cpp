@@ -1,13 +1,16 @@
 // "Run MLS" on a chosen WAV file: a 24-bit impulse response imported into the In channel
 // against a single reference pulse, the channel question of a stereo file, and the refusals
-// of files the import cannot read; and the impulse text that holds a sample no capture can.
+// of files the import cannot read; and impulse texts of any size through Calculate SPL.
 #include "frame_fixture.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "driverdata/driverdata.h"
 #include "engine/engine.h"
 #include "measure/measure.h"
 #include "measure/win32/mls_acquire_page.h"
@@ -134,26 +137,61 @@ TEST_F(WavImpulseImport, FilesTheImportCannotReadAreRefusedWithTheirMessage) {
     EXPECT_EQ(RecordedMessageBoxes()[0].flags, Sx_Mb_Ok | Sx_Mb_IconWarning);
 }
 
-// The six bytes "1E33\r\n" would scale to an infinite float: the text is refused as one the
-// import cannot read, and the cleared impulse stays as it was.
-TEST_F(WavImpulseImport, AnImpulseTextBeyondAnyCaptureIsRefusedAndChangesNothing) {
-    const std::string bad = Write("huge.txt", Bytes{'1', 'E', '3', '3', '\r', '\n'});
-    RunOn(bad);
-    ASSERT_GE(RecordedMessageBoxes().size(), 1u);
-    EXPECT_EQ(RecordedMessageBoxes()[0].text, bad);
-    EXPECT_EQ(RecordedMessageBoxes()[0].caption, "Unable To Open");
-    for (int i = 0; i < 4000; ++i) ASSERT_TRUE(std::isfinite(Meas_Impulse[i])) << i;
-    EXPECT_TRUE(std::isfinite(Mls_In_Peak));
-    EXPECT_EQ(Engine_Running.load(), 0);
+// Every impulse text is taken: 24-bit counts and numbers beyond the float range import finite,
+// the latter at the largest float, and the peak, the display curves, Calculate SPL and the
+// rings made from them stay finite, whatever the Add dB and efficiency texts say.
+TEST_F(WavImpulseImport, ImpulseTextsOfAnySizeImportAndCalculateFinite) {
+    // 400 samples each, so that the In window from the marker holds them.
+    auto samples = [](const char* positive, const char* negative) {
+        std::string text;
+        for (int i = 0; i < 400; ++i) text += std::string(i % 2 ? negative : positive) + "\r\n";
+        return text + std::string(20, ' ');
+    };
+    const struct {
+        const char* name;
+        std::string text;
+        float first;
+        const char *addDb, *efficiency;
+        float lowestTop, highestTop;   // where the largest level of Log_Spl lies
+    } cases[] = {
+        {"24-bit counts", samples("8388607", "-8388607"), static_cast<float>(8388607.0 * 400000.0), "1001", "8700",
+         1001.0f, 3000.0f},
+        {"1E33 and beyond", samples("1E33", "-1e39"), FLT_MAX, "1e39", "-1e39", 1e38f, FLT_MAX},
+        // One sample, before the window: nothing reaches the In spectrum.
+        {"the six bytes 1E33", "1E33\r\n", FLT_MAX, "-1001", "1e39", -FLT_MAX, -1000.0f},
+    };
+    SelectEntry(page, IDC_MLS_WINDOW_TYPE, 2);
+    SetControlText(page, IDC_MLS_WINDOW_WIDTH, "600");
+    Mike_Cal_Use = Preamp_Cal_Use = 0;   // a calibration would floor the levels at -160 dB
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearRecordedMessageBoxes();
+        RunOn(Write("impulse.txt", Bytes(c.text.begin(), c.text.end())));
+        ASSERT_GE(RecordedMessageBoxes().size(), 1u);
+        EXPECT_EQ(RecordedMessageBoxes()[0].caption, "Warning !! Importing Impulse Response TXT File");
+        EXPECT_EQ(Meas_Impulse[0], c.first);
+        EXPECT_EQ(Mls_In_Peak, std::fabs(c.first));
+        for (int curve : {20, 21})
+            for (int i = 0; i < 2000; ++i) ASSERT_TRUE(std::isfinite(Mls_Curve_Buffers[curve][i])) << curve << "@" << i;
 
-    ClearRecordedMessageBoxes();
-    const std::string text = "0.25 -0.5 1e-3" + std::string(20, ' ');
-    RunOn(Write("good.txt", Bytes(text.begin(), text.end())));
-    ASSERT_GE(RecordedMessageBoxes().size(), 1u);
-    EXPECT_EQ(RecordedMessageBoxes()[0].caption, "Warning !! Importing Impulse Response TXT File");
-    EXPECT_EQ(Meas_Impulse[0], 100000.0f);
-    EXPECT_EQ(Meas_Impulse[1], -200000.0f);
-    EXPECT_EQ(Mls_In_Peak, 200000.0f);
+        SetControlText(page, IDC_MLS_ADD_DB, c.addDb);
+        std::snprintf(Current_Driver_Data->Efficiency_Text, sizeof Current_Driver_Data->Efficiency_Text, "%s",
+                      c.efficiency);
+        Impulse_Marker_Bin = 50;
+        SendMessageA(page, WM_COMMAND, MAKEWPARAM(IDC_MLS_CALCULATE_SPL, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(page, IDC_MLS_CALCULATE_SPL)));
+        PumpMessages();
+        const Driver_Record& d = *Current_Driver_Data;
+        for (const float* curve : {d.Log_Spl, d.Log_Phase})
+            for (int i = 0; i < Log_Grid_Points; ++i) ASSERT_TRUE(std::isfinite(curve[i])) << i;
+        for (const float* curve : {d.Lin_Spl, d.Lin_Phase})
+            for (int k = 0; k < Bin_Axis_Size; ++k) ASSERT_TRUE(std::isfinite(curve[k])) << k;
+        const float top = *std::max_element(d.Log_Spl, d.Log_Spl + Log_Grid_Points);
+        EXPECT_GE(top, c.lowestTop);
+        EXPECT_LE(top, c.highestTop);
+        for (int slot = 0; slot < 20; ++slot)
+            for (int k = 0; k < Bin_Axis_Size; ++k) ASSERT_TRUE(std::isfinite(Mls_Curve_Buffers[slot][k])) << slot;
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <complex>
@@ -15,6 +16,7 @@
 
 #include "driverdata/cauchy_sums.h"
 #include "driverdata/driverdata.h"
+#include "driverdata/hbt_plot.h"
 #include "network/axes.h"
 #include "platform/message_box.h"
 #include "record_test_support.h"
@@ -391,6 +393,96 @@ TEST(HbtTransforms, DistanceOptionsScaleAndDelayTheValue) {
     const Complex b = HbtRecordValue(amplitude, 87.0f, -1.1f, 500.0f);
     EXPECT_EQ(a.re, b.re);
     EXPECT_EQ(a.im, b.im);
+}
+
+// Settings the editor takes and levels a driver file may hold, however far from a loudspeaker:
+// rising tails, levels whose magnitude no float holds, slopes and distances at the ends of the
+// float range. Both runs store a finite value at every point, and so does the calibration
+// made from the linear run.
+TEST(HbtTransforms, AcceptedSettingsAndLevelsStoreFiniteModels) {
+    const std::vector<float> grid = PlotGrid(3, 6);
+    const std::vector<float> bins = BinAxis(1, 512);
+    constexpr int N = 32 * 512;
+    struct Case {
+        const char* name;
+        void (*set)(Driver_Record&);
+    };
+    const Case cases[] = {
+        {"LP slope -130 dB/oct", [](Driver_Record& r) { SetText(r.Lp_Slope_Text, "-130"); }},
+        {"LP slope -200 dB/oct", [](Driver_Record& r) { SetText(r.Lp_Slope_Text, "-200"); }},
+        {"HP slope -300 dB/oct", [](Driver_Record& r) { SetText(r.Hp_Slope_Text, "-300"); }},
+        {"slopes of the largest float either way",
+         [](Driver_Record& r) {
+             SetText(r.Hp_Slope_Text, "3.4e38");
+             SetText(r.Lp_Slope_Text, "-3.4e38");
+         }},
+        {"one SPL point of 861 dB",
+         [](Driver_Record& r) {
+             r.Log_Spl[1500] = 861.0f;
+             r.Lin_Spl[100] = 861.0f;
+         }},
+        {"all points at 1,000 dB",
+         [](Driver_Record& r) {
+             std::fill(std::begin(r.Log_Spl), std::end(r.Log_Spl), 1000.0f);
+             std::fill(std::begin(r.Lin_Spl), std::end(r.Lin_Spl), 1000.0f);
+         }},
+        {"levels at both float limits",
+         [](Driver_Record& r) {
+             for (int i = 0; i < Log_Grid_Points; ++i) r.Log_Spl[i] = i % 3 ? FLT_MAX : -FLT_MAX;
+             for (int i = 0; i < Bin_Axis_Size; ++i) r.Lin_Spl[i] = i % 3 ? -FLT_MAX : FLT_MAX;
+         }},
+        {"1e35 m with the phase option",
+         [](Driver_Record& r) {
+             r.dr.Hbt_Distance = 1e35f;
+             r.dr.Phase_Distance_Flag = 1;
+         }},
+        {"1e-39 m with the amplitude option",
+         [](Driver_Record& r) {
+             r.dr.Hbt_Distance = 1e-39f;
+             r.dr.Amplitude_Distance_Flag = 1;
+             SetText(r.Pin_Text, "3e38");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto record = DefaultDriver();
+        Driver_Record& r = *record;
+        c.set(r);
+        ASSERT_EQ(RunLogFrequencyHbt(r, grid.data(), 10.0f, 50000.0f, nullptr), 0);
+        ASSERT_EQ(RunLinearFrequencyHbt(r, bins.data(), 512, 0, 1, nullptr, nullptr, nullptr), 0);
+        std::vector<Cal_Pair> working(Bin_Axis_Size);
+        UseLinearHbtAsCalibration(r, Hbt_Cal_Target::Mike, working.data(), nullptr);
+        auto notFinite = [](const float* a, const float* b, int n, int stride) {
+            int count = 0;
+            for (int k = 0; k < n; ++k) count += !std::isfinite(a[k * stride]) || !std::isfinite(b[k * stride]);
+            return count;
+        };
+        EXPECT_EQ(notFinite(r.Log_Hbt_Re, r.Log_Hbt_Im, Log_Grid_Points, 1), 0);
+        EXPECT_EQ(notFinite(r.Lin_Hbt_Re, r.Lin_Hbt_Im, N, 1), 0);
+        EXPECT_EQ(notFinite(&working[0].db, &working[0].degrees, Bin_Axis_Size, 2), 0);
+    }
+
+    // Beyond the float range a magnitude stops at the largest float; a delay far longer than any
+    // room only turns the value, whose magnitude stays that of the level.
+    auto record = DefaultDriver();
+    Driver_Record& r = *record;
+    SetText(r.Hp_Slope_Text, "0");
+    SetText(r.Lp_Slope_Text, "0");
+    r.Lin_Spl[100] = 861.0f;   // 1,172 Hz: below the upper tail
+    r.dr.Hbt_Distance = 1e35f;
+    r.dr.Phase_Distance_Flag = 1;
+    ASSERT_EQ(RunLinearFrequencyHbt(r, bins.data(), 512, 0, 1, nullptr, nullptr, nullptr), 0);
+    EXPECT_NEAR(MagnitudeOf(r.Lin_Hbt_Re[100], r.Lin_Hbt_Im[100]), FLT_MAX, 1e-6 * FLT_MAX);
+    for (int k : {1, 50, 5000, N - 1})
+        EXPECT_NEAR(MagnitudeOf(r.Lin_Hbt_Re[k], r.Lin_Hbt_Im[k]), 1.0, 1e-3) << k;
+    const Hbt_Settings settings = HbtSettingsOf(r);
+    std::set<float> phases;
+    for (float hz : {1000.0f, 1001.0f, 1002.0f, 20000.0f}) {
+        const Complex value = HbtRecordValue(settings, 90.0f, 0.0f, hz);
+        EXPECT_NEAR(MagnitudeOf(value.re, value.im), 1.0, 1e-6) << hz;
+        phases.insert(static_cast<float>(PhaseOf(value.re, value.im)));
+    }
+    EXPECT_EQ(phases.size(), 4u);
 }
 
 TEST(HbtTransforms, LinearRunReportsProgressUpToTheLastPoint) {

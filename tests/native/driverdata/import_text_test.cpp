@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -318,27 +319,40 @@ TEST_F(ImportConversion, LfAndCrLfTextsBehindFourHeaderLinesGiveIdenticalCurves)
     for (int c = 0; c < 4; ++c) EXPECT_EQ(a[c], b[c]) << "curve " << c;
 }
 
-// Corrections and levels beyond ±1,000 dB are refused before any curve changes; within it the
-// sums stay finite.
-TEST_F(ImportConversion, LevelsAndCorrectionsBeyondAThousandDbAreRefused) {
-    const std::string good = "1000 80 10\r\n2000 85 20\r\n" + Pad;
+// Every finite level and correction converts: a sum within the float range is stored as it
+// is, one beyond it stops at the largest float, one below 1 dB is no data. Only the IMP
+// converter's efficiency not above 0 is refused, before any curve changes.
+TEST_F(ImportConversion, LevelsAndCorrectionsOfAnySizeGiveFiniteCurves) {
+    auto twoRecords = [](const char* level) {
+        return std::string("1000 ") + level + " 10\r\n2000 " + level + " 20\r\n" + Pad;
+    };
     struct Case {
         const char* name;
         std::string text;
         Import_Corrections corrections;
         Import_Kind kind;
         Import_Result result;
+        float highest;   // the largest level of the converted log curve
     };
     const Case cases[] = {
-        {"E = 3e38", good, {3e38f, 0.0f, 0.0f}, Import_Kind::Imp, Import_Result::Efficiency_Refused},
-        {"E = 0", good, {0.0f, 0.0f, 0.0f}, Import_Kind::Imp, Import_Result::Efficiency_Refused},
-        {"E = 3e38 only stored", good, {3e38f, 0.0f, 0.0f}, Import_Kind::Lms, Import_Result::Converted},
-        {"S = -3e38", good, {90.0f, 0.0f, -3e38f}, Import_Kind::Imp, Import_Result::Scale_Refused},
-        {"S = 1000.1", good, {90.0f, 0.0f, 1000.1f}, Import_Kind::Clio, Import_Result::Scale_Refused},
-        {"a level of 3e38", "1000 3E38 10\r\n" + Pad, {0.0f, 0.0f, 0.0f}, Import_Kind::Lms,
-         Import_Result::Level_Refused},
-        {"every limit at once", "1000 1000 10\r\n1000 1000 10\r\n" + Pad, {1000.0f, 3e38f, 1000.0f},
-         Import_Kind::Imp, Import_Result::Converted},
+        {"E = 0", twoRecords("80"), {0.0f, 0.0f, 0.0f}, Import_Kind::Imp, Import_Result::Efficiency_Refused, -5.0f},
+        {"E = -3e38", twoRecords("80"), {-3e38f, 0.0f, 0.0f}, Import_Kind::Imp, Import_Result::Efficiency_Refused,
+         -5.0f},
+        {"E = 3e38 only stored", twoRecords("80"), {3e38f, 0.0f, 0.0f}, Import_Kind::Lms, Import_Result::Converted,
+         80.0f},
+        {"level + E + S of 3,000 dB", twoRecords("1000"), {1000.0f, 0.0f, 1000.0f}, Import_Kind::Imp,
+         Import_Result::Converted, 3000.0f},
+        {"E = 3e38 added", twoRecords("80"), {3e38f, 0.0f, 0.0f}, Import_Kind::Imp, Import_Result::Converted, 3e38f},
+        {"3e38 + 3e38", twoRecords("3E38"), {3e38f, 0.0f, 0.0f}, Import_Kind::Imp, Import_Result::Converted,
+         FLT_MAX},
+        {"level and S of 3.4e38", twoRecords("3.4E38"), {90.0f, 0.0f, 3.4e38f}, Import_Kind::Clio,
+         Import_Result::Converted, FLT_MAX},
+        {"S = -3e38: no data", twoRecords("80"), {90.0f, 0.0f, -3e38f}, Import_Kind::Imp, Import_Result::Converted,
+         1.0f},
+        {"levels of -3.4e38: no data", twoRecords("-3.4E38"), {0.0f, 0.0f, 0.0f}, Import_Kind::Lms,
+         Import_Result::Converted, 1.0f},
+        {"a delay of 3e38 ms", twoRecords("80"), {90.0f, 3e38f, 0.0f}, Import_Kind::Clio, Import_Result::Converted,
+         80.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -354,10 +368,12 @@ TEST_F(ImportConversion, LevelsAndCorrectionsBeyondAThousandDbAreRefused) {
                     ASSERT_EQ(v, -5.0f);
                 }
             }
+        EXPECT_EQ(*std::max_element(curves[0].begin(), curves[0].end()), c.highest);
+        EXPECT_EQ(*std::max_element(curves[2].begin(), curves[2].end()), c.highest);
     }
-    // The bracket's mean of many levels at the limit, in double.
-    const Import_Bracket many{1000000, 1000.0 * 1000000, 0.0f};
-    EXPECT_EQ(ImportPointOf(many, 1.0f, {1000.0f, 0.0f, 1000.0f}, true).level, 3000.0f);
+    // The mean of a bracket of many records, in double.
+    EXPECT_EQ(ImportPointOf({1000000, 1000.0 * 1000000, 0.0f}, 1.0f, {1000.0f, 0.0f, 1000.0f}, true).level, 3000.0f);
+    EXPECT_EQ(ImportPointOf({1000000, 3.4e38 * 1000000, 0.0f}, 1.0f, {3.4e38f, 0.0f, 3.4e38f}, true).level, FLT_MAX);
 }
 
 TEST_F(ImportConversion, HostileTextsFinishInBoundsWithNoData) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -177,8 +178,8 @@ TEST(TrgReader, LongTokensAreCutToTheReadersLimit) {
     const std::string level = "0.5" + std::string(36, '0') + "E2";
     const std::string text = "1 " + level + " -" + digits + "\n1 " + level + " " + digits + "." + digits + "\n";
     std::vector<Cal_Pair> mike(Bin_Axis_Size), preamp(Bin_Axis_Size);
-    ASSERT_TRUE(ParseTrgCalibration(text.data(), text.size(), Mike_Cal_Token_Chars, low.data(), mike.data()));
-    ASSERT_TRUE(ParseTrgCalibration(text.data(), text.size(), Preamp_Cal_Token_Chars, low.data(), preamp.data()));
+    ParseTrgCalibration(text.data(), text.size(), Mike_Cal_Token_Chars, low.data(), mike.data());
+    ParseTrgCalibration(text.data(), text.size(), Preamp_Cal_Token_Chars, low.data(), preamp.data());
     EXPECT_EQ(mike[0].db, 0.5f);
     EXPECT_EQ(preamp[0].db, 50.0f);
     EXPECT_EQ(mike[0].degrees, -179.9f);
@@ -186,39 +187,54 @@ TEST(TrgReader, LongTokensAreCutToTheReadersLimit) {
     EXPECT_EQ(preamp[1].degrees, 179.9f);
 }
 
-// A level no calibration can have would overflow the 0 dB shift or the division by the curve.
-TEST(TrgReader, RefusesLevelsBeyondAThousandDb) {
+// Every level is taken. The shift to 0 dB at the first bin above 1 kHz is exact where the
+// difference fits a float and stops at the largest float where it does not.
+TEST(TrgReader, EveryLevelIsTakenAndShiftedWithinTheFloatRange) {
     const std::vector<float> hz = Bins();
+    int reference = 0;
+    while (hz[reference] <= 1000.0f) ++reference;
+    // Lines 0 and 1 hold `low` and `high`, every other line up to the reference bin `atReference`.
+    auto text = [&](const char* low, const char* high, const char* atReference) {
+        std::string t = std::string("1 ") + low + " 0\n2 " + high + " 0\n";
+        for (int i = 2; i <= reference; ++i) t += std::string("3 ") + atReference + " 0\n";
+        return t;
+    };
     const struct {
         const char* name;
         std::string text;
-        bool accepted;
+        float low, high;   // entries 0 and 1 after the shift
     } cases[] = {
-        {"levels near the largest float", "1 3.4E38 0\r\n2 -3.4E38 0\r\n", false},
-        {"a long run of digits", "1 " + std::string(40, '9') + " 0\r\n", false},
-        {"1 7000 0 lines", "1 7000 0\n1 7000 0\n1 7000 0\n", false},
-        {"a thousand dB either way", "1 1000 0\n2 -1000 0\n", true},
+        {"a thousand dB either way", text("1000", "-1000", "0"), 1000.0f, -1000.0f},
+        {"900 dB either way", text("900", "-900", "0"), 900.0f, -900.0f},
+        {"900 dB less a reference of -900", text("900", "-900", "-900"), 1800.0f, 0.0f},
+        {"7000 dB", text("7000", "7000", "7000"), 0.0f, 0.0f},
+        {"3e38 either way", text("3E38", "-3E38", "0"), 3e38f, -3e38f},
+        {"levels near the largest float, reference of the other sign", text("3.4E38", "-3.4E38", "-3.4E38"),
+         FLT_MAX, 0.0f},
+        {"the other way", text("3.4E38", "-3.4E38", "3.4E38"), 0.0f, -FLT_MAX},
+        {"a long run of digits", text(std::string(40, '9').c_str(), "0", "0"), FLT_MAX, 0.0f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<Cal_Pair> curve(Bin_Axis_Size);
-        EXPECT_EQ(ParseTrgCalibration(c.text.data(), c.text.size(), Preamp_Cal_Token_Chars, hz.data(), curve.data()),
-                  c.accepted);
-        if (c.accepted) {
-            for (const Cal_Pair& pair : curve) ASSERT_TRUE(std::isfinite(pair.db) && std::isfinite(pair.degrees));
-        }
+        ParseTrgCalibration(c.text.data(), c.text.size(), Preamp_Cal_Token_Chars, hz.data(), curve.data());
+        EXPECT_EQ(curve[0].db, c.low);
+        EXPECT_EQ(curve[1].db, c.high);
+        EXPECT_EQ(curve[reference].db, 0.0f);
+        for (const Cal_Pair& pair : curve) ASSERT_TRUE(std::isfinite(pair.db) && std::isfinite(pair.degrees));
     }
 
-    // Through the file: the path is shown and the calibration stays as it was.
+    // Through the file: the curve is taken whole.
     InstallMessageBoxRecorder(Sx_Id_Ok);
     ClearRecordedMessageBoxes();
     const std::string path = TempPath("trg_hostile_levels.trg");
     WriteWhole(path, "1 7000 0\r\n2 7000 0\r\n");
     std::vector<Cal_Pair> curve(Bin_Axis_Size, Cal_Pair{5.0f, 6.0f});
-    EXPECT_EQ(ReadTrgCalibrationFile(nullptr, path.c_str(), Mike_Cal_Token_Chars, hz.data(), curve.data()), 0);
-    for (const Cal_Pair& pair : curve) ASSERT_TRUE(pair.db == 5.0f && pair.degrees == 6.0f);
-    ASSERT_EQ(RecordedMessageBoxes().size(), 1u);
-    EXPECT_EQ(RecordedMessageBoxes()[0].text, path);
+    EXPECT_EQ(ReadTrgCalibrationFile(nullptr, path.c_str(), Mike_Cal_Token_Chars, hz.data(), curve.data()), 1);
+    EXPECT_EQ(curve[0].db, 7000.0f);
+    EXPECT_EQ(curve[1].db, 7000.0f);
+    EXPECT_EQ(curve[2].db, 0.0f);
+    EXPECT_TRUE(RecordedMessageBoxes().empty());
     std::remove(path.c_str());
 }
 

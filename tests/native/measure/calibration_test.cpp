@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <complex>
 #include <limits>
@@ -296,6 +297,15 @@ TEST(CalibrationDivision, StaysFiniteForLevelsBeyondTheDoubleRange) {
         {-7000, 0, 0, 0, -160},
         {3.0e38f, 0, -3.0e38f, 0, 3.0e38f},
         {-3.0e38f, 0, 3.0e38f, 0, -160},
+        {FLT_MAX, 0, -FLT_MAX, 0, 3.0e38f},
+        {-FLT_MAX, 0, FLT_MAX, 0, -160},
+        {FLT_MAX, 10, FLT_MAX, 10, 0},
+        {-FLT_MAX, -20, -FLT_MAX, 0, 0},
+        {FLT_MAX, 0, 0, 0, 3.0e38f},
+        {900, 0, -900, 0, 1800},
+        {3000, 0, -3000, 0, 6000},
+        {3100, 0, -100, 0, 3200},
+        {-3100, 0, 100, 0, -160},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.calDb);
@@ -319,6 +329,14 @@ TEST(CalibrationDivision, GridValueInterpolatesBetweenNeighbouringBins) {
         EXPECT_NEAR(p.db, c.db, 1e-5) << c.f;
         EXPECT_NEAR(p.degrees, c.degrees, 1e-4) << c.f;
     }
+    // Neighbours at the float limits of opposite sign: the line between them stays finite.
+    const Cal_Pair limits[4] = {{FLT_MAX, -FLT_MAX}, {-FLT_MAX, FLT_MAX}, {FLT_MAX, 0}, {0, 0}};
+    const Cal_Pair middle = CalibrationAtFrequency(limits, binHz, 4, 15.0f);
+    EXPECT_EQ(middle.db, 0.0f);
+    EXPECT_EQ(middle.degrees, FLT_MAX / 2);
+    const Cal_Pair near = CalibrationAtFrequency(limits, binHz, 4, 5.005f);
+    EXPECT_NEAR(near.db, 0.0, 1e-6 * FLT_MAX);
+    EXPECT_NEAR(near.degrees, 0.0, 1e-6 * FLT_MAX);
 }
 
 }  // namespace

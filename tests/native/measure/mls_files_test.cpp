@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -160,27 +161,31 @@ TEST(ImpulseText, ReadsNumbersInFileOrderUpToTheLast18Bytes) {
     EXPECT_FLOAT_EQ(out[0], 400000.0f);
 }
 
-// A sample no capture can produce is refused before it becomes an infinite float.
-TEST(ImpulseText, RefusesASampleBeyondWhatACaptureCanProduce) {
-    std::vector<float> out(4, -1.0f);
-    const std::string limitText = "53897";   // 53,897 x 400,000 = 2.156e10, just inside
+// Every number is taken: scaled in double and rounded once, so a text of 24-bit counts keeps
+// each count's value; a sample beyond the float range stops at the largest float.
+TEST(ImpulseText, EverySampleIsTakenAndStoredFinite) {
+    std::vector<float> out(8, -1.0f);
+    const std::string tail(20, ' ');
     const struct {
         const char* name;
         std::string text;
-        int count;
+        std::vector<float> values;
     } cases[] = {
-        {"the six bytes 1E33", "1E33\r\n", Impulse_Text_Refused},
-        {"a negative one after good ones", "1 2 3 -4E5" + std::string(20, ' '), Impulse_Text_Refused},
-        {"64 digits", std::string(64, '9') + std::string(20, ' '), Impulse_Text_Refused},
-        {"just inside the limit", limitText + std::string(20, ' '), 1},
+        {"24-bit counts", "8388607\r\n-8388607\r\n-8388608\r\n1\r\n" + tail,
+         {static_cast<float>(8388607.0 * 400000.0), static_cast<float>(-8388607.0 * 400000.0),
+          static_cast<float>(-8388608.0 * 400000.0), 400000.0f}},
+        {"beyond a capture", "53898 1E20" + tail, {static_cast<float>(53898.0 * 400000.0), 4e25f}},
+        {"the six bytes 1E33", "1E33\r\n", {FLT_MAX}},
+        {"a negative one after good ones", "1 2 3 -4E35" + tail, {400000.0f, 800000.0f, 1200000.0f, -FLT_MAX}},
+        {"64 digits", std::string(64, '9') + tail, {FLT_MAX}},
+        {"1e39 either way", "1e39 -1e39" + tail, {FLT_MAX, -FLT_MAX}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(ReadImpulseNumbers(c.text.data(), c.text.size(), out.data(), 4), c.count);
+        const int n = ReadImpulseNumbers(c.text.data(), c.text.size(), out.data(), static_cast<int>(out.size()));
+        ASSERT_EQ(n, static_cast<int>(c.values.size()));
+        for (int i = 0; i < n; ++i) EXPECT_EQ(out[i], c.values[i]) << i;
     }
-    EXPECT_TRUE(std::isfinite(out[0]));
-    EXPECT_LT(std::fabs(53897.0 * Impulse_Text_Scale), Impulse_Sample_Limit);
-    EXPECT_GT(std::fabs(53898.0 * Impulse_Text_Scale), Impulse_Sample_Limit);
 }
 
 TEST(WavImpulse, UnpacksThreeByteSamplesOfEitherChannel) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -207,6 +208,54 @@ TEST(PostLevels, AddDbRaisesTheDriverExactlyAndScalesBuffers) {
     ASSERT_EQ(AddPostDb(s.buffers, 6, 6.0f, s.View()), nullptr);
     EXPECT_NEAR(s.At(6, 100).re, std::pow(10.0, 0.3), 1e-6);
     EXPECT_EQ(s.At(5, 100).re, 1.0f);
+}
+
+// Levels of a thousand dB and more, gains and delays typed as 8700 or "1e39" (the largest
+// float): every value the page stores is finite, one beyond the float range at its largest.
+TEST(PostLevels, HugeLevelsGainsAndDelaysStoreFiniteValues) {
+    Post_Store s;
+    auto finiteEverywhere = [&s](const char* step) {
+        for (int a = 0; a < Post_Master_Buffers; ++a)
+            for (int i = 0; i < Bin_Axis_Size; ++i) ASSERT_TRUE(std::isfinite(s.buffers[a][i])) << step << " " << a;
+        for (const auto* v : {&s.linSpl, &s.linPhase, &s.logSpl, &s.logPhase, &s.newestSpl, &s.newestPhase})
+            for (float x : *v) ASSERT_TRUE(std::isfinite(x)) << step;
+    };
+    std::fill(s.linSpl.begin(), s.linSpl.end(), 1000.0f);
+    StoreDriverInPostBuffer(s.buffers, 1, s.View(), Spl_Pen, Phase_Pen);
+    std::fill(s.linSpl.begin(), s.linSpl.end(), FLT_MAX);
+    StoreDriverInPostBuffer(s.buffers, 2, s.View(), Spl_Pen, Phase_Pen);
+    finiteEverywhere("stored");
+    EXPECT_EQ(s.At(1, 100).re, FLT_MAX);
+    EXPECT_EQ(s.At(2, 100).re, FLT_MAX);
+
+    const int32_t both[Post_Slot_Count][2] = {{1, 0}, {1, 0}, {0, 0}, {0, 0}, {0, 0}};
+    SumPostBuffers(s.buffers, both, Spl_Pen, Phase_Pen);
+    finiteEverywhere("summed");
+    EXPECT_EQ(s.At(6, 100).re, FLT_MAX);
+
+    ASSERT_EQ(AddPostDb(s.buffers, 0, FLT_MAX, s.View()), nullptr);
+    finiteEverywhere("1e39 dB added to the driver");
+    EXPECT_EQ(s.linSpl[100], FLT_MAX);
+    s.SetBuffer(3, {0.5f, 0.0f});
+    s.buffers[PostRealArray(3)][7] = 0.0f;
+    for (float db : {8700.0f, 1001.0f, FLT_MAX, -1001.0f, -FLT_MAX}) {
+        ASSERT_EQ(AddPostDb(s.buffers, 3, db, s.View()), nullptr);
+        finiteEverywhere("gain");
+    }
+    EXPECT_EQ(s.At(3, 7).re, 0.0f);
+    ASSERT_EQ(AddPostDb(s.buffers, 1, 8700.0f, s.View()), nullptr);
+    EXPECT_EQ(s.At(1, 100).re, FLT_MAX);
+
+    for (int target : {0, 1, 6}) {
+        ASSERT_EQ(AddPostDelay(s.buffers, target, FLT_MAX, s.binHz.data(), s.View()), nullptr);
+        finiteEverywhere("delay");
+    }
+    ASSERT_EQ(CopyMasterBuffer(s.buffers, 0, Spl_Pen, Phase_Pen, s.binHz.data(), s.View()), nullptr);
+    finiteEverywhere("master into the driver");
+    // Two components at the largest float: 3 dB above its level, 90 dB above that.
+    float spl = 0, phase = 0;
+    ComplexToDriverValue({FLT_MAX, FLT_MAX}, spl, phase);
+    EXPECT_NEAR(spl, 20.0 * std::log10(double{FLT_MAX}) + 10.0 * std::log10(2.0) + 90.0, 1e-3);
 }
 
 TEST(PostDelay, ZeroIsTheIdentityAndTheDriverKeepsItsLevel) {
@@ -561,6 +610,17 @@ TEST_F(PostDiffraction, TwoDriversOnTheDriverRecordWithoutTheNinetyDbOffset) {
         EXPECT_NEAR(s.linSpl[i], 10.0 * std::log10(re * re + im * im + 1e-16), 1e-3) << i;
         EXPECT_NEAR(s.linPhase[i], std::atan2(im, re) * Rounded_Degrees, 2e-3) << i;
         EXPECT_EQ(s.newestSpl[i], s.linSpl[i] - 90.0f);
+    }
+}
+
+TEST_F(PostDiffraction, DriverLevelsBeyondTheFloatRangeStayFinite) {
+    std::fill(s.linSpl.begin(), s.linSpl.end(), FLT_MAX);
+    s.SetBuffer(3, {FLT_MAX, -FLT_MAX});
+    ASSERT_TRUE(Add(0));
+    ASSERT_TRUE(Add(3));
+    for (int i = 0; i < Bin_Axis_Size; ++i) {
+        ASSERT_TRUE(std::isfinite(s.linSpl[i]) && std::isfinite(s.linPhase[i])) << i;
+        ASSERT_TRUE(std::isfinite(s.At(3, i).re) && std::isfinite(s.At(3, i).im)) << i;
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <complex>
 #include <cstdint>
@@ -558,6 +559,95 @@ TEST(CalculateMlsSpl, PulseDelayTurnsThePhase) {
     for (int j = 1; j < 400; j += 7) {
         const double f = j * 32 * r.MlsBinHz();
         EXPECT_NEAR(WrappedDifference(r.linPhase[size_t(j)], -2 * Pi * f * 0.0005 * 57.288), 0, 0.01) << j;
+    }
+}
+
+// The float transform holds an impulse up to some 5e36 summed over its window. Beyond that (a
+// text of 24-bit counts, samples near the float limits) it is scaled down by a power of two,
+// and the levels take the scale back: an impulse 2^126 times louder reads 126 x 6.02 dB
+// higher, with the same phase.
+TEST(CalculateMlsSpl, ImpulsesBeyondTheFloatTransformReadTheirOwnLevel) {
+    Spl_Run plain(1, 512), loud(1, 512);
+    const std::vector<double> h = SimulatedDriver();
+    PlaceDriver(plain, h);
+    PlaceDriver(loud, h);
+    for (int i = 0; i < Impulse_Floats; ++i) loud.meas[size_t(i)] = std::ldexp(loud.meas[size_t(i)], 126);
+    ASSERT_EQ(plain.Run(), Mls_Spl_Status::Done);
+    ASSERT_EQ(loud.Run(), Mls_Spl_Status::Done);
+    const double step = 126 * 20 * std::log10(2.0);
+    for (int j = 1; j < 4096; j += 5) {
+        ASSERT_NEAR(loud.linSpl[size_t(j)], plain.linSpl[size_t(j)] + step, 2e-3) << j;
+        ASSERT_NEAR(WrappedDifference(loud.linPhase[size_t(j)], plain.linPhase[size_t(j)]), 0, 1e-3) << j;
+    }
+    for (int i = 0; i < Log_Grid_Points; i += 3)
+        if (plain.logSpl[size_t(i)] > -150.0f) {
+            ASSERT_NEAR(loud.logSpl[size_t(i)], plain.logSpl[size_t(i)] + step, 2e-3) << i;
+        }
+}
+
+// A capture that holds nothing, impulses far beyond any capture, and Add dB and efficiency
+// texts of any size: every level, phase and correction the calculation stores is finite, and
+// so are the rings made from them.
+TEST(CalculateMlsSpl, EmptyAndHugeImpulsesGiveFiniteCurvesAndRings) {
+    const struct {
+        const char* name;
+        void (*place)(Spl_Run&);
+        float addDb, efficiency;
+    } cases[] = {
+        {"an all-zero capture", [](Spl_Run&) {}, 0.0f, 90.0f},
+        {"an all-zero capture, two-sided window",
+         [](Spl_Run& r) {
+             r.settings.windowType = 7;
+             r.settings.marker = 2000;
+         },
+         0.0f, 90.0f},
+        {"a text of 24-bit counts",
+         [](Spl_Run& r) {
+             r.ref[52] = 32500.0f;
+             for (int i = 0; i < 4000; ++i) r.meas[size_t(i)] = float((i % 2 ? -8388607.0 : 8388607.0) * 400000.0);
+         },
+         1001.0f, 8700.0f},
+        {"samples at the float limits",
+         [](Spl_Run& r) {
+             r.ref[50] = FLT_MAX;
+             for (int i = 50; i < 400; ++i) r.meas[size_t(i)] = i % 3 ? FLT_MAX : -FLT_MAX;
+         },
+         -1001.0f, -1001.0f},
+        {"the largest float to add, and as efficiency",
+         [](Spl_Run& r) { PlaceDriver(r, SimulatedDriver()); }, FLT_MAX, -FLT_MAX},
+        {"huge samples with both calibrations and smoothing",
+         [](Spl_Run& r) {
+             r.ref[50] = FLT_MAX;
+             for (int i = 50; i < 400; ++i) r.meas[size_t(i)] = -FLT_MAX;
+             r.settings.useMike = r.settings.usePreamp = true;
+             r.settings.complexLevel = 8;
+             r.settings.octavePasses = 16;
+             r.settings.pulseDelayMs = FLT_MAX;
+             for (int k = 0; k < Bin_Axis_Size; ++k) {
+                 r.mike[size_t(k)] = {k % 2 ? FLT_MAX : -FLT_MAX, 30.0f};
+                 r.preamp[size_t(k)] = {-FLT_MAX, FLT_MAX};
+             }
+         },
+         FLT_MAX, FLT_MAX},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Spl_Run r(1, 512);
+        c.place(r);
+        r.settings.addDb = c.addDb;
+        ASSERT_EQ(r.Run(), Mls_Spl_Status::Done);
+        for (const std::vector<float>* v : {&r.logSpl, &r.logPhase, &r.linSpl, &r.linPhase, &r.refGrid, &r.inGrid,
+                                            &r.refGridCorrection, &r.refCorrection, &r.refPhaseRad})
+            for (size_t i = 0; i < v->size(); ++i) ASSERT_TRUE(std::isfinite((*v)[i])) << i;
+        std::vector<std::vector<float>> curves(2 * Mls_Ring_Slots, std::vector<float>(Curve_Floats, 0.0f));
+        std::vector<float*> rings;
+        for (auto& curve : curves) rings.push_back(curve.data());
+        const std::vector<Pen_Entry> pens(Pen_Count);
+        int splSlot = 0, phaseSlot = 0;
+        WriteMeasuredRings(rings.data(), r.linSpl.data(), r.linPhase.data(), c.efficiency, pens.data(), splSlot,
+                           phaseSlot);
+        for (int k = 0; k < Bin_Axis_Size; ++k)
+            ASSERT_TRUE(std::isfinite(curves[0][size_t(k)]) && std::isfinite(curves[10][size_t(k)])) << k;
     }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <complex>
 #include <cstring>
@@ -457,6 +458,59 @@ TEST(RoomEqRecalculation, DriverCorrectionEntersTheAverageAndTheTrailersTakeTheP
         EXPECT_EQ(c[Curve_Red_Field + 1], static_cast<float>(2 * p.pen)) << p.curve;
         EXPECT_EQ(c[Curve_Style_Field], static_cast<float>(1 + p.pen % 3)) << p.curve;
     }
+}
+
+// Location levels as a file may hold them, from far below any measurement to the float limits,
+// projected slopes of the largest float either way (a tail that falls to no magnitude at all,
+// or climbs past the float range) and a driver correction of the largest floats: every curve of
+// the recalculation, and the correction "Done" stores from it, is finite.
+TEST(RoomEqRecalculation, LevelsSlopesAndCorrectionsAtTheFloatLimitsGiveFiniteCurves) {
+    const struct {
+        const char* name;
+        float level0, level1;   // dB - 90 at locations 0 and 1
+        float lowSlope;
+        Complex driver;
+    } cases[] = {
+        {"1,000 dB", 1000.0f, 1000.0f, 0.0f, {1.0f, 0.0f}},
+        {"the largest float at both", FLT_MAX, FLT_MAX, 12.0f, {1.0f, 0.0f}},
+        {"the largest float either way", FLT_MAX, -FLT_MAX, 0.0f, {1.0f, 0.0f}},
+        {"far below any measurement", -FLT_MAX, -FLT_MAX, 0.0f, {1.0f, 0.0f}},
+        {"a falling slope of the largest float", 0.0f, 0.0f, FLT_MAX, {1.0f, 0.0f}},
+        {"a rising slope of the largest float", 0.0f, 0.0f, -FLT_MAX, {1.0f, 0.0f}},
+        {"a driver correction of the largest floats", 700.0f, 690.0f, 0.0f, {FLT_MAX, -FLT_MAX}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Recalculation_Fixture f(512);
+        f.store.Measure(0, c.level0, 30.0f);
+        f.store.Measure(1, c.level1, -60.0f);
+        f.r.params.lowSlopeDb = c.lowSlope;
+        f.net.Output(0, 1.0f);
+        for (int k = 0; k < Element_Bins; ++k) f.net.correction[0][k] = c.driver;
+        f.r.params.driverChoice = 0;
+        RecalculateRoomEqCurves(f.r);
+        for (int curve = Room_Eq_Eq_Level; curve <= Room_Eq_Average_Phase; ++curve)
+            for (int k = 0; k < Bin_Axis_Size; ++k) ASSERT_TRUE(std::isfinite(f.store[curve][k])) << curve << "@" << k;
+        for (int k = 0; k < 16 * 512; ++k)
+            ASSERT_TRUE(std::isfinite(f.scratch[k].re) && std::isfinite(f.scratch[k].im)) << k;
+        std::vector<Complex> stored(Element_Bins);
+        RoomEqCorrectionOf(f.store[Room_Eq_Eq_Level], f.store[Room_Eq_Eq_Phase], false, stored.data());
+        for (const Complex& z : stored) ASSERT_TRUE(std::isfinite(z.re) && std::isfinite(z.im));
+    }
+    // An EQ level beyond the float range as a magnitude stops at the largest float.
+    std::vector<float> eq(Bin_Axis_Size, 8700.0f), phase(Bin_Axis_Size, 0.0f);
+    eq[1] = FLT_MAX;
+    std::vector<Complex> stored(Element_Bins);
+    RoomEqCorrectionOf(eq.data(), phase.data(), false, stored.data());
+    EXPECT_EQ(stored[0].re, FLT_MAX);
+    EXPECT_EQ(stored[1].re, FLT_MAX);
+    RoomEqCorrectionOf(eq.data(), phase.data(), true, stored.data());
+    EXPECT_EQ(stored[1].re, FLT_MAX);
+    // The angle of a model of exactly 0 is 0.
+    const Complex zero[1] = {{0.0f, 0.0f}};
+    float degrees[1] = {7.0f};
+    ReciprocalAngles(zero, 1, degrees);
+    EXPECT_EQ(degrees[0], 0.0f);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // spectrum of a synthetic reference and microphone pair.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -213,6 +214,17 @@ TEST_F(RoomEqSpectrum, OneMillisecondOfAddedDelayTurnsThePhaseByAFullTurnPerKilo
         const double turned = std::remainder(-2.0 * M_PI * f * 0.001, 2.0 * M_PI);
         EXPECT_NEAR(Phase(k), turned * 57.288, 0.05) << "bin " << k << " at " << f << " Hz";
         EXPECT_NEAR(Level(k), 0.0f, 1e-3);
+    }
+}
+
+// An element's Add dB and Add Delay may hold any float: the measured levels stop at the float
+// limits and every phase stays finite.
+TEST_F(RoomEqSpectrum, AddedDbAndDelayOfAnySizeMeasureFinite) {
+    ref[50] = meas[50] = 1.0f;
+    for (float addDb : {FLT_MAX, -FLT_MAX}) {
+        ASSERT_EQ(Run(FLT_MAX, addDb), 64);
+        EXPECT_EQ(Level(100), addDb);
+        for (int k = 0; k < 2 * Bin_Axis_Size; ++k) ASSERT_TRUE(std::isfinite(measurement[k])) << k;
     }
 }
 
