@@ -10,6 +10,7 @@
 #include <string>
 
 #include "driverdata/response_repair.h"
+#include "platform/finite_floats.h"
 #include "platform/message_box.h"
 #include "platform/record_text.h"
 
@@ -96,8 +97,11 @@ bool TruncatesInto(float value, int max) {
     return std::isfinite(value) && value > -1.0f && value < static_cast<float>(max) + 1.0f;
 }
 
-// Every value of a curve that is not finite becomes `empty`; how many did.
+// Every value of a curve that is not finite becomes `empty`; how many did. `stride` floats
+// lie from one value to the next. A clean curve, which nearly every file holds, is only looked
+// over.
 int RepairValues(float* values, size_t count, size_t stride, float empty) {
+    if (count == 0 || AllFinite(values, (count - 1) * stride + 1)) return 0;
     int replaced = 0;
     for (size_t i = 0; i < count; ++i) {
         float& value = values[i * stride];
@@ -112,6 +116,8 @@ int RepairValues(float* values, size_t count, size_t stride, float empty) {
 // A complex bin is empty data as a whole: one part that is not finite makes the other
 // meaningless too, so the bin becomes 1 + 0j (no change of the response it multiplies).
 int RepairBins(float* re, float* im, size_t count, size_t stride) {
+    const size_t span = count == 0 ? 0 : (count - 1) * stride + 1;
+    if (AllFinite(re, span) && AllFinite(im, span)) return 0;
     int replaced = 0;
     for (size_t i = 0; i < count; ++i) {
         float& r = re[i * stride];
