@@ -1,14 +1,14 @@
 // fuzz/pane_record_fuzz.cpp — a channel slot of a project file: the input is laid over the
 // pane record of the two-way channel a fresh start builds, at the place its first byte chooses
 // (plus a 16-bit offset). The pane travels as the program keeps it: saved in a project by the
-// program's writer and opened by its reader, which takes every such project, keeps its bytes
-// and repairs only values that are not numbers, telling so once, with the path. The loaded
-// pane is opened into the Work_Network, checked as a network, its filter elements evaluated,
-// and, when the check passes, solved and turned into the engine's kernels: the counts stay
+// program's writer and opened by its reader, which takes every such project with the bytes it
+// was saved with, but for values that are not numbers: those it repairs, telling so once,
+// with the path, and the repaired project, saved again, opens as it was saved. The loaded pane
+// is opened into the Work_Network, checked as a network, its filter elements evaluated, and,
+// when the check passes, solved and turned into the engine's kernels: the counts stay
 // bounded, the texts terminated, and every driver response, correction, element response,
-// published spectrum, plot curve and kernel partition finite. A repaired project, saved
-// again, opens with the bytes it was saved with and nothing to repair. Each input costs a
-// save and a read of the 303 MB project, so this program runs a few inputs a second.
+// published spectrum, plot curve and kernel partition finite. Each input costs a save and a
+// read of the 303 MB project, so this program runs about one input a second.
 #include <algorithm>
 #include <memory>
 #include <string>
