@@ -222,7 +222,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
     // What was repaired is saved and opened again as it is now.
     if (repaired) Require(!SaveAndOpen(s), "a repaired project needs another repair");
 
-    // The next input starts from the two-way channel again.
+    // The next input starts from the two-way channel again; the 303 MB file goes at once.
     std::memcpy(s.record.get(), s.base.get(), sizeof(Pane_Record));
+    std::remove(s.path.c_str());
     return 0;
 }

@@ -175,6 +175,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
     Require(LoadProjectFile(nullptr, s.savedPath.c_str(), g_current, blocks, s.working) == 1,
             "a saved project refused");
     RequireToldRepair(false, s.savedPath, "a saved project repaired");
+    std::remove(s.savedPath.c_str());   // 303 MB, in memory where the folder is a RAM disk
     Require(g_current != saved && std::memcmp(g_current, saved, sizeof(Project_Record)) == 0,
             "a saved project opened otherwise");
 
