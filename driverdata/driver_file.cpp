@@ -18,15 +18,16 @@ int Tell(void* owner, const char* text) {
     return 0;
 }
 
-// The whole file into `into`; the record is the driver's only when the result is Read.
-Driver_Read ReadDriverRecord(const char* path, Driver_Record* into) {
+// The whole file into `into`; the record is the driver's only when the result is Read. Its
+// curves are repaired then, `repaired` counting the values replaced.
+Driver_Read ReadDriverRecord(const char* path, Driver_Record* into, int& repaired) {
     Record_File_Reader file(path);
     if (!file.Opened()) return Driver_Read::Not_Opened;
     if (file.Length() != static_cast<long long>(sizeof(Driver_Record))) return Driver_Read::Not_Recognized;
     if (!into) return Driver_Read::No_Room;
     if (!file.ReadAll(into, sizeof(Driver_Record))) return Driver_Read::Not_Recognized;
-    if (CheckDriverSettings(*into) != 0 || CheckBaffleState(*into) != 0 || CheckDriverCurves(*into) != 0)
-        return Driver_Read::Not_Recognized;
+    if (CheckDriverSettings(*into) != 0 || CheckBaffleState(*into) != 0) return Driver_Read::Not_Recognized;
+    repaired = RepairDriverRecord(*into);
     return Driver_Read::Read;
 }
 
@@ -89,7 +90,8 @@ void CopyModelToBaffleState(const Baffle_Record& baffle, Driver_Record& record) 
 }
 
 int LoadDriverFile(void* owner, const char* path, const Driver_File_Work& work) {
-    switch (ReadDriverRecord(path, *work.spare)) {
+    int repaired = 0;
+    switch (ReadDriverRecord(path, *work.spare, repaired)) {
     case Driver_Read::Not_Opened:
     case Driver_Read::No_Room: return Tell(owner, path);
     case Driver_Read::Not_Recognized: return Tell(owner, Driver_Not_Recognized_Text);
@@ -99,6 +101,7 @@ int LoadDriverFile(void* owner, const char* path, const Driver_File_Work& work) 
     Driver_Record& driver = **work.driver;
     TerminateDriverTexts(driver);
     CopyBaffleStateToModel(driver, *work.baffle);
+    if (repaired) TellValuesRepaired(owner, path);
     return 1;
 }
 

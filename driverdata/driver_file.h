@@ -23,12 +23,14 @@ struct Driver_File_Work {
 
 // Reads the driver file at `path` into the driver record and its baffle words into
 // work.baffle, Edge_Element_Count and Baffle_Segment_Count. The file is read whole into the
-// spare record, and the two records swap only when every byte came, its settings and baffle
-// words are in range, its curves finite and its levels within a thousand dB; otherwise nothing changes and the user is told: the path when the file cannot be
-// opened (or no room can be had for the read), "This Driver File is NOT Recognized" for a
-// wrong length, a failed or short read, or a value out of range. The calibration copies
-// stay in the record; Mike_Cal_Data and Preamp_Cal_Data are not touched. Returns 1 when
-// read, else 0. `owner` is the message boxes' owner window.
+// spare record, and the two records swap only when every byte came and its settings and
+// baffle words are in range; otherwise nothing changes and the user is told: the path when
+// the file cannot be opened (or no room can be had for the read), "This Driver File is NOT
+// Recognized" for a wrong length, a failed or short read, or a setting out of range. Every
+// finite curve value loads as it is; values that are not numbers or infinite are replaced
+// by empty data (RepairDriverRecord) and the user is told once, with the path. The
+// calibration copies stay in the record; Mike_Cal_Data and Preamp_Cal_Data are not touched.
+// Returns 1 when read, else 0. `owner` is the message boxes' owner window.
 int LoadDriverFile(void* owner, const char* path, const Driver_File_Work& work);
 
 // Brings a copy of the record in the spare up to date (saved plot range, calibration copies,

@@ -55,7 +55,9 @@ private:
 
 }  // namespace
 
-Project_Read_Status ReadProjectRecord(const char* path, Project_Record*& current, const Project_Record_Blocks& blocks) {
+Project_Read_Status ReadProjectRecord(const char* path, Project_Record*& current, const Project_Record_Blocks& blocks,
+                                      int* repaired) {
+    if (repaired) *repaired = 0;
     Record_File_Reader file(path);
     if (!file.Opened()) return Project_Read_Status::Not_Opened;
     if (file.Length() != static_cast<long long>(sizeof(Project_Record))) return Project_Read_Status::Not_Recognized;
@@ -63,8 +65,9 @@ Project_Read_Status ReadProjectRecord(const char* path, Project_Record*& current
     if (!loaded.get()) return Project_Read_Status::No_Room;
     if (!file.ReadAll(loaded.get(), sizeof(Project_Record))) return Project_Read_Status::Not_Recognized;
     if (CheckProjectSettings(loaded.get()->tail) != 0) return Project_Read_Status::Not_Recognized;
-    for (const Pane_Record& pane : loaded.get()->panes)
-        if (CheckPaneRecord(pane) != 0) return Project_Read_Status::Not_Recognized;
+    int replaced = 0;
+    for (Pane_Record& pane : loaded.get()->panes) replaced += RepairPaneRecord(pane);
+    if (repaired) *repaired = replaced;
 
     // No thread holds the record while a project loads, so the old one can go at once.
     Project_Record* previous = current;
@@ -118,13 +121,15 @@ void PackProject(Project_Record& record, const Project_Working_State& state) {
 
 int LoadProjectFile(void* owner, const char* path, Project_Record*& current, const Project_Record_Blocks& blocks,
                     const Project_Working_State& state) {
-    switch (ReadProjectRecord(path, current, blocks)) {
+    int repaired = 0;
+    switch (ReadProjectRecord(path, current, blocks, &repaired)) {
     case Project_Read_Status::Not_Opened:
     case Project_Read_Status::No_Room: return Tell(owner, path);
     case Project_Read_Status::Not_Recognized: return Tell(owner, Project_Not_Recognized_Text);
     case Project_Read_Status::Read: break;
     }
     UnpackProject(*current, state);
+    if (repaired) TellValuesRepaired(owner, path);
     return 1;
 }
 

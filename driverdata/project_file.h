@@ -44,17 +44,19 @@ struct Project_Record_Blocks {
 enum class Project_Read_Status {
     Read,             // `current` is the new record, its texts terminated
     Not_Opened,       // the file cannot be opened
-    Not_Recognized,   // wrong length, failed or short read, a setting out of range, or a
-                      // pane's curve not finite or its driver level beyond a thousand dB
+    Not_Recognized,   // wrong length, failed or short read, or a setting out of range
     No_Room,          // no record could be allocated for the load
 };
 
 // The checked read. The file is read whole into the spare record (or one allocated for this
-// load); only when every byte came and CheckProjectSettings and CheckPaneRecord (every slot)
-// pass do the two records swap: the loaded one becomes `current` and the previous one the spare
-// (or is released), so a refused or failed read loses nothing. Nothing is unpacked
-// and no message is shown: each caller reports in its own words.
-Project_Read_Status ReadProjectRecord(const char* path, Project_Record*& current, const Project_Record_Blocks& blocks);
+// load); only when every byte came and CheckProjectSettings passes do the two records swap:
+// the loaded one becomes `current` and the previous one the spare (or is released), so a
+// refused or failed read loses nothing. The panes' values are never refused: RepairPaneRecord
+// replaces those that are not numbers or infinite, and `repaired` (when given) receives how
+// many it replaced, 0 unless Read. Nothing is unpacked and no message is shown: each caller
+// reports in its own words, and tells of a repair with TellValuesRepaired.
+Project_Read_Status ReadProjectRecord(const char* path, Project_Record*& current, const Project_Record_Blocks& blocks,
+                                      int* repaired = nullptr);
 
 // Takes a freshly read record apart: the nine slots into the pane records byte for byte,
 // Bass_Mode and SX_Buffer_Size, the first Fir_Floats_Cleared floats of every Output_Fir_Table
@@ -69,7 +71,8 @@ void PackProject(Project_Record& record, const Project_Working_State& state);
 
 // ReadProjectRecord, then UnpackProject on the new record. Refusals are shown: the path when
 // the file cannot be opened or no record can be had, else "This Project File is NOT
-// Recognized". Returns 1 when read and unpacked, else 0.
+// Recognized"; a load that repaired values tells so once, with the path, after the unpack.
+// Returns 1 when read and unpacked, else 0.
 int LoadProjectFile(void* owner, const char* path, Project_Record*& current, const Project_Record_Blocks& blocks,
                     const Project_Working_State& state);
 

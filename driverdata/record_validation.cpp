@@ -1,4 +1,5 @@
-// driverdata/record_validation.cpp — range checks for loaded project and driver records.
+// driverdata/record_validation.cpp — range checks and repairs of loaded project and driver
+// records.
 #include "driverdata/record_validation.h"
 
 #include <cmath>
@@ -6,7 +7,11 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <string>
 
+#include "driverdata/response_repair.h"
+#include "platform/finite_floats.h"
+#include "platform/message_box.h"
 #include "platform/record_text.h"
 
 namespace {
@@ -92,21 +97,44 @@ bool TruncatesInto(float value, int max) {
     return std::isfinite(value) && value > -1.0f && value < static_cast<float>(max) + 1.0f;
 }
 
-// No speaker, microphone or preamplifier is a thousand dB from its reference: a level beyond
-// that is a broken file, and later sums and powers of it would leave the float range.
-bool LevelsInRange(const float* values, size_t count, size_t stride) {
+// Every value of a curve that is not finite becomes `empty`; how many did. `stride` floats
+// lie from one value to the next. A clean curve, which nearly every file holds, is only looked
+// over.
+int RepairValues(float* values, size_t count, size_t stride, float empty) {
+    if (count == 0 || AllFinite(values, (count - 1) * stride + 1)) return 0;
+    int replaced = 0;
     for (size_t i = 0; i < count; ++i) {
-        const double db = values[i * stride];
-        if (!(db >= -Driver_Level_Limit_Db && db <= Driver_Level_Limit_Db)) return false;
+        float& value = values[i * stride];
+        if (!std::isfinite(value)) {
+            value = empty;
+            ++replaced;
+        }
     }
-    return true;
+    return replaced;
 }
 
-bool AllFinite(const float* values, size_t count, size_t stride) {
-    for (size_t i = 0; i < count; ++i)
-        if (!std::isfinite(values[i * stride])) return false;
-    return true;
+// A complex bin is empty data as a whole: one part that is not finite makes the other
+// meaningless too, so the bin becomes 1 + 0j (no change of the response it multiplies).
+int RepairBins(float* re, float* im, size_t count, size_t stride) {
+    const size_t span = count == 0 ? 0 : (count - 1) * stride + 1;
+    if (AllFinite(re, span) && AllFinite(im, span)) return 0;
+    int replaced = 0;
+    for (size_t i = 0; i < count; ++i) {
+        float& r = re[i * stride];
+        float& m = im[i * stride];
+        if (!std::isfinite(r) || !std::isfinite(m)) {
+            r = 1.0f;
+            m = 0.0f;
+            ++replaced;
+        }
+    }
+    return replaced;
 }
+
+constexpr size_t Pair_Stride = sizeof(Cal_Pair) / sizeof(float);
+constexpr size_t Complex_Stride = sizeof(Complex) / sizeof(float);
+constexpr float Empty_Cal_Value = 0.0f;   // dB and degrees of a calibration that changes nothing
+constexpr float Empty_Pane_Level = 0.0f;
 
 }  // namespace
 
@@ -167,31 +195,35 @@ const char* BaffleStateRuleName(int rule) {
     return RuleName(Baffle_Count_Rules, rule);
 }
 
-int CheckDriverCurves(const Driver_Record& r) {
-    constexpr size_t Pair_Stride = sizeof(Cal_Pair) / sizeof(float);
-    if (!LevelsInRange(r.Log_Spl, Log_Grid_Points, 1) || !LevelsInRange(r.Lin_Spl, Bin_Axis_Size, 1) ||
-        !LevelsInRange(&r.Mike_Cal_Copy[0].db, Bin_Axis_Size, Pair_Stride) ||
-        !LevelsInRange(&r.Preamp_Cal_Copy[0].db, Bin_Axis_Size, Pair_Stride))
-        return 1;
-    const float* const finite[] = {r.Log_Phase, r.Log_Hbt_Re, r.Log_Hbt_Im};
-    for (const float* curve : finite)
-        if (!AllFinite(curve, Log_Grid_Points, 1)) return 2;
-    const float* const finiteLinear[] = {r.Lin_Phase, r.Lin_Hbt_Re, r.Lin_Hbt_Im};
-    for (const float* curve : finiteLinear)
-        if (!AllFinite(curve, Bin_Axis_Size, 1)) return 2;
-    if (!AllFinite(&r.Mike_Cal_Copy[0].degrees, Bin_Axis_Size, Pair_Stride) ||
-        !AllFinite(&r.Preamp_Cal_Copy[0].degrees, Bin_Axis_Size, Pair_Stride))
-        return 2;
-    return 0;
+int RepairDriverRecord(Driver_Record& r) {
+    int replaced = RepairValues(r.Log_Spl, Log_Grid_Points, 1, No_Data_Level);
+    replaced += RepairValues(r.Lin_Spl, Bin_Axis_Size, 1, No_Data_Level);
+    replaced += RepairValues(r.Log_Phase, Log_Grid_Points, 1, No_Data_Phase);
+    replaced += RepairValues(r.Lin_Phase, Bin_Axis_Size, 1, No_Data_Phase);
+    replaced += RepairBins(r.Log_Hbt_Re, r.Log_Hbt_Im, Log_Grid_Points, 1);
+    replaced += RepairBins(r.Lin_Hbt_Re, r.Lin_Hbt_Im, Bin_Axis_Size, 1);
+    for (Cal_Pair* copy : {r.Mike_Cal_Copy, r.Preamp_Cal_Copy}) {
+        replaced += RepairValues(&copy[0].db, Bin_Axis_Size, Pair_Stride, Empty_Cal_Value);
+        replaced += RepairValues(&copy[0].degrees, Bin_Axis_Size, Pair_Stride, Empty_Cal_Value);
+    }
+    return replaced;
 }
 
-int CheckPaneRecord(const Pane_Record& r) {
-    for (const Driver_Response& response : r.Driver_Responses) {
-        if (!LevelsInRange(&response.level, 1, 1)) return 1;
-        if (!AllFinite(response.re, Element_Bins, 1) || !AllFinite(response.im, Element_Bins, 1)) return 2;
+int RepairPaneRecord(Pane_Record& r) {
+    int replaced = 0;
+    for (Driver_Response& response : r.Driver_Responses) {
+        replaced += RepairBins(response.re, response.im, Element_Bins, 1);
+        replaced += RepairValues(&response.level, 1, 1, Empty_Pane_Level);
     }
-    if (!AllFinite(&r.Correction[0][0].re, 2 * static_cast<size_t>(Max_Elements) * Element_Bins, 1)) return 2;
-    return 0;
+    Complex* const correction = &r.Correction[0][0];
+    replaced += RepairBins(&correction->re, &correction->im, static_cast<size_t>(Max_Elements) * Element_Bins,
+                           Complex_Stride);
+    return replaced;
+}
+
+void TellValuesRepaired(void* owner, const char* path) {
+    const std::string text = std::string(path) + "\n\n" + Values_Repaired_Text;
+    SxMessageBox(owner, text.c_str(), "SX Message", Sx_Mb_Ok | Sx_Mb_IconWarning);
 }
 
 void TerminateDriverTexts(Driver_Record& r) {

@@ -1,6 +1,8 @@
-// driverdata/record_validation.h — range checks for the values that a project or driver
-// file brings in. The file readers use them before a loaded value can index a table, size
-// a buffer or be truncated to an int. Pure: no <windows.h>.
+// driverdata/record_validation.h — what the readers of project and driver files do with the
+// values a file brings in. Values that index a table, size a buffer or are truncated to an
+// int are range-checked, and a file that breaks such a rule is refused. The curves are never
+// refused for their values: every finite number is kept as it is, and a value that is not a
+// number or infinite is replaced by the curve's empty data. Pure: no <windows.h>.
 //
 // Each Check returns 0 when every rule holds, else the number (1, 2, ...) of the first rule
 // that fails; the matching RuleName gives the field it checks.
@@ -31,15 +33,23 @@ const char* DriverSettingRuleName(int rule);
 int CheckBaffleState(const Driver_Record& record);
 const char* BaffleStateRuleName(int rule);
 
-// The curves of a driver record: the levels (Log_Spl, Lin_Spl and the dB of both calibration
-// copies) within Driver_Level_Limit_Db, every phase and HBT model value finite. Returns 1 for
-// the first level rule broken, 2 for the first finite rule.
-constexpr double Driver_Level_Limit_Db = 1000.0;
-int CheckDriverCurves(const Driver_Record& record);
+// The curves of a driver record with every value that is not a number or infinite replaced
+// by empty data: a level of Log_Spl or Lin_Spl by 1.0 dB, a phase of Log_Phase or Lin_Phase
+// by 0.0 degrees, an HBT model bin (Log_Hbt_Re/Im, Lin_Hbt_Re/Im) with either part not finite
+// by 1 + 0j, a dB or degrees value of Mike_Cal_Copy or Preamp_Cal_Copy by 0.0. Finite values
+// stay bit for bit. Returns how many values were replaced (a model bin counts once). Not to be
+// confused with RepairDriverCurves of response_repair.h, which fills the gaps of a valid record.
+int RepairDriverRecord(Driver_Record& record);
 
-// The complex curves of a pane record: every driver response and correction value finite,
-// every driver level within Driver_Level_Limit_Db. Returns 1 for a level, 2 for a curve.
-int CheckPaneRecord(const Pane_Record& record);
+// The same for a pane record: a bin of a driver response or correction with either part not
+// finite becomes 1 + 0j, a driver level that is not finite 0.0 dB. Element_Table stays as
+// loaded. Returns how many bins and levels were replaced.
+int RepairPaneRecord(Pane_Record& record);
+
+// The one message of a load that repaired values: the path, a blank line, then
+// Values_Repaired_Text (caption "SX Message", warning icon, owned by `owner`).
+constexpr const char* Values_Repaired_Text = "Values in this file that were not numbers were replaced by empty data.";
+void TellValuesRepaired(void* owner, const char* path);
 
 // Every text field of a driver record ends in a zero afterwards.
 void TerminateDriverTexts(Driver_Record& record);

@@ -1,9 +1,12 @@
 // fuzz/driver_file_fuzz.cpp — the driver-file reader: a file is recognised by its exact
 // length, so the input is laid over a default record at the place its first byte chooses
 // (plus a 16-bit offset), written out whole and loaded as the program loads a driver. An
-// accepted record's curves and calibration copies are finite, its texts terminated, its
-// baffle words in range, and the calibration the HBT editor makes of its linear model is
-// finite; a refused file leaves the record, the baffle and the edge counts as they were.
+// accepted record's curves and calibration copies keep every finite value of the file bit
+// for bit and hold empty data where the file held no number (told once, with the path), its
+// texts are terminated, its baffle words in range, and the calibration the HBT editor makes
+// of its linear model is finite. Saved as the program saves it, it opens again with the
+// bytes it was saved with and nothing to repair. A refused file leaves the record, the
+// baffle and the edge counts as they were.
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -15,7 +18,6 @@
 #include "driverdata/hbt_plot.h"
 #include "driverdata/record_validation.h"
 #include "fuzz_checks.h"
-#include "platform/message_box.h"
 
 namespace {
 
@@ -36,21 +38,51 @@ constexpr size_t Anchors[] = {
     offsetof(Driver_Record, File_Text_4247052),
 };
 
-void RequireCurvesFinite(const Driver_Record& r) {
-    RequireFinite(r.Log_Spl, Log_Grid_Points, "Log_Spl");
-    RequireFinite(r.Log_Phase, Log_Grid_Points, "Log_Phase");
-    RequireFinite(r.Log_Hbt_Re, Log_Grid_Points, "Log_Hbt_Re");
-    RequireFinite(r.Log_Hbt_Im, Log_Grid_Points, "Log_Hbt_Im");
-    RequireFinite(r.Lin_Spl, Bin_Axis_Size, "Lin_Spl");
-    RequireFinite(r.Lin_Phase, Bin_Axis_Size, "Lin_Phase");
-    RequireFinite(r.Lin_Hbt_Re, Bin_Axis_Size, "Lin_Hbt_Re");
-    RequireFinite(r.Lin_Hbt_Im, Bin_Axis_Size, "Lin_Hbt_Im");
-    RequireFinite(&r.Mike_Cal_Copy[0].db, 2 * Bin_Axis_Size, "Mike_Cal_Copy");
-    RequireFinite(&r.Preamp_Cal_Copy[0].db, 2 * Bin_Axis_Size, "Preamp_Cal_Copy");
+// Each value of a loaded curve: the file's, bit for bit, where that was finite, else `empty`.
+// Returns whether any was replaced.
+bool RequireKept(const float* file, const float* loaded, size_t count, float empty, const char* what) {
+    bool replaced = false;
+    for (size_t i = 0; i < count; ++i) {
+        const float value = file[i];
+        const float expected = std::isfinite(value) ? value : empty;
+        replaced |= !std::isfinite(value);
+        Require(std::memcmp(&expected, &loaded[i], sizeof expected) == 0, what);
+    }
+    return replaced;
+}
+
+// The same for a model's bins: one part not finite empties the whole bin to 1 + 0j.
+bool RequireKeptBins(const float* fileRe, const float* fileIm, const float* re, const float* im, size_t count,
+                     const char* what) {
+    bool replaced = false;
+    for (size_t i = 0; i < count; ++i) {
+        const bool finite = std::isfinite(fileRe[i]) && std::isfinite(fileIm[i]);
+        const float expected[2] = {finite ? fileRe[i] : 1.0f, finite ? fileIm[i] : 0.0f};
+        replaced |= !finite;
+        Require(std::memcmp(&expected[0], &re[i], sizeof(float)) == 0 &&
+                    std::memcmp(&expected[1], &im[i], sizeof(float)) == 0,
+                what);
+    }
+    return replaced;
+}
+
+// Returns whether the load had to replace anything.
+bool RequireCurvesKeptOrRepaired(const Driver_Record& f, const Driver_Record& r) {
+    bool replaced = RequireKept(f.Log_Spl, r.Log_Spl, Log_Grid_Points, 1.0f, "Log_Spl");
+    replaced |= RequireKept(f.Lin_Spl, r.Lin_Spl, Bin_Axis_Size, 1.0f, "Lin_Spl");
+    replaced |= RequireKept(f.Log_Phase, r.Log_Phase, Log_Grid_Points, 0.0f, "Log_Phase");
+    replaced |= RequireKept(f.Lin_Phase, r.Lin_Phase, Bin_Axis_Size, 0.0f, "Lin_Phase");
+    replaced |= RequireKeptBins(f.Log_Hbt_Re, f.Log_Hbt_Im, r.Log_Hbt_Re, r.Log_Hbt_Im, Log_Grid_Points, "Log_Hbt");
+    replaced |= RequireKeptBins(f.Lin_Hbt_Re, f.Lin_Hbt_Im, r.Lin_Hbt_Re, r.Lin_Hbt_Im, Bin_Axis_Size, "Lin_Hbt");
+    // dB and degrees of a calibration pair both become 0.
+    replaced |= RequireKept(&f.Mike_Cal_Copy[0].db, &r.Mike_Cal_Copy[0].db, 2 * Bin_Axis_Size, 0.0f, "Mike_Cal_Copy");
+    replaced |= RequireKept(&f.Preamp_Cal_Copy[0].db, &r.Preamp_Cal_Copy[0].db, 2 * Bin_Axis_Size, 0.0f,
+                            "Preamp_Cal_Copy");
+    return replaced;
 }
 
 struct State {
-    std::string path;
+    std::string path, savedPath;
     std::unique_ptr<Driver_Record> defaults, driver, spareRecord, before, scratch;
     std::unique_ptr<Baffle_Record> baffle, baffleBefore;
     std::unique_ptr<Cal_Pair[]> cal;
@@ -59,12 +91,16 @@ struct State {
     State() : defaults(new Driver_Record), driver(new Driver_Record), spareRecord(new Driver_Record), before(new Driver_Record),
               scratch(new Driver_Record), baffle(new Baffle_Record()), baffleBefore(new Baffle_Record()),
               cal(new Cal_Pair[Bin_Axis_Size]), current(driver.get()), spare(spareRecord.get()) {
-        path = "/tmp/sorvanti_driver_fuzz_" + std::to_string(getpid()) + ".drv";
+        path = ScratchPath("driver_fuzz.drv");
+        savedPath = ScratchPath("driver_fuzz_saved.drv");
         std::memset(defaults.get(), 0, sizeof(Driver_Record));
         InitDriverRecord(defaults.get());
-        SetMessageBoxFunction([](void*, const char*, const char*, unsigned) { return Sx_Id_Ok; });
+        RecordMessages();
     }
-    ~State() { std::remove(path.c_str()); }
+    ~State() {
+        std::remove(path.c_str());
+        std::remove(savedPath.c_str());
+    }
 };
 
 }  // namespace
@@ -87,6 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
     std::memcpy(s.baffleBefore.get(), s.baffle.get(), sizeof(Baffle_Record));
 
     const Driver_File_Work work{&s.current, &s.spare, s.baffle.get(), s.cal.get(), s.cal.get(), 3, 2699};
+    g_told.Forget();
     if (!LoadDriverFile(nullptr, s.path.c_str(), work)) {
         Require(std::memcmp(s.current, s.before.get(), sizeof(Driver_Record)) == 0, "a refused file changed the record");
         Require(std::memcmp(s.baffle.get(), s.baffleBefore.get(), sizeof(Baffle_Record)) == 0, "a refused file changed the baffle");
@@ -99,11 +136,19 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
                 std::memchr(r.File_Text_4247052, 0, sizeof r.File_Text_4247052) &&
                 std::memchr(r.file_spare_text, 0, sizeof r.file_spare_text),
             "a text not terminated");
-    RequireCurvesFinite(r);
+    RequireToldRepair(RequireCurvesKeptOrRepaired(*s.scratch, r), s.path, "the message of a repair");
     RequireFinite(&s.baffle->Baffle_Mic_Position.x, 1, "Baffle_Mic_Position");
 
     // What the HBT editor's "Use As Mike Cal File" makes of the linear model.
     UseLinearHbtAsCalibration(*s.current, Hbt_Cal_Target::Mike, s.cal.get(), nullptr);
     RequireFinite(&s.cal[0].db, 2 * Bin_Axis_Size, "the calibration made of Lin_Hbt");
+
+    // Saved as the program saves it, the driver opens again as it was saved.
+    g_told.Forget();
+    Require(StoreDriverFile(nullptr, s.savedPath.c_str(), work) == 1, "saving an accepted driver");
+    std::memcpy(s.before.get(), s.current, sizeof(Driver_Record));
+    Require(LoadDriverFile(nullptr, s.savedPath.c_str(), work) == 1, "a saved driver refused");
+    RequireToldRepair(false, s.savedPath, "a saved driver repaired");
+    Require(std::memcmp(s.current, s.before.get(), sizeof(Driver_Record)) == 0, "a saved driver opened otherwise");
     return 0;
 }

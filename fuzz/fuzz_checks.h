@@ -7,6 +7,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <unistd.h>
+
+#include "driverdata/record_validation.h"
+#include "platform/finite_floats.h"
+#include "platform/message_box.h"
 
 inline void Require(bool holds, const char* what) {
     if (holds) return;
@@ -14,7 +20,10 @@ inline void Require(bool holds, const char* what) {
     std::abort();
 }
 
+// The programs look at millions of floats an input: the walk that names the first bad one
+// runs only when there is one.
 inline void RequireFinite(const float* values, size_t count, const char* what) {
+    if (AllFinite(values, count)) return;
     for (size_t i = 0; i < count; ++i)
         if (!std::isfinite(values[i])) {
             std::fprintf(stderr, "not finite at %zu (%g): ", i, static_cast<double>(values[i]));
@@ -22,9 +31,50 @@ inline void RequireFinite(const float* values, size_t count, const char* what) {
         }
 }
 
+// How many floats a block of them holds (a table of records of floats, say).
+template <typename T>
+constexpr size_t FloatsIn(const T&) {
+    constexpr size_t bytes = sizeof(T);
+    return bytes / sizeof(float);
+}
+
 // A text field holds its terminator within its size.
 inline void RequireTerminated(const char* text, size_t size, const char* what) {
     Require(std::memchr(text, '\0', size) != nullptr, what);
+}
+
+// Where a program keeps its files: a RAM disk when there is one, so that the saves' flush to
+// disk does not set the pace.
+inline std::string ScratchPath(const std::string& name) {
+    static const bool ramDisk = access("/dev/shm", W_OK) == 0;
+    return (ramDisk ? "/dev/shm/" : "/tmp/") + std::string("sorvanti_") + std::to_string(getpid()) + "_" + name;
+}
+
+// The message boxes a program asked for since the last Forget: how many, and the last text.
+struct Told_Messages {
+    int count = 0;
+    std::string last;
+    void Forget() {
+        count = 0;
+        last.clear();
+    }
+};
+inline Told_Messages g_told;
+inline void RecordMessages() {
+    SetMessageBoxFunction([](void*, const char* text, const char*, unsigned) {
+        ++g_told.count;
+        g_told.last = text;
+        return Sx_Id_Ok;
+    });
+}
+
+// A load that repaired values told so exactly once, naming the file; one that did not told nothing.
+inline void RequireToldRepair(bool repaired, const std::string& path, const char* what) {
+    if (!repaired) {
+        Require(g_told.count == 0, what);
+        return;
+    }
+    Require(g_told.count == 1 && g_told.last == path + "\n\n" + Values_Repaired_Text, what);
 }
 
 // Reads little-endian values from the front of a fuzz input, zero once it runs out.

@@ -1,12 +1,16 @@
 // fuzz/project_file_fuzz.cpp — the project-file reader. A project file is a 303 MB record
 // image, so one default file is written once and each input is laid into it at the place
 // its first byte chooses (plus a 16-bit offset), loaded as the program loads a project, and
-// taken out again. The two records the reader takes turns with are allocated once, and the
-// nine slots unpack into one pane record. An accepted project's settings are in range, its
-// texts terminated, its KZR gain usable and its panes' curves finite, and the pane it opens
-// into the Work_Network stays finite; a refused file leaves the current record, the pane
-// record and every working variable as they were. Each input costs the read of the whole
-// image, so this program runs a few inputs a second.
+// taken out again. The two records the reader takes turns with are allocated once, and so
+// are the nine pane records the slots unpack into. An accepted project's settings are in
+// range, its texts terminated, its KZR gain usable and its panes' curves finite: the slots
+// keep the file's bytes unless a value was not a number, which is told once with the path,
+// and the pane the last slot opens into the Work_Network stays finite. Saved as the program
+// saves it, the project opens again with the bytes it was saved with and nothing to repair.
+// A refused file leaves the current record, the pane records and every working variable as
+// they were. Each input costs the read of the whole image, and an accepted one a save and a
+// second read, so this program runs about one input a second.
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -20,7 +24,6 @@
 #include "fuzz_checks.h"
 #include "network/network.h"
 #include "network/pane_store.h"
-#include "platform/message_box.h"
 #include "platform/record_file.h"
 
 namespace {
@@ -50,10 +53,21 @@ void ReleaseNothing(Project_Record*) {}
 
 constexpr int Sentinel = -77;
 
+// The slots an input reaches: [first, last]; none (first > last) for one in the tail.
+struct Slot_Range {
+    size_t first, last;
+};
+Slot_Range SlotsOf(const Laid_Input& in) {
+    if (in.at >= Tail || in.size == 0) return {1, 0};
+    const size_t end = std::min(in.at + in.size, Tail);
+    return {in.at / Pane_Bytes, (end - 1) / Pane_Bytes};
+}
+
 struct State {
-    std::string path;
+    std::string path = ScratchPath("project_fuzz.hif"), savedPath = ScratchPath("project_fuzz_saved.hif");
     int fd = -1;
-    std::unique_ptr<Pane_Record> pane{new Pane_Record};
+    std::unique_ptr<Pane_Record> paneRecords[Channel_Count];
+    std::unique_ptr<Project_Record> defaults{new Project_Record};   // the default image
     std::vector<float> fir = std::vector<float>(Fir_Floats_Cleared, 1.5f);
     Pane_Record* panes[Channel_Count];
     float* firs[Output_Port_Count];
@@ -67,7 +81,8 @@ struct State {
         g_records[1] = new Project_Record;
         for (int k = 0; k < Channel_Count; ++k) {
             Pane_Records[k] = &g_records[0]->panes[k];
-            panes[k] = pane.get();
+            paneRecords[k].reset(new Pane_Record);
+            panes[k] = paneRecords[k].get();
         }
         ClearAllPanes();
         InitProjectSettings(g_records[0]);
@@ -75,19 +90,20 @@ struct State {
         for (float*& f : firs) f = fir.data();
         working = {panes, firs, &ints[0], &ints[1], &ints[2], &ints[3], &ints[4], &ints[5], &ints[6], &ints[7],
                    &ints[8], &ints[9], &workChannel};
-        path = "/tmp/sorvanti_project_fuzz_" + std::to_string(getpid()) + ".hif";
         Require(WriteRecordFile(path.c_str(), g_current, sizeof(Project_Record)), "writing the default project");
         std::memcpy(g_records[1], g_records[0], sizeof(Project_Record));
+        std::memcpy(defaults.get(), g_records[0], sizeof(Project_Record));
         fd = open(path.c_str(), O_RDWR);
         Require(fd >= 0, "opening the default project");
-        Pane_Records[0] = pane.get();
+        // The pane of the last slot is the one opened into the Work_Network.
+        Pane_Records[0] = panes[Channel_Count - 1];
         for (int k = 1; k < Channel_Count; ++k) Pane_Records[k] = nullptr;
-        std::memcpy(pane.get(), &g_records[0]->panes[0], Pane_Bytes);
-        SetMessageBoxFunction([](void*, const char*, const char*, unsigned) { return Sx_Id_Ok; });
+        RecordMessages();
     }
     ~State() {
         close(fd);
         std::remove(path.c_str());
+        std::remove(savedPath.c_str());
     }
     void Put(size_t at, const void* bytes, size_t count) {
         Require(pwrite(fd, bytes, count, static_cast<off_t>(at)) == static_cast<ssize_t>(count), "laying the input");
@@ -107,9 +123,10 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
     for (int& v : s.ints) v = Sentinel;
     s.workChannel = 3;
     s.fir[0] = 1.5f;
-    s.pane->Node_Count = Sentinel;
+    for (Pane_Record* pane : s.panes) pane->Node_Count = Sentinel;
     Project_Record* const before = g_current;
     const Project_Record_Blocks blocks{AllocateOther, ReleaseNothing};
+    g_told.Forget();
     const int loaded = LoadProjectFile(nullptr, s.path.c_str(), g_current, blocks, s.working);
 
     if (!loaded) {
@@ -118,28 +135,55 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
                     std::memcmp(&g_current->tail, &tailBefore, sizeof tailBefore) == 0,
                 "a refused file changed the record");
         for (int v : s.ints) Require(v == Sentinel, "a refused file changed a working variable");
-        Require(s.workChannel == 3 && s.fir[0] == 1.5f && s.pane->Node_Count == Sentinel,
-                "a refused file changed the panes or the FIR tables");
-    } else {
-        Project_Settings_Tail& tail = g_current->tail;
-        Require(CheckProjectSettings(tail) == 0, "accepted settings out of range");
-        RequireTerminated(tail.Opened_Project_Path, sizeof tail.Opened_Project_Path, "Opened_Project_Path");
-        RequireTerminated(&tail.Hotkey_Output_Texts[0][0], sizeof tail.Hotkey_Output_Texts, "Hotkey_Output_Texts");
-        RequireFinite(&tail.KZR_Gain, 1, "KZR_Gain");
-        Require(tail.KZR_Gain >= 0.1f, "KZR_Gain below 0.1");
-        Require(s.workChannel == 0 && s.fir[0] == 0.0f, "the unpack");
-        for (const Pane_Record& pane : g_current->panes) Require(CheckPaneRecord(pane) == 0, "an accepted pane");
-
-        // The last slot, as its pane opens it.
-        LoadPaneRecord(1);
-        RequireFinite(&Element_Driver_Response[0].re[0], sizeof Element_Driver_Response / sizeof(float),
-                      "Element_Driver_Response");
-        RequireFinite(&Element_Correction[0][0].re, sizeof Element_Correction / sizeof(float), "Element_Correction");
-
-        // The new current record goes back to the default image for the next input.
-        if (in.size) std::memcpy(reinterpret_cast<unsigned char*>(g_current) + in.at, s.saved.data(), in.size);
-        g_current->tail = tailBefore;
+        for (const Pane_Record* pane : s.panes) Require(pane->Node_Count == Sentinel, "a refused file changed a pane");
+        Require(s.workChannel == 3 && s.fir[0] == 1.5f, "a refused file changed the FIR tables");
+        s.Put(in.at, s.saved.data(), in.size);
+        return 0;
     }
+    Project_Settings_Tail& tail = g_current->tail;
+    Require(CheckProjectSettings(tail) == 0, "accepted settings out of range");
+    RequireTerminated(tail.Opened_Project_Path, sizeof tail.Opened_Project_Path, "Opened_Project_Path");
+    RequireTerminated(&tail.Hotkey_Output_Texts[0][0], sizeof tail.Hotkey_Output_Texts, "Hotkey_Output_Texts");
+    RequireFinite(&tail.KZR_Gain, 1, "KZR_Gain");
+    Require(tail.KZR_Gain >= 0.1f, "KZR_Gain below 0.1");
+    Require(s.workChannel == 0 && s.fir[0] == 0.0f, "the unpack");
+    // The slots the input reached (the others are the default's) hold finite curves, and only
+    // a repair changed their bytes, which was told.
+    const Slot_Range slots = SlotsOf(in);
+    for (size_t k = slots.first; k <= slots.last; ++k) {
+        const Pane_Record& pane = g_current->panes[k];
+        for (const Driver_Response& response : pane.Driver_Responses) {
+            RequireFinite(response.re, Element_Bins, "an accepted driver response");
+            RequireFinite(response.im, Element_Bins, "an accepted driver response");
+            RequireFinite(&response.level, 1, "an accepted driver level");
+        }
+        RequireFinite(&pane.Correction[0][0].re, 2 * size_t{Max_Elements} * Element_Bins, "an accepted correction");
+    }
+    const size_t slotBytes = in.at >= Tail ? 0 : std::min(in.size, Tail - in.at);
+    const unsigned char* accepted = reinterpret_cast<const unsigned char*>(g_current);
+    RequireToldRepair(std::memcmp(accepted + in.at, in.data, slotBytes) != 0, s.path, "the message of a repair");
+
+    // The last slot, as its pane opens it.
+    LoadPaneRecord(1);
+    RequireFinite(&Element_Driver_Response[0].re[0], FloatsIn(Element_Driver_Response), "Element_Driver_Response");
+    RequireFinite(&Element_Correction[0][0].re, FloatsIn(Element_Correction), "Element_Correction");
+
+    // Saved as the program saves it, the project opens again as it was saved.
+    g_told.Forget();
+    Require(StoreProjectFile(nullptr, s.savedPath.c_str(), *g_current, s.working) == 1, "saving an accepted project");
+    Project_Record* const saved = g_current;
+    Require(LoadProjectFile(nullptr, s.savedPath.c_str(), g_current, blocks, s.working) == 1,
+            "a saved project refused");
+    RequireToldRepair(false, s.savedPath, "a saved project repaired");
+    std::remove(s.savedPath.c_str());   // 303 MB, in memory where the folder is a RAM disk
+    Require(g_current != saved && std::memcmp(g_current, saved, sizeof(Project_Record)) == 0,
+            "a saved project opened otherwise");
+
+    // The current record goes back to the default image for the next input (the reader
+    // overwrites the other one); the save changed only the tail and the slots the input reached.
+    for (size_t k = slots.first; k <= slots.last; ++k)
+        std::memcpy(&g_current->panes[k], &s.defaults->panes[k], Pane_Bytes);
+    g_current->tail = s.defaults->tail;
     s.Put(in.at, s.saved.data(), in.size);
     return 0;
 }

@@ -31,6 +31,8 @@ done
 found=()
 for i in "${!programs[@]}"; do
     wait "${pids[$i]}" || found+=("${programs[$i]}")
+    # What a program that stopped on a finding left of its scratch files (fuzz_checks.h).
+    rm -f /dev/shm/sorvanti_"${pids[$i]}"_* /tmp/sorvanti_"${pids[$i]}"_*
 done
 
 if [ ${#found[@]} -eq 0 ]; then

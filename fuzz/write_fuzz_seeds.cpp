@@ -1,6 +1,7 @@
 // fuzz/write_fuzz_seeds.cpp — writes the seeds of the fuzz programs from the program's own
-// writers: TRG exports, RES images, a saved playlist, the preferences, a saved driver, a saved pane, a packed project, and impulse and
-// response texts in the layout the exports use. Each seed starts with the bytes its program reads its choices from.
+// writers: TRG exports, RES images, a saved playlist, the preferences, a saved driver, the
+// two-way channel's pane, a packed project, and impulse and response texts in the layout the
+// exports use. Each seed starts with the bytes its program reads its choices from.
 // Long files are cut short: every reader here takes a short file as the start of a long one
 // (the RES program lays a short input over a whole image).
 //   write_fuzz_seeds <corpus folder>
@@ -18,6 +19,7 @@
 #include "measure/mls_files.h"
 #include "network/network.h"
 #include "network/pane_store.h"
+#include "network/templates.h"
 #include "player/playlist.h"
 #include "shell/preferences.h"
 
@@ -196,30 +198,38 @@ void DriverSeeds() {
     WriteSlices("driver_file", image.data(), seeds);
 }
 
-// A pane record as a pane saves the working network: two filter elements and a driver, each
-// seed a few KB of it at one of the pane program's anchors.
+// The two-way channel a fresh start builds, over which the pane program lays its inputs, with
+// a driver on its first output; each seed is a few KB of it at one of the program's anchors
+// (10, 12 and 13: that output's response, level and correction).
 void PaneSeeds() {
     auto record = std::make_unique<Pane_Record>();
     Pane_Records[0] = record.get();
+    ClearPaneRecord(1);
     ClearWorkNetwork();
-    Work_Element_Count = 3;
-    Work_Node_Count = 4;
-    Work_Wire_Count = 2;
-    for (int slot = 0; slot < 3; ++slot) {
-        Work_Element_Layout[slot][Layout_Node1] = slot;
-        Work_Element_Layout[slot][Layout_Node2] = slot + 1;
-        Work_Element_Table[slot][Param_Frequency] = 500.0f * (slot + 1);
+    BuildTwoWayTemplate();
+    SetTwoWayChannel(1);
+    int output = 0;
+    while (output < Max_Elements && Work_Element_Layout[output][Layout_Kind] != Kind_Output) ++output;
+    if (output == Max_Elements) std::exit(1);
+    Driver_Response& driver = Element_Driver_Response[output];
+    for (int bin = 0; bin < Element_Bins; ++bin) {
+        driver.re[bin] = 1.0f / (1.0f + bin * 0.001f);
+        driver.im[bin] = static_cast<float>(-0.3 * std::sin(bin * 0.001));
+        Element_Correction[output][bin] = {1.0f + bin * 0.001f, static_cast<float>(0.3 * std::sin(bin * 0.001))};
     }
-    for (int bin = 0; bin < Element_Bins; ++bin) Element_Driver_Response[0].re[bin] = 1.0f / (1.0f + bin * 0.001f);
-    std::snprintf(Element_Driver_Names[0], Path_Text, "Woofer.WFR");
+    driver.level = 3000.0f;   // a level the output dialog takes from a driver's text
+    std::snprintf(Element_Driver_Names[output], Path_Text, "Woofer.WFR");
     SavePaneRecord(1);
     Pane_Records[0] = nullptr;
     const char* image = reinterpret_cast<const char*>(record.get());
+    const size_t response = offsetof(Pane_Record, Driver_Responses) + output * sizeof(Driver_Response);
     const Record_Slice seeds[] = {
         {"counts_and_elements", 0, 0, 2064},
         {"layout", 4, offsetof(Pane_Record, Element_Layout), 2048},
-        {"driver_response", 6, offsetof(Pane_Record, Driver_Responses), 2048},
         {"names", 8, offsetof(Pane_Record, Driver_Names), 1024},
+        {"output_response", 10, response, 2048},
+        {"output_level", 12, response + offsetof(Driver_Response, level), 4},
+        {"output_correction", 13, offsetof(Pane_Record, Correction) + output * sizeof(Complex[Element_Bins]), 2048},
     };
     WriteSlices("pane_record", image, seeds);
 }

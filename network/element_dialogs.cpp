@@ -85,13 +85,6 @@ long LengthOf(std::FILE* file) {
     return length;
 }
 
-// One NaN or infinite bin makes the whole minimum-phase model, and so the correction, NaN.
-bool UsedBinsFinite(const Driver_Record& record) {
-    for (int bin = 0; bin < Element_Bins; ++bin)
-        if (!std::isfinite(record.Lin_Hbt_Re[bin]) || !std::isfinite(record.Lin_Hbt_Im[bin])) return false;
-    return true;
-}
-
 void WarnSettingMismatch(void* owner, const char* format, int file, int project, const char* caption) {
     char text[128];
     std::snprintf(text, sizeof text, format, file, project);
@@ -288,6 +281,9 @@ int LoadDriverImage(const char* path, Driver_Record* scratch, int sampling, int 
         return 0;
     }
     TerminateDriverTexts(*scratch);
+    // One NaN or infinite bin would make the whole minimum-phase model, and so the correction,
+    // NaN: such bins become 1 + 0j, and the rest of the driver is used.
+    if (RepairDriverRecord(*scratch) != 0) TellValuesRepaired(owner, path);
     if (scratch->dr.Sampling != sampling) {
         WarnSettingMismatch(owner, "SX_Driver_Data->dr.Sampling = %d, pr_file->SX_Sampling = %d ",
                             scratch->dr.Sampling, sampling, Driver_Sampling_Caption);
@@ -298,10 +294,6 @@ int LoadDriverImage(const char* path, Driver_Record* scratch, int sampling, int 
         WarnSettingMismatch(owner, "SX_Driver_Data->dr.Buffer_Size = %d, SX_Buffer_Size = %d ",
                             scratch->dr.Buffer_Size, bufferIndex, Driver_Buffer_Caption);
         ResetDriverResponse(response);
-        return 0;
-    }
-    if (!UsedBinsFinite(*scratch)) {
-        Warn(owner, Driver_Image_Refused_Text);
         return 0;
     }
     std::memcpy(response.re, scratch->Lin_Hbt_Re, sizeof response.re);

@@ -128,9 +128,9 @@ int WriteProjectFile(HWND owner, const char* path) {
     return StoreProjectFile(owner, path, *pr_file, WorkingState());
 }
 
-Project_Read_Status ReadProjectRecordFile(const char* path) {
+Project_Read_Status ReadProjectRecordFile(const char* path, int* repaired) {
     Wait_Cursor wait;
-    return ReadProjectRecord(path, pr_file, Load_Record_Blocks);
+    return ReadProjectRecord(path, pr_file, Load_Record_Blocks, repaired);
 }
 
 int UnpackProjectRecord() { return UnpackProject(*pr_file, WorkingState()); }

@@ -31,10 +31,11 @@ int SaveProjectFileAs(HWND owner, char* path, char* title);
 int WriteProjectFile(HWND owner, const char* path);
 
 // The checked read for the autostart and profile loads: reads `path` into a spare record
-// and, when it is complete and in range, makes it pr_file (the previous record becomes the
-// spare). Shows nothing: No_Room is told with the path, the others in the caller's words.
-// UnpackProjectRecord follows a Read.
-Project_Read_Status ReadProjectRecordFile(const char* path);
+// and, when it is complete and its settings in range, makes it pr_file (the previous record
+// becomes the spare); `repaired` (when given) receives how many pane values that were not
+// numbers it replaced. Shows nothing: No_Room is told with the path, the others in the
+// caller's words, a repair with TellValuesRepaired. UnpackProjectRecord follows a Read.
+Project_Read_Status ReadProjectRecordFile(const char* path, int* repaired = nullptr);
 
 // Takes pr_file apart into the pane records and the working variables. Always 0.
 int UnpackProjectRecord();

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "driverdata/driverdata.h"
+#include "driverdata/record_validation.h"
 #include "driverdata/win32/file_dialogs.h"
 #include "engine/engine.h"
 #include "player/hot_keys.h"
@@ -115,10 +116,14 @@ Project_Read_Status ReadRequestedProfile() {
     const int slot = ProfileSlotOf(Profile_Request);
     const char* path = slot >= 0 ? Pref_Data->Profile_Paths[slot] : "";
     snprintf(Pref_Data->Last_Project_File, sizeof Pref_Data->Last_Project_File, "%s", path);
-    const Project_Read_Status status = ReadProjectRecordFile(Pref_Data->Last_Project_File);
+    int repaired = 0;
+    const Project_Read_Status status = ReadProjectRecordFile(Pref_Data->Last_Project_File, &repaired);
     const char* refusal = nullptr;
     switch (status) {
-    case Project_Read_Status::Read: UnpackProjectRecord(); break;
+    case Project_Read_Status::Read:
+        UnpackProjectRecord();
+        if (repaired) TellValuesRepaired(Frame_Window, Pref_Data->Last_Project_File);
+        break;
     case Project_Read_Status::Not_Opened: refusal = "Requested Profile Not Found"; break;
     case Project_Read_Status::Not_Recognized: refusal = "This Project File Is Not recognized"; break;
     case Project_Read_Status::No_Room: refusal = Pref_Data->Last_Project_File; break;

@@ -2,6 +2,7 @@
 #include "shell/win32/autostart_timers.h"
 
 #include "driverdata/driverdata.h"
+#include "driverdata/record_validation.h"
 #include "driverdata/win32/file_dialogs.h"
 #include "platform/message_box.h"
 #include "player/play_protocol.h"
@@ -34,10 +35,11 @@ void ArmNextTimer(HWND frame, int timer) {
 void Warn(HWND frame, const char* text) { SxMessageBox(frame, text, "SX Message", Sx_Mb_Ok | Sx_Mb_IconWarning); }
 
 // Every byte is counted and the settings checked before anything is unpacked: a refused file
-// leaves the program as start-up left it.
+// leaves the program as start-up left it. A repair is told once the project is in place.
 bool LoadLastProject(HWND frame) {
     const char* path = Pref_Data->Last_Project_File;
-    switch (ReadProjectRecordFile(path)) {
+    int repaired = 0;
+    switch (ReadProjectRecordFile(path, &repaired)) {
     case Project_Read_Status::Read: break;
     case Project_Read_Status::Not_Opened:
     case Project_Read_Status::No_Room: Warn(frame, path); return false;
@@ -48,6 +50,7 @@ bool LoadLastProject(HWND frame) {
     CloseToolWindows();
     CloseMdiTools();
     CloseModelessDialogs();
+    if (repaired) TellValuesRepaired(frame, path);
     return true;
 }
 

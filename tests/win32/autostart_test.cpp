@@ -4,9 +4,11 @@
 
 #include <cstddef>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "driverdata/driverdata.h"
+#include "driverdata/record_validation.h"
 #include "driverdata/win32/file_dialogs.h"
 #include "network/network.h"
 #include "platform/record_text.h"
@@ -52,6 +54,29 @@ TEST_F(AutostartTest, PlayerModeLoadsButOpensNoDesignWindowAndKeepsTheTitle) {
     EXPECT_EQ(OpenLayoutCount(), 0);
     EXPECT_EQ(Spl_Plot_Window, nullptr);
     EXPECT_EQ(WindowText(Frame_Window), Base_Title);
+    DeleteFileA(path.c_str());
+}
+
+// Values that are not numbers do not refuse a project: it loads with empty data in their
+// place, and the user is told once which file was repaired.
+TEST_F(AutostartTest, AProjectWithValuesThatAreNotNumbersLoadsRepairedAndSaysSo) {
+    Pane_Records[2]->Driver_Responses[5].re[100] = std::numeric_limits<float>::quiet_NaN();
+    Pane_Records[2]->Correction[5][7].im = -std::numeric_limits<float>::infinity();
+    Pane_Records[2]->Correction[5][8].re = 3e38f;
+    const std::string path = SaveProject("Repaired.hif", 7);
+    Pane_Records[2]->Driver_Responses[5].re[100] = 2.0f;
+    SetText(Pref_Data->Last_Project_File, path.c_str());
+
+    EXPECT_EQ(RunChain(Autostart_Load_Timer), std::vector<int>{Autostart_Load_Timer});
+    ASSERT_EQ(RecordedMessageBoxes().size(), 1u);
+    EXPECT_EQ(RecordedMessageBoxes()[0].text, path + "\n\n" + Values_Repaired_Text);
+    EXPECT_EQ(RecordedMessageBoxes()[0].caption, "SX Message");
+    EXPECT_EQ(RecordedMessageBoxes()[0].flags, Sx_Mb_IconWarning);
+    EXPECT_EQ(Pane_Records[2]->Driver_Responses[5].re[100], 1.0f);
+    EXPECT_EQ(Pane_Records[2]->Correction[5][7].re, 1.0f);
+    EXPECT_EQ(Pane_Records[2]->Correction[5][7].im, 0.0f);
+    EXPECT_EQ(Pane_Records[2]->Correction[5][8].re, 3e38f);
+    EXPECT_NE(Design_Dialog, nullptr);
     DeleteFileA(path.c_str());
 }
 

@@ -3,6 +3,10 @@
 // the Test Tones dialog.
 #include "design_player_fixture.h"
 
+#include <limits>
+
+#include "driverdata/record_validation.h"
+
 namespace {
 
 TEST_F(DesignPlayerTest, BuffersThatCannotBeAllocatedAreReportedAndPlayStaysRefused) {
@@ -137,6 +141,22 @@ TEST_F(DesignProfileTest, AMissingOrForeignProfileIsRefusedAndAGoodOneLoadsWithI
     EXPECT_EQ(WindowText(Frame_Window), "Sorvanti V9.0 - Velden - " + good);
     EXPECT_STREQ(Loaded_Project_Name, "Living Room.hif");
     EXPECT_EQ(WindowText(Design_Dialog).rfind("KZR ", 0), 0u);
+}
+
+// A profile with a driver level that is not a number loads with 0 dB there, told once.
+TEST_F(DesignProfileTest, AProfileWithValuesThatAreNotNumbersLoadsRepairedAndSaysSo) {
+    const std::string path = Dir() + "\\Repaired.hif";
+    Pane_Records[0]->Driver_Responses[9].level = std::numeric_limits<float>::infinity();
+    ASSERT_EQ(WriteProjectFile(Frame_Window, path.c_str()), 1);
+    Pane_Records[0]->Driver_Responses[9].level = 90.0f;
+    snprintf(Pref_Data->Profile_Paths[4], Path_Text, "%s", path.c_str());
+    ClearRecordedMessageBoxes();
+    LoadProfile(5);
+    ASSERT_EQ(RecordedMessageBoxes().size(), 1u);
+    EXPECT_EQ(RecordedMessageBoxes()[0].text, path + "\n\n" + Values_Repaired_Text);
+    EXPECT_EQ(RecordedMessageBoxes()[0].caption, "SX Message");
+    EXPECT_EQ(Pane_Records[0]->Driver_Responses[9].level, 0.0f);
+    EXPECT_STREQ(Loaded_Project_Name, "Repaired.hif");
 }
 
 // ---------------------------------------------------------------- Test Tones

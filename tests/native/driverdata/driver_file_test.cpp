@@ -1,5 +1,6 @@
-// Driver files: the checked read, the save through a temporary file, and the exchange of the
-// baffle model with the record's Baffle_State words.
+// Driver files: the checked read with its repair of values that are not numbers, the save
+// through a temporary file, and the exchange of the baffle model with the record's
+// Baffle_State words.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "damaged_values.h"
 #include "driverdata/driver_file.h"
 #include "file_test_support.h"
 #include "record_test_support.h"
@@ -269,14 +271,6 @@ TEST_F(DriverFile, RefusedReadsChangeNothing) {
         {"closed flag 1", withValue("Closed.WFR", 2149344, 1.0f), -1, Driver_Not_Recognized_Text},
         {"node x not a number", withValue("Nan.WFR", 2149512, std::nanf("")), -1, Driver_Not_Recognized_Text},
         {"microphone off the grid", withValue("Mic.WFR", 2149588, int32_t{117}), -1, Driver_Not_Recognized_Text},
-        {"log level not a number", withValue("LogSpl.WFR", 1516, std::nanf("")), -1, Driver_Not_Recognized_Text},
-        {"last linear level 1,000.1 dB", withValue("LinSpl.WFR", 575400, 1000.1f), -1, Driver_Not_Recognized_Text},
-        {"log phase infinite", withValue("LogPhase.WFR", 13916, INFINITY), -1, Driver_Not_Recognized_Text},
-        {"linear phase infinite", withValue("LinPhase.WFR", 575404, -INFINITY), -1, Driver_Not_Recognized_Text},
-        {"model re not a number", withValue("HbtRe.WFR", 1099692, std::nanf("")), -1, Driver_Not_Recognized_Text},
-        {"model im infinite", withValue("HbtIm.WFR", 2148264, INFINITY), -1, Driver_Not_Recognized_Text},
-        {"microphone level -3e38 dB", withValue("Mike.WFR", 2149900, -3e38f), -1, Driver_Not_Recognized_Text},
-        {"preamp degrees not a number", withValue("Preamp.WFR", 3198480, std::nanf("")), -1, Driver_Not_Recognized_Text},
     };
     const auto driverBefore = std::make_unique<Driver_Record>(*driver);
     const Driver_Record* const current = driver;
@@ -294,6 +288,49 @@ TEST_F(DriverFile, RefusedReadsChangeNothing) {
         EXPECT_EQ(Edge_Element_Count, 160);
         EXPECT_EQ(Baffle_Segment_Count, 158);
     }
+}
+
+// No curve value refuses a file: a finite one loads bit for bit, however large, and one that
+// is not a number or infinite becomes the field's empty data, with one message naming the
+// file; the rest of the file loads as it is.
+TEST_F(DriverFile, CurveValuesAreKeptOrRepairedNeverRefused) {
+    const std::string good = folder.File("Good.WFR");
+    ASSERT_EQ(StoreDriverFile(nullptr, good.c_str(), Work()), 1);
+    const auto goodBytes = ReadBytes(good, 0, Driver_Bytes);
+    ASSERT_EQ(goodBytes.size(), Driver_Bytes);
+    for (const bool finiteOnly : {true, false}) {
+        SCOPED_TRACE(finiteOnly ? "finite values only" : "every value");
+        const std::string path = folder.File(finiteOnly ? "Extreme.WFR" : "Damaged.WFR");
+        auto bytes = goodBytes;
+        for (const Damaged_Field& field : Driver_Fields) Damage(bytes.data(), field, finiteOnly);
+        MakeSparseFile(path, Driver_Bytes, 0, bytes.data(), bytes.size());
+        for (const Damaged_Field& field : Driver_Fields) Damage(bytes.data(), field, finiteOnly, true);
+        ClearRecordedMessageBoxes();
+        ASSERT_EQ(LoadDriverFile(nullptr, path.c_str(), Work()), 1);
+        for (const Damaged_Field& field : Driver_Fields) ExpectFieldLoaded(driver, field, finiteOnly);
+        EXPECT_EQ(std::memcmp(driver, bytes.data(), Driver_Bytes), 0);
+        if (finiteOnly)
+            EXPECT_TRUE(RecordedMessageBoxes().empty());
+        else
+            ExpectOneWarning(RepairMessage(path));
+    }
+}
+
+// Levels no speaker has, but which the program's dialogs and calibrations can write: the
+// saved file opens again as it was saved.
+TEST_F(DriverFile, ASavedDriverWithExtremeLevelsOpensAgain) {
+    driver->Lin_Spl[0] = 3000.0f;
+    driver->Log_Spl[Log_Grid_Points - 1] = -1001.0f;
+    driver->Lin_Hbt_Re[7] = -3e38f;
+    mike[1].db = 3000.0f;
+    preamp[Bin_Axis_Size - 1].db = -1001.0f;
+    const std::string path = folder.File("Loud.WFR");
+    ASSERT_EQ(StoreDriverFile(nullptr, path.c_str(), Work()), 1);
+    const auto saved = std::make_unique<Driver_Record>(*driver);
+    InitDriverRecord(driver);
+    ASSERT_EQ(LoadDriverFile(nullptr, path.c_str(), Work()), 1);
+    EXPECT_TRUE(SameBytes(*driver, *saved));
+    EXPECT_TRUE(RecordedMessageBoxes().empty());
 }
 
 // Values whose handling is defined load as they are.

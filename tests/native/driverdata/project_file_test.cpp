@@ -1,5 +1,6 @@
-// Project files at their real size: the checked read that takes the loaded record over, the
-// unpack into the pane records and working variables, the pack and the save.
+// Project files at their real size: the checked read that takes the loaded record over and
+// repairs values that are not numbers, the unpack into the pane records and working
+// variables, the pack and the save.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "damaged_values.h"
 #include "driverdata/project_file.h"
 #include "driverdata/record_validation.h"
 #include "file_test_support.h"
@@ -320,16 +322,6 @@ TEST_F(ProjectFile, RefusedReadsLoseNothing) {
         MakeSparseFile(path, length);
         return path;
     };
-    // A good tail and one value in a pane slot.
-    const auto withPaneValue = [&](const char* name, int pane, size_t offset, float value) {
-        const std::string path = withTail(name, [](Project_Settings_Tail&) {});
-        FILE* f = std::fopen(path.c_str(), "r+b");
-        EXPECT_TRUE(f && std::fseek(f, static_cast<long>(pane * sizeof(Pane_Record) + offset), SEEK_SET) == 0 &&
-                    std::fwrite(&value, sizeof value, 1, f) == 1);
-        if (f) std::fclose(f);
-        return path;
-    };
-    constexpr size_t Responses = offsetof(Pane_Record, Driver_Responses);
     const std::string missing = folder.File("Missing.hif");
     const std::string good = withTail("Good.hif", [](Project_Settings_Tail&) {});
     const struct {
@@ -351,13 +343,6 @@ TEST_F(ProjectFile, RefusedReadsLoseNothing) {
          Project_Not_Recognized_Text},
         {"window type 10", withTail("Window.hif", [](auto& t) { t.Output_Windows[7].Output_Window_Type = 10; }), -1,
          false, Project_Not_Recognized_Text},
-        {"last driver level of pane 9 at 1,000.5 dB",
-         withPaneValue("Level.hif", 8, Responses + 31 * sizeof(Driver_Response) + offsetof(Driver_Response, level), 1000.5f),
-         -1, false, Project_Not_Recognized_Text},
-        {"driver response not a number", withPaneValue("Response.hif", 0, Responses, std::nanf("")), -1, false,
-         Project_Not_Recognized_Text},
-        {"correction infinite", withPaneValue("Correction.hif", 4, offsetof(Pane_Record, Correction) + 4, -INFINITY),
-         -1, false, Project_Not_Recognized_Text},
     };
 
     current->tail.KZR_Gain = 0.02f;   // an unpack would change it
@@ -381,6 +366,60 @@ TEST_F(ProjectFile, RefusedReadsLoseNothing) {
     g_allocationFails = false;
     EXPECT_EQ(Fingerprint(current, Project_Bytes), currentPrint);
     EXPECT_EQ(PanesFingerprint(), panesPrint);
+}
+
+// The pane values a project brings, each kind in another pane.
+constexpr size_t Responses = offsetof(Pane_Record, Driver_Responses);
+constexpr size_t Slot_32 = Responses + 31 * sizeof(Driver_Response);
+constexpr size_t Corrections = offsetof(Pane_Record, Correction);
+constexpr size_t Last_Correction = Corrections + sizeof(Complex) * (size_t{Max_Elements} * Element_Bins - 1);
+constexpr long Complex_Up = sizeof(Complex), Complex_Down = -Complex_Up;
+const struct {
+    int pane;
+    Damaged_Field field;
+} Pane_Fields[] = {
+    {0, {"driver response re", Responses, 1.0f, Responses + offsetof(Driver_Response, im), 0.0f, Up}},
+    {1, {"driver response im, last bins of slot 32", Slot_32 + offsetof(Driver_Response, im) + Last_Used_Bin, 0.0f,
+         Slot_32 + Last_Used_Bin, 1.0f, Down}},
+    {8, {"driver levels of slots 32 down", Slot_32 + offsetof(Driver_Response, level), 0.0f, 0, 0.0f,
+         -static_cast<long>(sizeof(Driver_Response))}},
+    {4, {"correction re, last bins", Last_Correction, 1.0f, Last_Correction + 4, 0.0f, Complex_Down}},
+    {2, {"correction im", Corrections + 4, 0.0f, Corrections, 1.0f, Complex_Up}},
+};
+
+// A project the program saved opens again, whatever its panes hold: finite values bit for bit,
+// however large, those that are not numbers or infinite as empty data with one message
+// naming the file. The checked read tells its callers how many it replaced.
+TEST_F(ProjectFile, PaneValuesAreKeptOrRepairedNeverRefused) {
+    const std::string path = folder.File("Damaged.hif");
+    for (const bool finiteOnly : {true, false}) {
+        SCOPED_TRACE(finiteOnly ? "finite values only" : "every value");
+        for (const auto& f : Pane_Fields) Damage(panes[f.pane], f.field, finiteOnly);
+        ASSERT_EQ(StoreProjectFile(nullptr, path.c_str(), *current, State()), 1);
+        // What the load must bring; other values in the panes until then.
+        for (const auto& f : Pane_Fields) Damage(panes[f.pane], f.field, finiteOnly, true);
+        const uint64_t expected = PanesFingerprint();
+        for (const auto& f : Pane_Fields) PutFloat(panes[f.pane], f.field.offset, 7.0f);
+        for (Pane_Record* pane : panes) pane->Node_Count = -1;
+
+        ClearRecordedMessageBoxes();
+        ASSERT_EQ(LoadProjectFile(nullptr, path.c_str(), current, Counted_Blocks, State()), 1);
+        for (const auto& f : Pane_Fields) {
+            ExpectFieldLoaded(panes[f.pane], f.field, finiteOnly);
+            ExpectFieldLoaded(&current->panes[f.pane], f.field, finiteOnly);
+        }
+        EXPECT_EQ(PanesFingerprint(), expected);
+        if (finiteOnly) {
+            EXPECT_TRUE(RecordedMessageBoxes().empty());
+            continue;
+        }
+        ExpectOneWarning(RepairMessage(path));
+        int repaired = 0;
+        ASSERT_EQ(ReadProjectRecord(path.c_str(), current, Counted_Blocks, &repaired), Project_Read_Status::Read);
+        EXPECT_EQ(repaired, static_cast<int>(std::size(Pane_Fields)) * Not_Finite_Values) << "a bin counts once";
+        EXPECT_EQ(RecordedMessageBoxes().size(), 1u) << "the checked read leaves the telling to its caller";
+    }
+    std::filesystem::remove(path);
 }
 
 TEST_F(ProjectFile, AFailedSaveKeepsTheOldFile) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "driverdata/damaged_values.h"
 #include "driverdata/hilbert_bode.h"
 #include "network/axes.h"
 #include "network/network.h"
@@ -504,36 +505,55 @@ TEST_F(DriverImage, AFileOfTheProjectsSamplingGivesItsFirstBinsAndLevel) {
     EXPECT_EQ(std::memcmp(scratch->Lin_Spl, image->Lin_Spl, sizeof image->Lin_Spl), 0);
 }
 
-TEST_F(DriverImage, WrongLengthsMissingFilesAndNonFiniteBinsLeaveTheResponse) {
+TEST_F(DriverImage, WrongLengthsAndMissingFilesLeaveTheResponse) {
     const struct {
         const char* name;
         long bytes;   // -1: no file
-        int nanBin;   // -1: none
         const char* message;
     } cases[] = {
-        {"one byte short", static_cast<long>(sizeof(Driver_Record)) - 1, -1, Driver_Image_Refused_Text},
-        {"one byte long", static_cast<long>(sizeof(Driver_Record)) + 1, -1, Driver_Image_Refused_Text},
-        {"empty", 0, -1, Driver_Image_Refused_Text},
-        {"missing", -1, -1, Driver_Open_Failed_Text},
-        {"nan in the last used bin", static_cast<long>(sizeof(Driver_Record)), Element_Bins - 1,
-         Driver_Image_Refused_Text},
+        {"one byte short", static_cast<long>(sizeof(Driver_Record)) - 1, Driver_Image_Refused_Text},
+        {"one byte long", static_cast<long>(sizeof(Driver_Record)) + 1, Driver_Image_Refused_Text},
+        {"empty", 0, Driver_Image_Refused_Text},
+        {"missing", -1, Driver_Open_Failed_Text},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ClearRecordedMessageBoxes();
         std::remove(path);
-        if (c.nanBin >= 0) image->Lin_Hbt_Im[c.nanBin] = NAN;
         if (c.bytes >= 0) Write(static_cast<size_t>(c.bytes));
         EXPECT_EQ(Load(), 0);
         EXPECT_TRUE(ResponseUnchanged());
         EXPECT_EQ(Messages(), std::vector<std::string>{c.message});
         EXPECT_EQ(RecordedMessageBoxes()[0].caption, "SX Message");
     }
-    // A NaN beyond the used bins does not matter.
-    image->Lin_Hbt_Im[Element_Bins - 1] = 0.0f;
-    image->Lin_Hbt_Re[Element_Bins] = NAN;
-    Write(sizeof(Driver_Record));
-    EXPECT_EQ(Load(), 1);
+}
+
+// No value refuses a driver: the whole image is read with finite values bit for bit and the
+// others as empty data, told once with the path, and the response takes the repaired bins.
+TEST_F(DriverImage, ValuesAreKeptOrRepairedAndTheDriverIsTaken) {
+    const auto good = std::make_unique<Driver_Record>(*image);
+    auto expected = std::make_unique<Driver_Record>();
+    for (const bool finiteOnly : {true, false}) {
+        SCOPED_TRACE(finiteOnly ? "finite values only" : "every value");
+        *image = *good;
+        for (const Damaged_Field& field : Driver_Fields) Damage(image.get(), field, finiteOnly);
+        Write(sizeof(Driver_Record));
+        *expected = *image;
+        for (const Damaged_Field& field : Driver_Fields) Damage(expected.get(), field, finiteOnly, true);
+        ClearRecordedMessageBoxes();
+        ASSERT_EQ(Load(), 1);
+        for (const Damaged_Field& field : Driver_Fields) ExpectFieldLoaded(scratch.get(), field, finiteOnly);
+        EXPECT_EQ(std::memcmp(scratch.get(), expected.get(), sizeof(Driver_Record)), 0);
+        EXPECT_EQ(std::memcmp(response->re, scratch->Lin_Hbt_Re, sizeof response->re), 0);
+        EXPECT_EQ(std::memcmp(response->im, scratch->Lin_Hbt_Im, sizeof response->im), 0);
+        EXPECT_EQ(response->level, 87.5f);
+        if (finiteOnly) {
+            EXPECT_TRUE(RecordedMessageBoxes().empty());
+        } else {
+            EXPECT_EQ(Messages(), std::vector<std::string>{RepairMessage(path)});
+            EXPECT_EQ(RecordedMessageBoxes()[0].caption, "SX Message");
+        }
+    }
 }
 
 TEST_F(DriverImage, AnotherSamplingOrBufferSizeResetsTheResponseWithTheFileAndProjectValues) {
