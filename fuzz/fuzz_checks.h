@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include "driverdata/record_validation.h"
@@ -43,10 +44,17 @@ inline void RequireTerminated(const char* text, size_t size, const char* what) {
     Require(std::memchr(text, '\0', size) != nullptr, what);
 }
 
-// Where a program keeps its files: a RAM disk when there is one, so that the saves' flush to
-// disk does not set the pace.
+// Where a program keeps its files: a RAM disk when there is one with room for a few project
+// files, so that the saves' flush to disk does not set the pace. A container's RAM disk is
+// often a few megabytes, where a 303 MB save would fail.
+inline bool RamDiskHasRoom() {
+    struct statvfs disk;
+    if (access("/dev/shm", W_OK) != 0 || statvfs("/dev/shm", &disk) != 0) return false;
+    constexpr unsigned long long Room = 2ull << 30;
+    return static_cast<unsigned long long>(disk.f_bavail) * disk.f_frsize >= Room;
+}
 inline std::string ScratchPath(const std::string& name) {
-    static const bool ramDisk = access("/dev/shm", W_OK) == 0;
+    static const bool ramDisk = RamDiskHasRoom();
     return (ramDisk ? "/dev/shm/" : "/tmp/") + std::string("sorvanti_") + std::to_string(getpid()) + "_" + name;
 }
 
