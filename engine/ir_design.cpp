@@ -8,6 +8,7 @@
 #include "engine/kernel_builder.h"
 #include "engine/kernel_windows.h"
 #include "network/network.h"
+#include "platform/float_range.h"
 
 namespace {
 
@@ -111,8 +112,7 @@ void ConvolveTapsWithDriver(const float* taps, const Driver_Response& driver, in
     for (int k = 0; k <= 4 * b; ++k)
         sum += (double(std::fabs(x[k].re)) + std::fabs(x[k].im)) *
                (double(std::fabs(driver.re[k])) + std::fabs(driver.im[k]));
-    int shift = 0;
-    while (sum > std::ldexp(Convolution_Limit, shift)) ++shift;
+    const int shift = ExponentToFit(sum, Convolution_Limit);
     if (shift == 0) {
         for (int k = 0; k <= 4 * b; ++k) x[k] = x[k] * Complex{driver.re[k], driver.im[k]};
     } else {

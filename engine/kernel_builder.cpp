@@ -10,6 +10,7 @@
 #include "engine/kernel_windows.h"
 #include "network/network.h"
 #include "network/network_outputs.h"
+#include "platform/float_range.h"
 
 namespace {
 
@@ -25,8 +26,7 @@ int FitSpectrumToKernelRange(Complex* t, int bins, int polarity) {
     for (int k = 0; k < bins; ++k) sum += double(std::fabs(t[k].re)) + double(std::fabs(t[k].im));
     const double bound = std::fabs(double(polarity)) * sum;
     const double limit = double(bins - 1) * Kernel_Tap_Limit;
-    int shift = 0;
-    while (bound > std::ldexp(limit, shift)) ++shift;
+    const int shift = ExponentToFit(bound, limit);
     if (shift == 0) return 0;
     for (int k = 0; k < bins; ++k) t[k] = Complex{std::ldexp(t[k].re, -shift), std::ldexp(t[k].im, -shift)};
     return shift;

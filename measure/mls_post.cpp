@@ -71,21 +71,12 @@ float LevelOfValue(float re, float im, float floor) {
     return ClampToFloat(10.0 * std::log10(static_cast<double>(re) * re + static_cast<double>(im) * im));
 }
 
-Complex Narrowed(double re, double im) { return {ClampToFloat(re), ClampToFloat(im)}; }
-
-Complex ProductOf(Complex a, Complex b) {
-    const Complex z = a * b;
-    if (std::isfinite(z.re) && std::isfinite(z.im)) return z;
-    return Narrowed(static_cast<double>(a.re) * b.re - static_cast<double>(a.im) * b.im,
-                    static_cast<double>(a.re) * b.im + static_cast<double>(a.im) * b.re);
-}
-
 // z turned by -θ, given as cos θ and sin θ.
 Complex TurnedBack(Complex z, float c, float s) {
     const Complex t{z.re * c + z.im * s, -z.re * s + z.im * c};
     if (std::isfinite(t.re) && std::isfinite(t.im)) return t;
-    return Narrowed(static_cast<double>(z.re) * c + static_cast<double>(z.im) * s,
-                    -static_cast<double>(z.re) * s + static_cast<double>(z.im) * c);
+    return ClampToFloat(Complex_Wide{static_cast<double>(z.re) * c + static_cast<double>(z.im) * s,
+                                     -static_cast<double>(z.re) * s + static_cast<double>(z.im) * c});
 }
 
 // Every bin of the target as a complex value, changed by `change`; the driver record goes
@@ -236,7 +227,8 @@ const char* AddPostDb(float* const* buffers, int target, float db, const Post_Dr
     }
     const float gain = std::pow(10.0f, db * 0.05f);
     const double wide = std::isfinite(gain) ? gain : std::min(std::pow(10.0, 0.05 * db), DBL_MAX);
-    ChangeTarget(buffers, target, driver, [wide](int, Complex z) { return Narrowed(z.re * wide, z.im * wide); });
+    ChangeTarget(buffers, target, driver,
+                 [wide](int, Complex z) { return ClampToFloat(Complex_Wide{z.re * wide, z.im * wide}); });
     return nullptr;
 }
 
@@ -351,7 +343,8 @@ void ApplyPostDiffraction(float* const* buffers, int target, const Complex* pres
         for (int i = 0; i < Bin_Axis_Size; ++i) {
             const float magnitude = LinearOfLevel(driver.linSpl[i]);
             const float angle = static_cast<float>(driver.linPhase[i] * Rounded_Radians_Per_Degree);
-            const Complex z = ProductOf(pressure[i], Complex{magnitude * std::cos(angle), magnitude * std::sin(angle)});
+            const Complex driverValue{magnitude * std::cos(angle), magnitude * std::sin(angle)};
+            const Complex z = ProductInFloatRange(pressure[i], driverValue);
             driver.linSpl[i] = LevelOfValue(z.re, z.im, 1e-16f);
             driver.linPhase[i] = PhaseDegrees(z.re, z.im, 1e-12f);
         }
@@ -359,7 +352,8 @@ void ApplyPostDiffraction(float* const* buffers, int target, const Complex* pres
         return;
     }
     if (!IsTarget(target)) return;
-    ChangeTarget(buffers, target, driver, [pressure](int i, Complex z) { return ProductOf(pressure[i], z); });
+    ChangeTarget(buffers, target, driver,
+                 [pressure](int i, Complex z) { return ProductInFloatRange(pressure[i], z); });
 }
 
 bool AddPostDiffraction(const Post_Diffraction_Inputs& in, float* const* buffers, int target,

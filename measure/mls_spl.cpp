@@ -82,11 +82,9 @@ int Transform(float* fft, int n, const float* x, int length, long start, const f
         fft[2 * i + 1] = 0.0f;
         sum += std::fabs(fft[2 * i]);
     }
-    int exponent = 0;
-    if (sum > Fft_Input_Limit) {
-        exponent = static_cast<int>(std::ceil(std::log2(sum / Fft_Input_Limit)));
+    const int exponent = ExponentToFit(sum, Fft_Input_Limit);
+    if (exponent > 0)
         for (int i = 0; i < n; ++i) fft[2 * i] = std::ldexp(fft[2 * i], -exponent);
-    }
     ComplexFft(2 * n, -1, fft, arrays.ip, arrays.w);
     return exponent;
 }

@@ -59,19 +59,13 @@ inline Complex_Wide Reciprocal(Complex_Wide a) {
 
 inline bool IsFinite(Complex a) { return std::isfinite(a.re) && std::isfinite(a.im); }
 inline Complex Finite(Complex a) { return IsFinite(a) ? a : Complex{0.0f, 0.0f}; }
-inline Complex Narrow(Complex_Wide a) { return {ClampToFloat(a.re), ClampToFloat(a.im)}; }
-
-// Products as single precision has them. Where that overflows although both factors are
-// finite (a huge channel gain, correction or driver), the product is worked out wide and stops
-// at the largest float: a huge value stays huge instead of turning into infinity, which the
-// solver could only publish as silence.
-inline Complex Mul(Complex a, Complex b) {
-    Complex p = {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
-    return IsFinite(p) ? p : Narrow(Widen(a) * Widen(b));
-}
+// Products stay within the float range (a huge channel gain, correction or driver): an
+// infinity here could only be published as silence.
+inline Complex Mul(Complex a, Complex b) { return ProductInFloatRange(a, b); }
 inline Complex Scale(Complex a, float s) {
     Complex p = {s * a.re, s * a.im};
-    return IsFinite(p) ? p : Narrow({static_cast<double>(s) * a.re, static_cast<double>(s) * a.im});
+    const double wide = s;
+    return IsFinite(p) ? p : ClampToFloat(Complex_Wide{wide * a.re, wide * a.im});
 }
 
 // The plotted level and phase of a value; anything not finite plots as 0.
@@ -582,45 +576,56 @@ void ClearWrittenResponses(const Nodal_Model& model, int from, int to, const Sol
     }
 }
 
-// The system sum: every included output with its polarity and delay, its own phase kept
-// (SPL-only equalisation) or replaced by a phase of 0.0001 rad (phase-linear).
+// One output's part of the system sum at bin b, before its polarity: its own phase kept
+// (SPL-only equalisation) or replaced by a phase of 0.0001 rad (phase-linear), then delayed.
+Complex SystemTerm(const Listed_Output& o, int b, float f, const Solve_Settings& settings,
+                   const Solve_Results& results) {
+    Complex x = results.finalResponse[o.port - 1][b];
+    if (settings.splOnlyEq != 1) {
+        // Turning x by minus its own phase plus 0.0001 rad leaves |x| at 0.0001 rad; a value
+        // with a real part of exactly 0 counts as phase 0 and is only turned.
+        if (x.re != 0.0f) {
+            float magnitude = std::hypot(x.re, x.im);
+            if (std::isinf(magnitude))
+                magnitude = ClampToFloat(std::hypot(static_cast<double>(x.re), static_cast<double>(x.im)));
+            x = {magnitude, 0.0f};
+        }
+        x = Mul(x, Phase_Linear_Turn);
+    }
+    return Mul(x, DelayRotation(f, o.delayMs));
+}
+
+// The system sum: every included output with its polarity and delay. A sum that huge outputs
+// carry past the float range is summed again in double, for its level and phase.
 void SumSystem(const Nodal_Model& model, const Solve_Settings& settings, const Solve_Results& results) {
     int bins = 8 * settings.blockFrames + 1;
     float* spl = results.plotCurves[Curve_System_Spl];
     float* phase = results.plotCurves[Curve_System_Phase];
+    const auto summed = [&](const Listed_Output& o) { return o.port >= 1 && o.include == 1; };
     for (int b = 0; b < bins; ++b) {
         Complex sum = {0.0f, 0.0f};
-        Complex_Wide wideSum = {0.0, 0.0};   // the same sum, for when huge outputs overflow it
         float f = settings.binHz[b];
         for (int i = 0; i < model.outputCount; ++i) {
             const Listed_Output& o = model.outputs[i];
-            if (o.port < 1) continue;
-            Complex x = results.finalResponse[o.port - 1][b];
-            if (settings.splOnlyEq != 1) {
-                // Turning x by minus its own phase plus 0.0001 rad leaves |x| at 0.0001 rad; a
-                // value with a real part of exactly 0 counts as phase 0 and is only turned.
-                if (x.re != 0.0f) {
-                    float magnitude = std::hypot(x.re, x.im);
-                    if (std::isinf(magnitude))
-                        magnitude = ClampToFloat(std::hypot(static_cast<double>(x.re), static_cast<double>(x.im)));
-                    x = {magnitude, 0.0f};
-                }
-                x = Mul(x, Phase_Linear_Turn);
-            }
-            x = Mul(x, DelayRotation(f, o.delayMs));
-            if (o.include == 1) {
-                sum = {sum.re + o.polarity * x.re, sum.im + o.polarity * x.im};
-                wideSum = wideSum + Complex_Wide{static_cast<double>(o.polarity) * x.re,
-                                                 static_cast<double>(o.polarity) * x.im};
-            }
+            if (!summed(o)) continue;
+            const Complex x = SystemTerm(o, b, f, settings, results);
+            sum = {sum.re + o.polarity * x.re, sum.im + o.polarity * x.im};
         }
         if (IsFinite(sum)) {
             spl[b] = Level(sum, 1e-16f);
             phase[b] = Phase(sum);
-        } else {
-            spl[b] = Level(wideSum.re, wideSum.im, 1e-16f);
-            phase[b] = Phase(wideSum);
+            continue;
         }
+        Complex_Wide wideSum = {0.0, 0.0};
+        for (int i = 0; i < model.outputCount; ++i) {
+            const Listed_Output& o = model.outputs[i];
+            if (!summed(o)) continue;
+            const Complex x = SystemTerm(o, b, f, settings, results);
+            const double sign = o.polarity;
+            wideSum = wideSum + Complex_Wide{sign * x.re, sign * x.im};
+        }
+        spl[b] = Level(wideSum.re, wideSum.im, 1e-16f);
+        phase[b] = Phase(wideSum);
     }
     SetPen(spl, settings.curvePens[System_Pens[0].pen]);
     SetPen(phase, settings.curvePens[System_Pens[1].pen]);
@@ -689,7 +694,7 @@ int SolveNetwork(const Solve_Network& net, const Solve_Settings& settings, Net_M
         for (int i = 0; i < model.outputCount; ++i) {
             const Listed_Output& o = model.outputs[i];
             if (o.port < 1) continue;
-            Complex v = o.row >= 0 ? Narrow(work.v[o.row]) : Complex{0.0f, 0.0f};
+            Complex v = o.row >= 0 ? ClampToFloat(work.v[o.row]) : Complex{0.0f, 0.0f};
             WriteOutputCurves(o, b, f, v, net, results);
         }
     }

@@ -7,9 +7,31 @@
 #pragma once
 
 #include <cfloat>
+#include <cmath>
+
+#include "platform/dimensions.h"
 
 inline float ClampToFloat(double value) {
     if (value > FLT_MAX) return FLT_MAX;
     if (value < -FLT_MAX) return -FLT_MAX;
     return static_cast<float>(value);
+}
+
+inline Complex ClampToFloat(Complex_Wide value) { return {ClampToFloat(value.re), ClampToFloat(value.im)}; }
+
+// a·b as single precision has it. Where that overflows although both factors are finite (a
+// huge gain, correction or driver), the product is worked out wide and stops at the largest
+// float: a huge value stays huge instead of becoming infinite.
+inline Complex ProductInFloatRange(Complex a, Complex b) {
+    const Complex p = a * b;
+    if (std::isfinite(p.re) && std::isfinite(p.im)) return p;
+    return ClampToFloat(Widen(a) * Widen(b));
+}
+
+// The smallest e ≥ 0 for which bound / 2^e ≤ limit: values scaled down by 2^e, which is exact,
+// keep a sum that `bound` bounds within `limit`.
+inline int ExponentToFit(double bound, double limit) {
+    int exponent = 0;
+    while (bound > std::ldexp(limit, exponent)) ++exponent;
+    return exponent;
 }

@@ -2,6 +2,7 @@
 // including short and hostile files.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -200,6 +201,9 @@ TEST_F(PreferencesTest, HostileFileLoadsSafely) {
         {0x025C, 3, 1, &Output_Layout},         {0x0260, 4, 0, &Inputs_Mode},
         {0xA67C, 6, 2, &Mls_Rate_Index},        {0xA67C, 3, 1, &Mls_Rate_Index},
         {0xA67C, 8, 1, &Mls_Rate_Index},        {0x025C, 2, 2, &Output_Layout},
+        {offsetof(Preferences_Record, Preferred_Capture_Device), -1, 0, &Preferred_Capture_Device},
+        {offsetof(Preferences_Record, Preferred_Render_Device), -7, 0, &Preferred_Render_Device},
+        {offsetof(Preferences_Record, Preferred_Render_Device), 3, 3, &Preferred_Render_Device},
     };
     for (const auto& c : indices) {
         InitPreferenceRecord(Pref_Data);
