@@ -126,6 +126,26 @@ bool LinkwitzSlopeRefused(int type, int slope) {
     return type == Cal_Linkwitz && (slope == 0 || slope == 2 || slope == 5 || slope == 7);
 }
 
+namespace {
+
+// The level and phase of a chain h whose |h|² leaves the double range. Five sections of at most
+// the largest float keep h itself within it, so h is taken apart as m·2^e, exactly, with |m|
+// about 1: the level is that of m plus e octaves of 6.02 dB, and m has the angle of h. The
+// inverse is conj(m)/|m|²·2^-e, whose level lies far below any floor.
+Cal_Pair LevelOfHugeChain(Wide h, bool invert, double epsilon) {
+    const int e = std::ilogb(std::max(std::fabs(h.real()), std::fabs(h.imag())));
+    Wide m(std::ldexp(h.real(), -e), std::ldexp(h.imag(), -e));
+    double db = 10.0 * std::log10(std::norm(m)) + 20.0 * std::log10(2.0) * e;
+    if (invert) {
+        m = Wide(m.real() / std::norm(m), -m.imag() / std::norm(m));
+        db = 10.0 * std::log10(std::ldexp(std::norm(m), -2 * e) + epsilon);
+    }
+    const double re = m.real() == 0.0 ? 1e-6 : m.real();
+    return {static_cast<float>(db), static_cast<float>(std::atan2(m.imag(), re) * Degrees_Per_Radian_Used)};
+}
+
+}  // namespace
+
 void BuildCalibrationCurve(const Calibration_Settings& settings, const float* binHz, int count, double epsilon,
                            Cal_Pair* out) {
     for (int k = 0; k < count; ++k) {
@@ -133,6 +153,10 @@ void BuildCalibrationCurve(const Calibration_Settings& settings, const float* bi
         for (const Cal_Section& s : settings.sections) {
             const Cal_Response r = FilterSectionResponse(binHz[k], s.type, s.slope, s.cutoff, s.q, s.gain);
             h *= Wide(r.re, r.im);
+        }
+        if (!std::isfinite(std::norm(h))) {
+            out[k] = LevelOfHugeChain(h, settings.invert == 1, epsilon);
+            continue;
         }
         if (settings.invert == 1) {
             // A chain with a true zero would invert to infinity.

@@ -268,6 +268,44 @@ TEST(CalibrationCurve, UnusableCutoffsAndDeepZerosStayFinite) {
     for (int k = 0; k < 512; ++k) EXPECT_EQ(c.out[size_t(k)].db, d.out[size_t(k)].db) << k;
 }
 
+// Sections whose product leaves the double range as a squared magnitude (five Q-Parametric
+// peaks of 621 dB and more): the curve is the sum of the sections' levels and angles, plain or
+// inverted down to its floor, finite at every bin.
+TEST(CalibrationCurve, HugeSectionsGiveTheSumOfTheirLevels) {
+    constexpr int N = 131072;
+    Curve_Case c(N);
+    for (float gain : {621.0f, 700.0f, 760.0f})
+        for (int invert : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "5 x " << gain << " dB, invert " << invert);
+            Calibration_Settings s = DefaultCalSettings();
+            for (Cal_Section& sec : s.sections) sec = {Cal_Q_Parametric, 0, 1000.0f, 1.0f, gain};
+            s.invert = invert;
+            const double epsilon = invert ? Preamp_Cal_Epsilon : Mike_Cal_Epsilon;
+            BuildCalibrationCurve(s, c.binHz.data(), N, epsilon, c.out.data());
+            int beyond = 0;
+            for (int k = 0; k < N; ++k) {
+                const Cal_Pair p = c.out[size_t(k)];
+                ASSERT_TRUE(std::isfinite(p.db) && std::isfinite(p.degrees)) << k;
+                if (k % 97 != 0 && k != 85) continue;   // bin 85, at 996 Hz, is on the peak
+                double level = 0.0, angle = 0.0;
+                for (const Cal_Section& sec : s.sections) {
+                    const Cal_Response r = FilterSectionResponse(c.binHz[size_t(k)], sec.type, sec.slope, sec.cutoff,
+                                                                 sec.q, sec.gain);
+                    level += 10 * std::log10(double(r.re) * r.re + double(r.im) * r.im);
+                    angle += std::atan2(r.im, r.re);
+                }
+                if (level > 3082.0) ++beyond;   // |H|² beyond the double range
+                const double want = invert ? 10 * std::log10(std::pow(10.0, -0.1 * level) + epsilon) : level;
+                ASSERT_NEAR(p.db, want, 2e-3 + 1e-6 * std::fabs(want)) << k;
+                ASSERT_NEAR(std::remainder(p.degrees - (invert ? -angle : angle) * 57.288, 2 * M_PI * 57.288), 0.0,
+                            1e-2)
+                    << k;
+            }
+            EXPECT_GT(beyond, 0);
+            EXPECT_NEAR(c.out[85].db, invert ? 10 * std::log10(epsilon) : 5.0 * gain, 0.05);
+        }
+}
+
 // ---------------------------------------------------------------- dividing by a curve
 
 TEST(CalibrationDivision, SubtractsLevelAndPhase) {

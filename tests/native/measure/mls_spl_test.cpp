@@ -585,9 +585,23 @@ TEST(CalculateMlsSpl, ImpulsesBeyondTheFloatTransformReadTheirOwnLevel) {
         }
 }
 
-// A capture that holds nothing, impulses far beyond any capture, and Add dB and efficiency
-// texts of any size: every level, phase and correction the calculation stores is finite, and
-// so are the rings made from them.
+// The simulated driver through both calibrations synthesised from five Q-Parametric peaks of
+// `Db` at 1 kHz: the microphone curve plain, the preamplifier curve inverted.
+template <int Db>
+void SynthesisedCalibrations(Spl_Run& r) {
+    PlaceDriver(r, SimulatedDriver());
+    Calibration_Settings peaks = DefaultCalSettings();
+    for (Cal_Section& sec : peaks.sections) sec = {Cal_Q_Parametric, 0, 1000.0f, 1.0f, float(Db)};
+    BuildCalibrationCurve(peaks, r.binHz.data(), Bin_Axis_Size, Mike_Cal_Epsilon, r.mike.data());
+    peaks.invert = 1;
+    BuildCalibrationCurve(peaks, r.binHz.data(), Bin_Axis_Size, Preamp_Cal_Epsilon, r.preamp.data());
+    r.settings.useMike = r.settings.usePreamp = true;
+    r.settings.octavePasses = 16;
+}
+
+// A capture that holds nothing, impulses far beyond any capture, Add dB and efficiency texts of
+// any size, and calibrations synthesised far beyond any real one: every level, phase and
+// correction the calculation stores is finite, and so are the rings made from them.
 TEST(CalculateMlsSpl, EmptyAndHugeImpulsesGiveFiniteCurvesAndRings) {
     const struct {
         const char* name;
@@ -629,6 +643,9 @@ TEST(CalculateMlsSpl, EmptyAndHugeImpulsesGiveFiniteCurvesAndRings) {
              }
          },
          FLT_MAX, FLT_MAX},
+        {"calibrations of five 621 dB peaks", SynthesisedCalibrations<621>, 0.0f, 90.0f},
+        {"calibrations of five 700 dB peaks", SynthesisedCalibrations<700>, 0.0f, 90.0f},
+        {"calibrations of five 760 dB peaks", SynthesisedCalibrations<760>, 0.0f, 90.0f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
