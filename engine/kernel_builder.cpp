@@ -1,6 +1,7 @@
 // engine/kernel_builder.cpp — per-output filter kernels from the solver's spectra.
 #include "engine/kernel_builder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -21,10 +22,13 @@ constexpr double Two_Pi = 2.0 * Pi;
 int FitSpectrumToKernelRange(Complex* t, int bins, int polarity) {
     // The bins' moduli, times the polarity, bound whatever the real inverse adds up on the way,
     // and 1/(4B) of their sum bounds every tap; the phase turns that follow keep the moduli.
+    // The turns come before the polarity, so the bins must fit a float turn whatever it is: a
+    // polarity of 0 (a silent output) still bounds them as 1 does, or a bin near the largest
+    // float turns into infinity, and infinity times 0 fills the kernel with NaN.
     if (bins < 2) return 0;
     double sum = 0.0;
     for (int k = 0; k < bins; ++k) sum += double(std::fabs(t[k].re)) + double(std::fabs(t[k].im));
-    const double bound = std::fabs(double(polarity)) * sum;
+    const double bound = std::max(1.0, std::fabs(double(polarity))) * sum;
     const double limit = double(bins - 1) * Kernel_Tap_Limit;
     const int shift = ExponentToFit(bound, limit);
     if (shift == 0) return 0;

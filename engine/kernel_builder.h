@@ -32,16 +32,22 @@ struct KernelWork {
 // designer shows the response without it.
 constexpr double Kernel_Phase_Offset = 0.001;
 
-// The largest tap a kernel may carry. The producers' samples are 24-bit values (2^23), which the
-// bass feeds add up; allowing them up to 2^31, a block convolved with taps up to 2^52 keeps every
-// transform and sum of the banks below 2^123, so a kernel beyond any real design makes its output
-// full scale, clipped, where an overflow would make it NaN and then silence. Ordinary kernels are
-// far below: a tap of 2^52 is a gain of about 313 dB.
+// The largest input sample the banks are sized for. The producers' samples are 24-bit values
+// (2^23), which the bass feeds add up and multiply by the KZR gain; a port sample stops here
+// whatever gain a project file holds. An ordinary feed stays far below it.
+constexpr double Kernel_Input_Limit = 0x1p31;
+
+// The largest tap a kernel may carry. With input samples up to Kernel_Input_Limit, a block
+// convolved with taps up to 2^52 keeps every transform and sum of the banks below 2^123, so a
+// kernel beyond any real design makes its output full scale, clipped, where an overflow would
+// make it NaN and then silence. Ordinary kernels are far below: a tap of 2^52 is a gain of
+// about 313 dB.
 constexpr double Kernel_Tap_Limit = 0x1p52;
 
 // Bins 0..bins-1 (4B + 1 bins of an 8B-tap kernel) scaled down by a power of two when the
-// kernel built from them, with this polarity, could exceed Kernel_Tap_Limit. Returns the shift:
-// 0 for every ordinary spectrum, which is left as it is.
+// kernel built from them, with this polarity (or with ±1 for a smaller one, 0 included),
+// could exceed Kernel_Tap_Limit. Returns the shift: 0 for every ordinary spectrum, which is
+// left as it is.
 int FitSpectrumToKernelRange(Complex* t, int bins, int polarity);
 
 // Phase linearisation of the linear-phase mode on bins 0..bins-1:

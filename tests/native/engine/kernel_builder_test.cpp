@@ -204,13 +204,15 @@ TEST(KernelBuilder, DelayBeyondTheFloatPhaseRangeStillGivesASoundingKernel) {
 
 // Spectra beyond any real design (bins up to the largest float, polarities far from ±1) give
 // the kernel of their ordinary shape scaled by a power of two, below the tap limit: finite,
-// sounding and exact in shape. An ordinary spectrum is left exactly as it is.
+// sounding and exact in shape. An ordinary spectrum is left exactly as it is. Polarity 0 gives
+// silence, also when the phase turns ahead of it would take those bins past the largest float.
 TEST(KernelBuilder, HugeSpectraGiveTheKernelOfTheirShapeBelowTheTapLimit) {
     struct Case {
         int exponent;   // the bins are the ordinary ones times 2^exponent
         int polarity;
     };
-    const Case cases[] = {{0, 1}, {0, -1}, {100, 1}, {127, 1}, {127, -(1 << 30)}, {60, 1 << 30}};
+    const Case cases[] = {{0, 1},  {0, -1}, {100, 1}, {127, 1}, {127, -(1 << 30)}, {60, 1 << 30},
+                          {127, 0}, {0, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "2^" << c.exponent << ", polarity " << c.polarity);
         KernelFixture ordinary, huge;
@@ -230,6 +232,11 @@ TEST(KernelBuilder, HugeSpectraGiveTheKernelOfTheirShapeBelowTheTapLimit) {
         EXPECT_EQ(shift > 0, c.exponent > 0);
         ordinary.Build();
         huge.Build();
+        if (c.polarity == 0) {
+            for (const auto& part : huge.parts)
+                for (int i = 0; i < 2 * B; ++i) ASSERT_EQ(part[i], 0.0f) << i;
+            continue;
+        }
         const int scale = c.exponent + int(std::log2(std::abs(double(c.polarity)))) - shift;
         for (int n = 0; n < Frames; ++n) {
             ASSERT_EQ(huge.Taps()[n], std::ldexp(ordinary.Taps()[n], scale)) << n;

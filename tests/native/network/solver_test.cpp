@@ -5,6 +5,8 @@
 #include <cfloat>
 #include <cmath>
 #include <complex>
+#include <cstddef>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -163,9 +165,11 @@ TEST_F(SolverTest, LevelsOfLargeFiniteValuesAreNotLost) {
     }
 }
 
-// Channel gains from 706 dB up to the largest float, with a +12 dB peak in the path and a
-// correction of 5: the products that leave the float range stop at the largest float instead
+// Channel gains from 706 dB up to the largest float, with a +12 dB peak or shelf in the path and
+// a correction of 5: the products that leave the float range stop at the largest float instead
 // of publishing silence, every curve keeps its level, and the engine builds a sounding kernel.
+// A polarity that is not ±1 (only a damaged file holds one) publishes 0, and its kernel is
+// silent but finite, however near the largest float its spectrum lies.
 TEST_F(SolverTest, HugeChannelGainsStayFiniteThroughToTheKernel) {
     FftWork fft;
     std::vector<float> window(2 * 8 * B, 1.0f), scratch(8 * B + 2), shift(8 * B);
@@ -173,13 +177,31 @@ TEST_F(SolverTest, HugeChannelGainsStayFiniteThroughToTheKernel) {
     float* partitions[8];
     for (int p = 0; p < 8; ++p) partitions[p] = parts[p].data();
     const int curves[] = {0, 16, 32, 48, 64, 80, 96, 112, 129, 130, 133, 149};
-    for (float gain : {706.0f, 740.0f, 760.0f, 770.0f, FLT_MAX}) {
-        SCOPED_TRACE(gain);
-        Test_Network net = Chain(3, 0, 1000.0f, 12.0f, 1.0f);
-        net.params[2][Param_Channel_Gain] = gain;
+    constexpr float Peak = 3.0f, Shelf = 4.0f;   // Q-Parametric, Shelving-6dB
+    const struct {
+        float gain, polarity, family;
+        int published;
+    } cases[] = {
+        {706.0f, 1.0f, Peak, 1},
+        {740.0f, 1.0f, Peak, 1},
+        {760.0f, 1.0f, Peak, 1},
+        {770.0f, 1.0f, Peak, 1},
+        {FLT_MAX, 1.0f, Peak, 1},
+        {770.0f, -1.0f, Shelf, -1},
+        {770.0f, 0.0f, Shelf, 0},
+        {770.0f, 0.5f, Shelf, 0},
+        {770.0f, std::numeric_limits<float>::quiet_NaN(), Shelf, 0},
+        {FLT_MAX, 0.0f, Peak, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.gain << " dB, polarity " << c.polarity << ", family " << c.family);
+        Test_Network net = Chain(c.family, 0, 1000.0f, 12.0f, 1.0f);
+        net.params[2][Param_Channel_Gain] = c.gain;
+        net.params[2][Param_Polarity] = c.polarity;
         net.params[2][Param_Delay] = 0.5f;
         std::fill_n(net.correction[2], Element_Bins, Complex{3.0f, 4.0f});
         ASSERT_EQ(Solve(net), 0);
+        EXPECT_EQ(outputs->polarity[0], c.published);
         for (int curve : curves)
             for (int b = 0; b < Bins; ++b) ASSERT_TRUE(std::isfinite(Curve(curve, b))) << curve << " " << b;
         for (int b = 0; b <= 4 * B; ++b) {
@@ -189,13 +211,15 @@ TEST_F(SolverTest, HugeChannelGainsStayFiniteThroughToTheKernel) {
         }
         // The plotted level is the true one where the value fits a float, and at least that
         // of the largest float where it does not.
-        const double linear = std::min(std::pow(10.0, 0.05 * double(gain)), double(FLT_MAX));
+        const double linear = std::min(std::pow(10.0, 0.05 * double(c.gain)), double(FLT_MAX));
         for (int b : {1, 93, 2000}) {
             const double want = 20 * std::log10(linear * std::abs(Response(net, 1, b) * Load_Loss));
             EXPECT_LE(Curve(0, b), want + 1e-3) << b;
             EXPECT_GE(Curve(0, b), std::min(want, 770.6) - 1e-3) << b;
             EXPECT_GE(Curve(133, b), std::min(want + 20 * std::log10(5.0), 770.6) - 1e-3) << b;
-            EXPECT_GE(Curve(129, b), std::min(want + 20 * std::log10(5.0), 770.6) - 1e-3) << b;
+            if (c.published != 0) {
+                EXPECT_GE(Curve(129, b), std::min(want + 20 * std::log10(5.0), 770.6) - 1e-3) << b;
+            }
         }
         for (int splOnly : {0, 1}) {
             const KernelBuildSettings settings{B, 44100.0f, splOnly, 0};
@@ -209,7 +233,11 @@ TEST_F(SolverTest, HugeChannelGainsStayFiniteThroughToTheKernel) {
                     ASSERT_TRUE(std::isfinite(v)) << splOnly;
                     energy += double(v) * v;
                 }
-            EXPECT_GT(energy, 0.0) << splOnly;
+            if (c.published == 0) {
+                EXPECT_EQ(energy, 0.0) << splOnly;
+            } else {
+                EXPECT_GT(energy, 0.0) << splOnly;
+            }
         }
     }
 }
@@ -241,6 +269,69 @@ TEST_F(SolverTest, DefaultTwoWayChannelMatchesProductsOfItsFilters) {
         C jg(0, g);
         ExpectClose(upper, (jg / (1.0 + jg)) * (jg / (1.0 + jg)) * Load_Loss, 1e-6, "upper by hand", b);
         ExpectClose(lower, 1.0 / ((1.0 + jg) * (1.0 + jg)) * Load_Loss, 1e-6, "lower by hand", b);
+    }
+}
+
+// The pane program's seed silent_output_770db_behind_a_shelf, laid as that program lays it: its
+// first three bytes choose Element_Table + 0x1D0 of the two-way channel (slot 7, parameter 4), the
+// rest overwrites slots 7..9 from there: a Shelving-6dB filter in slot 7, and output 2 (slot 9)
+// with polarity 0 and a channel gain of 770 dB. Its spectrum lies near the largest float, and the
+// kernel, silent, must stay finite at every block size in both modes.
+TEST_F(SolverTest, ThePaneSeedOfASilentOutputBehindAShelfGivesFiniteKernels) {
+    static const unsigned char laid[] = {
+    0x00, 0x00, 0x80, 0x40, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x7a, 0x44, 0x00, 0x00, 0x80, 0x3f,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x20, 0x41, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x80, 0x3f, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0x3f, 0x00, 0x00, 0xfa, 0x43, 0x00, 0x60, 0x6a, 0x46,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x7a, 0x44, 0x00, 0x00, 0x80, 0x3f,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x20, 0x41, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x80, 0x3f, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x40, 0x00, 0x00, 0xc8, 0x42, 0x00, 0x40, 0x9c, 0x45,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x7a, 0x44, 0x00, 0x00, 0x80, 0x3f,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x20, 0x41, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0x40, 0x44, 0x00,
+    };
+    constexpr size_t At = offsetof(Pane_Record, Element_Table) + 0x1D0;
+    std::unique_ptr<Pane_Record> record(new Pane_Record);
+    Pane_Records[0] = record.get();
+    ClearPaneRecord(1);
+    ClearWorkNetwork();
+    BuildTwoWayTemplate();
+    SetTwoWayChannel(1);
+    SavePaneRecord(1);
+    std::memcpy(reinterpret_cast<unsigned char*>(record.get()) + At, laid, sizeof laid);
+    LoadPaneRecord(1);
+    Pane_Records[0] = nullptr;
+
+    int32_t routing[10][Output_Port_Count] = {};
+    const int flags[12] = {};
+    Check_Inputs check{Work_Node_Count, {Work_Element_Layout, Work_Element_Table}, {}, 1, flags, nullptr};
+    check.channels[0] = {record->Element_Layout, record->Element_Table};
+    ASSERT_EQ(CheckNetwork(check, Check_Outputs{routing, nullptr}), Check_Passed);
+    const Solve_Network net{Work_Node_Count, Work_Element_Layout, Work_Element_Table, Element_Correction,
+                            Element_Driver_Response};
+    for (int b : {512, 1024, 2048, 4096}) {
+        std::vector<float> hz(Bin_Axis_Size), window(2 * 8 * b, 1.0f), scratch(8 * b + 2), shift(8 * b);
+        std::vector<std::vector<float>> parts(8, std::vector<float>(4 * b));
+        float* partitions[8];
+        for (int p = 0; p < 8; ++p) partitions[p] = parts[p].data();
+        FftWork fft;
+        MakeFftTable(4 * b, fft.ip.data(), fft.w.data());
+        BuildBinFrequency(hz.data(), 1, b);
+        for (int splOnly : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "B " << b << ", SPL only " << splOnly);
+            Solve_Settings settings{b, hz.data(), splOnly, pens, &taper, nullptr};
+            ASSERT_EQ(SolveNetwork(net, settings, matrices->set, outputs->View()), 0);
+            ASSERT_EQ(outputs->polarity[1], 0);
+            for (int o : {0, 1}) {
+                const OutputKernelInputs in{outputs->transfer[o], outputs->phaseRef[o], outputs->polarity[o],
+                                            outputs->delayMs[o], window.data()};
+                BuildOutputKernel(KernelBuildSettings{b, 48000.0f, splOnly, 0}, in, window.data(),
+                                  KernelWork{scratch.data(), shift.data()}, partitions, fft.arrays());
+                for (const auto& part : parts)
+                    for (int i = 0; i < 2 * b; ++i) ASSERT_TRUE(std::isfinite(part[i])) << "output " << o + 1;
+            }
+        }
     }
 }
 
