@@ -1,9 +1,12 @@
 // player/live_block.cpp — conversion, peaks, bass feeds and test tone of one live block.
 #include "player/live_block.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+
+#include "engine/kernel_builder.h"
 
 int CaptureChannelCount(int inputsMode) {
     static const int channels[4] = {2, 12, 8, 12};
@@ -47,23 +50,39 @@ float SampleAt(const uint8_t* frame, int channel, int sample24Bit) {
     return static_cast<float>(s16 * 256);
 }
 
+constexpr float Input_Limit = static_cast<float>(Kernel_Input_Limit);
+
+// sum·g as single precision has it, but stopping at what the kernels were sized for: a KZR
+// gain of 1e30 in a project file would otherwise overflow the input spectra, and one of 1e32
+// the sample itself, and every output fed from the port would turn NaN. The float product is
+// exact in double, so a feed below the limit rounds as it always has. A gain that is not a
+// number feeds nothing.
+float Fed(float sum, float g) {
+    const double fed = static_cast<double>(sum) * g;
+    if (std::fabs(fed) <= Kernel_Input_Limit) return static_cast<float>(fed);
+    return fed > 0.0 ? Input_Limit : fed < 0.0 ? -Input_Limit : 0.0f;
+}
+
+// A feed added to the port's own sample, which may take it just past the limit.
+float FedOnto(float sum, float g, float own) { return std::clamp(Fed(sum, g) + own, -Input_Limit, Input_Limit); }
+
 }  // namespace
 
 void AddBassFeeds(float p[9], const Live_Block_Config& c, float g) {
     if (c.bassMode == 2) {
-        p[4] = p[8] = (p[0] + p[2]) * g;
+        p[4] = p[8] = Fed(p[0] + p[2], g);
         return;
     }
     if (c.bassMode != 1) return;
     if (c.inputsMode == 0) {
-        p[4] = g * p[0];
-        p[8] = g * p[2];
+        p[4] = Fed(p[0], g);
+        p[8] = Fed(p[2], g);
     } else if (c.systemConfig == 3) {
-        p[4] = (p[0] + p[1] + p[3]) * g + p[4];
-        p[8] = (p[2] + p[1] + p[5]) * g + p[8];
+        p[4] = FedOnto(p[0] + p[1] + p[3], g, p[4]);
+        p[8] = FedOnto(p[2] + p[1] + p[5], g, p[8]);
     } else if (c.systemConfig == 4 || c.systemConfig == 5) {
-        p[4] = (p[0] + p[1] + p[3] + p[6]) * g + p[4];
-        p[8] = (p[2] + p[1] + p[5] + p[7]) * g + p[8];
+        p[4] = FedOnto(p[0] + p[1] + p[3] + p[6], g, p[4]);
+        p[8] = FedOnto(p[2] + p[1] + p[5] + p[7], g, p[8]);
     }
 }
 

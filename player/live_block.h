@@ -34,7 +34,9 @@ inline int32_t Container24(int32_t s32) { return (s32 < 0 ? s32 + 255 : s32) >> 
 
 // Adds the bass feeds of one frame to p[0..8], the real parts of ports 1..9 after the
 // conversion: Bass_Mode 2 the summed feed, Bass_Mode 1 the KZR feeds of the stereo row
-// (inputsMode 0) or of the multichannel rows by systemConfig.
+// (inputsMode 0) or of the multichannel rows by systemConfig. A fed port stops at
+// ±Kernel_Input_Limit (engine/kernel_builder.h) whatever the gain; a gain that is not a
+// number feeds nothing.
 void AddBassFeeds(float p[9], const Live_Block_Config& config, float kzrGain);
 
 // Converts one block of capture frames into the real parts of ports 1..9 (`ports[p - 1]`,

@@ -2,12 +2,17 @@
 // the timing texts.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
+#include "engine/engine_fixture.h"
+#include "engine/kernel_builder.h"
+#include "engine/staging.h"
 #include "player/live_block.h"
 #include "player/player.h"
+#include "player/wav_block.h"
 
 namespace {
 
@@ -125,10 +130,12 @@ TEST(LiveBlockConversion, BassFeedRows) {
     // p3 = 20, p4 = 40, p5 = 50, p6 = 60, p7 = 70, p8 = 80.
     const auto multi = Block32(12, [](int, int ch) { return 10 * (ch + 1) * 256; });
     const auto stereo = Block32(2, [](int, int ch) { return 10 * (ch + 1) * 256; });
-    const float g = 0.5f;
+    // Gains far beyond the keys' ceiling (only a project file holds one) stop the fed ports at
+    // the input limit the kernels were sized for.
+    const float g = 0.5f, huge = 1e30f, largest = FLT_MAX, limit = float(Kernel_Input_Limit);
     struct Row {
         int mode, bassMode, systemConfig;
-        float p5, p9;
+        float p5, p9, gain = 0.5f;
     } rows[] = {
         {0, 0, 0, 0, 0},
         {0, 1, 0, g * 10, g * 20},
@@ -142,18 +149,80 @@ TEST(LiveBlockConversion, BassFeedRows) {
         {1, 1, 1, 50, 50},
         {1, 2, 1, (10 + 20) * g, (10 + 20) * g},
         {1, 3, 4, 50, 50},
+        {0, 1, 0, limit, limit, huge},
+        {0, 2, 0, limit, limit, largest},
+        {1, 1, 3, limit, limit, huge},
+        {2, 1, 5, limit, limit, largest},
+        {1, 2, 1, limit, limit, huge},
+        {1, 3, 4, 50, 50, largest},
+        {0, 1, 0, 0, 0, NAN},   // a gain that is not a number feeds nothing
+        {1, 1, 3, 50, 50, NAN},
     };
     for (const Row& r : rows) {
+        SCOPED_TRACE(r.gain);
         Ports ports;
         float peaks[8];
         const auto eight = Block32(8, [](int, int ch) { return 10 * (ch + 1) * 256; });
         const uint8_t* block = r.mode == 0 ? stereo.data() : r.mode == 2 ? eight.data() : multi.data();
-        ConvertCaptureBlock(block, Config(r.mode, 1, r.bassMode, r.systemConfig), g, ports.table, peaks);
+        ConvertCaptureBlock(block, Config(r.mode, 1, r.bassMode, r.systemConfig), r.gain, ports.table, peaks);
         EXPECT_EQ(ports.Re(5, 0), r.p5) << "mode " << r.mode << " bass " << r.bassMode << " config " << r.systemConfig;
         EXPECT_EQ(ports.Re(9, 0), r.p9) << "mode " << r.mode << " bass " << r.bassMode << " config " << r.systemConfig;
         // Peaks are taken before the feeds.
         EXPECT_EQ(peaks[4], r.mode == 0 ? 0.0f : 50.0f);
     }
+}
+
+// Bass ports fed with a KZR gain of 1e30 or the largest float, live and from a song, through the
+// engine with a one-tap kernel: the spectra, accumulators and tails stay finite and the bass
+// outputs play full scale with the feed's sign, where an overflowing feed made them NaN and
+// then silent.
+TEST(LiveBlockConversion, HugeKzrGainsGiveFullScaleBassOutputsLiveAndFromASong) {
+    constexpr int Frames = 512;
+    const int32_t full = Sample_24Bit_Limit * 256;
+    for (bool song : {false, true})
+        for (float gain : {1e30f, FLT_MAX}) {
+            SCOPED_TRACE(testing::Message() << (song ? "WAV" : "live") << ", gain " << gain);
+            // Stereo 24-bit: left +4,000,000 + j, right -4,000,000 - j.
+            std::vector<uint8_t> block;
+            for (int j = 0; j < Frames; ++j)
+                for (int32_t v : {4000000 + j, -4000000 - j}) {
+                    const int32_t sample = song ? v : v * 256;
+                    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&sample);
+                    block.insert(block.end(), bytes, bytes + (song ? 3 : 4));   // 24-bit song, 32-bit container
+                }
+            Live_Block_Config c = Config(0, 1, 1);
+            c.blockFrames = Frames;
+            std::vector<float> portData(9 * 2 * Frames);
+            float* ports[9];
+            for (int p = 0; p < 9; ++p) ports[p] = &portData[size_t(p) * 2 * Frames];
+            float peaks[8];
+            if (song)
+                ConvertWavBlock(block.data(), c, gain, ports, peaks);
+            else
+                ConvertCaptureBlock(block.data(), c, gain, ports, peaks);
+
+            EngineTables t(Frames);
+            t.settings.outputLayout = 0;
+            t.routing[4][0] = 1;   // port 5 -> output 1
+            t.routing[8][1] = 1;   // port 9 -> output 2
+            std::vector<float> taps(8 * Frames, 0.0f), samples(Frames);
+            taps[0] = 1.0f;
+            t.SetKernel(1, taps);
+            t.SetKernel(2, taps);
+            for (int p = 1; p <= 9; ++p) {
+                for (int j = 0; j < Frames; ++j) samples[size_t(j)] = ports[p - 1][2 * j];
+                t.SetInput(p, samples.data());
+            }
+            t.RunBlock();
+            for (int o : {0, 1}) {
+                for (float v : t.accumulators[size_t(o)]) ASSERT_TRUE(std::isfinite(v)) << "output " << o + 1;
+                for (float v : t.tails[size_t(o)]) ASSERT_TRUE(std::isfinite(v)) << "output " << o + 1;
+            }
+            for (int j = 0; j < Frames; ++j) {
+                ASSERT_EQ(t.render[size_t(8 * j)], full) << j;
+                ASSERT_EQ(t.render[size_t(8 * j + 1)], -full) << j;
+            }
+        }
 }
 
 TEST(LiveBlockPacket, TakesTheFramesReportedAndZerosTheRest) {

@@ -2,9 +2,11 @@
 // bass feeds, the played text and the song loader's decisions.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cstring>
 #include <vector>
 
+#include "engine/kernel_builder.h"
 #include "player/wav_block.h"
 
 namespace {
@@ -149,35 +151,44 @@ TEST(WavBlock, StereoSongsFeedPortsOneAndThreeOnTheTwentyFourBitScale) {
     }
 }
 
+// A KZR gain far beyond the keys' ceiling (only a project file holds one) saturates the fed
+// ports at the input limit the kernels were sized for, with the sign of the feed.
 TEST(WavBlock, BassFeedsTakeTheStereoRowForStereoSongsAndTheMultichannelRowsForSix) {
-    Live_Block_Config c;
-    c.blockFrames = Ports::B;
-    c.bassMode = 1;
-    c.systemConfig = 3;
-    const float g = 0.5f;
-    {
+    constexpr float Limit = float(Kernel_Input_Limit);
+    const struct {
+        bool six;
+        int sign;   // of every sample
+        float g, p5, p9;
+    } rows[] = {
+        {false, 1, 0.5f, 0.5f * 1000, 0.5f * 3000},
+        {true, 1, 0.5f, (10 + 30 + 50) * 0.5f + 40, (20 + 30 + 60) * 0.5f + 40},   // ports 1..6: 10, 30, 20, 50, 40, 60
+        {false, 1, 1e30f, Limit, Limit},
+        {false, -1, FLT_MAX, -Limit, -Limit},
+        {true, 1, 1e30f, Limit, Limit},
+        {true, -1, FLT_MAX, -Limit, -Limit},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(testing::Message() << (r.six ? "six channels" : "stereo") << ", gain " << r.g << ", sign "
+                                        << r.sign);
+        Live_Block_Config c;
+        c.blockFrames = Ports::B;
+        c.bassMode = 1;
+        c.systemConfig = 3;
+        c.sample24Bit = 1;
+        c.inputsMode = r.six ? 3 : 0;
         Ports out;
         std::vector<uint8_t> block;
         for (int j = 0; j < Ports::B; ++j) {
-            Put24(block, 1000);
-            Put24(block, 3000);
+            if (r.six)
+                for (int ch = 0; ch < 6; ++ch) Put24(block, r.sign * (ch + 1) * 10);
+            else {
+                Put24(block, r.sign * 1000);
+                Put24(block, r.sign * 3000);
+            }
         }
-        c.sample24Bit = 1;
-        c.inputsMode = 0;
-        ConvertWavBlock(block.data(), c, g, out.ports, out.peaks);
-        EXPECT_EQ(out.Re(5, 0), g * 1000);
-        EXPECT_EQ(out.Re(9, 0), g * 3000);
-    }
-    {
-        Ports out;
-        std::vector<uint8_t> block;
-        for (int j = 0; j < Ports::B; ++j)
-            for (int ch = 0; ch < 6; ++ch) Put24(block, (ch + 1) * 10);
-        c.inputsMode = 3;
-        ConvertWavBlock(block.data(), c, g, out.ports, out.peaks);
-        // Ports 1..6 hold 10, 30, 20, 50, 40, 60; port 9 starts as port 5.
-        EXPECT_EQ(out.Re(5, 0), (10 + 30 + 50) * g + 40);
-        EXPECT_EQ(out.Re(9, 0), (20 + 30 + 60) * g + 40);
+        ConvertWavBlock(block.data(), c, r.g, out.ports, out.peaks);
+        EXPECT_EQ(out.Re(5, 0), r.p5);
+        EXPECT_EQ(out.Re(9, 0), r.p9);
     }
 }
 
