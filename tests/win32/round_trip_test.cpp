@@ -25,6 +25,7 @@
 #include "driverdata/win32/hbt_editor.h"
 #include "engine/engine.h"
 #include "engine/kernel_builder.h"
+#include "measure/calibration.h"
 #include "measure/measure.h"
 #include "measure/win32/mls_windows.h"
 #include "network/channel_compile.h"
@@ -91,6 +92,31 @@ std::unique_ptr<Pane_Record> ReadFirstPane(const std::string& path) {
     in.read(reinterpret_cast<char*>(pane.get()), sizeof(Pane_Record));
     EXPECT_EQ(in.gcount(), static_cast<std::streamsize>(sizeof(Pane_Record))) << path;
     return pane;
+}
+
+// Types five Q-Parametric peaks of `gain` dB at 1 kHz, Q 1, into the calibration dialog once it
+// shows (the program opens it modally, and it can be found before it is visible), then Done.
+void TypeCalibrationPeaks(const char* gain) {
+    ScriptDialogWhenUp("Calibration File Data", [gain](HWND dialog) {
+        if (!IsWindowVisible(dialog)) {
+            TypeCalibrationPeaks(gain);
+            return;
+        }
+        const int sections[Cal_Section_Count][4] = {
+            {IDC_CAL_HP_TYPE, IDC_CAL_HP_CUTOFF, IDC_CAL_HP_Q, IDC_CAL_HP_GAIN},
+            {IDC_CAL_LP1_TYPE, IDC_CAL_LP1_CUTOFF, IDC_CAL_LP1_Q, IDC_CAL_LP1_GAIN},
+            {IDC_CAL_LP2_TYPE, IDC_CAL_LP2_CUTOFF, IDC_CAL_LP2_Q, IDC_CAL_LP2_GAIN},
+            {IDC_CAL_LP3_TYPE, IDC_CAL_LP3_CUTOFF, IDC_CAL_LP3_Q, IDC_CAL_LP3_GAIN},
+            {IDC_CAL_LP4_TYPE, IDC_CAL_LP4_CUTOFF, IDC_CAL_LP4_Q, IDC_CAL_LP4_GAIN},
+        };
+        for (const auto& ids : sections) {
+            SelectEntry(dialog, ids[0], Cal_Q_Parametric);
+            SetControlText(dialog, ids[1], "1000");
+            SetControlText(dialog, ids[2], "1");
+            SetControlText(dialog, ids[3], gain);
+        }
+        PressButton(dialog, IDOK);
+    });
 }
 
 // An IMP text: a header, then a record every 1/50 decade from 20 Hz to 20 kHz at `level`.
@@ -228,6 +254,17 @@ protected:
         PressOnMlsPage(IDC_MLS_IMPORT_MIKE);
         ExpectBoxes({}, "calibration import");
         EXPECT_STREQ(Pref_Data->Mike_Cal_File, path.c_str());
+    }
+
+    // "Create Cal. Files" for the microphone curve alone, with five peaks of `gain` dB.
+    void CreateMikeCalibration(const char* gain) {
+        OpenMlsPage();
+        if (Mike_Cal_Use != 1) PressOnMlsPage(IDC_MLS_MIKE_USE);
+        if (Preamp_Cal_Use == 1) PressOnMlsPage(IDC_MLS_PREAMP_USE);
+        TypeCalibrationPeaks(gain);
+        PressOnMlsPage(IDC_MLS_CREATE_CAL);
+        EXPECT_FALSE(ScriptPending()) << "the calibration dialog opened";
+        ExpectBoxes({}, "Create Cal. Files");
     }
 
     // "Run MLS" on a saved impulse text of silence, then "Calculate SPL".
@@ -522,6 +559,15 @@ TEST_F(RoundTrip, EveryValueAUserCanEnterIsSavedOpenedAgainAndStaysFinite) {
              CalculateSplOfSilence();
              EXPECT_LT(Current_Driver_Data->Lin_Spl[Kilohertz_Bin], 0.0f) << "the microphone heard nothing";
              SaveDriverAndOpenAgain();
+         }},
+        {"microphone calibration of five 760 dB peaks, then Calculate SPL",
+         [&] {
+             CreateMikeCalibration("760");
+             EXPECT_NEAR(Mike_Cal_Data[Kilohertz_Bin].db, 5 * 760.0f, 1.0f);
+             CalculateSplOfSilence();
+             SaveDriverAndOpenAgain();
+             PressOnMlsPage(IDC_MLS_MIKE_USE);
+             Cal_Settings = DefaultCalSettings();
          }},
     };
 
