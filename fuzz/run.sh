@@ -17,12 +17,24 @@ mkdir -p build
 cmake --preset fuzz >build/fuzz-configure.log 2>&1 || { cat build/fuzz-configure.log; exit 1; }
 cmake --build --preset fuzz -j "${FUZZ_JOBS:-4}" >/dev/null || { cmake --build --preset fuzz -j 1; exit 1; }
 
+# The time one input may take before it counts as a finding: well above each program's
+# slowest input on a machine that runs two ./test side by side plus other work. The three
+# programs that read or write a 303 MB project took up to 9 s an input there (1 to 2 s
+# alone), every other program less than 1 s. Their one-time work is done in
+# LLVMFuzzerInitialize, which this limit does not cover.
+input_seconds() {
+    case $1 in
+    project_file | pane_record | preferences) echo 180 ;;
+    *) echo 30 ;;
+    esac
+}
+
 runs=build/fuzz/runs
 pids=()
 for p in "${programs[@]}"; do
     rm -rf "$runs/$p"
     mkdir -p "$runs/$p/corpus"
-    build/fuzz/fuzz/${p}_fuzz -max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 \
+    build/fuzz/fuzz/${p}_fuzz -max_total_time="$seconds" -timeout="$(input_seconds "$p")" -rss_limit_mb=4096 \
         -artifact_prefix="$runs/$p/" -print_final_stats=1 "$runs/$p/corpus" "fuzz/corpus/$p" \
         >"$runs/$p/log" 2>&1 &
     pids+=($!)
