@@ -70,6 +70,9 @@ void ReleaseNothing(Project_Record*) {}
 constexpr Project_Record_Blocks Blocks{AllocateOther, ReleaseNothing};
 
 struct State {
+    // The reader's two records, freed at exit so that the leak check has no 600 MB to scan.
+    std::unique_ptr<Project_Record> records[2] = {std::unique_ptr<Project_Record>(new Project_Record),
+                                                  std::unique_ptr<Project_Record>(new Project_Record)};
     std::string path = ScratchPath("pane_fuzz.hif");
     std::unique_ptr<Pane_Record> base{new Pane_Record}, record{new Pane_Record}, cleared{new Pane_Record};
     // The project around the pane: the record in pane 1, cleared panes 2..9.
@@ -119,8 +122,8 @@ struct State {
         for (float*& f : firs) f = fir.data();
         working = {panes, firs, &ints[0], &ints[1], &ints[2], &ints[3], &ints[4], &ints[5], &ints[6], &ints[7],
                    &ints[8], &ints[9], &workChannel};
-        g_records[0] = new Project_Record;
-        g_records[1] = new Project_Record;
+        g_records[0] = records[0].get();
+        g_records[1] = records[1].get();
         g_current = g_records[0];
         InitProjectSettings(g_current);
         BuildBinFrequency(binHz.data(), g_current->tail.SX_Sampling, Block);

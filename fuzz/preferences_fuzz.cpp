@@ -41,6 +41,9 @@ constexpr Project_Record_Blocks Blocks{AllocateOther, ReleaseNothing};
 using Packed_Settings = std::array<int, 10>;
 
 struct State {
+    // The reader's two records, freed at exit so that the leak check has no 600 MB to scan.
+    std::unique_ptr<Project_Record> records[2] = {std::unique_ptr<Project_Record>(new Project_Record),
+                                                  std::unique_ptr<Project_Record>(new Project_Record)};
     std::string path = ScratchPath("preferences_fuzz.prf"), projectPath = ScratchPath("preferences_fuzz.hif");
     std::unique_ptr<Preferences_Record> record{new Preferences_Record};
     std::unique_ptr<Pane_Record> pane{new Pane_Record};   // every slot of the project, cleared
@@ -59,8 +62,8 @@ struct State {
         working = {panes, firs, &Bass_Mode, &SX_Buffer_Size, &Ir_Opt_Method, &Output_Layout, &Inputs_Mode,
                    &Lp_Wide_Window, &Sample_24Bit_Flag, &Preferred_Capture_Device, &Preferred_Render_Device,
                    &Spare_Device_Int, &workChannel};
-        g_records[0] = new Project_Record;
-        g_records[1] = new Project_Record;
+        g_records[0] = records[0].get();
+        g_records[1] = records[1].get();
         g_current = g_records[0];
         InitProjectSettings(g_current);
         PackProject(*g_current, working);

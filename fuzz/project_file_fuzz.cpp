@@ -65,6 +65,9 @@ Slot_Range SlotsOf(const Laid_Input& in) {
 }
 
 struct State {
+    // The reader's two records, freed at exit so that the leak check has no 600 MB to scan.
+    std::unique_ptr<Project_Record> records[2] = {std::unique_ptr<Project_Record>(new Project_Record),
+                                                  std::unique_ptr<Project_Record>(new Project_Record)};
     std::string path = ScratchPath("project_fuzz.hif"), savedPath = ScratchPath("project_fuzz_saved.hif");
     int fd = -1;
     std::unique_ptr<Pane_Record> paneRecords[Channel_Count];
@@ -78,8 +81,8 @@ struct State {
     std::vector<unsigned char> saved;
 
     State() {
-        g_records[0] = new Project_Record;
-        g_records[1] = new Project_Record;
+        g_records[0] = records[0].get();
+        g_records[1] = records[1].get();
         for (int k = 0; k < Channel_Count; ++k) {
             Pane_Records[k] = &g_records[0]->panes[k];
             paneRecords[k].reset(new Pane_Record);

@@ -18,13 +18,14 @@ cmake --preset fuzz >build/fuzz-configure.log 2>&1 || { cat build/fuzz-configure
 cmake --build --preset fuzz -j "${FUZZ_JOBS:-4}" >/dev/null || { cmake --build --preset fuzz -j 1; exit 1; }
 
 # The time one input may take before it counts as a finding: well above each program's
-# slowest input on a machine that runs two ./test side by side plus other work. The three
-# programs that read or write a 303 MB project took up to 9 s an input there (1 to 2 s
-# alone), every other program less than 1 s. Their one-time work is done in
-# LLVMFuzzerInitialize, which this limit does not cover.
+# slowest input on a machine whose eight cores run four times the work they can (two sets of
+# these programs side by side, eight busy loops and a test run): the three programs that
+# read a 303 MB project took up to 33 s an input there (1 to 2.5 s alone), every other
+# program less than 2 s. Their one-time work is done in LLVMFuzzerInitialize, which this
+# limit does not cover.
 input_seconds() {
     case $1 in
-    project_file | pane_record | preferences) echo 180 ;;
+    project_file | pane_record | preferences) echo 300 ;;
     *) echo 30 ;;
     esac
 }
