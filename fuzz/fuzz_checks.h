@@ -42,7 +42,6 @@ inline void RequireFinite(const float* values, size_t count, const char* what) {
         }
 }
 
-
 // Every float member of the records, as their headers declare them, whatever the loaders'
 // repairs look at: after a load that was accepted, none is NaN or infinite.
 inline void RequireDriverRecordFinite(const Driver_Record& r) {
