@@ -27,9 +27,10 @@ struct Driver_File_Work {
 // baffle words are in range; otherwise nothing changes and the user is told: the path when
 // the file cannot be opened (or no room can be had for the read), "This Driver File is NOT
 // Recognized" for a wrong length, a failed or short read, or a setting out of range. Every
-// finite curve value loads as it is; values that are not numbers or infinite are replaced
-// by empty data (RepairDriverRecord) and the user is told once, with the path. The
-// calibration copies stay in the record; Mike_Cal_Data and Preamp_Cal_Data are not touched.
+// finite float loads as it is; values that are not numbers or infinite are replaced by empty
+// data or a scalar's fresh value (RepairDriverRecord) and the user is told once, with the
+// path. The calibration copies stay in the record; Mike_Cal_Data and Preamp_Cal_Data are not
+// touched.
 // Returns 1 when read, else 0. `owner` is the message boxes' owner window.
 int LoadDriverFile(void* owner, const char* path, const Driver_File_Work& work);
 

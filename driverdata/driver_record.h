@@ -18,6 +18,11 @@ struct Cal_Pair {
 constexpr int Driver_Text = 11;           // the edited parameter texts (9 characters at most)
 constexpr int Spare_Text = 20;
 
+// The scalars of a fresh record (InitDriverRecord); a loaded one that is not a number goes
+// back to its value here. The spare floats of every block are 0.
+constexpr float Default_Hbt_Distance = 1.0f;               // metres
+constexpr float Default_Diffraction_Mic_Distance = 100.0f; // cm
+
 // The ten floats and ten ints that end most blocks of the record.
 struct Spare_Numbers {
     float floats[10];

@@ -16,6 +16,12 @@ constexpr int Element_Param_Count = 16;  // Element_Params per slot
 constexpr int Layout_Columns = 16;       // element layout columns per slot
 constexpr int Wire_Columns = 6;          // wire columns per slot
 
+// An element slot's Element_Params as a cleared record holds them (ClearPaneRecord): a room-EQ
+// band of 100 Hz .. 10 kHz, a frequency of 1 kHz, "include" and polarity +1, all else 0. A
+// loaded parameter that is not a number goes back to its value here.
+constexpr float Cleared_Element_Params[Element_Param_Count] = {
+    0.0f, 0.0f, 100.0f, 10000.0f, 0.0f, 0.0f, 1000.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f};
+
 // A driver's complex response on the bin axis, then its level in dB.
 struct Driver_Response {
     float re[Element_Bins];

@@ -11,7 +11,6 @@
 namespace {
 
 constexpr const char* Project_Message_Caption = "SX Message";
-constexpr float Default_KZR_Gain = 0.5f;
 constexpr double Least_KZR_Gain = 0.1;
 
 int Tell(void* owner, const char* text) {
@@ -65,7 +64,7 @@ Project_Read_Status ReadProjectRecord(const char* path, Project_Record*& current
     if (!loaded.get()) return Project_Read_Status::No_Room;
     if (!file.ReadAll(loaded.get(), sizeof(Project_Record))) return Project_Read_Status::Not_Recognized;
     if (CheckProjectSettings(loaded.get()->tail) != 0) return Project_Read_Status::Not_Recognized;
-    int replaced = 0;
+    int replaced = RepairProjectSettings(loaded.get()->tail);
     for (Pane_Record& pane : loaded.get()->panes) replaced += RepairPaneRecord(pane);
     if (repaired) *repaired = replaced;
 
@@ -95,7 +94,8 @@ int UnpackProject(Project_Record& record, const Project_Working_State& state) {
     *state.Preferred_Render_Device = tail.Preferred_Render_Device;
     *state.Spare_Device_Int = tail.Spare_Device_Int;
 
-    // A gain that is not a number or infinite would silence or clip the bass outputs.
+    // The read has already told of and replaced a gain that is not a number; the test stays
+    // for a record that did not come through it.
     if (!std::isfinite(tail.KZR_Gain) || static_cast<double>(tail.KZR_Gain) < Least_KZR_Gain)
         tail.KZR_Gain = Default_KZR_Gain;
     return 0;

@@ -51,18 +51,19 @@ enum class Project_Read_Status {
 // The checked read. The file is read whole into the spare record (or one allocated for this
 // load); only when every byte came and CheckProjectSettings passes do the two records swap:
 // the loaded one becomes `current` and the previous one the spare (or is released), so a
-// refused or failed read loses nothing. The panes' values are never refused: RepairPaneRecord
-// replaces those that are not numbers or infinite, and `repaired` (when given) receives how
-// many it replaced, 0 unless Read. Nothing is unpacked and no message is shown: each caller
-// reports in its own words, and tells of a repair with TellValuesRepaired.
+// refused or failed read loses nothing. The floats are never refused: RepairPaneRecord and
+// RepairProjectSettings replace those that are not numbers or infinite, and `repaired` (when
+// given) receives how many they replaced, 0 unless Read. Nothing is unpacked and no message
+// is shown: each caller reports in its own words, and tells of a repair with
+// TellValuesRepaired.
 Project_Read_Status ReadProjectRecord(const char* path, Project_Record*& current, const Project_Record_Blocks& blocks,
                                       int* repaired = nullptr);
 
 // Takes a freshly read record apart: the nine slots into the pane records byte for byte,
 // Bass_Mode and SX_Buffer_Size, the first Fir_Floats_Cleared floats of every Output_Fir_Table
 // array cleared, the other moved settings in tail order, and a KZR_Gain below 0.1 (compared
-// in double) or not finite set to 0.5 in the record. Nothing derived (Block_Frames) is
-// recomputed. Returns 0.
+// in double) or not finite set to 0.5 in the record, without a word. Nothing derived
+// (Block_Frames) is recomputed. Returns 0.
 int UnpackProject(Project_Record& record, const Project_Working_State& state);
 
 // The slots from the pane records and the moved settings into the tail, the seven ints at

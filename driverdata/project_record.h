@@ -15,6 +15,7 @@ constexpr int Hotkey_Text_Count = 20;
 constexpr int Hotkey_Text_Size = 20;
 constexpr int Output_Window_Entries = 32;   // entry o (0..15) belongs to sound-card output o + 1
 constexpr int Ir_Opt_Method_Entry = 17;     // Ir_Opt_Method is word 0 of this window entry
+constexpr float Default_KZR_Gain = 0.5f;    // a fresh tail's, and what an unusable one becomes
 
 struct Output_Window_Entry {
     int32_t Output_Window_Length;   // length L of the output's impulse-response window

@@ -63,7 +63,7 @@ void DefaultDriverSettings(Driver_Settings& dr) {
     dr.reserved_4 = 0;
     dr.Sampling = 1;
     dr.Buffer_Size = SX_Buffer_Size;
-    dr.Hbt_Distance = 1.0f;
+    dr.Hbt_Distance = Default_Hbt_Distance;
     SetText(dr.spare_text, "0.00");
     Fill(dr.spare_floats, 0.0f);
     Fill(dr.spare_ints, 0);
@@ -76,7 +76,7 @@ void DefaultEnclosure(Driver_Record& r) {
     SetText(r.Enclosure_Width_Text, "80.0");
     SetText(r.Enclosure_Height_Text, "80.0");
     SetTexts(r.Enclosure_Texts_2148410, {"22.5", "22.5", "22.5", "55.0", "55.0", "22.5", "55.0", "55.0"});
-    r.Diffraction_Mic_Distance = 100.0f;
+    r.Diffraction_Mic_Distance = Default_Diffraction_Mic_Distance;
     r.reserved_2148504 = 0;
     SetText(r.enclosure_spare_text, "0.0");
     Fill(r.enclosure_spare_floats, 0.0f);
@@ -183,7 +183,7 @@ int InitProjectSettings(Project_Record* record) {
     t.Fifo_Preroll_Blocks = 0;
     t.Capture_Waits_Render_Ready = 0;
     Fill(t.reserved_5784, 0);
-    t.KZR_Gain = 0.5f;
+    t.KZR_Gain = Default_KZR_Gain;
     Fill(t.reserved_5812, 0);
     for (Output_Window_Entry& entry : t.Output_Windows) {
         entry.Output_Window_Length = 256;

@@ -131,6 +131,12 @@ int RepairBins(float* re, float* im, size_t count, size_t stride) {
     return replaced;
 }
 
+// A block of spare floats: every value that is not finite becomes 0, as a fresh record has it.
+template <size_t N>
+int RepairSpareFloats(float (&values)[N]) {
+    return RepairValues(values, N, 1, 0.0f);
+}
+
 constexpr size_t Pair_Stride = sizeof(Cal_Pair) / sizeof(float);
 constexpr size_t Complex_Stride = sizeof(Complex) / sizeof(float);
 constexpr float Empty_Cal_Value = 0.0f;   // dB and degrees of a calibration that changes nothing
@@ -206,6 +212,16 @@ int RepairDriverRecord(Driver_Record& r) {
         replaced += RepairValues(&copy[0].db, Bin_Axis_Size, Pair_Stride, Empty_Cal_Value);
         replaced += RepairValues(&copy[0].degrees, Bin_Axis_Size, Pair_Stride, Empty_Cal_Value);
     }
+    // The scalars take a fresh record's values. The baffle's closed flag and nodes need none:
+    // CheckBaffleState refuses a file whose values there are not finite.
+    replaced += RepairValues(&r.dr.Hbt_Distance, 1, 1, Default_Hbt_Distance);
+    replaced += RepairValues(&r.Diffraction_Mic_Distance, 1, 1, Default_Diffraction_Mic_Distance);
+    replaced += RepairSpareFloats(r.dr.spare_floats);
+    replaced += RepairSpareFloats(r.enclosure_spare_floats);
+    replaced += RepairSpareFloats(r.print_spare.floats);
+    replaced += RepairSpareFloats(r.plot_spare.floats);
+    replaced += RepairSpareFloats(r.mls_spare_floats);
+    replaced += RepairSpareFloats(r.file_spare.floats);
     return replaced;
 }
 
@@ -218,7 +234,13 @@ int RepairPaneRecord(Pane_Record& r) {
     Complex* const correction = &r.Correction[0][0];
     replaced += RepairBins(&correction->re, &correction->im, static_cast<size_t>(Max_Elements) * Element_Bins,
                            Complex_Stride);
+    for (int p = 0; p < Element_Param_Count; ++p)
+        replaced += RepairValues(&r.Element_Table[0][p], Max_Elements, Element_Param_Count, Cleared_Element_Params[p]);
     return replaced;
+}
+
+int RepairProjectSettings(Project_Settings_Tail& tail) {
+    return RepairValues(&tail.KZR_Gain, 1, 1, Default_KZR_Gain);
 }
 
 void TellValuesRepaired(void* owner, const char* path) {

@@ -1,9 +1,10 @@
 // fuzz/driver_file_fuzz.cpp — the driver-file reader: a file is recognised by its exact
 // length, so the input is laid over a default record at the place its first byte chooses
 // (plus a 16-bit offset), written out whole and loaded as the program loads a driver. An
-// accepted record's curves and calibration copies keep every finite value of the file bit
-// for bit and hold empty data where the file held no number (told once, with the path), its
-// texts are terminated, its baffle words in range, and the calibration the HBT editor makes
+// accepted record's curves, calibration copies and scalars keep every finite value of the
+// file bit for bit and hold empty data or a fresh record's value where the file held no
+// number (told once, with the path), no float of the record is left that is not a number,
+// its texts are terminated, its baffle words in range, and the calibration the HBT editor makes
 // of its linear model is finite. Saved as the program saves it, it opens again with the
 // bytes it was saved with and nothing to repair. A refused file leaves the record, the
 // baffle and the edge counts as they were.
@@ -66,6 +67,18 @@ bool RequireKeptBins(const float* fileRe, const float* fileIm, const float* re, 
     return replaced;
 }
 
+// Each value of a loaded scalar block: the file's, bit for bit, where that was finite, else a
+// fresh record's. Returns whether any was replaced.
+bool RequireKeptOrFresh(const float* file, const float* loaded, const float* fresh, size_t count, const char* what) {
+    bool replaced = false;
+    for (size_t i = 0; i < count; ++i) {
+        const bool finite = std::isfinite(file[i]);
+        replaced |= !finite;
+        Require(std::memcmp(finite ? &file[i] : &fresh[i], &loaded[i], sizeof(float)) == 0, what);
+    }
+    return replaced;
+}
+
 // Returns whether the load had to replace anything.
 bool RequireCurvesKeptOrRepaired(const Driver_Record& f, const Driver_Record& r) {
     bool replaced = RequireKept(f.Log_Spl, r.Log_Spl, Log_Grid_Points, 1.0f, "Log_Spl");
@@ -78,6 +91,37 @@ bool RequireCurvesKeptOrRepaired(const Driver_Record& f, const Driver_Record& r)
     replaced |= RequireKept(&f.Mike_Cal_Copy[0].db, &r.Mike_Cal_Copy[0].db, 2 * Bin_Axis_Size, 0.0f, "Mike_Cal_Copy");
     replaced |= RequireKept(&f.Preamp_Cal_Copy[0].db, &r.Preamp_Cal_Copy[0].db, 2 * Bin_Axis_Size, 0.0f,
                             "Preamp_Cal_Copy");
+    return replaced;
+}
+
+// The scalar blocks of the record, each of which a load keeps or gives a fresh record's values.
+struct Scalar_Block {
+    const char* name;
+    size_t offset;
+    size_t count;
+};
+constexpr size_t Settings = offsetof(Driver_Record, dr);
+constexpr Scalar_Block Scalar_Blocks[] = {
+    {"dr.Hbt_Distance", Settings + offsetof(Driver_Settings, Hbt_Distance), 1},
+    {"dr.spare_floats", Settings + offsetof(Driver_Settings, spare_floats), 10},
+    {"Diffraction_Mic_Distance", offsetof(Driver_Record, Diffraction_Mic_Distance), 1},
+    {"enclosure_spare_floats", offsetof(Driver_Record, enclosure_spare_floats), 10},
+    {"print_spare", offsetof(Driver_Record, print_spare), 10},
+    {"plot_spare", offsetof(Driver_Record, plot_spare), 10},
+    {"mls_spare_floats", offsetof(Driver_Record, mls_spare_floats), 10},
+    {"file_spare", offsetof(Driver_Record, file_spare), 10},
+};
+
+const float* FloatsAt(const Driver_Record& record, size_t offset) {
+    return reinterpret_cast<const float*>(reinterpret_cast<const unsigned char*>(&record) + offset);
+}
+
+// The same for the scalars, against a fresh record `d`.
+bool RequireScalarsKeptOrRepaired(const Driver_Record& f, const Driver_Record& r, const Driver_Record& d) {
+    bool replaced = false;
+    for (const Scalar_Block& b : Scalar_Blocks)
+        replaced |= RequireKeptOrFresh(FloatsAt(f, b.offset), FloatsAt(r, b.offset), FloatsAt(d, b.offset), b.count,
+                                       b.name);
     return replaced;
 }
 
@@ -103,10 +147,17 @@ struct State {
     }
 };
 
+std::unique_ptr<State> g_state;
+
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    MakeStateBeforeTheFirstInput(g_state);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
-    static State s;
+    State& s = *g_state;
     const Laid_Input in = LayInput(data, size, Anchors, sizeof(Driver_Record));
     std::memcpy(s.scratch.get(), s.defaults.get(), sizeof(Driver_Record));
     std::memcpy(reinterpret_cast<unsigned char*>(s.scratch.get()) + in.at, in.data, in.size);
@@ -136,7 +187,10 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
                 std::memchr(r.File_Text_4247052, 0, sizeof r.File_Text_4247052) &&
                 std::memchr(r.file_spare_text, 0, sizeof r.file_spare_text),
             "a text not terminated");
-    RequireToldRepair(RequireCurvesKeptOrRepaired(*s.scratch, r), s.path, "the message of a repair");
+    const bool curvesRepaired = RequireCurvesKeptOrRepaired(*s.scratch, r);
+    const bool scalarsRepaired = RequireScalarsKeptOrRepaired(*s.scratch, r, *s.defaults);
+    RequireToldRepair(curvesRepaired || scalarsRepaired, s.path, "the message of a repair");
+    RequireDriverRecordFinite(r);
     RequireFinite(&s.baffle->Baffle_Mic_Position.x, 1, "Baffle_Mic_Position");
 
     // What the HBT editor's "Use As Mike Cal File" makes of the linear model.

@@ -7,10 +7,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include "driverdata/driver_record.h"
+#include "driverdata/project_record.h"
 #include "driverdata/record_validation.h"
 #include "platform/finite_floats.h"
 #include "platform/message_box.h"
@@ -19,6 +22,13 @@ inline void Require(bool holds, const char* what) {
     if (holds) return;
     std::fprintf(stderr, "invariant broken: %s\n", what);
     std::abort();
+}
+
+// How many floats a block of them holds (a table of records of floats, say).
+template <typename T>
+constexpr size_t FloatsIn(const T&) {
+    constexpr size_t bytes = sizeof(T);
+    return bytes / sizeof(float);
 }
 
 // The programs look at millions of floats an input: the walk that names the first bad one
@@ -32,16 +42,58 @@ inline void RequireFinite(const float* values, size_t count, const char* what) {
         }
 }
 
-// How many floats a block of them holds (a table of records of floats, say).
-template <typename T>
-constexpr size_t FloatsIn(const T&) {
-    constexpr size_t bytes = sizeof(T);
-    return bytes / sizeof(float);
+// Every float member of the records, as their headers declare them, whatever the loaders'
+// repairs look at: after a load that was accepted, none is NaN or infinite.
+inline void RequireDriverRecordFinite(const Driver_Record& r) {
+    RequireFinite(r.Log_Spl, Log_Grid_Points, "Log_Spl");
+    RequireFinite(r.Log_Phase, Log_Grid_Points, "Log_Phase");
+    RequireFinite(r.Log_Hbt_Re, Log_Grid_Points, "Log_Hbt_Re");
+    RequireFinite(r.Log_Hbt_Im, Log_Grid_Points, "Log_Hbt_Im");
+    RequireFinite(r.Lin_Spl, Bin_Axis_Size, "Lin_Spl");
+    RequireFinite(r.Lin_Phase, Bin_Axis_Size, "Lin_Phase");
+    RequireFinite(r.Lin_Hbt_Re, Bin_Axis_Size, "Lin_Hbt_Re");
+    RequireFinite(r.Lin_Hbt_Im, Bin_Axis_Size, "Lin_Hbt_Im");
+    RequireFinite(&r.dr.Hbt_Distance, 1, "dr.Hbt_Distance");
+    RequireFinite(r.dr.spare_floats, FloatsIn(r.dr.spare_floats), "dr.spare_floats");
+    RequireFinite(&r.Diffraction_Mic_Distance, 1, "Diffraction_Mic_Distance");
+    RequireFinite(r.enclosure_spare_floats, FloatsIn(r.enclosure_spare_floats), "enclosure_spare_floats");
+    RequireFinite(r.print_spare.floats, FloatsIn(r.print_spare.floats), "print_spare.floats");
+    RequireFinite(r.plot_spare.floats, FloatsIn(r.plot_spare.floats), "plot_spare.floats");
+    RequireFinite(&r.Baffle_State_Closed_Flag, 1, "Baffle_State_Closed_Flag");
+    RequireFinite(r.Baffle_State_Nodes, FloatsIn(r.Baffle_State_Nodes), "Baffle_State_Nodes");
+    RequireFinite(r.mls_spare_floats, FloatsIn(r.mls_spare_floats), "mls_spare_floats");
+    RequireFinite(&r.Mike_Cal_Copy[0].db, FloatsIn(r.Mike_Cal_Copy), "Mike_Cal_Copy");
+    RequireFinite(&r.Preamp_Cal_Copy[0].db, FloatsIn(r.Preamp_Cal_Copy), "Preamp_Cal_Copy");
+    RequireFinite(r.file_spare.floats, FloatsIn(r.file_spare.floats), "file_spare.floats");
+}
+
+inline void RequirePaneRecordFinite(const Pane_Record& r) {
+    RequireFinite(&r.Element_Table[0][0], FloatsIn(r.Element_Table), "Element_Table");
+    RequireFinite(&r.Correction[0][0].re, FloatsIn(r.Correction), "Correction");
+    // A driver response is re, im and level: floats only.
+    RequireFinite(r.Driver_Responses[0].re, FloatsIn(r.Driver_Responses), "Driver_Responses");
+}
+
+inline void RequireProjectTailFinite(const Project_Settings_Tail& tail) {
+    RequireFinite(&tail.KZR_Gain, 1, "KZR_Gain");
 }
 
 // A text field holds its terminator within its size.
 inline void RequireTerminated(const char* text, size_t size, const char* what) {
     Require(std::memchr(text, '\0', size) != nullptr, what);
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size);
+
+// What LLVMFuzzerInitialize does in a program whose records span hundreds of megabytes: its
+// State made (records allocated and defaulted, default files written), then the empty input,
+// which libFuzzer runs first anyway, walked once, so that the first touch of every page of
+// the records and files, many times an input's own work, is not timed as an input.
+template <typename State>
+void MakeStateBeforeTheFirstInput(std::unique_ptr<State>& state) {
+    state = std::make_unique<State>();
+    static const unsigned char none = 0;
+    LLVMFuzzerTestOneInput(&none, 0);
 }
 
 // Where a program keeps its files: a RAM disk when there is one with room for a few project

@@ -6,9 +6,10 @@
 // with the path, and the repaired project, saved again, opens as it was saved. The loaded pane
 // is opened into the Work_Network, checked as a network, its filter elements evaluated, and,
 // when the check passes, solved and turned into the engine's kernels: the counts stay
-// bounded, the texts terminated, and every driver response, correction, element response,
-// published spectrum, plot curve and kernel partition finite. Each input costs a save and a
-// read of the 303 MB project, so this program runs about one input a second.
+// bounded, the texts terminated, no float of the loaded project left that is not a number,
+// and every driver response, correction, element response, published spectrum, plot curve
+// and kernel partition finite. Each input costs a save and a read of the 303 MB project, so
+// this program runs about one input a second.
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -54,13 +55,11 @@ constexpr int Output_Anchors = 10;
 
 constexpr float Probe_Hz[] = {0.0f, 0.01f, 20.0f, 1000.0f, 23999.0f, 96000.0f};
 
-// An independent look at what the reader must repair.
+// An independent look at what the reader must repair: every float of the record.
 bool AnyNotFinite(const Pane_Record& r) {
-    for (const Driver_Response& response : r.Driver_Responses)
-        if (!AllFinite(response.re, Element_Bins) || !AllFinite(response.im, Element_Bins) ||
-            !AllFinite(&response.level, 1))
-            return true;
-    return !AllFinite(&r.Correction[0][0].re, FloatsIn(r.Correction));
+    return !AllFinite(&r.Element_Table[0][0], FloatsIn(r.Element_Table)) ||
+           !AllFinite(&r.Correction[0][0].re, FloatsIn(r.Correction)) ||
+           !AllFinite(r.Driver_Responses[0].re, FloatsIn(r.Driver_Responses));
 }
 
 // The project's two records: the reader allocates the one that is not current.
@@ -71,6 +70,9 @@ void ReleaseNothing(Project_Record*) {}
 constexpr Project_Record_Blocks Blocks{AllocateOther, ReleaseNothing};
 
 struct State {
+    // The reader's two records, freed at exit so that the leak check has no 600 MB to scan.
+    std::unique_ptr<Project_Record> records[2] = {std::unique_ptr<Project_Record>(new Project_Record),
+                                                  std::unique_ptr<Project_Record>(new Project_Record)};
     std::string path = ScratchPath("pane_fuzz.hif");
     std::unique_ptr<Pane_Record> base{new Pane_Record}, record{new Pane_Record}, cleared{new Pane_Record};
     // The project around the pane: the record in pane 1, cleared panes 2..9.
@@ -120,8 +122,8 @@ struct State {
         for (float*& f : firs) f = fir.data();
         working = {panes, firs, &ints[0], &ints[1], &ints[2], &ints[3], &ints[4], &ints[5], &ints[6], &ints[7],
                    &ints[8], &ints[9], &workChannel};
-        g_records[0] = new Project_Record;
-        g_records[1] = new Project_Record;
+        g_records[0] = records[0].get();
+        g_records[1] = records[1].get();
         g_current = g_records[0];
         InitProjectSettings(g_current);
         BuildBinFrequency(binHz.data(), g_current->tail.SX_Sampling, Block);
@@ -140,6 +142,8 @@ bool SaveAndOpen(State& s) {
     Project_Record* const saved = g_current;
     Require(LoadProjectFile(nullptr, s.path.c_str(), g_current, Blocks, s.working) == 1, "a saved project refused");
     RequireToldRepair(damaged, s.path, "the message of a repair");
+    RequireProjectTailFinite(g_current->tail);
+    for (const Pane_Record& pane : g_current->panes) RequirePaneRecordFinite(pane);
     if (!damaged)
         Require(std::memcmp(g_current, saved, sizeof(Project_Record)) == 0, "a saved project opened otherwise");
     return damaged;
@@ -176,10 +180,17 @@ void BuildKernels(State& s, int splOnly) {
     }
 }
 
+std::unique_ptr<State> g_state;
+
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    MakeStateBeforeTheFirstInput(g_state);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
-    static State s;
+    State& s = *g_state;
     const Laid_Input in = LayInput(data, size, g_anchors, sizeof(Pane_Record));
     std::memcpy(reinterpret_cast<unsigned char*>(s.record.get()) + in.at, in.data, in.size);
 

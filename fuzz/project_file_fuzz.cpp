@@ -3,13 +3,14 @@
 // its first byte chooses (plus a 16-bit offset), loaded as the program loads a project, and
 // taken out again. The two records the reader takes turns with are allocated once, and so
 // are the nine pane records the slots unpack into. An accepted project's settings are in
-// range, its texts terminated, its KZR gain usable and its panes' curves finite: the slots
-// keep the file's bytes unless a value was not a number, which is told once with the path,
-// and the pane the last slot opens into the Work_Network stays finite. Saved as the program
-// saves it, the project opens again with the bytes it was saved with and nothing to repair.
-// A refused file leaves the current record, the pane records and every working variable as
-// they were. Each input costs the read of the whole image, and an accepted one a save and a
-// second read, so this program runs about one input a second.
+// range, its texts terminated, its KZR gain usable and no float of its tail or of any pane
+// is left that is not a number: the slots and the gain keep the file's bytes unless a value
+// was not a number, which is told once with the path, and the pane the last slot opens into
+// the Work_Network stays finite. Saved as the program saves it, the project opens again with
+// the bytes it was saved with and nothing to repair. A refused file leaves the current
+// record, the pane records and every working variable as they were. Each input costs the
+// read of the whole image, and an accepted one a save and a second read, so this program
+// runs about one input a second.
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -64,6 +65,9 @@ Slot_Range SlotsOf(const Laid_Input& in) {
 }
 
 struct State {
+    // The reader's two records, freed at exit so that the leak check has no 600 MB to scan.
+    std::unique_ptr<Project_Record> records[2] = {std::unique_ptr<Project_Record>(new Project_Record),
+                                                  std::unique_ptr<Project_Record>(new Project_Record)};
     std::string path = ScratchPath("project_fuzz.hif"), savedPath = ScratchPath("project_fuzz_saved.hif");
     int fd = -1;
     std::unique_ptr<Pane_Record> paneRecords[Channel_Count];
@@ -77,8 +81,8 @@ struct State {
     std::vector<unsigned char> saved;
 
     State() {
-        g_records[0] = new Project_Record;
-        g_records[1] = new Project_Record;
+        g_records[0] = records[0].get();
+        g_records[1] = records[1].get();
         for (int k = 0; k < Channel_Count; ++k) {
             Pane_Records[k] = &g_records[0]->panes[k];
             paneRecords[k].reset(new Pane_Record);
@@ -108,17 +112,31 @@ struct State {
     void Put(size_t at, const void* bytes, size_t count) {
         Require(pwrite(fd, bytes, count, static_cast<off_t>(at)) == static_cast<ssize_t>(count), "laying the input");
     }
+    float FileKzrGain() const {
+        float gain;
+        constexpr off_t at = Tail + offsetof(Project_Settings_Tail, KZR_Gain);
+        Require(pread(fd, &gain, sizeof gain, at) == static_cast<ssize_t>(sizeof gain), "reading the file's gain");
+        return gain;
+    }
 };
+
+std::unique_ptr<State> g_state;
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    MakeStateBeforeTheFirstInput(g_state);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
-    static State s;
+    State& s = *g_state;
     const Laid_Input in = LayInput(data, size, Anchors, sizeof(Project_Record));
     const unsigned char* current = reinterpret_cast<const unsigned char*>(g_current);
     s.saved.assign(current + in.at, current + in.at + in.size);
     const Project_Settings_Tail tailBefore = g_current->tail;
     s.Put(in.at, in.data, in.size);
+    const float fileKzrGain = s.FileKzrGain();
 
     for (int& v : s.ints) v = Sentinel;
     s.workChannel = 3;
@@ -144,24 +162,20 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
     Require(CheckProjectSettings(tail) == 0, "accepted settings out of range");
     RequireTerminated(tail.Opened_Project_Path, sizeof tail.Opened_Project_Path, "Opened_Project_Path");
     RequireTerminated(&tail.Hotkey_Output_Texts[0][0], sizeof tail.Hotkey_Output_Texts, "Hotkey_Output_Texts");
-    RequireFinite(&tail.KZR_Gain, 1, "KZR_Gain");
     Require(tail.KZR_Gain >= 0.1f, "KZR_Gain below 0.1");
+    Require(!std::isfinite(fileKzrGain) || std::memcmp(&fileKzrGain, &tail.KZR_Gain, sizeof fileKzrGain) == 0 ||
+                fileKzrGain < 0.1f,
+            "a usable KZR_Gain changed");
+    RequireProjectTailFinite(tail);
+    for (const Pane_Record& pane : g_current->panes) RequirePaneRecordFinite(pane);
     Require(s.workChannel == 0 && s.fir[0] == 0.0f, "the unpack");
-    // The slots the input reached (the others are the default's) hold finite curves, and only
-    // a repair changed their bytes, which was told.
+    // Only a repair changed the bytes of the slots the input reached or a gain that was not a
+    // number, which was told.
     const Slot_Range slots = SlotsOf(in);
-    for (size_t k = slots.first; k <= slots.last; ++k) {
-        const Pane_Record& pane = g_current->panes[k];
-        for (const Driver_Response& response : pane.Driver_Responses) {
-            RequireFinite(response.re, Element_Bins, "an accepted driver response");
-            RequireFinite(response.im, Element_Bins, "an accepted driver response");
-            RequireFinite(&response.level, 1, "an accepted driver level");
-        }
-        RequireFinite(&pane.Correction[0][0].re, 2 * size_t{Max_Elements} * Element_Bins, "an accepted correction");
-    }
     const size_t slotBytes = in.at >= Tail ? 0 : std::min(in.size, Tail - in.at);
     const unsigned char* accepted = reinterpret_cast<const unsigned char*>(g_current);
-    RequireToldRepair(std::memcmp(accepted + in.at, in.data, slotBytes) != 0, s.path, "the message of a repair");
+    RequireToldRepair(std::memcmp(accepted + in.at, in.data, slotBytes) != 0 || !std::isfinite(fileKzrGain), s.path,
+                      "the message of a repair");
 
     // The last slot, as its pane opens it.
     LoadPaneRecord(1);

@@ -17,12 +17,25 @@ mkdir -p build
 cmake --preset fuzz >build/fuzz-configure.log 2>&1 || { cat build/fuzz-configure.log; exit 1; }
 cmake --build --preset fuzz -j "${FUZZ_JOBS:-4}" >/dev/null || { cmake --build --preset fuzz -j 1; exit 1; }
 
+# The time one input may take before it counts as a finding: well above each program's
+# slowest input on a machine whose eight cores run four times the work they can (two sets of
+# these programs side by side, eight busy loops and a test run): the three programs that
+# read a 303 MB project took up to 33 s an input there (1 to 2.5 s alone), every other
+# program less than 2 s. Their one-time work is done in LLVMFuzzerInitialize, which this
+# limit does not cover.
+input_seconds() {
+    case $1 in
+    project_file | pane_record | preferences) echo 300 ;;
+    *) echo 30 ;;
+    esac
+}
+
 runs=build/fuzz/runs
 pids=()
 for p in "${programs[@]}"; do
     rm -rf "$runs/$p"
     mkdir -p "$runs/$p/corpus"
-    build/fuzz/fuzz/${p}_fuzz -max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 \
+    build/fuzz/fuzz/${p}_fuzz -max_total_time="$seconds" -timeout="$(input_seconds "$p")" -rss_limit_mb=4096 \
         -artifact_prefix="$runs/$p/" -print_final_stats=1 "$runs/$p/corpus" "fuzz/corpus/$p" \
         >"$runs/$p/log" 2>&1 &
     pids+=($!)

@@ -6,6 +6,7 @@
 // (the RES program lays a short input over a whole image).
 //   write_fuzz_seeds <corpus folder>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -148,6 +149,14 @@ void PreferencesSeed() {
     std::memset(record.get(), 0, sizeof *record);
     InitPreferenceRecord(record.get());
     Write("preferences", "defaults", Bytes(record.get(), sizeof *record));
+    // A damaged file: every setting that goes into projects out of its range.
+    record->Sample_24Bit_Flag = 2;
+    record->Output_Layout = 3;
+    record->Inputs_Mode = -1;
+    record->Preferred_Capture_Device = -1;
+    record->Preferred_Render_Device = INT32_MIN;
+    record->Spare_Device_Int = INT32_MAX;
+    Write("preferences", "project_settings_out_of_range", Bytes(record.get(), sizeof *record));
 }
 
 // A few KB of a record image, as a record program reads it: the index of the anchor it was

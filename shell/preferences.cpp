@@ -299,10 +299,12 @@ int ApplyPreferenceRecord() {
     Plot_Stop_Freq_Index = InRange(r.Plot_Stop_Freq_Index, 0, 7) ? r.Plot_Stop_Freq_Index : 6;
     Output_Layout = InRange(r.Output_Layout, 0, 2) ? r.Output_Layout : 1;
     Inputs_Mode = InRange(r.Inputs_Mode, 0, 3) ? r.Inputs_Mode : 0;
-    // An endpoint's place in its list is never negative; a project saved with such a place
-    // would not open again.
+    // These settings are saved in every project, whose reader refuses them out of range: an
+    // endpoint's place in its list is never negative, and the sample width is 0 or 1. Every
+    // other value has always meant 24 bits, which stays.
     if (Preferred_Capture_Device < 0) Preferred_Capture_Device = 0;
     if (Preferred_Render_Device < 0) Preferred_Render_Device = 0;
+    if (!InRange(Sample_24Bit_Flag, 0, 1)) Sample_24Bit_Flag = 1;
     for (int k = 0; k < Pen_Count; ++k) {
         Curve_Pens[k] = r.Curve_Pens[k];
         if (!InRange(Curve_Pens[k].thickness, 1, 4)) Curve_Pens[k].thickness = Default_Pens[k].thickness;

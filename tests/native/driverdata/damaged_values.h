@@ -68,6 +68,24 @@ inline const Damaged_Field Driver_Fields[] = {
     {"Preamp_Cal_Copy dB, last pairs", offsetof(Driver_Record, Preamp_Cal_Copy) + Last_Pair, 0.0f, 0, 0.0f,
      Pair_Down},
     {"Preamp_Cal_Copy degrees", offsetof(Driver_Record, Preamp_Cal_Copy) + 4, 0.0f, 0, 0.0f, Pair_Up},
+    // The spare float blocks, ten floats each: a fresh record's 0 stands for a lost value.
+    {"dr.spare_floats", offsetof(Driver_Record, dr) + offsetof(Driver_Settings, spare_floats), 0.0f, 0, 0.0f, Up},
+    {"enclosure_spare_floats, last", offsetof(Driver_Record, enclosure_spare_floats) + 36, 0.0f, 0, 0.0f, Down},
+    {"print_spare", offsetof(Driver_Record, print_spare) + 8, 0.0f, 0, 0.0f, Up},
+    {"plot_spare, last", offsetof(Driver_Record, plot_spare) + 36, 0.0f, 0, 0.0f, Down},
+    {"mls_spare_floats", offsetof(Driver_Record, mls_spare_floats), 0.0f, 0, 0.0f, Up},
+    {"file_spare", offsetof(Driver_Record, file_spare) + 12, 0.0f, 0, 0.0f, Up},
+};
+
+// A record's scalars that are one float: where each is and what a fresh record holds there.
+struct Scalar_Field {
+    const char* name;
+    size_t offset;
+    float fresh;
+};
+inline const Scalar_Field Driver_Scalars[] = {
+    {"dr.Hbt_Distance", offsetof(Driver_Record, dr) + offsetof(Driver_Settings, Hbt_Distance), 1.0f},
+    {"Diffraction_Mic_Distance", offsetof(Driver_Record, Diffraction_Mic_Distance), 100.0f},
 };
 
 constexpr float Partner_Value = 2.5f;

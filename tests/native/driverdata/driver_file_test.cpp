@@ -316,6 +316,42 @@ TEST_F(DriverFile, CurveValuesAreKeptOrRepairedNeverRefused) {
     }
 }
 
+// The same for the scalars that are one float, one loaded value at a time: a value that is
+// not a number or infinite becomes a fresh record's, and the repaired driver, saved again,
+// opens with nothing to repair.
+TEST_F(DriverFile, ScalarsAreKeptOrRepairedNeverRefused) {
+    const std::string path = folder.File("Scalars.WFR");
+    const std::string again = folder.File("Again.WFR");
+    ASSERT_EQ(StoreDriverFile(nullptr, path.c_str(), Work()), 1);
+    const auto goodBytes = ReadBytes(path, 0, Driver_Bytes);
+    ASSERT_EQ(goodBytes.size(), Driver_Bytes);
+    for (const Loaded_Value& loaded : Loaded_Values) {
+        SCOPED_TRACE(loaded.name);
+        auto bytes = goodBytes;
+        for (const Scalar_Field& field : Driver_Scalars) PutFloat(bytes.data(), field.offset, loaded.value);
+        MakeSparseFile(path, Driver_Bytes, 0, bytes.data(), bytes.size());
+        const bool finite = std::isfinite(loaded.value);
+        for (const Scalar_Field& field : Driver_Scalars)
+            PutFloat(bytes.data(), field.offset, finite ? loaded.value : field.fresh);
+        ClearRecordedMessageBoxes();
+        ASSERT_EQ(LoadDriverFile(nullptr, path.c_str(), Work()), 1);
+        for (const Scalar_Field& field : Driver_Scalars)
+            EXPECT_EQ(BitsAt(driver, field.offset), BitsAt(bytes.data(), field.offset)) << field.name;
+        EXPECT_EQ(std::memcmp(driver, bytes.data(), Driver_Bytes), 0);
+        if (finite)
+            EXPECT_TRUE(RecordedMessageBoxes().empty());
+        else
+            ExpectOneWarning(RepairMessage(path));
+
+        ClearRecordedMessageBoxes();
+        ASSERT_EQ(StoreDriverFile(nullptr, again.c_str(), Work()), 1);
+        const auto saved = std::make_unique<Driver_Record>(*driver);
+        ASSERT_EQ(LoadDriverFile(nullptr, again.c_str(), Work()), 1);
+        EXPECT_TRUE(RecordedMessageBoxes().empty()) << "the repaired driver saved again needs no repair";
+        EXPECT_TRUE(SameBytes(*driver, *saved));
+    }
+}
+
 // Levels no speaker has, but which the program's dialogs and calibrations can write: the
 // saved file opens again as it was saved.
 TEST_F(DriverFile, ASavedDriverWithExtremeLevelsOpensAgain) {

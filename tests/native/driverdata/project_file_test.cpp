@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "damaged_values.h"
@@ -374,10 +375,11 @@ constexpr size_t Slot_32 = Responses + 31 * sizeof(Driver_Response);
 constexpr size_t Corrections = offsetof(Pane_Record, Correction);
 constexpr size_t Last_Correction = Corrections + sizeof(Complex) * (size_t{Max_Elements} * Element_Bins - 1);
 constexpr long Complex_Up = sizeof(Complex), Complex_Down = -Complex_Up;
-const struct {
+struct Pane_Field {
     int pane;
     Damaged_Field field;
-} Pane_Fields[] = {
+};
+const Pane_Field Curve_Fields[] = {
     {0, {"driver response re", Responses, 1.0f, Responses + offsetof(Driver_Response, im), 0.0f, Up}},
     {1, {"driver response im, last bins of slot 32", Slot_32 + offsetof(Driver_Response, im) + Last_Used_Bin, 0.0f,
          Slot_32 + Last_Used_Bin, 1.0f, Down}},
@@ -386,6 +388,21 @@ const struct {
     {4, {"correction re, last bins", Last_Correction, 1.0f, Last_Correction + 4, 0.0f, Complex_Down}},
     {2, {"correction im", Corrections + 4, 0.0f, Corrections, 1.0f, Complex_Up}},
 };
+
+// Each of the sixteen Element_Params, its loaded values in slots 1..7 (of pane 1 + p % 9),
+// and the value a cleared record holds in its place.
+constexpr float Cleared_Params[Element_Param_Count] = {0, 0, 100, 10000, 0, 0, 1000, 1, 0, 0, 0, 0, 1, 0, 0, 0};
+constexpr long Slot_Up = sizeof(float) * Element_Param_Count;
+const std::vector<Pane_Field> Pane_Fields = [] {
+    std::vector<Pane_Field> fields(std::begin(Curve_Fields), std::end(Curve_Fields));
+    static std::string names[Element_Param_Count];
+    for (int p = 0; p < Element_Param_Count; ++p) {
+        names[p] = "Element_Table [" + std::to_string(p) + "]";
+        fields.push_back({p % 9, {names[p].c_str(), offsetof(Pane_Record, Element_Table) + sizeof(float) * p,
+                                  Cleared_Params[p], 0, 0.0f, Slot_Up}});
+    }
+    return fields;
+}();
 
 // A project the program saved opens again, whatever its panes hold: finite values bit for bit,
 // however large, those that are not numbers or infinite as empty data with one message
@@ -414,11 +431,52 @@ TEST_F(ProjectFile, PaneValuesAreKeptOrRepairedNeverRefused) {
             continue;
         }
         ExpectOneWarning(RepairMessage(path));
+        const std::string again = folder.File("Again.hif");
+        ASSERT_EQ(StoreProjectFile(nullptr, again.c_str(), *current, State()), 1);
+        ClearRecordedMessageBoxes();
+        ASSERT_EQ(LoadProjectFile(nullptr, again.c_str(), current, Counted_Blocks, State()), 1);
+        EXPECT_TRUE(RecordedMessageBoxes().empty()) << "the repaired project saved again needs no repair";
+        EXPECT_EQ(PanesFingerprint(), expected);
+        std::filesystem::remove(again);
+        ClearRecordedMessageBoxes();
         int repaired = 0;
         ASSERT_EQ(ReadProjectRecord(path.c_str(), current, Counted_Blocks, &repaired), Project_Read_Status::Read);
-        EXPECT_EQ(repaired, static_cast<int>(std::size(Pane_Fields)) * Not_Finite_Values) << "a bin counts once";
-        EXPECT_EQ(RecordedMessageBoxes().size(), 1u) << "the checked read leaves the telling to its caller";
+        EXPECT_EQ(repaired, static_cast<int>(Pane_Fields.size()) * Not_Finite_Values) << "a bin counts once";
+        EXPECT_TRUE(RecordedMessageBoxes().empty()) << "the checked read leaves the telling to its caller";
     }
+    std::filesystem::remove(path);
+}
+
+// The tail's one float: a KZR_Gain that is not a number, or infinite, takes a fresh tail's
+// 0.5 with the message of every repair; a finite one is kept bit for bit, but for one below
+// 0.1, which the unpack raises to 0.5 without a word, as it always has.
+TEST_F(ProjectFile, KzrGainIsKeptOrRepairedNeverRefused) {
+    const struct {
+        float loaded;
+        float expected;
+        bool told;
+    } cases[] = {
+        {Nan_Value, 0.5f, true}, {Inf_Value, 0.5f, true}, {-Inf_Value, 0.5f, true},
+        {3e38f, 3e38f, false},   {0.7f, 0.7f, false},     {0.05f, 0.5f, false},
+    };
+    const Project_Settings_Tail goodTail = current->tail;
+    const std::string path = folder.File("Kzr.hif");
+    Project_Record* spare = nullptr;   // the loads take turns with two records
+    const Project_Record_Blocks blocks = {AllocateCounted, ReleaseCounted, &spare};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.loaded);
+        Project_Settings_Tail tail = goodTail;
+        tail.KZR_Gain = c.loaded;
+        MakeSparseFile(path, Project_Bytes, Tail_Offset, &tail, sizeof tail);
+        ClearRecordedMessageBoxes();
+        ASSERT_EQ(LoadProjectFile(nullptr, path.c_str(), current, blocks, State()), 1);
+        EXPECT_EQ(BitsOf(current->tail.KZR_Gain), BitsOf(c.expected));
+        if (c.told)
+            ExpectOneWarning(RepairMessage(path));
+        else
+            EXPECT_TRUE(RecordedMessageBoxes().empty());
+    }
+    ReleaseCounted(spare);
     std::filesystem::remove(path);
 }
 

@@ -4,10 +4,16 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "driverdata/driverdata.h"
+#include "driverdata/file_test_support.h"
+#include "driverdata/project_file.h"
 #include "platform/message_box.h"
 #include "shell/client_area.h"
 #include "shell/preferences.h"
@@ -48,6 +54,14 @@ int32_t IntAt(const Preferences_Record& r, size_t offset) {
     return v;
 }
 const char* TextAt(const Preferences_Record& r, size_t offset) { return reinterpret_cast<const char*>(&r) + offset; }
+
+// The two records a project load takes turns with: it reads into the one that is not current.
+Project_Record* g_projectRecords[2];
+Project_Record* g_currentProject;
+Project_Record* OtherProjectRecord() {
+    return g_currentProject == g_projectRecords[0] ? g_projectRecords[1] : g_projectRecords[0];
+}
+void KeepProjectRecord(Project_Record*) {}
 
 }  // namespace
 
@@ -204,6 +218,11 @@ TEST_F(PreferencesTest, HostileFileLoadsSafely) {
         {offsetof(Preferences_Record, Preferred_Capture_Device), -1, 0, &Preferred_Capture_Device},
         {offsetof(Preferences_Record, Preferred_Render_Device), -7, 0, &Preferred_Render_Device},
         {offsetof(Preferences_Record, Preferred_Render_Device), 3, 3, &Preferred_Render_Device},
+        // Any width but 16 bits has always meant 24; a project holds only 0 or 1.
+        {offsetof(Preferences_Record, Sample_24Bit_Flag), 2, 1, &Sample_24Bit_Flag},
+        {offsetof(Preferences_Record, Sample_24Bit_Flag), -1, 1, &Sample_24Bit_Flag},
+        {offsetof(Preferences_Record, Sample_24Bit_Flag), INT32_MAX, 1, &Sample_24Bit_Flag},
+        {offsetof(Preferences_Record, Sample_24Bit_Flag), 0, 0, &Sample_24Bit_Flag},
     };
     for (const auto& c : indices) {
         InitPreferenceRecord(Pref_Data);
@@ -211,6 +230,60 @@ TEST_F(PreferencesTest, HostileFileLoadsSafely) {
         ApplyPreferenceRecord();
         EXPECT_EQ(*c.working, c.expected) << std::hex << c.offset << " = " << std::dec << c.value;
     }
+}
+
+// What the preferences hand into a project is saved with it: a project saved after any
+// preferences file opens again, the settings as they were applied.
+TEST_F(PreferencesTest, AProjectSavedAfterHostilePreferencesOpensAgain) {
+    Test_Folder folder;
+    const std::string project = folder.File("After.hif");
+    // Nine slots of one cleared pane, and the two records a load takes turns with.
+    const auto pane = std::make_unique<Pane_Record>();
+    std::memset(pane.get(), 0, sizeof(Pane_Record));
+    Pane_Record* panes[Channel_Count];
+    for (Pane_Record*& p : panes) p = pane.get();
+    std::vector<float> fir(Fir_Floats_Cleared);
+    float* firs[Output_Port_Count];
+    for (float*& f : firs) f = fir.data();
+    int32_t workChannel = 0;
+    const Project_Working_State state{panes, firs, &Bass_Mode, &SX_Buffer_Size, &Ir_Opt_Method, &Output_Layout,
+                                      &Inputs_Mode, &Lp_Wide_Window, &Sample_24Bit_Flag, &Preferred_Capture_Device,
+                                      &Preferred_Render_Device, &Spare_Device_Int, &workChannel};
+    const auto first = std::make_unique<Project_Record>(), second = std::make_unique<Project_Record>();
+    g_projectRecords[0] = first.get();
+    g_projectRecords[1] = second.get();
+    g_currentProject = first.get();
+    InitProjectSettings(g_currentProject);
+    const Project_Record_Blocks blocks{OtherProjectRecord, KeepProjectRecord};
+
+    for (const int32_t width : {2, -1, INT32_MAX}) {
+        SCOPED_TRACE(width);
+        std::vector<unsigned char> bytes(sizeof(Preferences_Record));
+        InitPreferenceRecord(reinterpret_cast<Preferences_Record*>(bytes.data()));
+        const struct { size_t offset; int32_t value; } hostile[] = {
+            {offsetof(Preferences_Record, Sample_24Bit_Flag), width},
+            {offsetof(Preferences_Record, Output_Layout), width},
+            {offsetof(Preferences_Record, Inputs_Mode), width},
+            {offsetof(Preferences_Record, Preferred_Capture_Device), width},
+            {offsetof(Preferences_Record, Preferred_Render_Device), width},
+            {offsetof(Preferences_Record, Spare_Device_Int), width},
+        };
+        for (const auto& h : hostile) std::memcpy(&bytes[h.offset], &h.value, sizeof h.value);
+        WriteRaw(bytes);
+        LoadPreferences(dir_.c_str());
+        const int applied[] = {Sample_24Bit_Flag, Output_Layout, Inputs_Mode, Preferred_Capture_Device,
+                               Preferred_Render_Device, Spare_Device_Int};
+
+        ASSERT_EQ(StoreProjectFile(nullptr, project.c_str(), *g_currentProject, state), 1);
+        Sample_24Bit_Flag = Output_Layout = Inputs_Mode = Preferred_Capture_Device = Preferred_Render_Device =
+            Spare_Device_Int = 77;
+        ASSERT_EQ(LoadProjectFile(nullptr, project.c_str(), g_currentProject, blocks, state), 1);
+        EXPECT_TRUE(RecordedMessageBoxes().empty());
+        const int loaded[] = {Sample_24Bit_Flag, Output_Layout, Inputs_Mode, Preferred_Capture_Device,
+                              Preferred_Render_Device, Spare_Device_Int};
+        for (size_t i = 0; i < std::size(applied); ++i) EXPECT_EQ(loaded[i], applied[i]) << "moved setting " << i;
+    }
+    std::remove(project.c_str());
 }
 
 TEST_F(PreferencesTest, UnwritableFileShowsSaveBox) {
