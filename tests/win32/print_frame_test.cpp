@@ -25,19 +25,11 @@ namespace {
 
 // ---- With the frame ---------------------------------------------------------------------------
 
-// Finds the top-level window of this process with the given caption, waiting up to 5 s.
-HWND WaitForWindow(const char* caption) {
-    for (int i = 0; i < 500; ++i) {
-        HWND found = FindWindowA(nullptr, caption);
-        if (found && IsWindowVisible(found)) return found;
-        Sleep(10);
-    }
-    return nullptr;
-}
-
 // A helper thread that answers the dialogs the print path opens on the test's thread: the
 // Printout Control dialog with `answer`, then anything else that opens (a print set-up dialog
-// or the system's own box about printers) with Cancel, and notes what it saw.
+// or the system's own box about printers) with Cancel until the print has returned, and notes
+// what it saw. How long the system takes to look for printers is its own affair: only a hang
+// ends the answering early.
 class Print_Answerer {
 public:
     Print_Answerer(int answer, std::vector<std::string>& others) : answer_(answer), others_(others) {
@@ -56,22 +48,33 @@ private:
         return 0;
     }
     void Answer() {
-        HWND dialog = WaitForWindow("Printout Control");
+        const DWORD start = GetTickCount();
+        auto answering = [&] { return !stop_ && GetTickCount() - start < Hang_Guard_Ms; };
+        HWND dialog = nullptr;
+        while (answering() && !(dialog = VisibleWindow("Printout Control"))) Sleep(10);
         if (!dialog) return;
         sawPrintout_ = true;
         PressButton(dialog, answer_);
-        for (int i = 0; i < 300 && !stop_; ++i) {
+        while (answering()) {
             EnumWindows(CloseOthers, reinterpret_cast<LPARAM>(this));
             Sleep(10);
         }
+    }
+    static HWND VisibleWindow(const char* caption) {
+        HWND found = FindWindowA(nullptr, caption);
+        return found && IsWindowVisible(found) ? found : nullptr;
     }
     static BOOL CALLBACK CloseOthers(HWND window, LPARAM self) {
         auto* answerer = reinterpret_cast<Print_Answerer*>(self);
         DWORD process = 0;
         GetWindowThreadProcessId(window, &process);
         if (process != GetCurrentProcessId() || !IsWindowVisible(window) || window == Frame_Window) return TRUE;
+        // The caption as the system keeps it: asking the window would wait for the test's
+        // thread, which may be waiting for this one.
+        wchar_t wide[256] = L"";
+        InternalGetWindowText(window, wide, 256);
         char caption[256] = "";
-        GetWindowTextA(window, caption, sizeof caption);
+        WideCharToMultiByte(CP_ACP, 0, wide, -1, caption, sizeof caption, nullptr, nullptr);
         if (std::strcmp(caption, "Printout Control") == 0) return TRUE;   // ending already
         answerer->others_.push_back(caption);
         PostMessageA(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
@@ -79,6 +82,7 @@ private:
         return TRUE;
     }
 
+    static constexpr DWORD Hang_Guard_Ms = 120000;
     int answer_;
     HANDLE thread_;
     std::atomic<bool> stop_{false};

@@ -51,7 +51,9 @@ void PressCopySpeaker(const std::function<void(HWND)>& drive) {
         }
         if (!dialog) return;
         drive(dialog);
-        Sleep(200);
+        // The modal loop on the test's thread ends the dialog once it has handled the answer,
+        // which a busy machine may delay; a dialog still open after this long was not ended.
+        for (int tries = 0; tries < 600 && IsWindow(dialog); ++tries) Sleep(50);
         if (IsWindow(dialog)) {
             ADD_FAILURE() << "the dialog did not end";
             PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);

@@ -22,6 +22,11 @@ const char* const Window_Title = "Stream Test";
 const char* const Capture_Error = "CAPTURING ERROR - RESTART";
 const char* const Render_Error = "RENDERING ERROR - RESTART";
 
+// Lockstep: the card ticks as soon as every stream has answered its event. A stream that a
+// busy machine holds up is waited for as long as its partner, which waits Period_Wait_Ms for
+// an event of its own, can bear; ticking on sooner would count a lost period.
+constexpr DWORD Answer_Wait_Ms = Period_Wait_Ms - 100;
+
 // What the small test loops do and what they saw.
 struct Loop_Context {
     std::atomic<int>* running = &Engine_Running;  // the loops stop when it reads 0
@@ -30,6 +35,7 @@ struct Loop_Context {
     std::vector<int32_t> captured;     // capture: container values, interleaved
     const std::vector<int32_t>* toPlay = nullptr;  // render: interleaved; silence after its end
     int64_t played = 0;                // render: frames written
+    bool writesFirst = false;          // render: a period before the first event, as the live render
     long served = 0;                   // periods moved
 };
 
@@ -101,6 +107,7 @@ bool WritePeriod(Wasapi_Stream& s, Loop_Context& c) {
 
 void RenderLoop(Wasapi_Stream& s, void* context) {
     Loop_Context& c = *static_cast<Loop_Context*>(context);
+    if (c.writesFirst && !WritePeriod(s, c)) return;
     for (long n = 0; n < Max_Periods; ++n) {
         if (!WaitDevicePeriod(s) || !c.running->load()) {
             StopStream(s);
@@ -209,6 +216,8 @@ protected:
         LiveCapture(capture, settings, e);
         LiveRender(render, settings, e);
         capture.context.firstBlock = firstBlock();
+        // The card then need not wait for the render's first answer before its first tick.
+        render.context.writesFirst = true;
     }
     // Runs a capture and a render thread side by side until both have ended.
     static void RunPair(Stream_Thread& capture, Stream_Thread& render) {
@@ -244,12 +253,17 @@ protected:
 class WasapiHandshake : public WasapiStream, public testing::WithParamInterface<std::pair<int, int>> {};
 
 TEST_P(WasapiHandshake, BothStreamsOpenStartRunAndStop) {
-    card.SetFastMode(true);
     Stream_Thread capture, render;
     Stream_Settings settings = Settings();
     settings.captureTiming = GetParam().first;
     settings.renderTiming = GetParam().second;
     LivePair(capture, render, settings);
+    // A render that starts before its capture and then waits for the first packet cannot write
+    // before the card's first tick, for which the card waits a whole answer wait: it writes on
+    // events only, and its own wait for that packet must outlast the card's by far.
+    const bool renderStartsFirst = settings.captureTiming == 1 && settings.renderTiming != 1;
+    render.context.writesFirst = !renderStartsFirst;
+    card.SetFastMode(true, renderStartsFirst ? render.options.startGateMs / 2 : Answer_Wait_Ms);
     capture.context.stopAfter = 300;
     std::vector<int32_t> tone(8 * 512 * 400);
     for (size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<int32_t>((i % 97) << 16);
@@ -269,7 +283,11 @@ TEST_P(WasapiHandshake, BothStreamsOpenStartRunAndStop) {
     ASSERT_EQ(played.size(), 1u);
     EXPECT_EQ(played[0].channels, 8);
     EXPECT_EQ(played[0].underruns, 0);
-    ASSERT_EQ(played[0].Frames(), render.context.played);
+    // Everything written plays, in order and without a gap, but for one block at most: a render
+    // that a busy machine held up before its first write found the card's tick already given
+    // (the card waits only so long), ran one event ahead, and stopped with that block queued.
+    ASSERT_LE(played[0].Frames(), render.context.played);
+    EXPECT_LE(render.context.played - played[0].Frames(), 512);
     for (size_t i = 0; i < played[0].samples.size(); i += 1013) EXPECT_EQ(played[0].samples[i], tone[i]);
     const std::vector<Captured_Stream> taken = card.CapturedStreams();
     ASSERT_EQ(taken.size(), 1u);
@@ -469,7 +487,7 @@ TEST_F(WasapiStream, ComApartmentOfTheThreadDecidesLineOne) {
 
     // Already in a single-threaded one: S_FALSE, and the stream goes on.
     SetWindowTextA(window, Window_Title);
-    card.SetFastMode(true);
+    card.SetFastMode(true, Answer_Wait_Ms);
     Engine_Running = 1;
     Stream_Thread inSta;
     LiveCapture(inSta);
@@ -543,7 +561,7 @@ TEST_F(WasapiStream, ABufferOtherThanOneBlockIsRefused) {
 
 TEST_F(WasapiStream, TableGapsUseTheDeviceMinimumPeriod) {
     // 96000 Hz with 512-frame blocks has no table entry.
-    card.SetFastMode(true);
+    card.SetFastMode(true, Answer_Wait_Ms);
     card.SetMinimumPeriod(53333);  // 512 frames at 96 kHz
     Stream_Thread capture;
     LiveCapture(capture, Settings(0, 1, 2, 0));
@@ -571,7 +589,7 @@ TEST_F(WasapiStream, StalledDeviceEventsEndTheLoopQuietly) {
 }
 
 TEST_F(WasapiStream, ALateDirectionStartsItsPeriodsLater) {
-    card.SetFastMode(true);
+    card.SetFastMode(true, Answer_Wait_Ms);
     card.DelayStart(eCapture, 5);
     Stream_Thread capture;
     LiveCapture(capture);
@@ -607,7 +625,7 @@ TEST_F(WasapiStream, FailedDwmSwitchShowsOnlyWhenTheHandshakeTimesOut) {
 }
 
 TEST_F(WasapiStream, SilentPrefillPlaysOneClearedBlockFirst) {
-    card.SetFastMode(true);
+    card.SetFastMode(true, Answer_Wait_Ms);
     std::vector<uint8_t> block(136 * 512 + 4096, 0x7F);
     std::vector<int32_t> tone(8 * 512 * 4, 0x1000);
     Stream_Thread wav;
@@ -638,7 +656,7 @@ class WasapiLoopback : public WasapiStream, public testing::WithParamInterface<i
 
 TEST_P(WasapiLoopback, ImpulsesArriveFrameExact) {
     const int bits24 = GetParam();
-    card.SetFastMode(true);
+    card.SetFastMode(true, Answer_Wait_Ms);
     card.AddLoopback(2, 0, {0.0, 0.0, 0.5}, 37);
     card.AddLoopback(5, 1, {1.0}, 0);
     Stream_Thread capture, render;
@@ -671,7 +689,7 @@ TEST_P(WasapiLoopback, ImpulsesArriveFrameExact) {
 INSTANTIATE_TEST_SUITE_P(SampleWidths, WasapiLoopback, testing::Values(0, 1));
 
 TEST_F(WasapiStream, LoopbackFromAChannelOutsideTheRenderStreamIsSilent) {
-    card.SetFastMode(true);
+    card.SetFastMode(true, Answer_Wait_Ms);
     card.AddLoopback(-1, 0, {1.0}, 0);
     card.AddLoopback(8, 1, {1.0}, 0);  // the render stream has channels 0..7
     Stream_Thread capture, render;
@@ -705,7 +723,7 @@ TEST_F(WasapiStream, MeasurementCaptureEndsQuietlyWhenItsRenderFails) {
 }
 
 TEST_F(WasapiStream, MeasurementPairLoopsBackFrameExact) {
-    card.SetFastMode(true);
+    card.SetFastMode(true, Answer_Wait_Ms);
     card.AddLoopback(0, 0, {1.0}, 100);  // reference: output 1 straight back
     card.AddLoopback(1, 1, {0.0, -0.5}, 300);  // "microphone": inverted, halved, later
     Stream_Thread capture, render;

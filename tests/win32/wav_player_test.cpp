@@ -295,14 +295,22 @@ TEST_F(WavPlayerTest, AChosenSongEndsTheCurrentOneAtTheNextBlockAndPlaysNext) {
     const size_t before = StreamsSoFar();
     Press(IDC_PLAY);
     ASSERT_TRUE(PumpUntil([] { return Wav_Timing.blockCount.load() >= 20; }, 20000));
-    // What a click on row 2 of the Playlist Editor does.
+    // What a click on row 2 of the Playlist Editor does. The song's thread may be computing one
+    // more block, which it then hands over; the count it shows is read after the click.
     Song_Index = 2;
     New_Song_Flag = 1;
-    ASSERT_TRUE(PumpUntil([&] { return card.RenderedStreams().size() >= before + 1 && PreviousRunOver(); }, 10000));
-    const int64_t playedOfLong = card.RenderedStreams()[before].Frames() / 512;
-    EXPECT_LT(playedOfLong, 200) << "the long song ended early";
-    EXPECT_EQ(Engine_Running.load(), 1) << "playback goes on";
+    const int blocksAtClick = Wav_Timing.blockCount.load() + 1;
+    // Only this thread's timers load and start the chosen song: in lockstep from here, the card
+    // meets none of its periods late.
     card.SetFastMode(true, Service_Wait_Ms);
+    ASSERT_TRUE(PumpUntil([&] { return card.RenderedStreams().size() >= before + 1 && PreviousRunOver(); }, 10000));
+    // What the program handed over of the long song, without the periods that the card, in
+    // real time, filled with silence while the program was late: the pre-fill, the blocks up
+    // to the click and at most the one in hand.
+    const Rendered_Stream longSong = card.RenderedStreams()[before];
+    const int64_t handedOver = longSong.Frames() / 512 - longSong.underruns;
+    EXPECT_LE(handedOver, 1 + blocksAtClick + 1) << "the long song ended at the next block";
+    EXPECT_EQ(Engine_Running.load(), 1) << "playback goes on";
     ASSERT_TRUE(PumpUntil([] { return Engine_Running.load() == 0; }, 30000));
     ASSERT_TRUE(WaitForStreams(before + 2));
     const std::vector<Rendered_Stream> rendered = card.RenderedStreams();

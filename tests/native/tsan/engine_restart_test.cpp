@@ -178,20 +178,25 @@ TEST(EngineRestart, StopHalfWayThroughABlockAndPlayAtOnceMeetNothingOfTheStopped
     EXPECT_FALSE(EngineWorkersQuiet()) << "bank 1 is inside a block";
     first.ExpireWaits();
 
-    // Play at once: its timer looks until the stopped run is quiet, while bank 1 finishes.
+    // Play at once: its timer looks until the stopped run is quiet, while bank 1 finishes. Bank 1
+    // goes on only after the first look, so that look meets the run still busy however late
+    // either thread gets the processor.
+    std::atomic<bool> lookedOnce{false};
     std::thread releaser([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        while (!lookedOnce.load()) std::this_thread::yield();
         gate.Release();
     });
     int looks = 0;
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!EngineWorkersQuiet() && std::chrono::steady_clock::now() < giveUp) {
         ++looks;
+        lookedOnce.store(true);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    lookedOnce.store(true);   // a run found quiet at once still lets its releaser go
+    releaser.join();
     ASSERT_TRUE(EngineWorkersQuiet());
     EXPECT_GT(looks, 0);
-    releaser.join();
 
     ZeroForPlay(t);
     PlayRun second;
