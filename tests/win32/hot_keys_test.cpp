@@ -2,6 +2,7 @@
 #include "frame_fixture.h"
 #include "hot_key_strokes.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -159,9 +160,52 @@ TEST_F(HotKeysTest, KeysTypedIntoAnEditBoxOfAnotherWindowChangeNothing) {
     DestroyWindow(other);
 }
 
-// Two digits within 200 ms: the first's profile is missing, so a load of it would say so.
-// Whether the second digit came in time is measured, not assumed: on a busy machine the pause
-// between the strokes can outlast the delay, and such a try proves nothing and is made again.
+// What the dialog's thread took while a profile key was pending: the message times of the two
+// digits and of the message during which a profile was read (0: none seen). These are the
+// ticks the program itself saw; the test's own clock plays no part.
+struct Profile_Key_Times {
+    DWORD firstDigit = 0, secondDigit = 0, load = 0;
+    UINT loadMessage = 0;
+    bool loadedBeforeSecondDigit = false;
+};
+
+// Marks Last_Project_File so that the next read of a profile, which always writes it, shows.
+constexpr const char* Not_Read_Yet = "<no profile read>";
+bool ProfileRead() { return std::string(Pref_Data->Last_Project_File) != Not_Read_Yet; }
+
+// The frame's loop, one message at a time, noting the digits' times and the message during
+// which a profile was read. `onlyKeys` takes posted key-downs only, so that no timer's message
+// can come between.
+void TakeMessages(Profile_Key_Times& t, bool onlyKeys, DWORD limitMs) {
+    const DWORD start = GetTickCount();
+    while (!ProfileRead() && GetTickCount() - start < limitMs) {
+        MSG message;
+        if (!PeekMessageA(&message, nullptr, onlyKeys ? WM_KEYDOWN : 0, onlyKeys ? WM_KEYDOWN : 0, PM_REMOVE)) {
+            if (onlyKeys) return;
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+            continue;
+        }
+        if (message.message == WM_KEYDOWN && message.wParam == '1') t.firstDigit = message.time;
+        if (message.message == WM_KEYDOWN && message.wParam == '2') {
+            t.secondDigit = message.time;
+            t.loadedBeforeSecondDigit = ProfileRead();
+        }
+        if (!OfferToPlayerDialogs(&message)) {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+        if (ProfileRead()) {
+            t.load = message.time;
+            t.loadMessage = message.message;
+        }
+    }
+}
+
+// Two digits within the delay: the first's profile is missing, so a load of it would say so.
+// Both key-downs wait in the queue before the dialog takes the second, and a timer's message
+// is made only once no posted message waits: the second digit comes within the delay however
+// slow the machine is. The load must then wait the whole delay from the second digit's time;
+// each try proves it, as a late thread only makes a load later.
 TEST_F(HotKeysTest, ADigitStopsPlaybackAndOfTwoQuickDigitsOnlyTheSecondLoads) {
     const std::string good = Dir() + "\\Second.hif";
     pr_file->tail.KZR_Gain = 0.25f;
@@ -169,36 +213,39 @@ TEST_F(HotKeysTest, ADigitStopsPlaybackAndOfTwoQuickDigitsOnlyTheSecondLoads) {
     Pref_Data->Profile_Paths[0][0] = '\0';
     snprintf(Pref_Data->Profile_Paths[1], Path_Text, "%s", good.c_str());
 
-    bool inTime = false;
-    for (int attempt = 0; attempt < 5 && !inTime; ++attempt) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        SCOPED_TRACE(attempt);
         pr_file->tail.KZR_Gain = 0.5f;
-        Pref_Data->Last_Project_File[0] = '\0';
+        snprintf(Pref_Data->Last_Project_File, sizeof Pref_Data->Last_Project_File, "%s", Not_Read_Yet);
         ClearRecordedMessageBoxes();
         ForgetLastStroke();
         Engine_Running = 1;   // as in a run whose threads have left already
+        PumpLikeTheFrame(100);   // what the last try left (paints, the frame's timers) out of the way
 
-        // Each stroke is handled within its own pump, so the ticks read around the two pumps
-        // bound the interval the hook saw from above.
-        const DWORD beforeFirst = GetTickCount();
-        Stroke(Design_Dialog, '1', 0);
+        Profile_Key_Times t;
+        PostMessageA(Design_Dialog, WM_KEYDOWN, '1', 1);
+        TakeMessages(t, true, 5000);
+        EXPECT_NE(t.firstDigit, 0u);
         EXPECT_EQ(Engine_Running.load(), 0) << "the digit stops playback at once";
         EXPECT_EQ(Profile_Request, 1);
-        Sleep(20);
-        Stroke(Design_Dialog, '2', 0);
-        inTime = GetTickCount() - beforeFirst < Profile_Key_Ms - 20;
-        EXPECT_EQ(Profile_Request, 2);
-        if (inTime)
-            EXPECT_EQ(std::string(Pref_Data->Last_Project_File).find("Second"), std::string::npos) << "nothing loaded yet";
+        // A keyboard's pause between two keys; the first digit's timer runs meanwhile.
+        Sleep(50);
+        PostMessageA(Design_Dialog, WM_KEYDOWN, '2', 1);
         // Reading a whole project file takes seconds on a busy machine.
-        const DWORD start = GetTickCount();
-        while (std::string(Pref_Data->Last_Project_File) != good && GetTickCount() - start < 30000) PumpLikeTheFrame(20);
+        TakeMessages(t, false, 30000);
         KillTimer(Frame_Window, 10101);   // the frame's chain that would compute and play it
+        EXPECT_EQ(Profile_Request, 2);
+        ASSERT_NE(t.secondDigit, 0u);
+        EXPECT_FALSE(t.loadedBeforeSecondDigit);
         EXPECT_EQ(std::string(Pref_Data->Last_Project_File), good);
+        EXPECT_TRUE(RecordedMessageBoxes().empty()) << "the missing first profile was never read";
+        EXPECT_EQ(t.loadMessage, static_cast<UINT>(WM_TIMER));
+        EXPECT_GE(t.load - t.secondDigit, Profile_Key_Ms);
+        std::printf("profile read %lu ms after the last digit, which came %lu ms after the first\n",
+                    static_cast<unsigned long>(t.load - t.secondDigit), static_cast<unsigned long>(t.secondDigit - t.firstDigit));
+        EXPECT_EQ(pr_file->tail.KZR_Gain, 0.25f);
+        EXPECT_STREQ(Loaded_Project_Name, "Second.hif");
     }
-    ASSERT_TRUE(inTime) << "no two strokes came within the delay in five tries";
-    EXPECT_TRUE(RecordedMessageBoxes().empty()) << "the missing first profile was never loaded";
-    EXPECT_EQ(pr_file->tail.KZR_Gain, 0.25f);
-    EXPECT_STREQ(Loaded_Project_Name, "Second.hif");
 }
 
 }  // namespace

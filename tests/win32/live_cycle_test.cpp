@@ -178,8 +178,9 @@ protected:
         return RunLiveStagesOffline(config, blocks);
     }
 
-    // Starts a live run as Play does; the threads' handles come back.
-    void StartLive(const Live_Case& c) {
+    // Starts a live run as Play does; the threads' handles come back. Without the render
+    // thread the test stands in for it.
+    void StartLive(const Live_Case& c, bool withRenderThread = true) {
         const int B = Block_Frames, W = RenderFrameWidth(c.layout);
         ClearEngineBuffers();
         ResetRenderQueue(Render_Fifo, queueStorage.data(), static_cast<size_t>(4) * W * B);
@@ -194,7 +195,7 @@ protected:
         ASSERT_EQ(StartEngineWorkers(nullptr), 4);
         captureThread = CreateThread(nullptr, 0, CaptureThread, nullptr, 0, nullptr);
         SetThreadPriority(captureThread, THREAD_PRIORITY_TIME_CRITICAL);
-        renderThread = CreateThread(nullptr, 0, RenderThread, nullptr, 0, nullptr);
+        if (withRenderThread) renderThread = CreateThread(nullptr, 0, RenderThread, nullptr, 0, nullptr);
     }
     // Waits until the capture thread has finished `blocks` blocks (or playback ended), stops.
     void StopAfter(int64_t blocks, DWORD limitMs = 300000) {
@@ -224,6 +225,7 @@ protected:
         // Until the render starts, each of the N + 2 blocks of the pre-roll costs a service
         // wait; all of them must fit in the render's 1000 ms start wait.
         card.SetFastMode(true, 100);
+        card.WaitForEveryAnswer(true);
         card.SetRecordingLimit(static_cast<int64_t>(blocks + 16) * B * W);
         const int bits24 = c.bits24;
         const double scale = bits24 ? 8388608.0 : 32768.0;
@@ -331,6 +333,7 @@ TEST_F(LiveCycle, EachInputFormatLayoutAndQueueEqualsTheOfflineStages) {
 // The card's signal and hand-over gate for a short run of a row.
 void ShortRun(Virtual_Sound_Card& card, const Live_Case& c) {
     card.SetFastMode(true, 100);
+    card.WaitForEveryAnswer(true);
     const int bits24 = c.bits24;
     card.SetCaptureSignal([bits24](int ch, int64_t j) { return LiveSignalValue(ch, j, bits24) / (bits24 ? 8388608.0 : 32768.0); });
     const int preroll = c.preroll;
@@ -338,23 +341,34 @@ void ShortRun(Virtual_Sound_Card& card, const Live_Case& c) {
 }
 
 TEST_F(LiveCycle, FirstBlockEventComesWithBlockNPlusOne) {
-    // In real time, with the test standing in for the render thread: a period (10.7 ms)
-    // passes between one block and the next, so the count read at the event is exact.
+    // The test stands in for the render thread, ready before the capture asks. The card holds
+    // its clock after the blocks before the event's, and again after the event's own, so each
+    // count is read with no packet on its way, however late this thread wakes.
     for (int preroll : {0, 2, 4}) {
         SCOPED_TRACE(preroll);
         const Live_Case c{"first block", 1, 0, 0, 1, 0, preroll, 0, 0, 1.0};
+        const int64_t first = preroll ? preroll + 1 : 0;   // the block that comes with the event
+        const auto handed = [preroll] { return preroll ? Render_Fifo.appended.load() : Direct_Render.published.load(); };
         Configure(c);
-        card.SetFastMode(false);
-        StartLive(c);
-        TerminateThread(renderThread, 0);  // never started work: it waits for Capture_Ready first
-        CloseHandle(renderThread);
-        renderThread = nullptr;
-        ASSERT_EQ(WaitForSingleObject(Capture_Ready_Event, 3000), WAIT_OBJECT_0);
+        card.SetFastMode(true);
+        card.HoldClockAfter(eCapture, first);
+        StartLive(c, false);
         SetEvent(Render_Ready_Event);
-        ASSERT_EQ(WaitForSingleObject(First_Block_Event, 3000), WAIT_OBJECT_0);
-        const int64_t handed = preroll ? Render_Fifo.appended.load() : Direct_Render.published.load();
+        EXPECT_EQ(WaitForSingleObject(Capture_Ready_Event, 30000), WAIT_OBJECT_0);
+        // Blocks 0 .. first - 1 handed over and finished: no event yet.
+        const DWORD start = GetTickCount();
+        while (first > 0 && !(Live_Timing.capturePosted.load() && Live_Timing.blockCount.load() == first - 1) &&
+               GetTickCount() - start < 30000)
+            Sleep(1);
+        EXPECT_EQ(handed(), first);
+        EXPECT_EQ(WaitForSingleObject(First_Block_Event, 0), static_cast<DWORD>(WAIT_TIMEOUT))
+            << "no event before block " << first;
+        // The next packet, and no other: the event comes with its block.
+        card.HoldClockAfter(eCapture, first + 1);
+        EXPECT_EQ(WaitForSingleObject(First_Block_Event, 10000), WAIT_OBJECT_0);
+        EXPECT_EQ(handed(), first + 1);
         Engine_Running = 0;
-        EXPECT_EQ(handed, preroll ? preroll + 2 : 1);
+        card.HoldClockAfter(eCapture, -1);   // the next event lets the capture see STOP
         EXPECT_EQ(JoinThreadPumping(captureThread), 10u);
         WaitForWorkersToLeave();
         for (void** e : {&Render_Ready_Event, &Capture_Ready_Event, &First_Block_Event}) {

@@ -87,6 +87,8 @@ protected:
         card.AddEndpoint(eCapture, Capture_Id, L"Line In (Virtual)", DEVICE_STATE_ACTIVE, 2);
         card.AddEndpoint(eRender, Render_Id, L"Outputs (Virtual)", DEVICE_STATE_ACTIVE, 2);
         card.SetFastMode(true);
+        // However late the threads answer, the loop-back is compared packet for packet.
+        card.WaitForEveryAnswer(true);
         card.StartPairsTogether(true);
         card.Install();
         StorePreferredEndpointId(Stream_Capture, Capture_Id);
@@ -222,6 +224,8 @@ TEST_F(MeasurementRun, PlaysTheSignalAndRecordsItsLoopBackPacketForPacket) {
             mismatches += Slot(capture, 2 * j + 1, c.bits24) != right;
         }
         EXPECT_EQ(mismatches, 0);
+        EXPECT_EQ(card.DroppedPackets(), 0);
+        EXPECT_EQ(card.SilentPeriods(), 0);
         // Nothing beyond the 330 packets is written, and the run cleared them first.
         const size_t used = static_cast<size_t>(330) * Packet * (c.bits24 ? 8 : 4);
         EXPECT_EQ(capture[used], 0);

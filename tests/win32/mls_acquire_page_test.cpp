@@ -43,7 +43,7 @@ protected:
     }
     void TearDown() override {
         RemoveFileDialogAnswerer();
-        FrameTest::TearDown();
+        MlsLoopbackTest::TearDown();
     }
 
 

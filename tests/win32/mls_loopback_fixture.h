@@ -34,6 +34,8 @@ protected:
         card.AddEndpoint(eCapture, L"{mls-in}", L"Line In (Virtual)", DEVICE_STATE_ACTIVE, 2);
         card.AddEndpoint(eRender, L"{mls-out}", L"Outputs (Virtual)", DEVICE_STATE_ACTIVE, 2);
         card.SetFastMode(true);
+        // However late the program answers, the measurement takes every packet as it sounded.
+        card.WaitForEveryAnswer(true);
         card.StartPairsTogether(true);
         card.AddLoopback(0, 0, {1.0}, Ref_Latency);
         card.AddLoopback(1, 1, DriverResponse(), Driver_Latency);
@@ -49,6 +51,11 @@ protected:
         Delay_Read = 0;
         Wasapi_Debug_Mode = 0;
         std::strcpy(Pre_Emphasis_Text, "0.0");
+    }
+    void TearDown() override {
+        EXPECT_EQ(card.DroppedPackets(), 0) << "a measurement lost packets";
+        EXPECT_EQ(card.SilentPeriods(), 0) << "a measurement played silence for want of the signal";
+        FrameTest::TearDown();
     }
     void OpenMlsPage() {
         Command(IDM_DIGITAL_MLS);

@@ -21,6 +21,9 @@ protected:
     void SetUp() override {
         card.AddEndpoint(eRender, L"{playlist-render}", L"Outputs 1-16 (Virtual)", DEVICE_STATE_ACTIVE, 16);
         card.SetFastMode(true, 100);
+        // A late block is waited for, never filled with silence, so the card plays exactly the
+        // blocks the program hands over.
+        card.WaitForEveryAnswer(true);
         card.SetRecordingLimit(int64_t(16) * 48000 * 10);
         card.Install();
         FrameWithFileDialogsTest::SetUp();
@@ -77,15 +80,16 @@ TEST_F(PlaylistPlaybackTest, AClickDuringASongMakesTheChosenSongPlayNext) {
     EXPECT_EQ(Playlist_Record.Song_Count, 3) << "no editing while a song plays";
     ClickPlaylistRow(2);
     EXPECT_EQ(Song_Index, 2);
+    // The chosen song starts on the card's own clock, whatever this machine does meanwhile.
+    card.SetFastMode(true, 100);
 
     ASSERT_TRUE(PumpUntil([&] { return card.RenderedStreams().size() >= before + 1 && PreviousRunOver(); }, 10000));
-    EXPECT_LT(card.RenderedStreams()[before].Frames() / 512, 200) << "the long song ended early";
-    card.SetFastMode(true, 100);
+    EXPECT_LT(card.RenderedStreams()[before].playedFrames / 512, 200) << "the long song ended early";
     ASSERT_TRUE(PumpUntil([] { return Engine_Running.load() == 0; }, 30000));
     ASSERT_TRUE(PumpUntil([&] { return card.RenderedStreams().size() >= before + 2 && PreviousRunOver(); }, 30000));
     const std::vector<Rendered_Stream> rendered = card.RenderedStreams();
     ASSERT_EQ(rendered.size(), before + 2) << "the chosen song, then the end of the list";
-    EXPECT_EQ(rendered[before + 1].Frames(), (10 + 1) * 512) << "the pre-fill block and the chosen song's ten";
+    EXPECT_EQ(rendered[before + 1].playedFrames, (10 + 1) * 512) << "the pre-fill block and the chosen song's ten";
     EXPECT_EQ(New_Song_Flag.load(), 0);
     EXPECT_EQ(Song_Index, 0) << "the end of the list";
     EXPECT_TRUE(RecordedMessageBoxes().empty());

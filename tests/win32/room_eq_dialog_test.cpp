@@ -41,6 +41,8 @@ protected:
         card.AddEndpoint(eCapture, L"{room-in}", L"Line In (Virtual)", DEVICE_STATE_ACTIVE, 2);
         card.AddEndpoint(eRender, L"{room-out}", L"Outputs (Virtual)", DEVICE_STATE_ACTIVE, 2);
         card.SetFastMode(true);
+        // However late the program answers, each location takes every packet as it sounded.
+        card.WaitForEveryAnswer(true);
         card.StartPairsTogether(true);
         card.Install();
         ElementDialogsTest::SetUp();
@@ -81,6 +83,8 @@ protected:
     void MeasureThrough(HWND dialog, int location) {
         LoopThroughRoom(card, location, Ref_Latency);
         Send(dialog, IDC_ROOM_EQ_LOCATION_1 + location);
+        EXPECT_EQ(card.DroppedPackets(), 0) << "location " << location + 1 << " lost packets";
+        EXPECT_EQ(card.SilentPeriods(), 0) << "location " << location + 1 << " played silence";
     }
 
     std::string LocationFile(int location) const {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstring>
 #include <vector>
 
 #include "platform/audio_devices.h"
@@ -53,6 +54,35 @@ protected:
     static HRESULT Open(IAudioClient* c, const WAVEFORMATEXTENSIBLE& f, REFERENCE_TIME duration) {
         return c->Initialize(AUDCLNT_SHAREMODE_EXCLUSIVE, AUDCLNT_STREAMFLAGS_EVENTCALLBACK, duration, duration,
                              &f.Format, nullptr);
+    }
+
+    // An event-driven 16-bit stereo capture of 512-frame periods on "cap", ready to start.
+    struct Event_Capture {
+        IAudioClient* client = nullptr;
+        HANDLE event = nullptr;
+        IAudioCaptureClient* reader = nullptr;
+        // Reads and releases the next packet; false when there was none.
+        bool ReadPacket(DWORD* flagsOut = nullptr) const {
+            BYTE* data = nullptr;
+            UINT32 frames = 0;
+            DWORD flags = 0;
+            if (reader->GetBuffer(&data, &frames, &flags, nullptr, nullptr) != S_OK) return false;
+            if (flagsOut) *flagsOut = flags;
+            return reader->ReleaseBuffer(frames) == S_OK;
+        }
+        void Close() const {
+            if (reader) reader->Release();
+            CloseHandle(event);  // the card keeps a handle of its own
+        }
+    };
+    Event_Capture OpenEventCapture() {
+        Event_Capture c;
+        c.client = Client(L"cap");
+        c.event = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+        EXPECT_EQ(Open(c.client, Format(2, 48000, 16, 16), 106667), S_OK);
+        EXPECT_EQ(c.client->SetEventHandle(c.event), S_OK);
+        EXPECT_EQ(c.client->GetService(__uuidof(IAudioCaptureClient), reinterpret_cast<void**>(&c.reader)), S_OK);
+        return c;
     }
 
     Virtual_Sound_Card card;
@@ -194,6 +224,96 @@ TEST_F(WasapiCard, EventDrivenRenderMovesWholeBuffersOnly) {
     ASSERT_EQ(render->GetCurrentPadding(&padding), S_OK);
     EXPECT_EQ(padding, 512u);  // only the whole packet went in
     writer->Release();
+}
+
+// The clock's fast mode as the measuring tests use it: a reader late by far more than the
+// service wait loses no packet when the card waits for every answer, and loses them when it
+// does not; a held clock gives exactly the periods allowed; the silence of an underrun is not
+// counted as played.
+TEST_F(WasapiCard, WaitingForEveryAnswerKeepsEveryPacketOfALateReader) {
+    for (bool waitForEveryAnswer : {true, false}) {
+        SCOPED_TRACE(waitForEveryAnswer ? "waiting for every answer" : "service wait of 20 ms");
+        const Event_Capture capture = OpenEventCapture();
+        ASSERT_NE(capture.reader, nullptr);
+        card.SetFastMode(true, 20);
+        card.WaitForEveryAnswer(waitForEveryAnswer);
+        ASSERT_EQ(capture.client->Start(), S_OK);
+        ASSERT_EQ(WaitForSingleObject(capture.event, 5000), WAIT_OBJECT_0);
+        if (waitForEveryAnswer) {
+            Sleep(400);   // twenty service waits: the packet is not read
+            const Captured_Stream c = card.CapturedStreams().back();
+            EXPECT_EQ(c.framesDelivered, 512) << "the clock waited for the reader";
+            EXPECT_EQ(c.overruns, 0);
+        } else {
+            const DWORD start = GetTickCount();
+            while (card.CapturedStreams().back().overruns == 0 && GetTickCount() - start < 10000) Sleep(5);
+            EXPECT_GT(card.CapturedStreams().back().overruns, 0) << "the clock went on without the reader";
+        }
+        DWORD flags = 0;
+        ASSERT_TRUE(capture.ReadPacket(&flags));
+        EXPECT_EQ(flags, waitForEveryAnswer ? 0u : static_cast<DWORD>(AUDCLNT_BUFFERFLAGS_DATA_DISCONTINUITY));
+        EXPECT_EQ(capture.client->Stop(), S_OK);
+        capture.Close();
+        capture.client->Release();   // the endpoint is free for the next row
+        clients.pop_back();
+    }
+    EXPECT_EQ(card.CapturedStreams().size(), 2u);
+    EXPECT_EQ(card.DroppedPackets(), card.CapturedStreams().back().overruns);
+}
+
+TEST_F(WasapiCard, AHeldClockGivesExactlyThePeriodsAllowed) {
+    const Event_Capture capture = OpenEventCapture();
+    ASSERT_NE(capture.reader, nullptr);
+    card.SetFastMode(true, 20);
+    card.HoldClockAfter(eCapture, 2);
+    ASSERT_EQ(capture.client->Start(), S_OK);
+    for (int packet = 0; packet < 2; ++packet) {
+        ASSERT_EQ(WaitForSingleObject(capture.event, 5000), WAIT_OBJECT_0) << packet;
+        ASSERT_TRUE(capture.ReadPacket()) << packet;
+    }
+    EXPECT_EQ(WaitForSingleObject(capture.event, 300), static_cast<DWORD>(WAIT_TIMEOUT)) << "the clock holds";
+    EXPECT_EQ(card.CapturedStreams().back().framesDelivered, 2 * 512);
+    card.HoldClockAfter(eCapture, 3);
+    ASSERT_EQ(WaitForSingleObject(capture.event, 5000), WAIT_OBJECT_0);
+    ASSERT_TRUE(capture.ReadPacket());
+    EXPECT_EQ(WaitForSingleObject(capture.event, 300), static_cast<DWORD>(WAIT_TIMEOUT));
+    EXPECT_EQ(card.CapturedStreams().back().framesDelivered, 3 * 512);
+    EXPECT_EQ(card.DroppedPackets(), 0);
+    EXPECT_EQ(capture.client->Stop(), S_OK);
+    capture.Close();
+}
+
+TEST_F(WasapiCard, PlayedFramesLeaveOutTheSilenceOfAnUnderrun) {
+    IAudioClient* render = Client(L"ren");
+    ASSERT_EQ(Open(render, Format(2, 48000, 16, 16), 106667), S_OK);
+    HANDLE event = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    ASSERT_EQ(render->SetEventHandle(event), S_OK);
+    IAudioRenderClient* writer = nullptr;
+    ASSERT_EQ(render->GetService(__uuidof(IAudioRenderClient), reinterpret_cast<void**>(&writer)), S_OK);
+    auto writePacket = [&](int16_t value) {
+        BYTE* data = nullptr;
+        if (writer->GetBuffer(512, &data) != S_OK) return false;
+        for (int i = 0; i < 2 * 512; ++i) std::memcpy(data + 2 * i, &value, 2);
+        return writer->ReleaseBuffer(512, 0) == S_OK;
+    };
+    card.SetFastMode(true, 20);
+    ASSERT_TRUE(writePacket(100));   // the pre-fill
+    ASSERT_EQ(render->Start(), S_OK);
+    // Unanswered, the clock goes on after its service wait: silent periods.
+    const DWORD start = GetTickCount();
+    while (card.SilentPeriods() < 2 && GetTickCount() - start < 10000) Sleep(5);
+    ASSERT_GE(card.SilentPeriods(), 2);
+    ASSERT_TRUE(writePacket(200));
+    while (card.RenderedStreams().back().playedFrames < 2 * 512 && GetTickCount() - start < 10000) Sleep(5);
+    EXPECT_EQ(render->Stop(), S_OK);
+    const Rendered_Stream r = card.RenderedStreams().back();
+    EXPECT_EQ(r.playedFrames, 2 * 512);
+    EXPECT_EQ(r.Frames(), r.playedFrames + int64_t{r.underruns} * 512);
+    EXPECT_EQ(card.SilentPeriods(), r.underruns);
+    EXPECT_EQ(r.At(0, 0), 100);
+    EXPECT_EQ(r.At(512, 1), 0);
+    writer->Release();
+    CloseHandle(event);
 }
 
 TEST_F(WasapiCard, FaultsCanWaitTheirTurnAndRepeat) {

@@ -134,6 +134,8 @@ protected:
         card.AddEndpoint(eCapture, L"{chain-in}", L"Line In (Virtual)", DEVICE_STATE_ACTIVE, 12);
         card.AddEndpoint(eRender, L"{chain-out}", L"Outputs 1-16 (Virtual)", DEVICE_STATE_ACTIVE, 16);
         card.SetFastMode(true);
+        // However late the program answers, every measurement and the play take every packet.
+        card.WaitForEveryAnswer(true);
         card.StartPairsTogether(true);
         card.Install();
         ElementDialogsTest::SetUp();
@@ -201,6 +203,8 @@ protected:
         PumpMessages();
         PressOnPage(IDC_MLS_RUN);
         ASSERT_TRUE(RecordedMessageBoxes().empty()) << RecordedMessageBoxes()[0].text;
+        EXPECT_EQ(card.DroppedPackets(), 0);
+        EXPECT_EQ(card.SilentPeriods(), 0);
         ASSERT_GT(std::fabs(Ref_Impulse[Ref_Pulse]), 100.0f);
         Impulse_Marker_Bin = Ref_Pulse;   // the marker on the reference pulse
         PressOnPage(IDC_MLS_CALCULATE_SPL);
@@ -349,6 +353,8 @@ protected:
                 SendMessageA(dialog, WM_COMMAND, IDC_ROOM_EQ_LOCATION_1 + l, 0);
                 ASSERT_TRUE(RecordedMessageBoxes().empty()) << RecordedMessageBoxes()[0].text;
                 ASSERT_EQ(Room_Eq_Buffers[Room_Eq_Level + l][Room_Eq_Data_Field], 1.0f) << l;
+                EXPECT_EQ(card.DroppedPackets(), 0) << l;
+                EXPECT_EQ(card.SilentPeriods(), 0) << l;
             }
             SetControlText(dialog, IDC_ROOM_EQ_FROM, "30");
             SetControlText(dialog, IDC_ROOM_EQ_TO, "200");
@@ -446,6 +452,7 @@ protected:
         const Rendered_Stream r = ComputeAndPlay();
         ASSERT_EQ(r.channels, 8);
         EXPECT_EQ(r.underruns, 0);
+        EXPECT_EQ(card.DroppedPackets(), 0);
         const int B = Block_Frames;
         const int64_t blocks = std::min<int64_t>(r.Frames() / B, capturedBlocks);
         ASSERT_GE(blocks, 30);

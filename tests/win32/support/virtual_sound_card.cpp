@@ -64,6 +64,8 @@ struct Virtual_Sound_Card::State {
     DWORD serviceWaitMs = 250;
     std::function<int64_t()> renderGate;  // blocks published, for withheld render events
     DWORD renderGateMs = 900;
+    bool waitForAnswers = false;   // fast mode: no answer or withheld block is given up on
+    int64_t holdAfter[2] = {-1, -1};  // [eRender, eCapture]: periods after which the clock holds
     Clock::time_point lastTickAt;  // wall time of the last tick
     std::function<double(int, int64_t)> captureSignal;  // (capture channel, capture frame)
     bool stalled[2] = {false, false};  // [eRender, eCapture]
@@ -119,11 +121,17 @@ struct Virtual_Sound_Card::State {
         return std::max(clockFrame, anchorFrame + static_cast<int64_t>(seconds * rate));
     }
     void ClockLoop();
-    // How long the fast clock waits for a stream to answer its event. With the render gate a
-    // stream that takes long over a period (a busy machine) is waited for as long as a
-    // withheld render event: ticking on would leave a capture a packet behind for the rest of
-    // the run, or make a render skip a block.
-    DWORD AnswerWaitMs(const Card_Client& c) const;
+    // Whether the fast clock still waits for a stream to answer its event, or for a withheld
+    // render event's block, `since` the event. With the render gate a stream that takes long
+    // over a period (a busy machine) is waited for as long as a withheld render event: ticking
+    // on would leave a capture a packet behind for the rest of the run, or make a render skip
+    // a block.
+    bool StillWaiting(Clock::time_point since, DWORD waitMs) const {
+        return waitForAnswers || Clock::now() - since < std::chrono::milliseconds(waitMs);
+    }
+    DWORD AnswerWaitMs() const { return renderGate ? std::max(serviceWaitMs, renderGateMs) : serviceWaitMs; }
+    // A stream that has ticked as many periods as its flow may before the clock holds.
+    bool HeldHere(const Card_Client& c) const;
 };
 
 namespace {
@@ -680,6 +688,7 @@ void Card_Client::RenderTick(int64_t frame) {
         r.firstFrame = frame;
     }
     if (played < period_) ++r.underruns;
+    r.playedFrames += played;
     const int64_t samples = static_cast<int64_t>(period_) * channels_;
     if (static_cast<int64_t>(r.samples.size()) + samples > state_->recordingLimit) {
         r.truncated = true;
@@ -905,9 +914,9 @@ const Audio_Thread_Calls Card_Thread_Calls = {CardCreateDeviceEvent, CardJoinPro
 
 // ---------------------------------------------------------------- the clock
 
-DWORD Virtual_Sound_Card::State::AnswerWaitMs(const Card_Client& c) const {
-    (void)c;
-    return renderGate ? std::max(serviceWaitMs, renderGateMs) : serviceWaitMs;
+bool Virtual_Sound_Card::State::HeldHere(const Card_Client& c) const {
+    const int64_t limit = holdAfter[FlowIndex(c.Flow())];
+    return limit >= 0 && c.Ticking() && c.Ticks() >= limit;
 }
 
 void Virtual_Sound_Card::State::ClockLoop() {
@@ -928,13 +937,14 @@ void Virtual_Sound_Card::State::ClockLoop() {
         if (fast) {
             // Lockstep: wait until every ticking stream has answered its last event.
             const auto answered = [&] {
+                for (Card_Client* c : clients)
+                    if (HeldHere(*c)) return false;
                 int64_t delivered = 0;
                 for (Card_Client* c : clients)
                     if (c->Started() && c->Flow() == eCapture) delivered += c->Ticks();
                 for (Card_Client* c : clients) {
                     if (!c->EventPending()) continue;
-                    if (!c->Started() || renderGate() >= delivered ||
-                        Clock::now() - c->AwaitingSince() >= std::chrono::milliseconds(renderGateMs))
+                    if (!c->Started() || renderGate() >= delivered || !StillWaiting(c->AwaitingSince(), renderGateMs))
                         c->SignalEvent();
                     else
                         return false;
@@ -948,8 +958,7 @@ void Virtual_Sound_Card::State::ClockLoop() {
                             Clock::now() - lastTickAt < std::chrono::milliseconds(serviceWaitMs))
                             return false;
                 for (Card_Client* c : clients)
-                    if (c->Ticking() && c->Awaiting() &&
-                        Clock::now() - c->AwaitingSince() < std::chrono::milliseconds(AnswerWaitMs(*c)))
+                    if (c->Ticking() && c->Awaiting() && StillWaiting(c->AwaitingSince(), AnswerWaitMs()))
                         return false;
                 return true;
             };
@@ -1058,6 +1067,18 @@ void Virtual_Sound_Card::SetRenderWaitsForCapture(std::function<int64_t()> publi
     state_->renderGateMs = waitMs;
 }
 
+void Virtual_Sound_Card::WaitForEveryAnswer(bool wait) {
+    std::lock_guard<std::mutex> hold(state_->lock);
+    state_->waitForAnswers = wait;
+    state_->wake.notify_all();
+}
+
+void Virtual_Sound_Card::HoldClockAfter(EDataFlow flow, int64_t periods) {
+    std::lock_guard<std::mutex> hold(state_->lock);
+    state_->holdAfter[FlowIndex(flow)] = periods;
+    state_->wake.notify_all();
+}
+
 void Virtual_Sound_Card::SetCaptureSignal(std::function<double(int, int64_t)> source) {
     std::lock_guard<std::mutex> hold(state_->lock);
     state_->captureSignal = std::move(source);
@@ -1123,6 +1144,20 @@ std::vector<Captured_Stream> Virtual_Sound_Card::CapturedStreams() const {
     std::vector<Captured_Stream> copy;
     for (const auto& c : state_->captured) copy.push_back(*c);
     return copy;
+}
+
+int Virtual_Sound_Card::DroppedPackets() const {
+    std::lock_guard<std::mutex> hold(state_->lock);
+    int dropped = 0;
+    for (const auto& c : state_->captured) dropped += c->overruns;
+    return dropped;
+}
+
+int Virtual_Sound_Card::SilentPeriods() const {
+    std::lock_guard<std::mutex> hold(state_->lock);
+    int silent = 0;
+    for (const auto& r : state_->rendered) silent += r->underruns;
+    return silent;
 }
 
 int Virtual_Sound_Card::CallCount(Card_Call call) const {

@@ -40,7 +40,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <string>
 #include <vector>
 
 // Calls into which a fault can be injected.
@@ -82,6 +81,7 @@ struct Rendered_Stream {
     int periodFrames = 0;
     int64_t firstFrame = -1;      // card frame at which render frame 0 sounded (-1: none yet)
     int underruns = 0;            // ticks that found less than a period after the first data
+    int64_t playedFrames = 0;     // released frames that sounded (not the silence of an underrun)
     bool truncated = false;       // the recording limit was reached
     std::vector<int32_t> samples; // interleaved container values (16-bit ones sign-extended)
 
@@ -131,6 +131,17 @@ public:
     // wait short enough for N + 2 blocks to fit in the render's 1000 ms start wait.
     // An empty function switches all this off.
     void SetRenderWaitsForCapture(std::function<int64_t()> published, DWORD waitMs = 900);
+    // Fast mode: no answer is given up on. The clock moves on only once every ticking stream has
+    // answered its last event and a withheld render event has its block, however long the
+    // program takes: no packet is dropped and no period is filled with silence because the
+    // program was late. A stream that stops answering without stopping holds the card (the
+    // program's own waits then decide). The wait for a render that is open but not yet started
+    // stays the service wait.
+    void WaitForEveryAnswer(bool wait);
+    // Fast mode: once a started stream of `flow` has ticked `periods` periods since its Start,
+    // the clock holds (no stream ticks) until the limit is raised; -1 (the default) holds never.
+    // A test reads what the program did with exactly those periods, without racing the clock.
+    void HoldClockAfter(EDataFlow flow, int64_t periods);
     // Buffer frames that Initialize grants whatever the duration (0: the duration's frames).
     void SetBufferFramesOverride(UINT32 frames);
 
@@ -164,6 +175,10 @@ public:
     // Results.
     std::vector<Rendered_Stream> RenderedStreams() const;   // oldest first
     std::vector<Captured_Stream> CapturedStreams() const;
+    // Over every stream so far: capture packets dropped (overruns) and render periods filled
+    // with silence after the first data (underruns).
+    int DroppedPackets() const;
+    int SilentPeriods() const;
     int CallCount(Card_Call call) const;
     int LiveObjects() const;       // COM objects of this card not yet released
     int InitializedClients() const;  // audio clients holding an endpoint
