@@ -388,10 +388,12 @@ TEST_F(LiveCycle, AStalledCaptureRunsTheQueueDryAndEndsPlaybackWithoutTitle) {
     StartLive(c);
     while (Engine_Running.load() && Live_Timing.blockCount.load() < 40) Sleep(1);
     card.StallEvents(eCapture, true);
+    // The render thread ends playback once the queue is dry, long before the stalled capture's
+    // own 1000 ms wait runs out and ends it too: the card's stop order tells which came first,
+    // however late this thread looks. The deadline only guards against a hang.
     const DWORD stalled = GetTickCount();
-    while (Engine_Running.load() && GetTickCount() - stalled < 5000) Sleep(1);
-    EXPECT_EQ(Engine_Running.load(), 0) << "the render thread ended playback";
-    EXPECT_LT(GetTickCount() - stalled, 900u) << "before the capture's own 1000 ms wait ran out";
+    while (Engine_Running.load() && GetTickCount() - stalled < 60000) Sleep(1);
+    EXPECT_EQ(Engine_Running.load(), 0);
     Join();
     card.StallEvents(eCapture, false);
     Design_Dialog = nullptr;
@@ -401,6 +403,9 @@ TEST_F(LiveCycle, AStalledCaptureRunsTheQueueDryAndEndsPlaybackWithoutTitle) {
     const Rendered_Stream r = card.RenderedStreams().back();
     EXPECT_EQ(r.Frames() / Block_Frames, Render_Fifo.appended.load()) << "every queued block was played once";
     EXPECT_EQ(r.underruns, 0);
+    const Captured_Stream captured = card.CapturedStreams().back();
+    EXPECT_GT(r.stopOrder, 0);
+    EXPECT_GT(captured.stopOrder, r.stopOrder) << "the render thread ended playback, not the capture's wait";
 }
 
 TEST_F(LiveCycle, AFailedCaptureBufferSetsTheCapturingErrorTitle) {

@@ -5,9 +5,10 @@
 # another's. A crash fails the program instead of opening a debugger.
 set -u
 source "$(cd "$(dirname "$0")/../.." && pwd)/scripts/common.sh"
-# Under ctest's own limit of 600 s, so that the clean-up below still runs. A loaded machine
-# (several builds beside the tests) stretches the longest programs past five minutes.
-limit="${SORVANTI_WINE_TIMEOUT:-540}"
+# A hang guard under ctest's own limit of 1500 s, so that the clean-up below still runs. A
+# loaded machine (a second test run beside this one) stretches the longest programs to seven
+# minutes and more; a limit near that would fail a program for the load, not for a fault.
+limit="${SORVANTI_WINE_TIMEOUT:-1440}"
 exe=$(realpath "$1"); shift
 
 copy=""

@@ -84,6 +84,7 @@ struct Virtual_Sound_Card::State {
     bool quit = false;
     std::thread clockThread;
 
+    int streamsStopped = 0;  // started streams that stopped: their stop order
     std::vector<std::shared_ptr<Rendered_Stream>> rendered;
     std::vector<std::shared_ptr<Captured_Stream>> captured;
 
@@ -376,6 +377,11 @@ public:
         if (!started_) return S_FALSE;
         started_ = false;
         held_ = false;
+        // Which of two streams stopped first tells which thread ended a run, whatever the
+        // threads' timing.
+        ++state_->streamsStopped;
+        if (record_) record_->stopOrder = state_->streamsStopped;
+        if (captureRecord_) captureRecord_->stopOrder = state_->streamsStopped;
         state_->wake.notify_all();
         return S_OK;
     }

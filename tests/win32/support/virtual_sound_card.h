@@ -83,6 +83,7 @@ struct Rendered_Stream {
     int underruns = 0;            // ticks that found less than a period after the first data
     int64_t playedFrames = 0;     // released frames that sounded (not the silence of an underrun)
     bool truncated = false;       // the recording limit was reached
+    int stopOrder = 0;            // 1 for the first stream of the card stopped, 2 the next, ... (0: running)
     std::vector<int32_t> samples; // interleaved container values (16-bit ones sign-extended)
 
     int64_t Frames() const { return channels ? static_cast<int64_t>(samples.size()) / channels : 0; }
@@ -99,6 +100,7 @@ struct Captured_Stream {
     int64_t firstFrame = -1;      // card frame of capture frame 0
     int64_t framesDelivered = 0;  // frames made available (read or not)
     int overruns = 0;             // packets dropped because the reader fell behind
+    int stopOrder = 0;            // as Rendered_Stream::stopOrder
 };
 
 class Virtual_Sound_Card {
