@@ -160,9 +160,9 @@ TEST_F(HotKeysTest, KeysTypedIntoAnEditBoxOfAnotherWindowChangeNothing) {
     DestroyWindow(other);
 }
 
-// What the dialog's thread took while a profile key was pending: the message times of the two
-// digits and of the message during which a profile was read (0: none seen). These are the
-// ticks the program itself saw; the test's own clock plays no part.
+// What the dialog's thread took while a profile key was pending: the time of the first digit's
+// message, the tick at which the dialog took the second, and the time of the message during
+// which a profile was read (0: none seen). These are ticks of the dialog's own thread.
 struct Profile_Key_Times {
     DWORD firstDigit = 0, secondDigit = 0, load = 0;
     UINT loadMessage = 0;
@@ -187,7 +187,9 @@ void TakeMessages(Profile_Key_Times& t, bool onlyKeys, DWORD limitMs) {
         }
         if (message.message == WM_KEYDOWN && message.wParam == '1') t.firstDigit = message.time;
         if (message.message == WM_KEYDOWN && message.wParam == '2') {
-            t.secondDigit = message.time;
+            // The tick at which the dialog takes the digit: its delay starts no earlier, so a
+            // thread held up between the post and this point cannot hide a delay that is short.
+            t.secondDigit = GetTickCount();
             t.loadedBeforeSecondDigit = ProfileRead();
         }
         if (!OfferToPlayerDialogs(&message)) {
