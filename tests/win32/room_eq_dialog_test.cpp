@@ -7,10 +7,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <complex>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "engine/engine.h"
@@ -225,10 +228,15 @@ TEST_F(RoomEqDialog, ClicksChooseTheBandAndTheTitleReadsThePointer) {
 // phase are those of its room response as the dialog windows it.
 TEST_F(RoomEqDialog, ThreeLocationsMeasuredLiveHoldTheirRoomsAndReadBackFromTheirFiles) {
     std::vector<std::vector<float>> levels(3), phases(3);
+    // A capture is analysed with the lag between the start ticks of the run that is current;
+    // a busy machine can start one thread of a run more than the tolerated 10 ms after the
+    // other, so each file is read back with the ticks of the run that made it.
+    std::vector<std::pair<uint32_t, uint32_t>> startTicks(3);
     Open([&](HWND dialog) {
         SetControlText(dialog, IDC_ROOM_EQ_WINDOW_TIME, "50");
         for (int l = 0; l < 3; ++l) {
             MeasureThrough(dialog, l);
+            startTicks[l] = {Render_Start_Tick, Capture_Start_Tick};
             ASSERT_TRUE(RecordedMessageBoxes().empty()) << RecordedMessageBoxes()[0].text;
             ASSERT_EQ(Engine_Running.load(), 0);
             EXPECT_EQ(Room_Eq_Location, l);
@@ -294,6 +302,7 @@ TEST_F(RoomEqDialog, ThreeLocationsMeasuredLiveHoldTheirRoomsAndReadBackFromThei
         for (int l = 0; l < 3; ++l) {
             const std::vector<char> before = FileBytes(LocationFile(l));
             std::fill(Room_Eq_Buffers[Room_Eq_Level + l], Room_Eq_Buffers[Room_Eq_Level + l] + Bin_Axis_Size, 0.0f);
+            std::tie(Render_Start_Tick, Capture_Start_Tick) = startTicks[l];
             QueueFileDialogPath(LocationFile(l).c_str());
             Send(dialog, IDC_ROOM_EQ_LOCATION_1 + l);
             ASSERT_TRUE(RecordedMessageBoxes().empty()) << RecordedMessageBoxes()[0].text;
