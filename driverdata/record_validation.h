@@ -37,12 +37,12 @@ const char* BaffleStateRuleName(int rule);
 // The curves of a driver record with every value that is not a number or infinite replaced
 // by empty data: a level of Log_Spl or Lin_Spl by 1.0 dB, a phase of Log_Phase or Lin_Phase
 // by 0.0 degrees, an HBT model bin (Log_Hbt_Re/Im, Lin_Hbt_Re/Im) with either part not finite
-// by 1 + 0j, a dB or degrees value of Mike_Cal_Copy or Preamp_Cal_Copy by 0.0. Finite values
-// The scalars take a fresh record's value (InitDriverRecord): dr.Hbt_Distance
-// Default_Hbt_Distance, Diffraction_Mic_Distance Default_Diffraction_Mic_Distance, a value
-// of the spare float blocks (dr.spare_floats, enclosure_spare_floats, print_spare, plot_spare,
-// mls_spare_floats, file_spare) 0.0. Finite values stay bit for bit. Returns how many values
-// were replaced (a model bin counts once). Not to be confused with RepairDriverCurves of
+// by 1 + 0j, a dB or degrees value of Mike_Cal_Copy or Preamp_Cal_Copy by 0.0. The scalars
+// take a fresh record's value (InitDriverRecord): dr.Hbt_Distance Default_Hbt_Distance,
+// Diffraction_Mic_Distance Default_Diffraction_Mic_Distance, a value of the spare float
+// blocks (dr.spare_floats, enclosure_spare_floats, print_spare, plot_spare, mls_spare_floats,
+// file_spare) 0.0. Finite values stay bit for bit. Returns how many values were replaced (a
+// model bin counts once). Not to be confused with RepairDriverCurves of
 // response_repair.h, which fills the gaps of a valid record.
 int RepairDriverRecord(Driver_Record& record);
 

@@ -28,6 +28,7 @@
 #include "network/pane_store.h"
 #include "network/solver.h"
 #include "network/templates.h"
+#include "project_records.h"
 
 namespace {
 
@@ -62,17 +63,8 @@ bool AnyNotFinite(const Pane_Record& r) {
            !AllFinite(r.Driver_Responses[0].re, FloatsIn(r.Driver_Responses));
 }
 
-// The project's two records: the reader allocates the one that is not current.
-Project_Record* g_records[2];
-Project_Record* g_current;
-Project_Record* AllocateOther() { return g_current == g_records[0] ? g_records[1] : g_records[0]; }
-void ReleaseNothing(Project_Record*) {}
-constexpr Project_Record_Blocks Blocks{AllocateOther, ReleaseNothing};
-
 struct State {
-    // The reader's two records, freed at exit so that the leak check has no 600 MB to scan.
-    std::unique_ptr<Project_Record> records[2] = {std::unique_ptr<Project_Record>(new Project_Record),
-                                                  std::unique_ptr<Project_Record>(new Project_Record)};
+    Project_Records records;
     std::string path = ScratchPath("pane_fuzz.hif");
     std::unique_ptr<Pane_Record> base{new Pane_Record}, record{new Pane_Record}, cleared{new Pane_Record};
     // The project around the pane: the record in pane 1, cleared panes 2..9.
@@ -122,11 +114,8 @@ struct State {
         for (float*& f : firs) f = fir.data();
         working = {panes, firs, &ints[0], &ints[1], &ints[2], &ints[3], &ints[4], &ints[5], &ints[6], &ints[7],
                    &ints[8], &ints[9], &workChannel};
-        g_records[0] = records[0].get();
-        g_records[1] = records[1].get();
-        g_current = g_records[0];
-        InitProjectSettings(g_current);
-        BuildBinFrequency(binHz.data(), g_current->tail.SX_Sampling, Block);
+        InitProjectSettings(records.current);
+        BuildBinFrequency(binHz.data(), records.current->tail.SX_Sampling, Block);
         for (int p = 0; p < 8; ++p) partitions[p] = &partitionFloats[static_cast<size_t>(p) * 4 * Block];
         RecordMessages();
     }
@@ -138,14 +127,16 @@ struct State {
 bool SaveAndOpen(State& s) {
     const bool damaged = AnyNotFinite(*s.record);
     g_told.Forget();
-    Require(StoreProjectFile(nullptr, s.path.c_str(), *g_current, s.working) == 1, "saving the project");
-    Project_Record* const saved = g_current;
-    Require(LoadProjectFile(nullptr, s.path.c_str(), g_current, Blocks, s.working) == 1, "a saved project refused");
+    Project_Record*& current = s.records.current;
+    Require(StoreProjectFile(nullptr, s.path.c_str(), *current, s.working) == 1, "saving the project");
+    Project_Record* const saved = current;
+    Require(LoadProjectFile(nullptr, s.path.c_str(), current, s.records.Blocks(), s.working) == 1,
+            "a saved project refused");
     RequireToldRepair(damaged, s.path, "the message of a repair");
-    RequireProjectTailFinite(g_current->tail);
-    for (const Pane_Record& pane : g_current->panes) RequirePaneRecordFinite(pane);
+    RequireProjectTailFinite(current->tail);
+    for (const Pane_Record& pane : current->panes) RequirePaneRecordFinite(pane);
     if (!damaged)
-        Require(std::memcmp(g_current, saved, sizeof(Project_Record)) == 0, "a saved project opened otherwise");
+        Require(std::memcmp(current, saved, sizeof(Project_Record)) == 0, "a saved project opened otherwise");
     return damaged;
 }
 
@@ -163,7 +154,7 @@ void RequirePublishedFinite(State& s) {
 
 // The kernels as BuildConvolutionKernels makes them from the published spectra.
 void BuildKernels(State& s, int splOnly) {
-    const Project_Settings_Tail& tail = g_current->tail;
+    const Project_Settings_Tail& tail = s.records.current->tail;
     const KernelBuildSettings settings{Block, SampleRateOfIndex(tail.SX_Sampling), splOnly, s.ints[2]};
     std::fill(s.mainWindow.begin(), s.mainWindow.end(), 0.0f);
     FillMainImpulseWindow(s.mainWindow.data(), Block, splOnly, s.ints[5]);

@@ -24,26 +24,18 @@
 #include "fuzz_checks.h"
 #include "measure/mls_capture.h"
 #include "platform/record_file.h"
+#include "project_records.h"
 #include "shell/preferences.h"
 
 namespace {
 
 constexpr size_t Tail = offsetof(Project_Record, tail);
 
-// The reader's two records: it reads into the one that is not current.
-Project_Record* g_records[2];
-Project_Record* g_current;
-Project_Record* AllocateOther() { return g_current == g_records[0] ? g_records[1] : g_records[0]; }
-void ReleaseNothing(Project_Record*) {}
-constexpr Project_Record_Blocks Blocks{AllocateOther, ReleaseNothing};
-
 // The values PackProject takes from the working state, other than the panes.
 using Packed_Settings = std::array<int, 10>;
 
 struct State {
-    // The reader's two records, freed at exit so that the leak check has no 600 MB to scan.
-    std::unique_ptr<Project_Record> records[2] = {std::unique_ptr<Project_Record>(new Project_Record),
-                                                  std::unique_ptr<Project_Record>(new Project_Record)};
+    Project_Records records;
     std::string path = ScratchPath("preferences_fuzz.prf"), projectPath = ScratchPath("preferences_fuzz.hif");
     std::unique_ptr<Preferences_Record> record{new Preferences_Record};
     std::unique_ptr<Pane_Record> pane{new Pane_Record};   // every slot of the project, cleared
@@ -62,12 +54,10 @@ struct State {
         working = {panes, firs, &Bass_Mode, &SX_Buffer_Size, &Ir_Opt_Method, &Output_Layout, &Inputs_Mode,
                    &Lp_Wide_Window, &Sample_24Bit_Flag, &Preferred_Capture_Device, &Preferred_Render_Device,
                    &Spare_Device_Int, &workChannel};
-        g_records[0] = records[0].get();
-        g_records[1] = records[1].get();
-        g_current = g_records[0];
-        InitProjectSettings(g_current);
-        PackProject(*g_current, working);
-        Require(WriteRecordFile(projectPath.c_str(), g_current, sizeof(Project_Record)), "writing the project image");
+        InitProjectSettings(records.current);
+        PackProject(*records.current, working);
+        Require(WriteRecordFile(projectPath.c_str(), records.current, sizeof(Project_Record)),
+                "writing the project image");
         fd = open(projectPath.c_str(), O_WRONLY);
         Require(fd >= 0, "opening the project image");
         RecordMessages();
@@ -91,15 +81,16 @@ std::unique_ptr<State> g_state;
 void RequireProjectOpens(State& s) {
     const Packed_Settings settings = s.Settings();
     if (s.opened.count(settings)) return;
-    PackProject(*g_current, s.working);
-    const Project_Settings_Tail packed = g_current->tail;
+    Project_Record*& current = s.records.current;
+    PackProject(*current, s.working);
+    const Project_Settings_Tail packed = current->tail;
     Require(pwrite(s.fd, &packed, sizeof packed, static_cast<off_t>(Tail)) == static_cast<ssize_t>(sizeof packed),
             "writing the packed tail");
     g_told.Forget();
-    Require(LoadProjectFile(nullptr, s.projectPath.c_str(), g_current, Blocks, s.working) == 1,
+    Require(LoadProjectFile(nullptr, s.projectPath.c_str(), current, s.records.Blocks(), s.working) == 1,
             "a project saved after the preferences refused");
     RequireToldRepair(false, s.projectPath, "a project saved after the preferences repaired");
-    Require(std::memcmp(&g_current->tail, &packed, sizeof packed) == 0,
+    Require(std::memcmp(&current->tail, &packed, sizeof packed) == 0,
             "a project saved after the preferences opened otherwise");
     Require(s.Settings() == settings, "a project saved after the preferences brought other settings");
     s.opened.insert(settings);

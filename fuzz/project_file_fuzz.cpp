@@ -26,6 +26,7 @@
 #include "network/network.h"
 #include "network/pane_store.h"
 #include "platform/record_file.h"
+#include "project_records.h"
 
 namespace {
 
@@ -46,12 +47,6 @@ constexpr size_t Anchors[] = {
     8 * Pane_Bytes + offsetof(Pane_Record, Driver_Paths) + 31 * Path_Text,
 };
 
-// The reader's two records: it allocates the one that is not current.
-Project_Record* g_records[2];
-Project_Record* g_current;
-Project_Record* AllocateOther() { return g_current == g_records[0] ? g_records[1] : g_records[0]; }
-void ReleaseNothing(Project_Record*) {}
-
 constexpr int Sentinel = -77;
 
 // The slots an input reaches: [first, last]; none (first > last) for one in the tail.
@@ -65,9 +60,7 @@ Slot_Range SlotsOf(const Laid_Input& in) {
 }
 
 struct State {
-    // The reader's two records, freed at exit so that the leak check has no 600 MB to scan.
-    std::unique_ptr<Project_Record> records[2] = {std::unique_ptr<Project_Record>(new Project_Record),
-                                                  std::unique_ptr<Project_Record>(new Project_Record)};
+    Project_Records records;
     std::string path = ScratchPath("project_fuzz.hif"), savedPath = ScratchPath("project_fuzz_saved.hif");
     int fd = -1;
     std::unique_ptr<Pane_Record> paneRecords[Channel_Count];
@@ -81,22 +74,19 @@ struct State {
     std::vector<unsigned char> saved;
 
     State() {
-        g_records[0] = records[0].get();
-        g_records[1] = records[1].get();
         for (int k = 0; k < Channel_Count; ++k) {
-            Pane_Records[k] = &g_records[0]->panes[k];
+            Pane_Records[k] = &records.current->panes[k];
             paneRecords[k].reset(new Pane_Record);
             panes[k] = paneRecords[k].get();
         }
         ClearAllPanes();
-        InitProjectSettings(g_records[0]);
-        g_current = g_records[0];
+        InitProjectSettings(records.current);
         for (float*& f : firs) f = fir.data();
         working = {panes, firs, &ints[0], &ints[1], &ints[2], &ints[3], &ints[4], &ints[5], &ints[6], &ints[7],
                    &ints[8], &ints[9], &workChannel};
-        Require(WriteRecordFile(path.c_str(), g_current, sizeof(Project_Record)), "writing the default project");
-        std::memcpy(g_records[1], g_records[0], sizeof(Project_Record));
-        std::memcpy(defaults.get(), g_records[0], sizeof(Project_Record));
+        Require(WriteRecordFile(path.c_str(), records.current, sizeof(Project_Record)), "writing the default project");
+        std::memcpy(records.spare, records.current, sizeof(Project_Record));
+        std::memcpy(defaults.get(), records.current, sizeof(Project_Record));
         fd = open(path.c_str(), O_RDWR);
         Require(fd >= 0, "opening the default project");
         // The pane of the last slot is the one opened into the Work_Network.
@@ -132,9 +122,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
     State& s = *g_state;
     const Laid_Input in = LayInput(data, size, Anchors, sizeof(Project_Record));
-    const unsigned char* current = reinterpret_cast<const unsigned char*>(g_current);
+    const unsigned char* current = reinterpret_cast<const unsigned char*>(s.records.current);
     s.saved.assign(current + in.at, current + in.at + in.size);
-    const Project_Settings_Tail tailBefore = g_current->tail;
+    const Project_Settings_Tail tailBefore = s.records.current->tail;
     s.Put(in.at, in.data, in.size);
     const float fileKzrGain = s.FileKzrGain();
 
@@ -142,15 +132,15 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
     s.workChannel = 3;
     s.fir[0] = 1.5f;
     for (Pane_Record* pane : s.panes) pane->Node_Count = Sentinel;
-    Project_Record* const before = g_current;
-    const Project_Record_Blocks blocks{AllocateOther, ReleaseNothing};
+    Project_Record* const before = s.records.current;
+    const Project_Record_Blocks blocks = s.records.Blocks();
     g_told.Forget();
-    const int loaded = LoadProjectFile(nullptr, s.path.c_str(), g_current, blocks, s.working);
+    const int loaded = LoadProjectFile(nullptr, s.path.c_str(), s.records.current, blocks, s.working);
 
     if (!loaded) {
-        Require(g_current == before, "a refused file replaced the record");
+        Require(s.records.current == before, "a refused file replaced the record");
         Require((in.size == 0 || std::memcmp(current + in.at, s.saved.data(), in.size) == 0) &&
-                    std::memcmp(&g_current->tail, &tailBefore, sizeof tailBefore) == 0,
+                    std::memcmp(&s.records.current->tail, &tailBefore, sizeof tailBefore) == 0,
                 "a refused file changed the record");
         for (int v : s.ints) Require(v == Sentinel, "a refused file changed a working variable");
         for (const Pane_Record* pane : s.panes) Require(pane->Node_Count == Sentinel, "a refused file changed a pane");
@@ -158,7 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
         s.Put(in.at, s.saved.data(), in.size);
         return 0;
     }
-    Project_Settings_Tail& tail = g_current->tail;
+    Project_Settings_Tail& tail = s.records.current->tail;
     Require(CheckProjectSettings(tail) == 0, "accepted settings out of range");
     RequireTerminated(tail.Opened_Project_Path, sizeof tail.Opened_Project_Path, "Opened_Project_Path");
     RequireTerminated(&tail.Hotkey_Output_Texts[0][0], sizeof tail.Hotkey_Output_Texts, "Hotkey_Output_Texts");
@@ -167,13 +157,13 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
                 fileKzrGain < 0.1f,
             "a usable KZR_Gain changed");
     RequireProjectTailFinite(tail);
-    for (const Pane_Record& pane : g_current->panes) RequirePaneRecordFinite(pane);
+    for (const Pane_Record& pane : s.records.current->panes) RequirePaneRecordFinite(pane);
     Require(s.workChannel == 0 && s.fir[0] == 0.0f, "the unpack");
     // Only a repair changed the bytes of the slots the input reached or a gain that was not a
     // number, which was told.
     const Slot_Range slots = SlotsOf(in);
     const size_t slotBytes = in.at >= Tail ? 0 : std::min(in.size, Tail - in.at);
-    const unsigned char* accepted = reinterpret_cast<const unsigned char*>(g_current);
+    const unsigned char* accepted = reinterpret_cast<const unsigned char*>(s.records.current);
     RequireToldRepair(std::memcmp(accepted + in.at, in.data, slotBytes) != 0 || !std::isfinite(fileKzrGain), s.path,
                       "the message of a repair");
 
@@ -184,20 +174,21 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
 
     // Saved as the program saves it, the project opens again as it was saved.
     g_told.Forget();
-    Require(StoreProjectFile(nullptr, s.savedPath.c_str(), *g_current, s.working) == 1, "saving an accepted project");
-    Project_Record* const saved = g_current;
-    Require(LoadProjectFile(nullptr, s.savedPath.c_str(), g_current, blocks, s.working) == 1,
+    Require(StoreProjectFile(nullptr, s.savedPath.c_str(), *s.records.current, s.working) == 1,
+            "saving an accepted project");
+    Project_Record* const saved = s.records.current;
+    Require(LoadProjectFile(nullptr, s.savedPath.c_str(), s.records.current, blocks, s.working) == 1,
             "a saved project refused");
     RequireToldRepair(false, s.savedPath, "a saved project repaired");
     std::remove(s.savedPath.c_str());   // 303 MB, in memory where the folder is a RAM disk
-    Require(g_current != saved && std::memcmp(g_current, saved, sizeof(Project_Record)) == 0,
+    Require(s.records.current != saved && std::memcmp(s.records.current, saved, sizeof(Project_Record)) == 0,
             "a saved project opened otherwise");
 
     // The current record goes back to the default image for the next input (the reader
     // overwrites the other one); the save changed only the tail and the slots the input reached.
     for (size_t k = slots.first; k <= slots.last; ++k)
-        std::memcpy(&g_current->panes[k], &s.defaults->panes[k], Pane_Bytes);
-    g_current->tail = s.defaults->tail;
+        std::memcpy(&s.records.current->panes[k], &s.defaults->panes[k], Pane_Bytes);
+    s.records.current->tail = s.defaults->tail;
     s.Put(in.at, s.saved.data(), in.size);
     return 0;
 }

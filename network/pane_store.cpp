@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <iterator>
 #include <type_traits>
 
 #include "network/network.h"
@@ -58,10 +57,14 @@ Network_Fields WorkFields() {
             Element_Driver_Paths};
 }
 
-// What differs between the clear of a record and the clear of the Work_Network.
+// What differs between the clear of a record and the clear of the Work_Network: every slot
+// starts from a cleared record's Element_Params, the Work_Network's with a narrower band and
+// a filter gain of 10 dB.
 struct Network_Defaults {
-    const float* params;  // every slot's Element_Params
-    const char* name;     // every slot's driver name
+    float f1;          // Element_Params [2]
+    float f2;          // Element_Params [3]
+    float gain;        // Element_Params [10]
+    const char* name;  // every slot's driver name
 };
 
 static_assert(Cleared_Element_Params[Param_F1] == 100.0f && Cleared_Element_Params[Param_F2] == 10000.0f &&
@@ -69,24 +72,10 @@ static_assert(Cleared_Element_Params[Param_F1] == 100.0f && Cleared_Element_Para
                   Cleared_Element_Params[Param_Gain] == 0.0f && Cleared_Element_Params[Param_Polarity] == 1.0f,
               "the record's parameters are where the Work_Network's names put them");
 
-// The Work_Network starts with a narrower band and a filter gain of 10 dB.
-struct Working_Params {
-    float values[Element_Param_Count];
-};
-constexpr Working_Params WorkingElementParams() {
-    Working_Params p{};
-    std::copy(std::begin(Cleared_Element_Params), std::end(Cleared_Element_Params), p.values);
-    p.values[Param_F1] = 20.0f;
-    p.values[Param_F2] = 200.0f;
-    p.values[Param_Gain] = 10.0f;
-    return p;
-}
-constexpr Working_Params Working_Element_Params = WorkingElementParams();
-
-constexpr Network_Defaults Record_Defaults = {Cleared_Element_Params, "No File Loaded"};
+constexpr Network_Defaults Record_Defaults = {100.0f, 10000.0f, 0.0f, "No File Loaded"};
 // Channel 4 has always carried its own spelling, and project files keep it.
-constexpr Network_Defaults Record_Defaults_Channel4 = {Cleared_Element_Params, "No  File Loaded"};
-constexpr Network_Defaults Working_Defaults = {Working_Element_Params.values, "No File Loaded"};
+constexpr Network_Defaults Record_Defaults_Channel4 = {100.0f, 10000.0f, 0.0f, "No  File Loaded"};
+constexpr Network_Defaults Working_Defaults = {20.0f, 200.0f, 10.0f, "No File Loaded"};
 
 void ClearNetwork(const Network_Fields& n, const Network_Defaults& d) {
     *n.nodeCount = 0;
@@ -94,7 +83,13 @@ void ClearNetwork(const Network_Fields& n, const Network_Defaults& d) {
     *n.toolMode = 0;
     *n.elementCount = 0;
 
-    for (int slot = 0; slot < Max_Elements; ++slot) std::copy_n(d.params, Element_Param_Count, n.params[slot]);
+    for (int slot = 0; slot < Max_Elements; ++slot) {
+        float* p = n.params[slot];
+        std::copy_n(Cleared_Element_Params, Element_Param_Count, p);
+        p[Param_F1] = d.f1;
+        p[Param_F2] = d.f2;
+        p[Param_Gain] = d.gain;
+    }
 
     std::memset(n.wires, 0, sizeof(int32_t) * Max_Wires * Wire_Columns);
     std::memset(n.reservedGrid, 0, sizeof(int32_t) * 32 * 32);

@@ -1,6 +1,7 @@
 // The calibration commands of the MLS page: the "Calibration File Data" dialog, the curve it
 // synthesises into the calibration arrays, the driver record and the display curves, the
 // imports, Show and Reset, the template, and the conversion of a 48 kHz measurement.
+#include "calibration_section_ids.h"
 #include "frame_fixture.h"
 
 #include <cstdio>
@@ -46,17 +47,6 @@ void PressWhenShown(int id) {
         PressButton(w, id);
     });
 }
-
-struct Section_Ids {
-    int type, slope, cutoff, q, gain;
-};
-const Section_Ids Sections[Cal_Section_Count] = {
-    {IDC_CAL_HP_TYPE, IDC_CAL_HP_SLOPE, IDC_CAL_HP_CUTOFF, IDC_CAL_HP_Q, IDC_CAL_HP_GAIN},
-    {IDC_CAL_LP1_TYPE, IDC_CAL_LP1_SLOPE, IDC_CAL_LP1_CUTOFF, IDC_CAL_LP1_Q, IDC_CAL_LP1_GAIN},
-    {IDC_CAL_LP2_TYPE, IDC_CAL_LP2_SLOPE, IDC_CAL_LP2_CUTOFF, IDC_CAL_LP2_Q, IDC_CAL_LP2_GAIN},
-    {IDC_CAL_LP3_TYPE, IDC_CAL_LP3_SLOPE, IDC_CAL_LP3_CUTOFF, IDC_CAL_LP3_Q, IDC_CAL_LP3_GAIN},
-    {IDC_CAL_LP4_TYPE, IDC_CAL_LP4_SLOPE, IDC_CAL_LP4_CUTOFF, IDC_CAL_LP4_Q, IDC_CAL_LP4_GAIN},
-};
 
 class CalibrationDialog : public FrameWithFileDialogsTest {
 protected:

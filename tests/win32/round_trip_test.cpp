@@ -4,6 +4,7 @@
 // value comes back bit for bit, and nothing the program keeps (curves, calibrations,
 // corrections, spectra, kernels) holds a value that is not finite. One frame serves every case;
 // each starts from the records as the start-up left them.
+#include "calibration_section_ids.h"
 #include "element_dialog_script.h"
 
 #include <algorithm>
@@ -102,18 +103,11 @@ void TypeCalibrationPeaks(const char* gain) {
             TypeCalibrationPeaks(gain);
             return;
         }
-        const int sections[Cal_Section_Count][4] = {
-            {IDC_CAL_HP_TYPE, IDC_CAL_HP_CUTOFF, IDC_CAL_HP_Q, IDC_CAL_HP_GAIN},
-            {IDC_CAL_LP1_TYPE, IDC_CAL_LP1_CUTOFF, IDC_CAL_LP1_Q, IDC_CAL_LP1_GAIN},
-            {IDC_CAL_LP2_TYPE, IDC_CAL_LP2_CUTOFF, IDC_CAL_LP2_Q, IDC_CAL_LP2_GAIN},
-            {IDC_CAL_LP3_TYPE, IDC_CAL_LP3_CUTOFF, IDC_CAL_LP3_Q, IDC_CAL_LP3_GAIN},
-            {IDC_CAL_LP4_TYPE, IDC_CAL_LP4_CUTOFF, IDC_CAL_LP4_Q, IDC_CAL_LP4_GAIN},
-        };
-        for (const auto& ids : sections) {
-            SelectEntry(dialog, ids[0], Cal_Q_Parametric);
-            SetControlText(dialog, ids[1], "1000");
-            SetControlText(dialog, ids[2], "1");
-            SetControlText(dialog, ids[3], gain);
+        for (const Section_Ids& ids : Sections) {
+            SelectEntry(dialog, ids.type, Cal_Q_Parametric);
+            SetControlText(dialog, ids.cutoff, "1000");
+            SetControlText(dialog, ids.q, "1");
+            SetControlText(dialog, ids.gain, gain);
         }
         PressButton(dialog, IDOK);
     });

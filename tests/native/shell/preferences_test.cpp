@@ -55,14 +55,6 @@ int32_t IntAt(const Preferences_Record& r, size_t offset) {
 }
 const char* TextAt(const Preferences_Record& r, size_t offset) { return reinterpret_cast<const char*>(&r) + offset; }
 
-// The two records a project load takes turns with: it reads into the one that is not current.
-Project_Record* g_projectRecords[2];
-Project_Record* g_currentProject;
-Project_Record* OtherProjectRecord() {
-    return g_currentProject == g_projectRecords[0] ? g_projectRecords[1] : g_projectRecords[0];
-}
-void KeepProjectRecord(Project_Record*) {}
-
 }  // namespace
 
 TEST_F(PreferencesTest, DefaultsAtTheirOffsets) {
@@ -249,12 +241,12 @@ TEST_F(PreferencesTest, AProjectSavedAfterHostilePreferencesOpensAgain) {
     const Project_Working_State state{panes, firs, &Bass_Mode, &SX_Buffer_Size, &Ir_Opt_Method, &Output_Layout,
                                       &Inputs_Mode, &Lp_Wide_Window, &Sample_24Bit_Flag, &Preferred_Capture_Device,
                                       &Preferred_Render_Device, &Spare_Device_Int, &workChannel};
+    // Each load reads into the spare and leaves the record it replaced there.
     const auto first = std::make_unique<Project_Record>(), second = std::make_unique<Project_Record>();
-    g_projectRecords[0] = first.get();
-    g_projectRecords[1] = second.get();
-    g_currentProject = first.get();
-    InitProjectSettings(g_currentProject);
-    const Project_Record_Blocks blocks{OtherProjectRecord, KeepProjectRecord};
+    Project_Record* current = first.get();
+    Project_Record* spare = second.get();
+    InitProjectSettings(current);
+    const Project_Record_Blocks blocks{[]() -> Project_Record* { return nullptr; }, [](Project_Record*) {}, &spare};
 
     for (const int32_t width : {2, -1, INT32_MAX}) {
         SCOPED_TRACE(width);
@@ -274,10 +266,10 @@ TEST_F(PreferencesTest, AProjectSavedAfterHostilePreferencesOpensAgain) {
         const int applied[] = {Sample_24Bit_Flag, Output_Layout, Inputs_Mode, Preferred_Capture_Device,
                                Preferred_Render_Device, Spare_Device_Int};
 
-        ASSERT_EQ(StoreProjectFile(nullptr, project.c_str(), *g_currentProject, state), 1);
+        ASSERT_EQ(StoreProjectFile(nullptr, project.c_str(), *current, state), 1);
         Sample_24Bit_Flag = Output_Layout = Inputs_Mode = Preferred_Capture_Device = Preferred_Render_Device =
             Spare_Device_Int = 77;
-        ASSERT_EQ(LoadProjectFile(nullptr, project.c_str(), g_currentProject, blocks, state), 1);
+        ASSERT_EQ(LoadProjectFile(nullptr, project.c_str(), current, blocks, state), 1);
         EXPECT_TRUE(RecordedMessageBoxes().empty());
         const int loaded[] = {Sample_24Bit_Flag, Output_Layout, Inputs_Mode, Preferred_Capture_Device,
                               Preferred_Render_Device, Spare_Device_Int};
