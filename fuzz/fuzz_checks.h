@@ -15,6 +15,7 @@
 #include "driverdata/driver_record.h"
 #include "driverdata/project_record.h"
 #include "driverdata/record_validation.h"
+#include "fuzz/record_members.h"
 #include "platform/finite_floats.h"
 #include "platform/message_box.h"
 
@@ -42,40 +43,20 @@ inline void RequireFinite(const float* values, size_t count, const char* what) {
         }
 }
 
-// Every float member of the records, as their headers declare them, whatever the loaders'
-// repairs look at: after a load that was accepted, none is NaN or infinite.
-inline void RequireDriverRecordFinite(const Driver_Record& r) {
-    RequireFinite(r.Log_Spl, Log_Grid_Points, "Log_Spl");
-    RequireFinite(r.Log_Phase, Log_Grid_Points, "Log_Phase");
-    RequireFinite(r.Log_Hbt_Re, Log_Grid_Points, "Log_Hbt_Re");
-    RequireFinite(r.Log_Hbt_Im, Log_Grid_Points, "Log_Hbt_Im");
-    RequireFinite(r.Lin_Spl, Bin_Axis_Size, "Lin_Spl");
-    RequireFinite(r.Lin_Phase, Bin_Axis_Size, "Lin_Phase");
-    RequireFinite(r.Lin_Hbt_Re, Bin_Axis_Size, "Lin_Hbt_Re");
-    RequireFinite(r.Lin_Hbt_Im, Bin_Axis_Size, "Lin_Hbt_Im");
-    RequireFinite(&r.dr.Hbt_Distance, 1, "dr.Hbt_Distance");
-    RequireFinite(r.dr.spare_floats, FloatsIn(r.dr.spare_floats), "dr.spare_floats");
-    RequireFinite(&r.Diffraction_Mic_Distance, 1, "Diffraction_Mic_Distance");
-    RequireFinite(r.enclosure_spare_floats, FloatsIn(r.enclosure_spare_floats), "enclosure_spare_floats");
-    RequireFinite(r.print_spare.floats, FloatsIn(r.print_spare.floats), "print_spare.floats");
-    RequireFinite(r.plot_spare.floats, FloatsIn(r.plot_spare.floats), "plot_spare.floats");
-    RequireFinite(&r.Baffle_State_Closed_Flag, 1, "Baffle_State_Closed_Flag");
-    RequireFinite(r.Baffle_State_Nodes, FloatsIn(r.Baffle_State_Nodes), "Baffle_State_Nodes");
-    RequireFinite(r.mls_spare_floats, FloatsIn(r.mls_spare_floats), "mls_spare_floats");
-    RequireFinite(&r.Mike_Cal_Copy[0].db, FloatsIn(r.Mike_Cal_Copy), "Mike_Cal_Copy");
-    RequireFinite(&r.Preamp_Cal_Copy[0].db, FloatsIn(r.Preamp_Cal_Copy), "Preamp_Cal_Copy");
-    RequireFinite(r.file_spare.floats, FloatsIn(r.file_spare.floats), "file_spare.floats");
+// Every float member of a record, as its layout lists them (fuzz/record_members.h), whatever
+// the loaders' repairs look at: after a load that was accepted, none is NaN or infinite.
+template <typename Record, size_t N>
+void RequireFloatMembersFinite(const Record& r, const Member_Span (&members)[N]) {
+    const char* base = reinterpret_cast<const char*>(&r);
+    for (const Member_Span& m : members)
+        if (m.kind == Member_Kind::Floats)
+            RequireFinite(reinterpret_cast<const float*>(base + m.offset), m.size / sizeof(float), m.name);
 }
 
-inline void RequirePaneRecordFinite(const Pane_Record& r) {
-    RequireFinite(&r.Element_Table[0][0], FloatsIn(r.Element_Table), "Element_Table");
-    RequireFinite(&r.Correction[0][0].re, FloatsIn(r.Correction), "Correction");
-    // A driver response is re, im and level: floats only.
-    RequireFinite(r.Driver_Responses[0].re, FloatsIn(r.Driver_Responses), "Driver_Responses");
-}
-
+inline void RequireDriverRecordFinite(const Driver_Record& r) { RequireFloatMembersFinite(r, Driver_Record_Members); }
+inline void RequirePaneRecordFinite(const Pane_Record& r) { RequireFloatMembersFinite(r, Pane_Record_Members); }
 inline void RequireProjectTailFinite(const Project_Settings_Tail& tail) {
-    RequireFinite(&tail.KZR_Gain, 1, "KZR_Gain");
+    RequireFloatMembersFinite(tail, Project_Settings_Tail_Members);
 }
 
 // A text field holds its terminator within its size.
