@@ -4,7 +4,6 @@
 // value comes back bit for bit, and nothing the program keeps (curves, calibrations,
 // corrections, spectra, kernels) holds a value that is not finite. One frame serves every case;
 // each starts from the records as the start-up left them.
-#include "calibration_section_ids.h"
 #include "element_dialog_script.h"
 
 #include <algorithm>
@@ -27,6 +26,7 @@
 #include "engine/engine.h"
 #include "engine/kernel_builder.h"
 #include "measure/calibration.h"
+#include "measure/win32/calibration_dialog.h"
 #include "measure/measure.h"
 #include "measure/win32/mls_windows.h"
 #include "network/channel_compile.h"
@@ -103,7 +103,7 @@ void TypeCalibrationPeaks(const char* gain) {
             TypeCalibrationPeaks(gain);
             return;
         }
-        for (const Section_Ids& ids : Sections) {
+        for (const Section_Controls& ids : Section_Ids) {
             SelectEntry(dialog, ids.type, Cal_Q_Parametric);
             SetControlText(dialog, ids.cutoff, "1000");
             SetControlText(dialog, ids.q, "1");
