@@ -4,10 +4,13 @@
 #include "measure/calibration.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <complex>
+#include <limits>
 
 #include "network/element_response.h"
+#include "platform/float_range.h"
 
 Calibration_Settings Cal_Settings = DefaultCalSettings();
 
@@ -62,25 +65,37 @@ int LinkwitzBase(int slope) {
     return base[slope];
 }
 
+Wide FromComplex(Complex_Wide h) { return {h.re, h.im}; }
+
+// The intermediates the sections have always rounded to single precision are rounded so unless
+// that takes them out of the float range; then they stay in double, and the section is worked
+// out as a quotient that keeps them in the double range too.
 Wide QParametric(double x, double q, double gain) {
     if (static_cast<float>(q) <= 0.001f) return 1.0;   // a typed 0.001 counts as at the limit
+    gain = std::clamp(gain, -Parametric_Saturation_Db, Parametric_Saturation_Db);
     const double k = std::pow(10.0, 0.025 * gain);
     const double qe = gain >= 0.0 ? q / k : k * q;
-    const double a = static_cast<float>(k / qe);
-    const double b = static_cast<float>(1.0 / (k * qe));
+    const double a = RoundedToFloatInRange(k / qe);
+    const double b = RoundedToFloatInRange(1.0 / (k * qe));
+    if (std::max(a, b) > FLT_MAX) return FromComplex(ParametricQuotient(x, a, b));
     const double x2 = x * x, m = 1.0 - x2;
     const double d = m * m + x2 * b * b;
     return {(m * m + x2 * a * b) / d, (a * x * m - b * x * m) / d};
 }
 
 Wide Shelving(double f, int type, double cutoff, double gain) {
+    gain = std::clamp(gain, -Shelving_Saturation_Db, Shelving_Saturation_Db);
     const double kp = std::pow(10.0, 0.025 * gain);
-    const double k = static_cast<float>(kp);
+    const double k = RoundedToFloatInRange(kp);
     const double sPrime = type == Cal_Shelving_Minus_6 || type == Cal_Shelving_Plus_6 ? 1.0 : 0.0;
-    const double g = static_cast<float>(std::sqrt(k) * std::sqrt((1.0 / k + k) * sPrime + 2.0));
+    const double g = RoundedToFloatInRange(std::sqrt(k) * std::sqrt((1.0 / k + k) * sPrime + 2.0));
     const bool high = type == Cal_Shelving_Minus_6 || type == Cal_Shelving_Minus_12;
     const double u = high ? f / cutoff : cutoff / f;
     const double sigma = high ? 1.0 : -1.0;
+    if (std::max(k, g) > FLT_MAX) {
+        const Complex_Wide h = ShelfQuotient(u, kp, k, g);
+        return {h.re, sigma * h.im};
+    }
     const double u2 = u * u;
     const double d = (k - u2) * (k - u2) + u2 * g * g;
     return {kp * ((k - u2) * (1.0 - k * u2) + u2 * g * g) / d, sigma * kp * g * u * ((k - u2) - (1.0 - k * u2)) / d};
@@ -112,9 +127,15 @@ Wide SectionWide(double f, int type, int slope, double cutoff, double q, double 
 Cal_Response FilterSectionResponse(float f, int type, int slope, float cutoff, float q, float gain) {
     if (!(cutoff > 0.0f) || !std::isfinite(cutoff)) return {1.0f, 0.0f};
     const Wide h = SectionWide(f, type, slope, cutoff, std::isfinite(q) ? q : 0.0f, std::isfinite(gain) ? gain : 0.0f);
-    const Cal_Response r{static_cast<float>(h.real()), static_cast<float>(h.imag())};
-    if (!std::isfinite(r.re) || !std::isfinite(r.im)) return {1.0f, 0.0f};
-    return r;
+    // Only a crossover polynomial at a corner ratio beyond some 1e19 can overflow double into a
+    // result that is not a number; such a section passes everything, as it always has.
+    if (std::isnan(h.real()) || std::isnan(h.imag())) return {1.0f, 0.0f};
+    Complex r = NarrowKeepingLevel({h.real(), h.imag()});
+    // No section has a zero away from 0 Hz (bin 0 stands for 0.01 Hz): an exact 0 there is a
+    // crossover's stop band that underflowed in double (a corner ratio beyond some 1e19), and
+    // keeps the smallest level like any other, at 0°, since its angle went with it.
+    if (r.re == 0.0f && r.im == 0.0f && f != 0.0f) r = {std::numeric_limits<float>::denorm_min(), 0.0f};
+    return {r.re, r.im};
 }
 
 Cal_Response CalcFilterSectionResponse(float f, int type, int slope, float cutoff, int section) {
@@ -128,18 +149,20 @@ bool LinkwitzSlopeRefused(int type, int slope) {
 
 namespace {
 
-// The level and phase of a chain h whose |h|² leaves the double range. Five sections of at most
-// the largest float keep h itself within it, so h is taken apart as m·2^e, exactly, with |m|
-// about 1: the level is that of m plus e octaves of 6.02 dB, and m has the angle of h. The
-// inverse is conj(m)/|m|²·2^-e, whose level lies far below any floor.
-Cal_Pair LevelOfHugeChain(Wide h, bool invert, double epsilon) {
+// The level and phase of a chain h, not 0, whose |h|² leaves the double range, above or below.
+// Five sections within the float range keep h itself well within it, so h is taken apart as
+// m·2^e, exactly, with |m| about 1: the level is that of m plus e octaves of 6.02 dB, and m has
+// the angle of h. The inverse is conj(m)/|m|²·2^-e: the opposite level and angle. A level so far
+// below 0 dB shows as the floor epsilon.
+Cal_Pair LevelOfChainBeyondDouble(Wide h, bool invert, double epsilon) {
     const int e = std::ilogb(std::max(std::fabs(h.real()), std::fabs(h.imag())));
     Wide m(std::ldexp(h.real(), -e), std::ldexp(h.imag(), -e));
     double db = 10.0 * std::log10(std::norm(m)) + 20.0 * std::log10(2.0) * e;
     if (invert) {
         m = Wide(m.real() / std::norm(m), -m.imag() / std::norm(m));
-        db = 10.0 * std::log10(std::ldexp(std::norm(m), -2 * e) + epsilon);
+        db = -db;
     }
+    if (db < 0.0) db = 10.0 * std::log10(std::pow(10.0, 0.1 * db) + epsilon);
     const double re = m.real() == 0.0 ? 1e-6 : m.real();
     return {static_cast<float>(db), static_cast<float>(std::atan2(m.imag(), re) * Degrees_Per_Radian_Used)};
 }
@@ -154,15 +177,14 @@ void BuildCalibrationCurve(const Calibration_Settings& settings, const float* bi
             const Cal_Response r = FilterSectionResponse(binHz[k], s.type, s.slope, s.cutoff, s.q, s.gain);
             h *= Wide(r.re, r.im);
         }
-        if (!std::isfinite(std::norm(h))) {
-            out[k] = LevelOfHugeChain(h, settings.invert == 1, epsilon);
+        const double power = std::norm(h);
+        if (!std::isfinite(power) || (power < DBL_MIN && h != 0.0)) {
+            out[k] = LevelOfChainBeyondDouble(h, settings.invert == 1, epsilon);
             continue;
         }
-        if (settings.invert == 1) {
-            // A chain with a true zero would invert to infinity.
-            const double power = std::max(std::norm(h), 1e-30);
-            h = Wide(h.real() / power, -h.imag() / power);
-        }
+        // A chain of exactly 0 has no inverse; it reads the floor either way. Every section is
+        // non-zero away from 0 Hz, so the program's bins never meet one.
+        if (settings.invert == 1 && power > 0.0) h = Wide(h.real() / power, -h.imag() / power);
         const double re = h.real() == 0.0 ? 1e-6 : h.real();
         out[k].db = static_cast<float>(10.0 * std::log10(std::norm(h) + epsilon));
         out[k].degrees = static_cast<float>(std::atan2(h.imag(), re) * Degrees_Per_Radian_Used);

@@ -52,7 +52,10 @@ struct Cal_Response {
 
 // One section at f Hz with an explicit Q and gain, as a single-precision pair. A type and
 // slope no rule covers, By-Pass, and a cut-off that is not a positive finite number give
-// (1, 0); so does any result that would not be finite.
+// (1, 0). A response beyond the float range keeps its level: above it, the largest float
+// magnitude with the response's angle; below it, the smallest magnitude the float carries,
+// never 0 (at any f but 0 Hz). Gains beyond Parametric_Saturation_Db and
+// Shelving_Saturation_Db (network/element_response.h) count as those, which already saturate.
 Cal_Response FilterSectionResponse(float f, int type, int slope, float cutoff, float q, float gain);
 // The same with the Q and gain of `section` (0..4) of Cal_Settings.
 Cal_Response CalcFilterSectionResponse(float f, int type, int slope, float cutoff, int section);
@@ -66,7 +69,10 @@ constexpr double Preamp_Cal_Epsilon = 1e-13;
 
 // The chain's {dB, degrees} at every frequency of binHz[0 .. count-1] into out: the product of
 // the five sections (each rounded to single precision, the product in double), inverted when
-// the settings say so, level 10·log10(|H|² + epsilon), phase by 57.288.
+// the settings say so, level 10·log10(|H|² + epsilon), phase by 57.288. The inverse has no
+// floor of its own: a chain of -700 dB inverts to +700 dB. Where |H|² leaves the double range,
+// above or below, the level comes from the exponent of H. A chain of exactly 0 (only a
+// high-pass at 0 Hz, which no bin holds) reads the floor, inverted or not.
 void BuildCalibrationCurve(const Calibration_Settings& settings, const float* binHz, int count, double epsilon,
                            Cal_Pair* out);
 

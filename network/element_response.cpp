@@ -1,11 +1,16 @@
 // network/element_response.cpp — filter and voicing element responses. Everything is worked in
 // double precision and rounded to single at the end; the intermediates that the element's
-// definition rounds to single are rounded where they are formed.
+// definition rounds to single are rounded where they are formed, unless the rounding would take
+// them out of the float range (a gain of some 770 dB and beyond): those stay in double.
 #include "network/element_response.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <limits>
 
 #include "network/network.h"
+#include "platform/float_range.h"
 
 float Keele_Taper_Level = 0.0f;
 
@@ -114,7 +119,7 @@ Complex_Wide ButterworthValue(int order, double g, bool highPass) {
 
 Complex_Wide LinkwitzValue(int halfOrder, double g, bool highPass) {
     Complex_Wide b = ButterworthValue(halfOrder, g, highPass);
-    double a = static_cast<float>(b.re), c = static_cast<float>(b.im);
+    double a = RoundedToFloatInRange(b.re), c = RoundedToFloatInRange(b.im);
     return {a * a - c * c, 2.0 * a * c};
 }
 
@@ -126,6 +131,17 @@ double ClampTaperRatio(float* params, float low, float high) {
     return r;
 }
 
+// n/d by Smith's ratio: no part is squared or multiplied by another part, so parts up to the
+// double range give their quotient wherever it fits.
+Complex_Wide Quotient(Complex_Wide n, Complex_Wide d) {
+    if (std::fabs(d.re) >= std::fabs(d.im)) {
+        const double r = d.im / d.re, s = d.re + d.im * r;
+        return {(n.re + n.im * r) / s, (n.im - n.re * r) / s};
+    }
+    const double r = d.re / d.im, s = d.re * r + d.im;
+    return {(n.re * r + n.im) / s, (n.im * r - n.re) / s};
+}
+
 Filter_Shape Neutral() {
     Filter_Shape shape{};
     shape.form = Filter_Form_Neutral;
@@ -133,6 +149,17 @@ Filter_Shape Neutral() {
 }
 
 }  // namespace
+
+Complex_Wide ParametricQuotient(double g, double a, double c) {
+    const double u = 1.0 - g * g;
+    return Quotient({u, a * g}, {u, c * g});
+}
+
+Complex_Wide ShelfQuotient(double g, double level, double k, double b) {
+    const double g2 = g * g;
+    const Complex_Wide h = Quotient({1.0 - k * g2, b * g}, {k - g2, b * g});
+    return {level * h.re, level * h.im};
+}
 
 Complex_Wide BesselSlopeResponse(int slope, double f, double fc) {
     const Bessel_Poly_Entry& poly = Bessel_Polys[slope % 5];
@@ -170,20 +197,22 @@ Filter_Shape PrepareFilterShape(float* params) {
     if (family == Family_Q_Parametric) {
         double q = params[9];
         if (q <= 0.001) return Neutral();
+        gain = std::clamp(gain, -Parametric_Saturation_Db, Parametric_Saturation_Db);
         double a = std::pow(10.0, 0.025 * gain);
-        double l = static_cast<float>(gain >= 0.0 ? q / a : q * a);
+        double l = RoundedToFloatInRange(gain >= 0.0 ? q / a : q * a);
         shape.form = Filter_Form_Parametric;
-        shape.a = static_cast<float>(a / l);
-        shape.c = static_cast<float>(1.0 / (l * a));
+        shape.a = RoundedToFloatInRange(a / l);
+        shape.c = RoundedToFloatInRange(1.0 / (l * a));
         return shape;
     }
     if (family <= Family_Shelving_Plus_12) {
-        double a = static_cast<float>(std::pow(10.0, 0.025 * gain));
+        gain = std::clamp(gain, -Shelving_Saturation_Db, Shelving_Saturation_Db);
+        double a = RoundedToFloatInRange(std::pow(10.0, 0.025 * gain));
         double m = (family == Family_Shelving_Minus_6 || family == Family_Shelving_Plus_6) ? 1.0 : 0.0;
-        double q = static_cast<float>(1.0 / std::sqrt((a + 1.0 / a) * m + 2.0));
+        double q = RoundedToFloatInRange(1.0 / std::sqrt((a + 1.0 / a) * m + 2.0));
         shape.form = family >= Family_Shelving_Plus_6 ? Filter_Form_Shelving_Plus : Filter_Form_Shelving_Minus;
         shape.level = a;
-        shape.b = static_cast<float>(std::sqrt(a) / q);
+        shape.b = RoundedToFloatInRange(std::sqrt(a) / q);
         return shape;
     }
     bool wide = family <= Family_Keele_Hp_Narrow;
@@ -217,6 +246,10 @@ Complex EvaluateFilterShape(const Filter_Shape& shape, float f, float& taperLeve
         v = LinkwitzValue(shape.order, hz / shape.fc, shape.form == Filter_Form_Linkwitz_Hp);
         break;
     case Filter_Form_Parametric: {
+        if (std::max(shape.a, shape.c) > FLT_MAX) {
+            v = ParametricQuotient(hz / shape.fc, shape.a, shape.c);
+            break;
+        }
         double g = hz / shape.fc, g2 = g * g, u = 1.0 - g2;
         double m = u * u + shape.c * shape.c * g2;
         v = {(u * u + shape.a * shape.c * g2) / m, u * g * (shape.a - shape.c) / m};
@@ -226,6 +259,11 @@ Complex EvaluateFilterShape(const Filter_Shape& shape, float f, float& taperLeve
     case Filter_Form_Shelving_Minus: {
         bool plus = shape.form == Filter_Form_Shelving_Plus;
         double g = plus ? hz / shape.fc : shape.fc / hz;
+        if (std::max(shape.level, shape.b) > FLT_MAX) {
+            v = ShelfQuotient(g, shape.level, shape.level, shape.b);
+            if (!plus) v.im = -v.im;
+            break;
+        }
         double a = shape.level, b = shape.b, g2 = g * g;
         double p = a - g2, q = 1.0 - a * g2;
         double m = b * b * g2 + p * p;
@@ -253,7 +291,12 @@ Complex EvaluateFilterShape(const Filter_Shape& shape, float f, float& taperLeve
         break;
     }
     }
-    Complex out{static_cast<float>(v.re), static_cast<float>(v.im)};
+    // The crossover forms have no zero above 0 Hz: an exact 0 is a stop band that underflowed in
+    // double (a corner ratio beyond some 1e19), and keeps the smallest level like any other, at
+    // 0°, since its angle went with it.
+    if (shape.form >= Filter_Form_Bessel_Lp && shape.form <= Filter_Form_Linkwitz_Hp && v.re == 0.0 && v.im == 0.0)
+        v.re = std::numeric_limits<double>::denorm_min();
+    Complex out = NarrowKeepingLevel(v);
     if (!std::isfinite(out.re) || !std::isfinite(out.im)) return {0.0f, 0.0f};
     return out;
 }

@@ -44,8 +44,10 @@ Filter_Shape PrepareFilterShape(float* params);
 
 // The response at f Hz. The narrow taper kinds read and write taperLevel. Always finite: a
 // frequency of 0 or less (or not a number) is evaluated at 0.01 Hz, the frequency bin 0 stands
-// for, and an answer that still comes out non-finite (a corner of 0, an absurd gain) is 0 + 0j,
-// so a damaged element passes nothing rather than garbage.
+// for. A response beyond the float range keeps its level: above it, the largest float magnitude
+// with the response's angle; below it, the smallest magnitude the float carries, never 0. An
+// answer that is not a number (a corner of 0, a parameter that is not a number) is 0 + 0j, so
+// a damaged element passes nothing rather than garbage.
 Complex EvaluateFilterShape(const Filter_Shape& shape, float f, float& taperLevel);
 
 // Both steps at once: the response of an element with these parameters at f Hz.
@@ -58,3 +60,24 @@ int FilterElementResponse(float f, int slot, Complex& response);
 // The Bessel low-pass (slopes 0..4, orders 1, 2, 3, 4, 8) or high-pass (slopes 5..9) at f Hz
 // for the corner fc, as the filter element works it out; the calibration sections use it too.
 Complex_Wide BesselSlopeResponse(int slope, double f, double fc);
+
+// Gains in dB beyond which a parametric or a shelving response is the same in single precision
+// for any larger gain; the gain is held there, since 10^(dB/20) of a float gain can leave even
+// the double range. The program evaluates frequencies from 0.01 Hz (bin 0) to 3.1 MHz (the last
+// bin at 96 kHz and B = 512), and a corner the float holds lies between 1.4e-45 and 3.4e38 Hz,
+// so the frequency ratio g = f/Fc (or Fc/f) lies between 4.6e-52 and 2.2e51. For a boost of
+// K = 10^(dB/20) and any Q from 0.001 to the largest float, the parametric is at least
+// K/Q·min(g, 1/g)/1000: above 1e57 at 3,000 dB. A shelf rises as √K·g (6 dB) or √K·g² (12 dB)
+// from its 0 dB side: above 2e47 at 6,000 dB. A cut is the reciprocal of the boost of the
+// opposite gain. So at these gains every response lies beyond the largest float (3.4e38) or
+// below the smallest (1.4e-45) at every such frequency, and every intermediate of the quotient
+// forms below still fits a double (10^300 at most).
+constexpr double Parametric_Saturation_Db = 3000.0;
+constexpr double Shelving_Saturation_Db = 6000.0;
+
+// The parametric (u + j·a·g)/(u + j·c·g) with u = 1 − g², and the shelf
+// level·(1 − k·g² + j·b·g)/(k − g² + j·b·g), as quotients that never form a square or product of
+// their parts: for parameters beyond the float range, where the expanded forms that ordinary
+// parameters are worked out with would leave the double range.
+Complex_Wide ParametricQuotient(double g, double a, double c);
+Complex_Wide ShelfQuotient(double g, double level, double k, double b);

@@ -6,8 +6,10 @@
 // which is what a file or a curve can carry. NaN is not a magnitude and passes unchanged.
 #pragma once
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <limits>
 
 #include "platform/dimensions.h"
 
@@ -18,6 +20,40 @@ inline float ClampToFloat(double value) {
 }
 
 inline Complex ClampToFloat(Complex_Wide value) { return {ClampToFloat(value.re), ClampToFloat(value.im)}; }
+
+// An intermediate that a definition rounds to single precision, rounded so, unless the rounding
+// would leave the float range: a value beyond the largest float, or a non-zero one that would
+// round to 0, is kept in double, so that what follows works with it rather than with infinity
+// or nothing. Every value the rounding keeps finite and non-zero is rounded as before.
+inline double RoundedToFloatInRange(double value) {
+    const float rounded = static_cast<float>(value);
+    if (!std::isfinite(rounded) || (rounded == 0.0f && value != 0.0)) return value;
+    return rounded;
+}
+
+// A complex value worked out in double, narrowed to single precision without losing its level.
+// One beyond the float range stops at the largest float magnitude with its angle (where double
+// itself ran out, the angle of its infinite parts); a non-zero one whose parts would both round
+// to 0 keeps the smallest magnitude the float carries, in the direction of its larger part, the
+// other part rounded alike. Every other value, not-a-number included, narrows as a cast does.
+inline Complex NarrowKeepingLevel(Complex_Wide value) {
+    const Complex narrowed{static_cast<float>(value.re), static_cast<float>(value.im)};
+    if (std::isnan(value.re) || std::isnan(value.im)) return narrowed;
+    const double larger = std::max(std::fabs(value.re), std::fabs(value.im));
+    if (std::isinf(larger)) {
+        const auto part = [](double v) { return std::isinf(v) ? std::copysign(double(FLT_MAX), v) : 0.0; };
+        return {ClampToFloat(part(value.re)), ClampToFloat(part(value.im))};
+    }
+    if (!std::isfinite(narrowed.re) || !std::isfinite(narrowed.im)) {
+        const double scale = FLT_MAX / larger;
+        return {ClampToFloat(value.re * scale), ClampToFloat(value.im * scale)};
+    }
+    if (narrowed.re == 0.0f && narrowed.im == 0.0f && larger > 0.0) {
+        const double scale = std::numeric_limits<float>::denorm_min() / larger;
+        return {static_cast<float>(value.re * scale), static_cast<float>(value.im * scale)};
+    }
+    return narrowed;
+}
 
 // a·b as single precision has it. Where that overflows although both factors are finite (a
 // huge gain, correction or driver), the product is worked out wide and stops at the largest

@@ -13,6 +13,7 @@
 #include "measure/measure.h"
 #include "measure/mls_resample.h"
 #include "measure/mls_spl.h"
+#include "measure/win32/calibration_dialog.h"
 #include "measure/win32/mls_windows.h"
 #include "network/axes.h"
 #include "platform/dialog_kit.h"

@@ -1,14 +1,12 @@
-// measure/win32/calibration_commands.h — the MLS page's calibration commands: the "Calibration File
-// Data" dialog and the curve it synthesises, the calibration-file imports, showing and
-// resetting the curves, the template, and the conversion of a 48 kHz measurement to 44.1 kHz.
-// Win32 header.
+// measure/win32/calibration_commands.h — the MLS page's calibration commands: the curve the
+// "Calibration File Data" dialog (calibration_dialog.h) synthesises, the calibration-file
+// imports, showing and resetting the curves, the template, and the conversion of a 48 kHz
+// measurement to 44.1 kHz. Win32 header.
 #pragma once
 
 #include <windows.h>
 
 #include "platform/dimensions.h"
-
-INT_PTR CALLBACK CreateCalibrationDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
 
 // The file-name and title buffers of the two calibration-file dialogs; they keep the last
 // name between uses.

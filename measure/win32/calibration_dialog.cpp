@@ -1,10 +1,11 @@
 // measure/win32/calibration_dialog.cpp — "Calibration File Data": five filter sections and "Invert
 // Response", edited straight into Cal_Settings. Every pick and every keystroke is kept at once,
 // so a Cancel keeps what was typed.
+#include "measure/win32/calibration_dialog.h"
+
 #include <cstdio>
 
 #include "measure/calibration.h"
-#include "measure/win32/calibration_commands.h"
 #include "platform/decimal_text.h"
 #include "platform/dialog_kit.h"
 #include "resources/resource_ids.h"
@@ -12,17 +13,6 @@
 namespace {
 
 constexpr int Edit_Chars = 9;
-
-struct Section_Controls {
-    int type, slope, cutoff, q, gain;
-};
-constexpr Section_Controls Section_Ids[Cal_Section_Count] = {
-    {IDC_CAL_HP_TYPE, IDC_CAL_HP_SLOPE, IDC_CAL_HP_CUTOFF, IDC_CAL_HP_Q, IDC_CAL_HP_GAIN},
-    {IDC_CAL_LP1_TYPE, IDC_CAL_LP1_SLOPE, IDC_CAL_LP1_CUTOFF, IDC_CAL_LP1_Q, IDC_CAL_LP1_GAIN},
-    {IDC_CAL_LP2_TYPE, IDC_CAL_LP2_SLOPE, IDC_CAL_LP2_CUTOFF, IDC_CAL_LP2_Q, IDC_CAL_LP2_GAIN},
-    {IDC_CAL_LP3_TYPE, IDC_CAL_LP3_SLOPE, IDC_CAL_LP3_CUTOFF, IDC_CAL_LP3_Q, IDC_CAL_LP3_GAIN},
-    {IDC_CAL_LP4_TYPE, IDC_CAL_LP4_SLOPE, IDC_CAL_LP4_CUTOFF, IDC_CAL_LP4_Q, IDC_CAL_LP4_GAIN},
-};
 
 const char* const Type_Texts[Cal_Type_Count] = {"Bessel",        "Butterworth",   "Linkwitz",
                                                 "Q-Parametric",  "Shelving-6dB",  "Shelving-12dB",

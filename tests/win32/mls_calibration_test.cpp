@@ -1,7 +1,6 @@
 // The calibration commands of the MLS page: the "Calibration File Data" dialog, the curve it
 // synthesises into the calibration arrays, the driver record and the display curves, the
 // imports, Show and Reset, the template, and the conversion of a 48 kHz measurement.
-#include "calibration_section_ids.h"
 #include "frame_fixture.h"
 
 #include <cstdio>
@@ -13,6 +12,7 @@
 #include "driverdata/driverdata.h"
 #include "measure/calibration.h"
 #include "measure/win32/calibration_commands.h"
+#include "measure/win32/calibration_dialog.h"
 #include "measure/measure.h"
 #include "measure/win32/mls_acquire_page.h"
 #include "measure/mls_resample.h"
@@ -72,9 +72,9 @@ TEST_F(CalibrationDialog, ShowsTheSettingsAndKeepsEveryEdit) {
     const char* cutoffs[5] = {"10.0", "20000.0", "15000.0", "20000.0", "30000.0"};
     const int typeOf[5] = {1, 1, 3, 3, 3}, slopeOf[5] = {5, 3, 2, 1, 4};
     for (int s = 0; s < Cal_Section_Count; ++s) {
-        EXPECT_EQ(SelectedEntry(w, Sections[s].type), typeOf[s]) << s;
-        EXPECT_EQ(SelectedEntry(w, Sections[s].slope), slopeOf[s]) << s;
-        EXPECT_EQ(ControlText(w, Sections[s].cutoff), cutoffs[s]) << s;
+        EXPECT_EQ(SelectedEntry(w, Section_Ids[s].type), typeOf[s]) << s;
+        EXPECT_EQ(SelectedEntry(w, Section_Ids[s].slope), slopeOf[s]) << s;
+        EXPECT_EQ(ControlText(w, Section_Ids[s].cutoff), cutoffs[s]) << s;
     }
     EXPECT_EQ(ControlText(w, IDC_CAL_HP_GAIN), "-10.0");
     EXPECT_EQ(ControlText(w, IDC_CAL_LP4_Q), "7.0");

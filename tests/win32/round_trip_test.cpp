@@ -4,10 +4,10 @@
 // value comes back bit for bit, and nothing the program keeps (curves, calibrations,
 // corrections, spectra, kernels) holds a value that is not finite. One frame serves every case;
 // each starts from the records as the start-up left them.
-#include "calibration_section_ids.h"
 #include "element_dialog_script.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -27,6 +27,7 @@
 #include "engine/engine.h"
 #include "engine/kernel_builder.h"
 #include "measure/calibration.h"
+#include "measure/win32/calibration_dialog.h"
 #include "measure/measure.h"
 #include "measure/win32/mls_windows.h"
 #include "network/channel_compile.h"
@@ -95,20 +96,22 @@ std::unique_ptr<Pane_Record> ReadFirstPane(const std::string& path) {
     return pane;
 }
 
-// Types five Q-Parametric peaks of `gain` dB at 1 kHz, Q 1, into the calibration dialog once it
-// shows (the program opens it modally, and it can be found before it is visible), then Done.
-void TypeCalibrationPeaks(const char* gain) {
-    ScriptDialogWhenUp("Calibration File Data", [gain](HWND dialog) {
+// Types five Q-Parametric sections of `gain` dB at 1 kHz, Q 1, into the calibration dialog once
+// it shows (the program opens it modally, and it can be found before it is visible), sets
+// "Invert Response" as `invert` says, then Done.
+void TypeCalibrationSections(const char* gain, bool invert) {
+    ScriptDialogWhenUp("Calibration File Data", [gain, invert](HWND dialog) {
         if (!IsWindowVisible(dialog)) {
-            TypeCalibrationPeaks(gain);
+            TypeCalibrationSections(gain, invert);
             return;
         }
-        for (const Section_Ids& ids : Sections) {
+        for (const Section_Controls& ids : Section_Ids) {
             SelectEntry(dialog, ids.type, Cal_Q_Parametric);
             SetControlText(dialog, ids.cutoff, "1000");
             SetControlText(dialog, ids.q, "1");
             SetControlText(dialog, ids.gain, gain);
         }
+        if ((Cal_Settings.invert == 1) != invert) PressButton(dialog, IDC_CAL_INVERT);
         PressButton(dialog, IDOK);
     });
 }
@@ -250,12 +253,13 @@ protected:
         EXPECT_STREQ(Pref_Data->Mike_Cal_File, path.c_str());
     }
 
-    // "Create Cal. Files" for the microphone curve alone, with five peaks of `gain` dB.
-    void CreateMikeCalibration(const char* gain) {
+    // "Create Cal. Files" for the microphone curve alone, with five sections of `gain` dB,
+    // inverted when told.
+    void CreateMikeCalibration(const char* gain, bool invert = false) {
         OpenMlsPage();
         if (Mike_Cal_Use != 1) PressOnMlsPage(IDC_MLS_MIKE_USE);
         if (Preamp_Cal_Use == 1) PressOnMlsPage(IDC_MLS_PREAMP_USE);
-        TypeCalibrationPeaks(gain);
+        TypeCalibrationSections(gain, invert);
         PressOnMlsPage(IDC_MLS_CREATE_CAL);
         EXPECT_FALSE(ScriptPending()) << "the calibration dialog opened";
         ExpectBoxes({}, "Create Cal. Files");
@@ -472,6 +476,19 @@ TEST_F(RoundTrip, EveryValueAUserCanEnterIsSavedOpenedAgainAndStaysFinite) {
             SaveDriverAndOpenAgain();   // the save copies the calibration into the record
         };
     };
+    // A microphone calibration of five sections of `gain` dB typed into the dialog, inverted
+    // when told: its level at 1 kHz within [least, most], then Calculate SPL with it.
+    const auto calibratedSpl = [this](const char* gain, bool invert, float least, float most) {
+        return [this, gain, invert, least, most] {
+            CreateMikeCalibration(gain, invert);
+            EXPECT_GE(Mike_Cal_Data[Kilohertz_Bin].db, least);
+            EXPECT_LE(Mike_Cal_Data[Kilohertz_Bin].db, most);
+            CalculateSplOfSilence();
+            SaveDriverAndOpenAgain();
+            PressOnMlsPage(IDC_MLS_MIKE_USE);
+            Cal_Settings = DefaultCalSettings();
+        };
+    };
     // A driver file of another program: opened, the linear HBT run on it, saved and opened.
     const auto openedRunAndSaved = [this](std::function<void(Driver_Record&)> edit) {
         return [this, edit] {
@@ -555,14 +572,15 @@ TEST_F(RoundTrip, EveryValueAUserCanEnterIsSavedOpenedAgainAndStaysFinite) {
              SaveDriverAndOpenAgain();
          }},
         {"microphone calibration of five 760 dB peaks, then Calculate SPL",
-         [&] {
-             CreateMikeCalibration("760");
-             EXPECT_NEAR(Mike_Cal_Data[Kilohertz_Bin].db, 5 * 760.0f, 1.0f);
-             CalculateSplOfSilence();
-             SaveDriverAndOpenAgain();
-             PressOnMlsPage(IDC_MLS_MIKE_USE);
-             Cal_Settings = DefaultCalSettings();
-         }},
+         calibratedSpl("760", false, 3799.0f, 3801.0f)},
+        {"microphone calibration of five 1000 dB peaks, then Calculate SPL",
+         calibratedSpl("1000", false, 700.0f, FLT_MAX)},
+        {"microphone calibration of five peaks of the largest float, then Calculate SPL",
+         calibratedSpl("3.4e38", false, 700.0f, FLT_MAX)},
+        {"microphone calibration of five -80 dB cuts inverted, then Calculate SPL",
+         calibratedSpl("-80", true, 399.9f, 400.1f)},
+        {"microphone calibration of five -300 dB cuts inverted, then Calculate SPL",
+         calibratedSpl("-300", true, 700.0f, FLT_MAX)},
     };
 
     int number = 0;

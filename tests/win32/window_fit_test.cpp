@@ -13,7 +13,7 @@
 
 #include "driverdata/win32/file_dialogs.h"
 #include "engine/win32/ir_export_dialog.h"
-#include "measure/win32/calibration_commands.h"
+#include "measure/win32/calibration_dialog.h"
 #include "measure/win32/mls_windows.h"
 #include "network/win32/copy_speaker_dialog.h"
 #include "network/win32/plot_window.h"

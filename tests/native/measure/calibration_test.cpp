@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <limits>
 #include <vector>
+
+#include "network/element_response.h"
 
 namespace {
 
@@ -170,6 +174,116 @@ TEST(CalibrationSection, SectionIndexChoosesWhoseQAndGain) {
     Cal_Settings = DefaultCalSettings();
 }
 
+// The smallest magnitude a float carries.
+constexpr float Smallest = std::numeric_limits<float>::denorm_min();
+
+double Larger(Cal_Response r) { return std::max(std::fabs(double(r.re)), std::fabs(double(r.im))); }
+
+// Q-Parametric and shelving sections of gains whose response leaves the single-precision range,
+// up to the largest float either way: the Q-Parametric at its centre, a shelf 10^27 times beyond
+// its cut-off on the side of its gain, where gains up to 800 dB show in full. A boost stops at
+// the largest float, a cut reads its own level while the float carries it and then the smallest
+// magnitude the float carries: never 0, nor 0 dB.
+TEST(CalibrationSection, GainsBeyondTheFloatRangeKeepTheirLevel) {
+    for (int type : {Cal_Q_Parametric, Cal_Shelving_Minus_6, Cal_Shelving_Minus_12, Cal_Shelving_Plus_6,
+                     Cal_Shelving_Plus_12})
+        for (float magnitude : {772.0f, 800.0f, 1545.0f, 1600.0f, FLT_MAX})
+            for (float gain : {magnitude, -magnitude}) {
+                SCOPED_TRACE(testing::Message() << "type " << type << ", " << gain << " dB");
+                // A minus shelf shows its gain far above its cut-off, a plus shelf far below.
+                const bool minus = type == Cal_Shelving_Minus_6 || type == Cal_Shelving_Minus_12;
+                const float cutoff = type == Cal_Q_Parametric ? 1000.0f : minus ? 1e-24f : 1e30f;
+                const Cal_Response r = FilterSectionResponse(1000.0f, type, 0, cutoff, 1.0f, gain);
+                ASSERT_TRUE(std::isfinite(r.re) && std::isfinite(r.im));
+                if (magnitude <= 800.0f) {
+                    EXPECT_NEAR(std::atan2(r.im, r.re), 0.0, 1e-3) << "the gain side's angle";
+                }
+                if (gain > 0.0f) {
+                    EXPECT_EQ(Larger(r), FLT_MAX);
+                } else if (gain > -903.0f) {
+                    EXPECT_NEAR(LevelDb(r), gain, 0.2);   // a denormal float, coarse down here
+                } else {
+                    EXPECT_EQ(Larger(r), Smallest);
+                }
+            }
+}
+
+// A huge peak, saturated or not, keeps the angle of its response: off its centre the
+// Q-Parametric of a huge gain is j·a·x/(1 − x² + j·x/Q), whose angle does not depend on the gain.
+TEST(CalibrationSection, HugePeaksKeepTheAngleOfTheirResponse) {
+    for (float gain : {800.0f, 1600.0f, FLT_MAX})
+        for (float f : {10.0f, 700.0f, 1100.0f, 90000.0f}) {
+            const Cal_Response r = FilterSectionResponse(f, Cal_Q_Parametric, 0, Cutoff, 2.0f, gain);
+            const double x = f / Cutoff;
+            if (gain > 800.0f) {
+                EXPECT_EQ(Larger(r), FLT_MAX) << gain << " dB at " << f;
+            }
+            EXPECT_NEAR(std::atan2(r.im, r.re), std::arg(Wide(0.0, x) / Wide(1.0 - x * x, x / 2.0)), 1e-6)
+                << gain << " dB at " << f;
+        }
+}
+
+// At the gains the sections are held at, every Q-Parametric and shelving response is already
+// beyond the float range, at every frequency the program evaluates (0.01 Hz to 3.1 MHz) and for
+// the extreme cut-offs and Qs the float holds: a larger gain could change nothing.
+TEST(CalibrationSection, AtTheHeldGainsEverySectionIsSaturated) {
+    for (int type = Cal_Q_Parametric; type <= Cal_Shelving_Plus_12; ++type) {
+        const double held = type == Cal_Q_Parametric ? Parametric_Saturation_Db : Shelving_Saturation_Db;
+        for (float q : {0.0011f, 1.0f, FLT_MAX})
+            for (float cutoff : {Smallest, 1.0f, 1000.0f, FLT_MAX})
+                for (float f : {0.01f, 1.0f, 1000.0f, 3.1e6f})
+                    for (double gain : {held, -held}) {
+                        SCOPED_TRACE(testing::Message() << "type " << type << ", Q " << q << ", cut-off " << cutoff
+                                                        << ", f " << f << ", " << gain << " dB");
+                        const Cal_Response r = FilterSectionResponse(f, type, 0, cutoff, q, float(gain));
+                        EXPECT_EQ(Larger(r), gain > 0 ? FLT_MAX : Smallest);
+                        const float largest = gain > 0 ? FLT_MAX : -FLT_MAX;
+                        const Cal_Response w = FilterSectionResponse(f, type, 0, cutoff, q, largest);
+                        EXPECT_EQ(std::memcmp(&r, &w, sizeof r), 0);
+                    }
+    }
+}
+
+// A crossover's stop band so deep that double itself underflows on the way (corner ratios
+// beyond some 1e19) keeps the smallest magnitude the float carries, not 0, so that no section
+// is 0 away from 0 Hz and an inverted chain always has a level.
+TEST(CalibrationSection, StopBandsBeyondTheDoubleRangeKeepTheSmallestLevel) {
+    const struct {
+        int type, slope;
+        float cutoff, f;
+    } cases[] = {{Cal_Butterworth, 9, 1e9f, 11.71875f}, {Cal_Butterworth, 4, 1e-15f, 96000.0f},
+                 {Cal_Bessel, 4, 1e-15f, 20000.0f}, {Cal_Linkwitz, 4, 1e-15f, 96000.0f}};
+    for (const auto& c : cases) {
+        const Cal_Response r = FilterSectionResponse(c.f, c.type, c.slope, c.cutoff, 1, 0);
+        EXPECT_EQ(Larger(r), Smallest) << c.type << "/" << c.slope;
+    }
+}
+
+// Sections whose response the float holds are worked out bit for bit as they always were, up
+// to the edges of the float range: these are the values the program gave before responses
+// beyond the range kept their level.
+TEST(CalibrationSection, ResponsesWithinTheFloatRangeAreUnchanged) {
+    const struct {
+        int type, slope;
+        float cutoff, f, q, gain, re, im;
+    } cases[] = {
+        {Cal_Q_Parametric, 0, 1000.0f, 1000.0f, 2.0f, 12.0f, 0x1.fd93c2p+1f, 0x0p+0f},
+        {Cal_Q_Parametric, 0, 1000.0f, 700.0f, 1.0f, 770.0f, 0x1.36d1a4p+127f, 0x1.c4e856p+126f},
+        {Cal_Q_Parametric, 0, 1000.0f, 1300.0f, 0.5f, -758.0f, 0x1.122b7p-126f, 0x1.230aa8p-128f},
+        {Cal_Q_Parametric, 0, 1000.0f, 996.0f, 1.0f, -80.0f, 0x1.a36e2ep-14f, -0x1.ae50eep-21f},
+        {Cal_Shelving_Minus_6, 0, 1000.0f, 700.0f, 1.0f, 6.0f, 0x1.323c02p+0f, 0x1.95796cp-2f},
+        {Cal_Shelving_Plus_12, 0, 1000.0f, 1000.0f, 1.0f, 1540.0f, -0x1.dbce82p+127f, -0x1.5d0206p+65f},
+        {Cal_Shelving_Minus_12, 0, 1000.0f, 1000.0f, 1.0f, -1540.0f, -0x1.137928p-128f, -0x0p+0f},
+        {Cal_Shelving_Plus_6, 0, 1000.0f, 10.0f, 1.0f, -1000.0f, 0x0p+0f, 0x1.3ce9a4p-90f},
+        {Cal_Bessel, 4, 1000.0f, 2500.0f, 1.0f, 0.0f, 0x1.24f594p-6f, -0x1.1afb62p-4f},
+    };
+    for (const auto& c : cases) {
+        const Cal_Response r = FilterSectionResponse(c.f, c.type, c.slope, c.cutoff, c.q, c.gain);
+        EXPECT_EQ(r.re, c.re) << "type " << c.type << ", " << c.gain << " dB at " << c.f;
+        EXPECT_EQ(r.im, c.im) << "type " << c.type << ", " << c.gain << " dB at " << c.f;
+    }
+}
+
 TEST(CalibrationSection, LinkwitzRefusesOddOrdersOnly) {
     for (int slope = 0; slope < Cal_Slope_Count; ++slope) {
         const bool odd = slope == 0 || slope == 2 || slope == 5 || slope == 7;
@@ -268,42 +382,86 @@ TEST(CalibrationCurve, UnusableCutoffsAndDeepZerosStayFinite) {
     for (int k = 0; k < 512; ++k) EXPECT_EQ(c.out[size_t(k)].db, d.out[size_t(k)].db) << k;
 }
 
-// Sections whose product leaves the double range as a squared magnitude (five Q-Parametric
-// peaks of 621 dB and more): the curve is the sum of the sections' levels and angles, plain or
-// inverted down to its floor, finite at every bin.
+// 10·log10(10^(L/10) + epsilon): a chain's level L dB over the curve's floor, for any L.
+double OverTheFloor(double level, double epsilon) {
+    if (level > 0.0) return level + 10 * std::log10(1.0 + epsilon * std::pow(10.0, -0.1 * level));
+    return 10 * std::log10(std::pow(10.0, 0.1 * level) + epsilon);
+}
+
+// Sections whose response or product leaves the float or double range, above or below, plain
+// and inverted: the curve is the sum of the sections' levels and angles (their opposites,
+// inverted) over its floor, finite at every bin. Peaks of 621 dB and more, one section of
+// 800 dB, a +12 dB shelf of 1,545 dB and gains of the largest float read at least 700 dB at
+// 1 kHz; five cuts read their depth inverted, however deep, and the floor plain.
 TEST(CalibrationCurve, HugeSectionsGiveTheSumOfTheirLevels) {
     constexpr int N = 131072;
     Curve_Case c(N);
-    for (float gain : {621.0f, 700.0f, 760.0f})
-        for (int invert : {0, 1}) {
-            SCOPED_TRACE(testing::Message() << "5 x " << gain << " dB, invert " << invert);
-            Calibration_Settings s = DefaultCalSettings();
-            for (Cal_Section& sec : s.sections) sec = {Cal_Q_Parametric, 0, 1000.0f, 1.0f, gain};
-            s.invert = invert;
-            const double epsilon = invert ? Preamp_Cal_Epsilon : Mike_Cal_Epsilon;
-            BuildCalibrationCurve(s, c.binHz.data(), N, epsilon, c.out.data());
-            int beyond = 0;
-            for (int k = 0; k < N; ++k) {
-                const Cal_Pair p = c.out[size_t(k)];
-                ASSERT_TRUE(std::isfinite(p.db) && std::isfinite(p.degrees)) << k;
-                if (k % 97 != 0 && k != 85) continue;   // bin 85, at 996 Hz, is on the peak
-                double level = 0.0, angle = 0.0;
-                for (const Cal_Section& sec : s.sections) {
-                    const Cal_Response r = FilterSectionResponse(c.binHz[size_t(k)], sec.type, sec.slope, sec.cutoff,
-                                                                 sec.q, sec.gain);
-                    level += 10 * std::log10(double(r.re) * r.re + double(r.im) * r.im);
-                    angle += std::atan2(r.im, r.re);
-                }
-                if (level > 3082.0) ++beyond;   // |H|² beyond the double range
-                const double want = invert ? 10 * std::log10(std::pow(10.0, -0.1 * level) + epsilon) : level;
-                ASSERT_NEAR(p.db, want, 2e-3 + 1e-6 * std::fabs(want)) << k;
-                ASSERT_NEAR(std::remainder(p.degrees - (invert ? -angle : angle) * 57.288, 2 * M_PI * 57.288), 0.0,
-                            1e-2)
-                    << k;
+    const struct {
+        int type, count;   // `count` sections of the type, centred on 1 kHz, the rest by-passed
+        float gain;
+        int invert;
+        double least, most;   // the level at bin 85, 996 Hz
+        bool beyondDouble;    // whether some |H|² leaves the double range
+    } cases[] = {
+        {Cal_Q_Parametric, 5, 621.0f, 0, 3104.95, 3105.05, true},
+        {Cal_Q_Parametric, 5, 621.0f, 1, -130.05, -129.95, true},
+        {Cal_Q_Parametric, 5, 700.0f, 0, 3499.95, 3500.05, true},
+        {Cal_Q_Parametric, 5, 700.0f, 1, -130.05, -129.95, true},
+        {Cal_Q_Parametric, 5, 760.0f, 0, 3799.95, 3800.05, true},
+        {Cal_Q_Parametric, 5, 760.0f, 1, -130.05, -129.95, true},
+        {Cal_Q_Parametric, 1, 800.0f, 0, 700.0, 774.0, false},
+        {Cal_Q_Parametric, 1, 800.0f, 1, -130.05, -129.95, false},
+        {Cal_Q_Parametric, 5, 772.0f, 0, 700.0, 3870.0, true},
+        {Cal_Q_Parametric, 5, 772.0f, 1, -130.05, -129.95, true},
+        {Cal_Q_Parametric, 5, 1000.0f, 0, 700.0, 3870.0, true},
+        {Cal_Q_Parametric, 5, 1000.0f, 1, -130.05, -129.95, true},
+        {Cal_Shelving_Plus_12, 1, 1545.0f, 0, 700.0, 774.0, false},
+        {Cal_Shelving_Plus_12, 1, 1545.0f, 1, -130.05, -129.95, false},
+        {Cal_Q_Parametric, 5, FLT_MAX, 0, 700.0, 3870.0, true},
+        {Cal_Q_Parametric, 5, FLT_MAX, 1, -130.05, -129.95, true},
+        {Cal_Q_Parametric, 5, -FLT_MAX, 0, -100.05, -99.95, true},
+        {Cal_Q_Parametric, 5, -FLT_MAX, 1, 700.0, 4520.0, true},
+        {Cal_Shelving_Plus_12, 1, FLT_MAX, 0, 700.0, 774.0, false},
+        {Cal_Shelving_Plus_12, 1, -FLT_MAX, 1, 700.0, 904.0, false},
+        {Cal_Q_Parametric, 5, -80.0f, 0, -100.05, -99.95, false},
+        {Cal_Q_Parametric, 5, -80.0f, 1, 399.95, 400.05, false},
+        {Cal_Q_Parametric, 5, -140.0f, 0, -100.05, -99.95, false},
+        {Cal_Q_Parametric, 5, -140.0f, 1, 699.95, 700.05, false},
+        {Cal_Q_Parametric, 5, -300.0f, 0, -100.05, -99.95, false},
+        {Cal_Q_Parametric, 5, -300.0f, 1, 700.0, 1500.05, false},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(testing::Message() << row.count << " x type " << row.type << " of " << row.gain << " dB, invert "
+                                        << row.invert);
+        Calibration_Settings s = DefaultCalSettings();
+        for (int i = 0; i < Cal_Section_Count; ++i)
+            s.sections[i] = {i < row.count ? row.type : Cal_By_Pass, 0, 1000.0f, 1.0f, row.gain};
+        s.invert = row.invert;
+        const double epsilon = row.invert ? Preamp_Cal_Epsilon : Mike_Cal_Epsilon;
+        BuildCalibrationCurve(s, c.binHz.data(), N, epsilon, c.out.data());
+        int beyond = 0;
+        for (int k = 0; k < N; ++k) {
+            const Cal_Pair p = c.out[size_t(k)];
+            ASSERT_TRUE(std::isfinite(p.db) && std::isfinite(p.degrees)) << k;
+            if (k % 97 != 0 && k != 85) continue;   // bin 85, at 996 Hz, is on the peak
+            double level = 0.0, angle = 0.0;
+            for (const Cal_Section& sec : s.sections) {
+                const Cal_Response r = FilterSectionResponse(c.binHz[size_t(k)], sec.type, sec.slope, sec.cutoff,
+                                                             sec.q, sec.gain);
+                level += 10 * std::log10(double(r.re) * r.re + double(r.im) * r.im);
+                angle += std::atan2(r.im, r.re);
             }
-            EXPECT_GT(beyond, 0);
-            EXPECT_NEAR(c.out[85].db, invert ? 10 * std::log10(epsilon) : 5.0 * gain, 0.05);
+            if (std::fabs(level) > 3076.0) ++beyond;   // |H|² beyond the double range
+            const double want = OverTheFloor(row.invert ? -level : level, epsilon);
+            ASSERT_NEAR(p.db, want, 2e-3 + 1e-6 * std::fabs(want)) << k;
+            ASSERT_NEAR(std::remainder(p.degrees - (row.invert ? -angle : angle) * 57.288, 2 * M_PI * 57.288), 0.0,
+                        1e-2)
+                << k;
         }
+        EXPECT_EQ(beyond > 0, row.beyondDouble);
+        EXPECT_GE(c.out[85].db, row.least);
+        EXPECT_LE(c.out[85].db, row.most);
+    }
 }
 
 // ---------------------------------------------------------------- dividing by a curve

@@ -585,13 +585,15 @@ TEST(CalculateMlsSpl, ImpulsesBeyondTheFloatTransformReadTheirOwnLevel) {
         }
 }
 
-// The simulated driver through both calibrations synthesised from five Q-Parametric peaks of
-// `Db` at 1 kHz: the microphone curve plain, the preamplifier curve inverted.
-template <int Db>
+// The simulated driver through both calibrations synthesised from `Count` sections of `Type`
+// and `Db` at 1 kHz (five Q-Parametric ones unless told), the rest by-passed: the microphone
+// curve plain, the preamplifier curve inverted.
+template <float Db, int Count = 5, int Type = Cal_Q_Parametric>
 void SynthesisedCalibrations(Spl_Run& r) {
     PlaceDriver(r, SimulatedDriver());
     Calibration_Settings peaks = DefaultCalSettings();
-    for (Cal_Section& sec : peaks.sections) sec = {Cal_Q_Parametric, 0, 1000.0f, 1.0f, float(Db)};
+    for (int i = 0; i < Cal_Section_Count; ++i)
+        peaks.sections[i] = {i < Count ? Type : Cal_By_Pass, 0, 1000.0f, 1.0f, Db};
     BuildCalibrationCurve(peaks, r.binHz.data(), Bin_Axis_Size, Mike_Cal_Epsilon, r.mike.data());
     peaks.invert = 1;
     BuildCalibrationCurve(peaks, r.binHz.data(), Bin_Axis_Size, Preamp_Cal_Epsilon, r.preamp.data());
@@ -643,9 +645,23 @@ TEST(CalculateMlsSpl, EmptyAndHugeImpulsesGiveFiniteCurvesAndRings) {
              }
          },
          FLT_MAX, FLT_MAX},
-        {"calibrations of five 621 dB peaks", SynthesisedCalibrations<621>, 0.0f, 90.0f},
-        {"calibrations of five 700 dB peaks", SynthesisedCalibrations<700>, 0.0f, 90.0f},
-        {"calibrations of five 760 dB peaks", SynthesisedCalibrations<760>, 0.0f, 90.0f},
+        {"calibrations of five 621 dB peaks", SynthesisedCalibrations<621.0f>, 0.0f, 90.0f},
+        {"calibrations of five 700 dB peaks", SynthesisedCalibrations<700.0f>, 0.0f, 90.0f},
+        {"calibrations of five 760 dB peaks", SynthesisedCalibrations<760.0f>, 0.0f, 90.0f},
+        {"calibrations of one 800 dB peak", SynthesisedCalibrations<800.0f, 1>, 0.0f, 90.0f},
+        {"calibrations of five 772 dB peaks", SynthesisedCalibrations<772.0f>, 0.0f, 90.0f},
+        {"calibrations of five 1000 dB peaks", SynthesisedCalibrations<1000.0f>, 0.0f, 90.0f},
+        {"calibrations of a 1545 dB Shelving+12 section", SynthesisedCalibrations<1545.0f, 1, Cal_Shelving_Plus_12>,
+         0.0f, 90.0f},
+        {"calibrations of five -80 dB cuts", SynthesisedCalibrations<-80.0f>, 0.0f, 90.0f},
+        {"calibrations of five -140 dB cuts", SynthesisedCalibrations<-140.0f>, 0.0f, 90.0f},
+        {"calibrations of five -300 dB cuts", SynthesisedCalibrations<-300.0f>, 0.0f, 90.0f},
+        {"calibrations of five peaks of the largest float", SynthesisedCalibrations<FLT_MAX>, 0.0f, 90.0f},
+        {"calibrations of five cuts of the largest float", SynthesisedCalibrations<-FLT_MAX>, 0.0f, 90.0f},
+        {"calibrations of a Shelving+12 section of the largest float",
+         SynthesisedCalibrations<FLT_MAX, 1, Cal_Shelving_Plus_12>, 0.0f, 90.0f},
+        {"calibrations of a Shelving+12 section of minus the largest float",
+         SynthesisedCalibrations<-FLT_MAX, 1, Cal_Shelving_Plus_12>, 0.0f, 90.0f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,7 +1,11 @@
 // Filter and voicing element responses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <complex>
+#include <cstring>
 #include <limits>
 
 #include "network/element_response.h"
@@ -193,6 +197,123 @@ TEST(FilterElementResponse, NeverReturnsNonFinite) {
                 }
             }
         }
+    }
+}
+
+// The smallest magnitude a float carries.
+constexpr float Smallest = std::numeric_limits<float>::denorm_min();
+
+double Larger(Complex v) { return std::max(std::fabs(double(v.re)), std::fabs(double(v.im))); }
+
+// Parametric and shelving elements of gains whose response leaves the single-precision range,
+// up to the largest float either way: the parametric at its centre, a shelf 10^33 times beyond
+// its corner on the side of its gain, where gains up to 800 dB show in full (the larger ones
+// rise on beyond). A boost stops at the largest float, a cut reads its own level while the
+// float carries it and then the smallest magnitude the float carries; neither is ever 0, nor
+// 0 dB.
+TEST(FilterElementResponse, GainsBeyondTheFloatRangeKeepTheirLevel) {
+    for (int family : {3, 4, 5, 6, 7})
+        for (float magnitude : {771.0f, 800.0f, 1541.0f, 1600.0f, FLT_MAX})
+            for (float gain : {magnitude, -magnitude}) {
+                SCOPED_TRACE(testing::Message() << "family " << family << ", " << gain << " dB");
+                // A plus shelf (6, 7) shows its gain far above its corner, a minus shelf far below.
+                const float fc = family == 3 ? 1000.0f : family >= 6 ? 1e-30f : 1e30f;
+                Params e(float(family), 0, fc, gain, 1.0f);
+                float taper = 0.0f;
+                const Complex v = FilterResponseOfParams(1000.0f, e.p, taper);
+                ASSERT_TRUE(std::isfinite(v.re) && std::isfinite(v.im));
+                if (magnitude <= 800.0f) {
+                    EXPECT_NEAR(std::atan2(v.im, v.re), 0.0, 1e-3) << "the gain side's angle";
+                }
+                if (gain > 0.0f) {
+                    EXPECT_EQ(Larger(v), FLT_MAX);
+                } else if (gain > -903.0f) {
+                    EXPECT_NEAR(LevelDb(v), gain, 0.2);   // a denormal float, coarse down here
+                } else {
+                    EXPECT_EQ(Larger(v), Smallest);
+                }
+            }
+}
+
+// A huge peak, saturated or not, keeps the angle of its response: off its centre the parametric
+// of a huge gain is j·a·g/(u + j·g/Q), whose angle does not depend on the gain.
+TEST(FilterElementResponse, HugePeaksKeepTheAngleOfTheirResponse) {
+    for (float gain : {800.0f, 1600.0f, FLT_MAX})
+        for (float f : {10.0f, 700.0f, 1100.0f, 90000.0f}) {
+            Params e(3, 0, 1000.0f, gain, 2.0f);
+            float taper = 0.0f;
+            const Complex v = FilterResponseOfParams(f, e.p, taper);
+            const double g = f / 1000.0;
+            const double want = std::arg(std::complex<double>(0.0, g) / std::complex<double>(1.0 - g * g, g / 2.0));
+            if (gain > 800.0f) {
+                EXPECT_EQ(Larger(v), FLT_MAX) << gain << " dB at " << f;
+            }
+            EXPECT_NEAR(std::atan2(v.im, v.re), want, 1e-6) << gain << " dB at " << f;
+        }
+}
+
+// At the gains the responses are held at, every parametric and shelving response is already
+// beyond the float range, at every frequency the program evaluates (0.01 Hz to 3.1 MHz) and for
+// the extreme corners and Qs the float holds: a larger gain could change nothing.
+TEST(FilterElementResponse, AtTheHeldGainsEveryResponseIsSaturated) {
+    for (int family : {3, 4, 5, 6, 7}) {
+        const double held = family == 3 ? Parametric_Saturation_Db : Shelving_Saturation_Db;
+        for (float q : {0.0011f, 1.0f, FLT_MAX})
+            for (float fc : {Smallest, 1.0f, 1000.0f, FLT_MAX})
+                for (float f : {0.01f, 1.0f, 1000.0f, 3.1e6f})
+                    for (double gain : {held, -held}) {
+                        SCOPED_TRACE(testing::Message() << "family " << family << ", Q " << q << ", Fc " << fc
+                                                        << ", f " << f << ", " << gain << " dB");
+                        Params e(float(family), 0, fc, float(gain), q);
+                        Params largest(float(family), 0, fc, gain > 0 ? FLT_MAX : -FLT_MAX, q);
+                        float taper = 0.0f;
+                        const Complex v = FilterResponseOfParams(f, e.p, taper);
+                        EXPECT_EQ(Larger(v), gain > 0 ? FLT_MAX : Smallest);
+                        const Complex w = FilterResponseOfParams(f, largest.p, taper);
+                        EXPECT_EQ(std::memcmp(&v, &w, sizeof v), 0);
+                    }
+    }
+}
+
+// A crossover's stop band so deep that double itself underflows on the way (corner ratios
+// beyond some 1e19) keeps the smallest magnitude the float carries, not 0.
+TEST(FilterElementResponse, StopBandsBeyondTheDoubleRangeKeepTheSmallestLevel) {
+    const struct {
+        int family, slope;
+        float fc, f;
+    } cases[] = {{1, 4, 1e-15f, 96000.0f}, {1, 9, 1e30f, 0.01f}, {0, 4, 1e-15f, 20000.0f}, {2, 4, 1e-15f, 96000.0f}};
+    for (const auto& c : cases) {
+        Params e(float(c.family), float(c.slope), c.fc);
+        float taper = 0.0f;
+        EXPECT_EQ(Larger(FilterResponseOfParams(c.f, e.p, taper)), Smallest) << c.family << "/" << c.slope;
+    }
+}
+
+// Gains whose response the float holds are worked out bit for bit as they always were, up to
+// the edges of the float range: these are the values the program gave before responses beyond
+// the range kept their level.
+TEST(FilterElementResponse, ResponsesWithinTheFloatRangeAreUnchanged) {
+    const struct {
+        int family, slope;
+        float fc, f, gain, q, re, im;
+    } cases[] = {
+        {3, 0, 100.0f, 140.0f, 6.0f, 2.0f, 0x1.587154p+0f, -0x1.e52bep-2f},
+        {3, 0, 1000.0f, 1000.0f, 770.0f, 1.0f, 0x1.dbce82p+127f, 0x0p+0f},
+        {3, 0, 1000.0f, 1100.0f, -758.0f, 0.5f, 0x1.122b7p-126f, 0x1.a2bb6p-130f},
+        {5, 0, 200.0f, 130.0f, -4.0f, 0.0f, 0x1.4fa4fep-1f, 0x1.5e74f6p-3f},
+        {7, 0, 3000.0f, 20000.0f, 9.0f, 0.0f, 0x1.66325ep+1f, 0x1.477ccep-2f},
+        {6, 0, 1000.0f, 1000.0f, 1540.0f, 0.0f, 0x1.fffffep+103f, 0x1.dbce82p+127f},
+        {4, 0, 1000.0f, 1000.0f, -1540.0f, 0.0f, 0x0p+0f, 0x1.137928p-128f},
+        {5, 0, 1000.0f, 1e6f, -1000.0f, 0.0f, -0x1.d83c96p-64f, 0x1.c58768p-95f},
+        {1, 9, 1000.0f, 0.01f, 0.0f, 0.0f, 0x1.16c2p-133f, -0x1p-147f},
+        {2, 8, 3000.0f, 2200.0f, 0.0f, 0.0f, -0x1.3308fcp-3f, -0x1.559ab6p-3f},
+    };
+    for (const auto& c : cases) {
+        Params e(float(c.family), float(c.slope), c.fc, c.gain, c.q);
+        float taper = 0.0f;
+        const Complex v = FilterResponseOfParams(c.f, e.p, taper);
+        EXPECT_EQ(v.re, c.re) << "family " << c.family << ", " << c.gain << " dB at " << c.f;
+        EXPECT_EQ(v.im, c.im) << "family " << c.family << ", " << c.gain << " dB at " << c.f;
     }
 }
 

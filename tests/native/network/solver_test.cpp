@@ -168,8 +168,11 @@ TEST_F(SolverTest, LevelsOfLargeFiniteValuesAreNotLost) {
 // Channel gains from 706 dB up to the largest float, with a +12 dB peak or shelf in the path and
 // a correction of 5: the products that leave the float range stop at the largest float instead
 // of publishing silence, every curve keeps its level, and the engine builds a sounding kernel.
-// A polarity that is not ±1 (only a damaged file holds one) publishes 0, and its kernel is
-// silent but finite, however near the largest float its spectrum lies.
+// The same for a peak or shelf whose own gain takes its response beyond the float range, up to
+// the largest float either way: a boost sounds, a cut down to the smallest float plots at the
+// floor, and every curve and kernel stays finite. A polarity that is not ±1 (only a damaged
+// file holds one) publishes 0, and its kernel is silent but finite, however near the largest
+// float its spectrum lies.
 TEST_F(SolverTest, HugeChannelGainsStayFiniteThroughToTheKernel) {
     FftWork fft;
     std::vector<float> window(2 * 8 * B, 1.0f), scratch(8 * B + 2), shift(8 * B);
@@ -181,6 +184,7 @@ TEST_F(SolverTest, HugeChannelGainsStayFiniteThroughToTheKernel) {
     const struct {
         float gain, polarity, family;
         int published;
+        float elementGain = 12.0f;
     } cases[] = {
         {706.0f, 1.0f, Peak, 1},
         {740.0f, 1.0f, Peak, 1},
@@ -192,10 +196,20 @@ TEST_F(SolverTest, HugeChannelGainsStayFiniteThroughToTheKernel) {
         {770.0f, 0.5f, Shelf, 0},
         {770.0f, std::numeric_limits<float>::quiet_NaN(), Shelf, 0},
         {FLT_MAX, 0.0f, Peak, 0},
+        {0.0f, 1.0f, Peak, 1, 771.0f},
+        {0.0f, 1.0f, Shelf, 1, 1600.0f},
+        {0.0f, 1.0f, Peak, 1, FLT_MAX},
+        {FLT_MAX, 1.0f, Peak, 1, FLT_MAX},
+        {FLT_MAX, -1.0f, Shelf, -1, FLT_MAX},
+        {0.0f, 1.0f, Peak, 1, -FLT_MAX},
+        {770.0f, 1.0f, Peak, 1, -1600.0f},
+        {0.0f, 1.0f, Shelf, 1, -FLT_MAX},
+        {FLT_MAX, 1.0f, Peak, 1, -FLT_MAX},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.gain << " dB, polarity " << c.polarity << ", family " << c.family);
-        Test_Network net = Chain(c.family, 0, 1000.0f, 12.0f, 1.0f);
+        SCOPED_TRACE(testing::Message() << c.gain << " dB, polarity " << c.polarity << ", family " << c.family
+                                        << " of " << c.elementGain << " dB");
+        Test_Network net = Chain(c.family, 0, 1000.0f, c.elementGain, 1.0f);
         net.params[2][Param_Channel_Gain] = c.gain;
         net.params[2][Param_Polarity] = c.polarity;
         net.params[2][Param_Delay] = 0.5f;
@@ -209,12 +223,12 @@ TEST_F(SolverTest, HugeChannelGainsStayFiniteThroughToTheKernel) {
             ASSERT_TRUE(std::isfinite(t.re) && std::isfinite(t.im) && std::isfinite(r.re) && std::isfinite(r.im)) << b;
             ASSERT_TRUE(t.re != 0.0f || t.im != 0.0f) << b;
         }
-        // The plotted level is the true one where the value fits a float, and at least that
-        // of the largest float where it does not.
+        // The plotted level is the true one (above its floor) where the value fits a float, and
+        // at least that of the largest float where it does not.
         const double linear = std::min(std::pow(10.0, 0.05 * double(c.gain)), double(FLT_MAX));
         for (int b : {1, 93, 2000}) {
             const double want = 20 * std::log10(linear * std::abs(Response(net, 1, b) * Load_Loss));
-            EXPECT_LE(Curve(0, b), want + 1e-3) << b;
+            EXPECT_LE(Curve(0, b), 10 * std::log10(std::pow(10.0, 0.1 * want) + 1e-13) + 1e-3) << b;
             EXPECT_GE(Curve(0, b), std::min(want, 770.6) - 1e-3) << b;
             EXPECT_GE(Curve(133, b), std::min(want + 20 * std::log10(5.0), 770.6) - 1e-3) << b;
             if (c.published != 0) {
@@ -235,7 +249,7 @@ TEST_F(SolverTest, HugeChannelGainsStayFiniteThroughToTheKernel) {
                 }
             if (c.published == 0) {
                 EXPECT_EQ(energy, 0.0) << splOnly;
-            } else {
+            } else if (c.elementGain > 0.0f) {
                 EXPECT_GT(energy, 0.0) << splOnly;
             }
         }
