@@ -35,7 +35,7 @@ Wide Bessel(double f, int slope, double cutoff) {
     return {h.re, h.im};
 }
 
-Wide Butterworth(double x, int slope) {
+Wide ButterworthDirect(double x, int slope) {
     const double x2 = x * x, x3 = x2 * x, x4 = x2 * x2;
     const double n4 = x4 - 3.4145 * x2 + 1.0;
     const double n8 = x4 * x4 - 13.137 * x4 * x2 + 25.688 * x4 - 13.137 * x2 + 1.0;
@@ -57,6 +57,15 @@ Wide Butterworth(double x, int slope) {
     case 8: return {x4 * n4 / d4, -2.6134 * x4 * x * (1.0 - x2) / d4};
     default: return {x4 * x4 * n8 / d8, -x4 * x4 * x * p8 / d8};
     }
+}
+
+// The high-pass at x is the conjugate of the low-pass of the same order at 1/x, and the other
+// way round, with these very coefficients (each denominator reads the same from either end).
+// Far out in x, where the direct form's powers leave the double range, the mirror's stay below 1.
+Wide Butterworth(double x, int slope) {
+    const Wide h = ButterworthDirect(x, slope);
+    if (!CrossoverLeftTheDoubleRange({h.real(), h.imag()}, x)) return h;
+    return std::conj(ButterworthDirect(1.0 / x, (slope + 5) % Cal_Slope_Count));
 }
 
 // The Butterworth slope a Linkwitz slope squares; -1 for the odd orders.
@@ -127,13 +136,13 @@ Wide SectionWide(double f, int type, int slope, double cutoff, double q, double 
 Cal_Response FilterSectionResponse(float f, int type, int slope, float cutoff, float q, float gain) {
     if (!(cutoff > 0.0f) || !std::isfinite(cutoff)) return {1.0f, 0.0f};
     const Wide h = SectionWide(f, type, slope, cutoff, std::isfinite(q) ? q : 0.0f, std::isfinite(gain) ? gain : 0.0f);
-    // Only a crossover polynomial at a corner ratio beyond some 1e19 can overflow double into a
-    // result that is not a number; such a section passes everything, as it always has.
+    // Every form is a number at any f above 0 Hz; at 0 Hz, which no bin holds, a ratio of
+    // cut-off to f is infinite and some are not: such a section passes everything.
     if (std::isnan(h.real()) || std::isnan(h.imag())) return {1.0f, 0.0f};
     Complex r = NarrowKeepingLevel({h.real(), h.imag()});
     // No section has a zero away from 0 Hz (bin 0 stands for 0.01 Hz): an exact 0 there is a
-    // crossover's stop band that underflowed in double (a corner ratio beyond some 1e19), and
-    // keeps the smallest level like any other, at 0°, since its angle went with it.
+    // crossover's stop band that underflowed in double (a corner ratio beyond some 1e40 at the
+    // 8th order), and keeps the smallest level like any other, at 0°, since its angle went with it.
     if (r.re == 0.0f && r.im == 0.0f && f != 0.0f) r = {std::numeric_limits<float>::denorm_min(), 0.0f};
     return {r.re, r.im};
 }

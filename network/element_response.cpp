@@ -62,25 +62,43 @@ int FamilyIndex(float family) {
     return -1;
 }
 
+// c·(j)^i added to re + j·im.
+void AddPowerOfJ(int i, double c, double& re, double& im) {
+    switch (i & 3) {
+    case 0: re += c; break;
+    case 1: im += c; break;
+    case 2: re -= c; break;
+    case 3: im -= c; break;
+    }
+}
+
+// K / θ(j·g) far out in g, where θ's powers leave the double range: θ(j·g)/g^n, the sum of
+// c_i·j^i·h^(n-i) with h = 1/g, stays near c_n, and K/θ is K/(θ/g^n) times h^n.
+Complex_Wide BesselValueFarOut(const Bessel_Poly_Entry& poly, double g, bool highPass) {
+    const double h = 1.0 / g;
+    double re = 0.0, im = 0.0, power = 1.0;   // h^(n-i)
+    for (int i = poly.order; i >= 0; --i) {
+        AddPowerOfJ(i, poly.coeff[i] * power, re, im);
+        if (i > 0) power *= h;
+    }
+    const double k = poly.coeff[0], m = re * re + im * im;
+    return {k * re / m * power, (highPass ? k : -k) * im / m * power};
+}
+
 // K / θ(j·g); the high-pass is its conjugate at the inverted g.
 Complex_Wide BesselValue(const Bessel_Poly_Entry& poly, double g, bool highPass) {
     double re = 0.0, im = 0.0, power = 1.0;
     for (int i = 0; i <= poly.order; ++i) {
-        double term = poly.coeff[i] * power;
-        switch (i & 3) {
-        case 0: re += term; break;
-        case 1: im += term; break;
-        case 2: re -= term; break;
-        case 3: im -= term; break;
-        }
+        AddPowerOfJ(i, poly.coeff[i] * power, re, im);
         power *= g;
     }
     double k = poly.coeff[0];
     double m = re * re + im * im;
-    return {k * re / m, (highPass ? k : -k) * im / m};
+    const Complex_Wide v{k * re / m, (highPass ? k : -k) * im / m};
+    return CrossoverLeftTheDoubleRange(v, g) ? BesselValueFarOut(poly, g, highPass) : v;
 }
 
-Complex_Wide ButterworthValue(int order, double g, bool highPass) {
+Complex_Wide ButterworthDirect(int order, double g, bool highPass) {
     double g2 = g * g;
     switch (order) {
     case 1: {
@@ -117,6 +135,20 @@ Complex_Wide ButterworthValue(int order, double g, bool highPass) {
     return {1.0, 0.0};
 }
 
+// With these very coefficients every denominator reads the same from either end (1, 2.6134,
+// 3.4145, 2.6134, 1 and its 6.8429 in the 4th order, 1, 5.126, 13.137, ... in the 8th), so the
+// high-pass at g is exactly the conjugate of the low-pass at 1/g, and the other way round. Far
+// out in g, where the direct form's powers leave the double range, the mirrored form's powers
+// stay below 1.
+Complex_Wide ButterworthValue(int order, double g, bool highPass) {
+    const Complex_Wide v = ButterworthDirect(order, g, highPass);
+    if (!CrossoverLeftTheDoubleRange(v, g)) return v;
+    const Complex_Wide mirrored = ButterworthDirect(order, 1.0 / g, !highPass);
+    return {mirrored.re, -mirrored.im};
+}
+
+// The square of the Butterworth value rounded to single: the mirror of the Butterworth carries
+// over, since the rounding of each part commutes with the conjugate.
 Complex_Wide LinkwitzValue(int halfOrder, double g, bool highPass) {
     Complex_Wide b = ButterworthValue(halfOrder, g, highPass);
     double a = RoundedToFloatInRange(b.re), c = RoundedToFloatInRange(b.im);
@@ -149,6 +181,11 @@ Filter_Shape Neutral() {
 }
 
 }  // namespace
+
+bool CrossoverLeftTheDoubleRange(Complex_Wide value, double g) {
+    const bool lost = !std::isfinite(value.re) || !std::isfinite(value.im) || (value.re == 0.0 && value.im == 0.0);
+    return lost && std::fabs(g) > 1.0 && std::isfinite(g);
+}
 
 Complex_Wide ParametricQuotient(double g, double a, double c) {
     const double u = 1.0 - g * g;
@@ -292,8 +329,8 @@ Complex EvaluateFilterShape(const Filter_Shape& shape, float f, float& taperLeve
     }
     }
     // The crossover forms have no zero above 0 Hz: an exact 0 is a stop band that underflowed in
-    // double (a corner ratio beyond some 1e19), and keeps the smallest level like any other, at
-    // 0°, since its angle went with it.
+    // double (a corner ratio beyond some 1e40 at the 8th order), and keeps the smallest level like
+    // any other, at 0°, since its angle went with it.
     if (shape.form >= Filter_Form_Bessel_Lp && shape.form <= Filter_Form_Linkwitz_Hp && v.re == 0.0 && v.im == 0.0)
         v.re = std::numeric_limits<double>::denorm_min();
     Complex out = NarrowKeepingLevel(v);

@@ -61,6 +61,12 @@ int FilterElementResponse(float f, int slot, Complex& response);
 // for the corner fc, as the filter element works it out; the calibration sections use it too.
 Complex_Wide BesselSlopeResponse(int slope, double f, double fc);
 
+// Whether a crossover value worked out directly at the frequency ratio g lost itself where its
+// powers of g left the double range: not finite, or exactly 0, at a ratio 1 < |g| < infinity
+// (beyond some 1e19 for the 8th order, 1e38 for the 4th). Such a value is worked out again in
+// powers of 1/g, which stay below 1; a ratio that is not finite (a corner of 0) is left alone.
+bool CrossoverLeftTheDoubleRange(Complex_Wide value, double g);
+
 // Gains in dB beyond which a parametric or a shelving response is the same in single precision
 // for any larger gain; the gain is held there, since 10^(dB/20) of a float gain can leave even
 // the double range. The program evaluates frequencies from 0.01 Hz (bin 0) to 3.1 MHz (the last

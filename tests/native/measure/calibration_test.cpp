@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "network/element_response.h"
+#include "network/far_corners.h"
 
 namespace {
 
@@ -244,9 +245,9 @@ TEST(CalibrationSection, AtTheHeldGainsEverySectionIsSaturated) {
     }
 }
 
-// A crossover's stop band so deep that double itself underflows on the way (corner ratios
-// beyond some 1e19) keeps the smallest magnitude the float carries, not 0, so that no section
-// is 0 away from 0 Hz and an inverted chain always has a level.
+// A crossover's stop band so deep that its polynomial or its value leaves the double range
+// (corner ratios beyond some 1e19 at the 8th order) keeps the smallest magnitude the float
+// carries, not 0, so that no section is 0 away from 0 Hz and an inverted chain always has a level.
 TEST(CalibrationSection, StopBandsBeyondTheDoubleRangeKeepTheSmallestLevel) {
     const struct {
         int type, slope;
@@ -257,6 +258,16 @@ TEST(CalibrationSection, StopBandsBeyondTheDoubleRangeKeepTheSmallestLevel) {
         const Cal_Response r = FilterSectionResponse(c.f, c.type, c.slope, c.cutoff, 1, 0);
         EXPECT_EQ(Larger(r), Smallest) << c.type << "/" << c.slope;
     }
+}
+
+// A crossover section whose cut-off ratio takes its polynomial's powers beyond the double range
+// keeps its bands: a high-pass cut off at 1e-35 Hz passes 1 kHz at 0 dB, a low-pass there reads
+// the smallest level rather than passing everything, as one cut off at 3e38 Hz passes and the
+// high-pass stops.
+TEST(CalibrationSection, CutoffsFarOutsideTheBinsKeepTheirPassAndStopBands) {
+    ExpectFarCornersKeepTheirBands([](int type, int slope, float cutoff, float f) {
+        return FilterSectionResponse(f, type, slope, cutoff, 1, 0);
+    });
 }
 
 // Sections whose response the float holds are worked out bit for bit as they always were, up

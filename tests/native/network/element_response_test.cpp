@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "network/element_response.h"
+#include "network/far_corners.h"
 #include "network/network.h"
 
 namespace {
@@ -275,8 +276,9 @@ TEST(FilterElementResponse, AtTheHeldGainsEveryResponseIsSaturated) {
     }
 }
 
-// A crossover's stop band so deep that double itself underflows on the way (corner ratios
-// beyond some 1e19) keeps the smallest magnitude the float carries, not 0.
+// A crossover's stop band so deep that its polynomial or its value leaves the double range
+// (corner ratios beyond some 1e19 at the 8th order) keeps the smallest magnitude the float
+// carries, not 0.
 TEST(FilterElementResponse, StopBandsBeyondTheDoubleRangeKeepTheSmallestLevel) {
     const struct {
         int family, slope;
@@ -287,6 +289,17 @@ TEST(FilterElementResponse, StopBandsBeyondTheDoubleRangeKeepTheSmallestLevel) {
         float taper = 0.0f;
         EXPECT_EQ(Larger(FilterResponseOfParams(c.f, e.p, taper)), Smallest) << c.family << "/" << c.slope;
     }
+}
+
+// A crossover whose corner ratio takes its polynomial's powers beyond the double range keeps its
+// bands: a high-pass with a corner of 1e-35 Hz passes 1 kHz at 0 dB, a low-pass there reads the
+// smallest level, as one with a corner of 3e38 Hz passes and the high-pass stops.
+TEST(FilterElementResponse, CornersFarOutsideTheBinsKeepTheirPassAndStopBands) {
+    ExpectFarCornersKeepTheirBands([](int family, int slope, float fc, float f) {
+        Params e(float(family), float(slope), fc);
+        float taper = 0.0f;
+        return FilterResponseOfParams(f, e.p, taper);
+    });
 }
 
 // Gains whose response the float holds are worked out bit for bit as they always were, up to

@@ -91,6 +91,24 @@ protected:
         double diff = std::remainder(degrees / 57.288 - want, 2 * 3.141592653589793);
         EXPECT_NEAR(diff, 0.0, 2e-4) << "phase at bin " << b;
     }
+    // The kernel the engine builds for output 1 from what the solver published: the energy of
+    // its taps, not a number where a tap is not finite.
+    static double KernelEnergy(int splOnly) {
+        FftWork fft;
+        std::vector<float> window(2 * 8 * B, 1.0f), scratch(8 * B + 2), shift(8 * B);
+        std::vector<std::vector<float>> parts(8, std::vector<float>(4 * B));
+        float* partitions[8];
+        for (int p = 0; p < 8; ++p) partitions[p] = parts[p].data();
+        const KernelBuildSettings settings{B, 44100.0f, splOnly, 0};
+        const OutputKernelInputs in{outputs->transfer[0], outputs->phaseRef[0], outputs->polarity[0],
+                                    outputs->delayMs[0], window.data()};
+        BuildOutputKernel(settings, in, window.data(), KernelWork{scratch.data(), shift.data()}, partitions,
+                          fft.arrays());
+        double energy = 0.0;
+        for (const auto& part : parts)
+            for (float v : part) energy += std::isfinite(v) ? double(v) * v : std::nan("");
+        return energy;
+    }
     static void ExpectClose(C got, C want, double rel, const char* what, int b) {
         EXPECT_LE(std::abs(got - want), rel * std::abs(want) + 1e-9) << what << " at bin " << b << ": " << got
                                                                       << " vs " << want;
@@ -174,11 +192,6 @@ TEST_F(SolverTest, LevelsOfLargeFiniteValuesAreNotLost) {
 // file holds one) publishes 0, and its kernel is silent but finite, however near the largest
 // float its spectrum lies.
 TEST_F(SolverTest, HugeChannelGainsStayFiniteThroughToTheKernel) {
-    FftWork fft;
-    std::vector<float> window(2 * 8 * B, 1.0f), scratch(8 * B + 2), shift(8 * B);
-    std::vector<std::vector<float>> parts(8, std::vector<float>(4 * B));
-    float* partitions[8];
-    for (int p = 0; p < 8; ++p) partitions[p] = parts[p].data();
     const int curves[] = {0, 16, 32, 48, 64, 80, 96, 112, 129, 130, 133, 149};
     constexpr float Peak = 3.0f, Shelf = 4.0f;   // Q-Parametric, Shelving-6dB
     const struct {
@@ -236,17 +249,8 @@ TEST_F(SolverTest, HugeChannelGainsStayFiniteThroughToTheKernel) {
             }
         }
         for (int splOnly : {0, 1}) {
-            const KernelBuildSettings settings{B, 44100.0f, splOnly, 0};
-            const OutputKernelInputs in{outputs->transfer[0], outputs->phaseRef[0], outputs->polarity[0],
-                                        outputs->delayMs[0], window.data()};
-            BuildOutputKernel(settings, in, window.data(), KernelWork{scratch.data(), shift.data()}, partitions,
-                              fft.arrays());
-            double energy = 0.0;
-            for (const auto& part : parts)
-                for (float v : part) {
-                    ASSERT_TRUE(std::isfinite(v)) << splOnly;
-                    energy += double(v) * v;
-                }
+            const double energy = KernelEnergy(splOnly);
+            ASSERT_TRUE(std::isfinite(energy)) << splOnly;
             if (c.published == 0) {
                 EXPECT_EQ(energy, 0.0) << splOnly;
             } else if (c.elementGain > 0.0f) {
@@ -254,6 +258,31 @@ TEST_F(SolverTest, HugeChannelGainsStayFiniteThroughToTheKernel) {
             }
         }
     }
+}
+
+// A high-pass whose corner lies far below the bins (1e-35 and 1e-44 Hz, where its polynomial's
+// powers of f/Fc leave the double range) passes every bin: the channel's curve reads the load's
+// level, its transfer is nowhere 0, and its kernel is that of the same channel by-passed.
+TEST_F(SolverTest, AHighPassWithACornerFarBelowTheBinsPassesEveryBin) {
+    double open[2];
+    Test_Network bypassed = Chain(1, 9, 1000.0f);
+    bypassed.params[1][Param_Bypass] = 1.0f;
+    ASSERT_EQ(Solve(bypassed), 0);
+    for (int splOnly : {0, 1}) open[splOnly] = KernelEnergy(splOnly);
+    ASSERT_GT(open[0], 0.0);
+    for (float family : {0.0f, 1.0f, 2.0f})
+        for (float slope : {6.0f, 8.0f, 9.0f})
+            for (float fc : {1e-35f, 1e-44f}) {
+                SCOPED_TRACE(testing::Message() << "family " << family << ", slope " << slope << ", Fc " << fc);
+                Test_Network net = Chain(family, slope, fc);
+                ASSERT_EQ(Solve(net), 0);
+                for (int b = 0; b < Bins; ++b) ASSERT_NEAR(Curve(0, b), 20 * std::log10(Load_Loss), 0.01) << b;
+                for (int b = 0; b <= 4 * B; ++b) {
+                    const Complex t = outputs->transfer[0][b];
+                    ASSERT_TRUE(std::isfinite(t.re) && std::isfinite(t.im) && (t.re != 0.0f || t.im != 0.0f)) << b;
+                }
+                for (int splOnly : {0, 1}) EXPECT_NEAR(KernelEnergy(splOnly), open[splOnly], 1e-6 * open[splOnly]);
+            }
 }
 
 TEST_F(SolverTest, DefaultTwoWayChannelMatchesProductsOfItsFilters) {
