@@ -382,6 +382,9 @@ TEST_F(LiveCycle, AStalledCaptureRunsTheQueueDryAndEndsPlaybackWithoutTitle) {
     const Live_Case c{"stall", 1, 0, 0, 1, 0, 2, 0, 0, 1.0};
     Configure(c);
     ShortRun(card, c);
+    // What the program had done when each stream stopped: a render thread that ends playback
+    // clears the run flag before it stops its own stream.
+    card.SetStopProbe([] { return Engine_Running.load(); });
     static HWND dialog = CreateAudioTestWindow("Live Player");
     SetWindowTextA(dialog, "Live Player");
     Design_Dialog = dialog;
@@ -389,8 +392,7 @@ TEST_F(LiveCycle, AStalledCaptureRunsTheQueueDryAndEndsPlaybackWithoutTitle) {
     while (Engine_Running.load() && Live_Timing.blockCount.load() < 40) Sleep(1);
     card.StallEvents(eCapture, true);
     // The render thread ends playback once the queue is dry, long before the stalled capture's
-    // own 1000 ms wait runs out and ends it too: the card's stop order tells which came first,
-    // however late this thread looks. The deadline only guards against a hang.
+    // own 1000 ms wait runs out and ends it too. The deadline only guards against a hang.
     const DWORD stalled = GetTickCount();
     while (Engine_Running.load() && GetTickCount() - stalled < 60000) Sleep(1);
     EXPECT_EQ(Engine_Running.load(), 0);
@@ -405,7 +407,10 @@ TEST_F(LiveCycle, AStalledCaptureRunsTheQueueDryAndEndsPlaybackWithoutTitle) {
     EXPECT_EQ(r.underruns, 0);
     const Captured_Stream captured = card.CapturedStreams().back();
     EXPECT_GT(r.stopOrder, 0);
-    EXPECT_GT(captured.stopOrder, r.stopOrder) << "the render thread ended playback, not the capture's wait";
+    EXPECT_GT(captured.stopOrder, r.stopOrder) << "the render stream stopped first";
+    // Which thread ended the run, whatever the threads' timing: the render thread had cleared
+    // the run flag when it stopped its stream; the capture's wait would have left it set.
+    EXPECT_EQ(r.probeAtStop, 0) << "the render thread ended playback, not the capture's wait";
 }
 
 TEST_F(LiveCycle, AFailedCaptureBufferSetsTheCapturingErrorTitle) {

@@ -66,6 +66,7 @@ struct Virtual_Sound_Card::State {
     DWORD renderGateMs = 900;
     bool waitForAnswers = false;   // fast mode: no answer or withheld block is given up on
     int64_t holdAfter[2] = {-1, -1};  // [eRender, eCapture]: periods after which the clock holds
+    std::function<int()> stopProbe;  // read at each started stream's Stop
     Clock::time_point lastTickAt;  // wall time of the last tick
     std::function<double(int, int64_t)> captureSignal;  // (capture channel, capture frame)
     bool stalled[2] = {false, false};  // [eRender, eCapture]
@@ -377,11 +378,18 @@ public:
         if (!started_) return S_FALSE;
         started_ = false;
         held_ = false;
-        // Which of two streams stopped first tells which thread ended a run, whatever the
-        // threads' timing.
+        // The order of the stops, and what the program had done by each (the stop probe), as
+        // they happened, whatever the threads' timing.
         ++state_->streamsStopped;
-        if (record_) record_->stopOrder = state_->streamsStopped;
-        if (captureRecord_) captureRecord_->stopOrder = state_->streamsStopped;
+        const int probed = state_->stopProbe ? state_->stopProbe() : -1;
+        if (record_) {
+            record_->stopOrder = state_->streamsStopped;
+            record_->probeAtStop = probed;
+        }
+        if (captureRecord_) {
+            captureRecord_->stopOrder = state_->streamsStopped;
+            captureRecord_->probeAtStop = probed;
+        }
         state_->wake.notify_all();
         return S_OK;
     }
@@ -1088,6 +1096,11 @@ void Virtual_Sound_Card::HoldClockAfter(EDataFlow flow, int64_t periods) {
 void Virtual_Sound_Card::SetCaptureSignal(std::function<double(int, int64_t)> source) {
     std::lock_guard<std::mutex> hold(state_->lock);
     state_->captureSignal = std::move(source);
+}
+
+void Virtual_Sound_Card::SetStopProbe(std::function<int()> probe) {
+    std::lock_guard<std::mutex> hold(state_->lock);
+    state_->stopProbe = std::move(probe);
 }
 
 void Virtual_Sound_Card::SetBufferFramesOverride(UINT32 frames) {
