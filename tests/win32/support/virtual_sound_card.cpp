@@ -66,6 +66,7 @@ struct Virtual_Sound_Card::State {
     DWORD renderGateMs = 900;
     bool waitForAnswers = false;   // fast mode: no answer or withheld block is given up on
     int64_t holdAfter[2] = {-1, -1};  // [eRender, eCapture]: periods after which the clock holds
+    int overdueHolds = 0;          // looks of the fast clock that held for an overdue answer
     std::function<int()> stopProbe;  // read at each started stream's Stop
     Clock::time_point lastTickAt;  // wall time of the last tick
     std::function<double(int, int64_t)> captureSignal;  // (capture channel, capture frame)
@@ -130,6 +131,10 @@ struct Virtual_Sound_Card::State {
     // a block.
     bool StillWaiting(Clock::time_point since, DWORD waitMs) const {
         return waitForAnswers || Clock::now() - since < std::chrono::milliseconds(waitMs);
+    }
+    // Counts a look that holds for an answer awaited `since`, once it is overdue past `waitMs`.
+    void NoteHold(Clock::time_point since, DWORD waitMs) {
+        if (Clock::now() - since >= std::chrono::milliseconds(waitMs)) ++overdueHolds;
     }
     DWORD AnswerWaitMs() const { return renderGate ? std::max(serviceWaitMs, renderGateMs) : serviceWaitMs; }
     // A stream that has ticked as many periods as its flow may before the clock holds.
@@ -958,10 +963,12 @@ void Virtual_Sound_Card::State::ClockLoop() {
                     if (c->Started() && c->Flow() == eCapture) delivered += c->Ticks();
                 for (Card_Client* c : clients) {
                     if (!c->EventPending()) continue;
-                    if (!c->Started() || renderGate() >= delivered || !StillWaiting(c->AwaitingSince(), renderGateMs))
+                    if (!c->Started() || renderGate() >= delivered || !StillWaiting(c->AwaitingSince(), renderGateMs)) {
                         c->SignalEvent();
-                    else
+                    } else {
+                        NoteHold(c->AwaitingSince(), renderGateMs);
                         return false;
+                    }
                 }
                 // A render stream that is open but not yet started is about to start on the
                 // program's first block: the capture waits a service wait per tick for it, so
@@ -972,8 +979,10 @@ void Virtual_Sound_Card::State::ClockLoop() {
                             Clock::now() - lastTickAt < std::chrono::milliseconds(serviceWaitMs))
                             return false;
                 for (Card_Client* c : clients)
-                    if (c->Ticking() && c->Awaiting() && StillWaiting(c->AwaitingSince(), AnswerWaitMs()))
+                    if (c->Ticking() && c->Awaiting() && StillWaiting(c->AwaitingSince(), AnswerWaitMs())) {
+                        NoteHold(c->AwaitingSince(), AnswerWaitMs());
                         return false;
+                    }
                 return true;
             };
             if (!answered()) {
@@ -1177,6 +1186,11 @@ int Virtual_Sound_Card::SilentPeriods() const {
     int silent = 0;
     for (const auto& r : state_->rendered) silent += r->underruns;
     return silent;
+}
+
+int Virtual_Sound_Card::OverdueHolds() const {
+    std::lock_guard<std::mutex> hold(state_->lock);
+    return state_->overdueHolds;
 }
 
 int Virtual_Sound_Card::CallCount(Card_Call call) const {

@@ -187,6 +187,10 @@ public:
     // with silence after the first data (underruns).
     int DroppedPackets() const;
     int SilentPeriods() const;
+    // Fast mode: looks of the clock that held for an answer (or a withheld render event's block)
+    // already overdue past the wait after which the card would otherwise tick on. Each is the
+    // card's own decision to keep a period for a late program.
+    int OverdueHolds() const;
     int CallCount(Card_Call call) const;
     int LiveObjects() const;       // COM objects of this card not yet released
     int InitializedClients() const;  // audio clients holding an endpoint
