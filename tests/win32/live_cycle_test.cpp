@@ -343,7 +343,8 @@ void ShortRun(Virtual_Sound_Card& card, const Live_Case& c) {
 TEST_F(LiveCycle, FirstBlockEventComesWithBlockNPlusOne) {
     // The test stands in for the render thread, ready before the capture asks. The card holds
     // its clock after the blocks before the event's, and again after the event's own, so each
-    // count is read with no packet on its way, however late this thread wakes.
+    // count is read with no packet on its way, however late this thread wakes; and it waits for
+    // every answer, so a capture thread that a busy machine holds up loses no packet.
     for (int preroll : {0, 2, 4}) {
         SCOPED_TRACE(preroll);
         const Live_Case c{"first block", 1, 0, 0, 1, 0, preroll, 0, 0, 1.0};
@@ -351,6 +352,7 @@ TEST_F(LiveCycle, FirstBlockEventComesWithBlockNPlusOne) {
         const auto handed = [preroll] { return preroll ? Render_Fifo.appended.load() : Direct_Render.published.load(); };
         Configure(c);
         card.SetFastMode(true);
+        card.WaitForEveryAnswer(true);
         card.HoldClockAfter(eCapture, first);
         StartLive(c, false);
         SetEvent(Render_Ready_Event);
