@@ -200,7 +200,8 @@ protected:
     // Waits until the capture thread has finished `blocks` blocks (or playback ended), stops.
     void StopAfter(int64_t blocks, DWORD limitMs = 300000) {
         const DWORD start = GetTickCount();
-        while (Engine_Running.load() && (!Live_Timing.capturePosted.load() || Live_Timing.blockCount.load() + 1 < blocks) &&
+        while (Engine_Running.load() &&
+               (!Live_Timing.capturePosted.load() || Live_Timing.blockCount.load() + 1 < blocks) &&
                GetTickCount() - start < limitMs)
             Sleep(2);
         Engine_Running = 0;
@@ -335,9 +336,12 @@ void ShortRun(Virtual_Sound_Card& card, const Live_Case& c) {
     card.SetFastMode(true, 100);
     card.WaitForEveryAnswer(true);
     const int bits24 = c.bits24;
-    card.SetCaptureSignal([bits24](int ch, int64_t j) { return LiveSignalValue(ch, j, bits24) / (bits24 ? 8388608.0 : 32768.0); });
+    const double scale = bits24 ? 8388608.0 : 32768.0;
+    card.SetCaptureSignal([bits24, scale](int ch, int64_t j) { return LiveSignalValue(ch, j, bits24) / scale; });
     const int preroll = c.preroll;
-    card.SetRenderWaitsForCapture([preroll] { return preroll ? Render_Fifo.appended.load() : Direct_Render.published.load(); });
+    card.SetRenderWaitsForCapture([preroll] {
+        return preroll ? Render_Fifo.appended.load() : Direct_Render.published.load();
+    });
 }
 
 TEST_F(LiveCycle, FirstBlockEventComesWithBlockNPlusOne) {
@@ -349,7 +353,9 @@ TEST_F(LiveCycle, FirstBlockEventComesWithBlockNPlusOne) {
         SCOPED_TRACE(preroll);
         const Live_Case c{"first block", 1, 0, 0, 1, 0, preroll, 0, 0, 1.0};
         const int64_t first = preroll ? preroll + 1 : 0;   // the block that comes with the event
-        const auto handed = [preroll] { return preroll ? Render_Fifo.appended.load() : Direct_Render.published.load(); };
+        const auto handed = [preroll] {
+            return preroll ? Render_Fifo.appended.load() : Direct_Render.published.load();
+        };
         Configure(c);
         card.SetFastMode(true);
         card.WaitForEveryAnswer(true);
@@ -467,7 +473,8 @@ TEST_F(LiveCycle, TimingTextsReachTheDialogThroughItsOwnThread) {
     Configure(c);
     ShortRun(card, c);
     static HWND dialog = CreateAudioTestWindow("Texts");
-    const int ids[] = {Processing_Time_Text, Loop_Time_Text, Block_Count_Text, Lag_Text_Even, Lag_Text_Odd, Queue_Depth_Text};
+    const int ids[] = {Processing_Time_Text, Loop_Time_Text, Block_Count_Text,
+                       Lag_Text_Even, Lag_Text_Odd, Queue_Depth_Text};
     for (int i = 0; i < 6; ++i)
         CreateWindowA("STATIC", "x", WS_CHILD | WS_VISIBLE, 10, 10 + 20 * i, 150, 18, dialog,
                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(ids[i])), GetModuleHandleA(nullptr), nullptr);
