@@ -37,6 +37,7 @@ struct Loop_Context {
     int64_t played = 0;                // render: frames written
     bool writesFirst = false;          // render: a period before the first event, as the live render
     long served = 0;                   // periods moved
+    bool periodMissed = false;         // render: a period's event did not come within Period_Wait_Ms
 };
 
 void CaptureLoop(Wasapi_Stream& s, void* context) {
@@ -109,7 +110,9 @@ void RenderLoop(Wasapi_Stream& s, void* context) {
     Loop_Context& c = *static_cast<Loop_Context*>(context);
     if (c.writesFirst && !WritePeriod(s, c)) return;
     for (long n = 0; n < Max_Periods; ++n) {
-        if (!WaitDevicePeriod(s) || !c.running->load()) {
+        const bool came = WaitDevicePeriod(s);
+        if (!came || !c.running->load()) {
+            c.periodMissed = !came;
             StopStream(s);
             return;
         }
@@ -683,6 +686,10 @@ TEST_P(WasapiLoopback, ImpulsesArriveFrameExact) {
     impulses[8 * 3000 + 5] = -(1 << 21) * 256;
     render.context.toPlay = &impulses;
     RunPair(capture, render);
+    // Every period came to both streams: a period either stream lost would have held the card,
+    // which waits for every answer, until a stream's own wait ran out.
+    EXPECT_EQ(capture.context.served, 40);
+    EXPECT_FALSE(render.context.periodMissed);
 
     const Rendered_Stream played = card.RenderedStreams().at(0);
     const Captured_Stream taken = card.CapturedStreams().at(0);
