@@ -66,6 +66,9 @@ protected:
         card.AddEndpoint(eCapture, L"{design-capture}", L"Line In (Virtual)", DEVICE_STATE_ACTIVE, 12);
         card.AddEndpoint(eRender, L"{design-render}", L"Outputs 1-16 (Virtual)", DEVICE_STATE_ACTIVE, 16);
         card.SetFastMode(true, 100);
+        // However late the threads answer, the card takes no packet away and plays no silence:
+        // the outputs are the blocks the program handed over.
+        card.WaitForEveryAnswer(true);
         card.SetCaptureSignal([](int ch, int64_t j) { return LiveSignalSource(ch, j, 1); });
         card.SetRenderWaitsForCapture([] { return Render_Fifo.appended.load(); });
         card.SetRecordingLimit(int64_t(16) * 48000 * 8);

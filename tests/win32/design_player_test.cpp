@@ -39,7 +39,10 @@ TEST_F(DesignPlayerTest, PlayStartsAfterTwoSecondsAndTheOutputsCarryTheComputedC
     ASSERT_EQ(rendered.size(), streamsBefore + 1);
     const Rendered_Stream& r = rendered.back();
     ASSERT_EQ(r.channels, 8);
-    EXPECT_EQ(r.underruns, 0);
+    // The card waits for every answer; the program's own queue tells of a block dropped or
+    // missing when the render asked.
+    EXPECT_EQ(Render_Fifo.dropped.load(), 0);
+    EXPECT_EQ(Render_Fifo.ranDry.load(), 0);
     const int B = Block_Frames;
     const int64_t renderedBlocks = r.Frames() / B;
     const int64_t capturedBlocks = card.CapturedStreams().back().framesDelivered / B;

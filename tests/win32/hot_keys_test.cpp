@@ -244,7 +244,8 @@ TEST_F(HotKeysTest, ADigitStopsPlaybackAndOfTwoQuickDigitsOnlyTheSecondLoads) {
         EXPECT_EQ(t.loadMessage, static_cast<UINT>(WM_TIMER));
         EXPECT_GE(t.load - t.secondDigit, Profile_Key_Ms);
         std::printf("profile read %lu ms after the last digit, which came %lu ms after the first\n",
-                    static_cast<unsigned long>(t.load - t.secondDigit), static_cast<unsigned long>(t.secondDigit - t.firstDigit));
+                    static_cast<unsigned long>(t.load - t.secondDigit),
+                    static_cast<unsigned long>(t.secondDigit - t.firstDigit));
         EXPECT_EQ(pr_file->tail.KZR_Gain, 0.25f);
         EXPECT_STREQ(Loaded_Project_Name, "Second.hif");
     }

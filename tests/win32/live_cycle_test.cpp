@@ -200,7 +200,8 @@ protected:
     // Waits until the capture thread has finished `blocks` blocks (or playback ended), stops.
     void StopAfter(int64_t blocks, DWORD limitMs = 300000) {
         const DWORD start = GetTickCount();
-        while (Engine_Running.load() && (!Live_Timing.capturePosted.load() || Live_Timing.blockCount.load() + 1 < blocks) &&
+        while (Engine_Running.load() &&
+               (!Live_Timing.capturePosted.load() || Live_Timing.blockCount.load() + 1 < blocks) &&
                GetTickCount() - start < limitMs)
             Sleep(2);
         Engine_Running = 0;
@@ -246,8 +247,8 @@ protected:
         ASSERT_EQ(captured.size(), runsBefore + 1);
         const Rendered_Stream& r = rendered.back();
         EXPECT_FALSE(r.truncated);
-        EXPECT_EQ(r.underruns, 0);
-        EXPECT_EQ(captured.back().overruns, 0);
+        // The card waits for every answer: a skipped block shows in the comparison below, and
+        // the program's own queue tells whether a block was dropped or the render found none.
         EXPECT_EQ(Render_Fifo.dropped.load(), 0);
         EXPECT_EQ(Render_Fifo.ranDry.load(), 0);
         ASSERT_EQ(r.channels, W);
@@ -335,22 +336,29 @@ void ShortRun(Virtual_Sound_Card& card, const Live_Case& c) {
     card.SetFastMode(true, 100);
     card.WaitForEveryAnswer(true);
     const int bits24 = c.bits24;
-    card.SetCaptureSignal([bits24](int ch, int64_t j) { return LiveSignalValue(ch, j, bits24) / (bits24 ? 8388608.0 : 32768.0); });
+    const double scale = bits24 ? 8388608.0 : 32768.0;
+    card.SetCaptureSignal([bits24, scale](int ch, int64_t j) { return LiveSignalValue(ch, j, bits24) / scale; });
     const int preroll = c.preroll;
-    card.SetRenderWaitsForCapture([preroll] { return preroll ? Render_Fifo.appended.load() : Direct_Render.published.load(); });
+    card.SetRenderWaitsForCapture([preroll] {
+        return preroll ? Render_Fifo.appended.load() : Direct_Render.published.load();
+    });
 }
 
 TEST_F(LiveCycle, FirstBlockEventComesWithBlockNPlusOne) {
     // The test stands in for the render thread, ready before the capture asks. The card holds
     // its clock after the blocks before the event's, and again after the event's own, so each
-    // count is read with no packet on its way, however late this thread wakes.
+    // count is read with no packet on its way, however late this thread wakes; and it waits for
+    // every answer, so a capture thread that a busy machine holds up loses no packet.
     for (int preroll : {0, 2, 4}) {
         SCOPED_TRACE(preroll);
         const Live_Case c{"first block", 1, 0, 0, 1, 0, preroll, 0, 0, 1.0};
         const int64_t first = preroll ? preroll + 1 : 0;   // the block that comes with the event
-        const auto handed = [preroll] { return preroll ? Render_Fifo.appended.load() : Direct_Render.published.load(); };
+        const auto handed = [preroll] {
+            return preroll ? Render_Fifo.appended.load() : Direct_Render.published.load();
+        };
         Configure(c);
         card.SetFastMode(true);
+        card.WaitForEveryAnswer(true);
         card.HoldClockAfter(eCapture, first);
         StartLive(c, false);
         SetEvent(Render_Ready_Event);
@@ -382,6 +390,9 @@ TEST_F(LiveCycle, AStalledCaptureRunsTheQueueDryAndEndsPlaybackWithoutTitle) {
     const Live_Case c{"stall", 1, 0, 0, 1, 0, 2, 0, 0, 1.0};
     Configure(c);
     ShortRun(card, c);
+    // What the program had done when each stream stopped: a render thread that ends playback
+    // clears the run flag before it stops its own stream.
+    card.SetStopProbe([] { return Engine_Running.load(); });
     static HWND dialog = CreateAudioTestWindow("Live Player");
     SetWindowTextA(dialog, "Live Player");
     Design_Dialog = dialog;
@@ -389,8 +400,7 @@ TEST_F(LiveCycle, AStalledCaptureRunsTheQueueDryAndEndsPlaybackWithoutTitle) {
     while (Engine_Running.load() && Live_Timing.blockCount.load() < 40) Sleep(1);
     card.StallEvents(eCapture, true);
     // The render thread ends playback once the queue is dry, long before the stalled capture's
-    // own 1000 ms wait runs out and ends it too: the card's stop order tells which came first,
-    // however late this thread looks. The deadline only guards against a hang.
+    // own 1000 ms wait runs out and ends it too. The deadline only guards against a hang.
     const DWORD stalled = GetTickCount();
     while (Engine_Running.load() && GetTickCount() - stalled < 60000) Sleep(1);
     EXPECT_EQ(Engine_Running.load(), 0);
@@ -402,10 +412,12 @@ TEST_F(LiveCycle, AStalledCaptureRunsTheQueueDryAndEndsPlaybackWithoutTitle) {
     EXPECT_EQ(Render_Fifo.dropped.load(), 0);
     const Rendered_Stream r = card.RenderedStreams().back();
     EXPECT_EQ(r.Frames() / Block_Frames, Render_Fifo.appended.load()) << "every queued block was played once";
-    EXPECT_EQ(r.underruns, 0);
     const Captured_Stream captured = card.CapturedStreams().back();
     EXPECT_GT(r.stopOrder, 0);
-    EXPECT_GT(captured.stopOrder, r.stopOrder) << "the render thread ended playback, not the capture's wait";
+    EXPECT_GT(captured.stopOrder, r.stopOrder) << "the render stream stopped first";
+    // Which thread ended the run, whatever the threads' timing: the render thread had cleared
+    // the run flag when it stopped its stream; the capture's wait would have left it set.
+    EXPECT_EQ(r.probeAtStop, 0) << "the render thread ended playback, not the capture's wait";
 }
 
 TEST_F(LiveCycle, AFailedCaptureBufferSetsTheCapturingErrorTitle) {
@@ -461,7 +473,8 @@ TEST_F(LiveCycle, TimingTextsReachTheDialogThroughItsOwnThread) {
     Configure(c);
     ShortRun(card, c);
     static HWND dialog = CreateAudioTestWindow("Texts");
-    const int ids[] = {Processing_Time_Text, Loop_Time_Text, Block_Count_Text, Lag_Text_Even, Lag_Text_Odd, Queue_Depth_Text};
+    const int ids[] = {Processing_Time_Text, Loop_Time_Text, Block_Count_Text,
+                       Lag_Text_Even, Lag_Text_Odd, Queue_Depth_Text};
     for (int i = 0; i < 6; ++i)
         CreateWindowA("STATIC", "x", WS_CHILD | WS_VISIBLE, 10, 10 + 20 * i, 150, 18, dialog,
                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(ids[i])), GetModuleHandleA(nullptr), nullptr);

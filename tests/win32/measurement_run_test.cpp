@@ -224,8 +224,6 @@ TEST_F(MeasurementRun, PlaysTheSignalAndRecordsItsLoopBackPacketForPacket) {
             mismatches += Slot(capture, 2 * j + 1, c.bits24) != right;
         }
         EXPECT_EQ(mismatches, 0);
-        EXPECT_EQ(card.DroppedPackets(), 0);
-        EXPECT_EQ(card.SilentPeriods(), 0);
         // Nothing beyond the 330 packets is written, and the run cleared them first.
         const size_t used = static_cast<size_t>(330) * Packet * (c.bits24 ? 8 : 4);
         EXPECT_EQ(capture[used], 0);

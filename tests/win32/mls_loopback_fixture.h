@@ -52,11 +52,6 @@ protected:
         Wasapi_Debug_Mode = 0;
         std::strcpy(Pre_Emphasis_Text, "0.0");
     }
-    void TearDown() override {
-        EXPECT_EQ(card.DroppedPackets(), 0) << "a measurement lost packets";
-        EXPECT_EQ(card.SilentPeriods(), 0) << "a measurement played silence for want of the signal";
-        FrameTest::TearDown();
-    }
     void OpenMlsPage() {
         Command(IDM_DIGITAL_MLS);
         PumpMessages();

@@ -86,8 +86,6 @@ protected:
     void MeasureThrough(HWND dialog, int location) {
         LoopThroughRoom(card, location, Ref_Latency);
         Send(dialog, IDC_ROOM_EQ_LOCATION_1 + location);
-        EXPECT_EQ(card.DroppedPackets(), 0) << "location " << location + 1 << " lost packets";
-        EXPECT_EQ(card.SilentPeriods(), 0) << "location " << location + 1 << " played silence";
     }
 
     std::string LocationFile(int location) const {

@@ -240,7 +240,13 @@ TEST_F(WasapiCard, WaitingForEveryAnswerKeepsEveryPacketOfALateReader) {
         ASSERT_EQ(capture.client->Start(), S_OK);
         ASSERT_EQ(WaitForSingleObject(capture.event, 5000), WAIT_OBJECT_0);
         if (waitForEveryAnswer) {
-            Sleep(400);   // twenty service waits: the packet is not read
+            // The packet is not read. Twenty looks of the clock that found the answer overdue
+            // past the service wait and held: however late the card's own thread ran, it had
+            // that many chances to tick on, and took none. The deadline only guards a hang.
+            const int heldBefore = card.OverdueHolds();
+            const DWORD start = GetTickCount();
+            while (card.OverdueHolds() - heldBefore < 20 && GetTickCount() - start < 30000) Sleep(5);
+            EXPECT_GE(card.OverdueHolds() - heldBefore, 20) << "the clock held for the late reader";
             const Captured_Stream c = card.CapturedStreams().back();
             EXPECT_EQ(c.framesDelivered, 512) << "the clock waited for the reader";
             EXPECT_EQ(c.overruns, 0);

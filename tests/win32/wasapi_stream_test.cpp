@@ -37,6 +37,7 @@ struct Loop_Context {
     int64_t played = 0;                // render: frames written
     bool writesFirst = false;          // render: a period before the first event, as the live render
     long served = 0;                   // periods moved
+    bool periodMissed = false;         // render: a period's event did not come within Period_Wait_Ms
 };
 
 void CaptureLoop(Wasapi_Stream& s, void* context) {
@@ -109,7 +110,9 @@ void RenderLoop(Wasapi_Stream& s, void* context) {
     Loop_Context& c = *static_cast<Loop_Context*>(context);
     if (c.writesFirst && !WritePeriod(s, c)) return;
     for (long n = 0; n < Max_Periods; ++n) {
-        if (!WaitDevicePeriod(s) || !c.running->load()) {
+        const bool came = WaitDevicePeriod(s);
+        if (!came || !c.running->load()) {
+            c.periodMissed = !came;
             StopStream(s);
             return;
         }
@@ -264,6 +267,10 @@ TEST_P(WasapiHandshake, BothStreamsOpenStartRunAndStop) {
     const bool renderStartsFirst = settings.captureTiming == 1 && settings.renderTiming != 1;
     render.context.writesFirst = !renderStartsFirst;
     card.SetFastMode(true, renderStartsFirst ? render.options.startGateMs / 2 : Answer_Wait_Ms);
+    // Any other order: the card waits for every answer, so a thread that a busy machine holds
+    // up (short of its partner's own Period_Wait_Ms) costs neither a packet nor a period. The
+    // render that starts first needs the card to give up on it once.
+    card.WaitForEveryAnswer(!renderStartsFirst);
     capture.context.stopAfter = 300;
     std::vector<int32_t> tone(8 * 512 * 400);
     for (size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<int32_t>((i % 97) << 16);
@@ -282,17 +289,22 @@ TEST_P(WasapiHandshake, BothStreamsOpenStartRunAndStop) {
     const std::vector<Rendered_Stream> played = card.RenderedStreams();
     ASSERT_EQ(played.size(), 1u);
     EXPECT_EQ(played[0].channels, 8);
-    EXPECT_EQ(played[0].underruns, 0);
+    if (renderStartsFirst) {   // otherwise the card waits for every answer and plays no silence
+        EXPECT_EQ(played[0].underruns, 0);
+    }
     // Everything written plays, in order and without a gap, but for one block at most: a render
     // that a busy machine held up before its first write found the card's tick already given
-    // (the card waits only so long), ran one event ahead, and stopped with that block queued.
+    // (the card gives up on a render that starts first), ran one event ahead, and stopped with
+    // that block queued.
     ASSERT_LE(played[0].Frames(), render.context.played);
     EXPECT_LE(render.context.played - played[0].Frames(), 512);
     for (size_t i = 0; i < played[0].samples.size(); i += 1013) EXPECT_EQ(played[0].samples[i], tone[i]);
     const std::vector<Captured_Stream> taken = card.CapturedStreams();
     ASSERT_EQ(taken.size(), 1u);
     EXPECT_EQ(taken[0].channels, 12);  // 12 channels declared with the stereo mask
-    EXPECT_EQ(taken[0].overruns, 0);
+    if (renderStartsFirst) {   // as the underruns above
+        EXPECT_EQ(taken[0].overruns, 0);
+    }
 
     // Every step painted its success text on its own line.
     const char* const captureLines[13] = {"",
@@ -626,6 +638,8 @@ TEST_F(WasapiStream, FailedDwmSwitchShowsOnlyWhenTheHandshakeTimesOut) {
 
 TEST_F(WasapiStream, SilentPrefillPlaysOneClearedBlockFirst) {
     card.SetFastMode(true, Answer_Wait_Ms);
+    // A late thread must not have the card play a period of silence after the pre-fill.
+    card.WaitForEveryAnswer(true);
     std::vector<uint8_t> block(136 * 512 + 4096, 0x7F);
     std::vector<int32_t> tone(8 * 512 * 4, 0x1000);
     Stream_Thread wav;
@@ -657,6 +671,9 @@ class WasapiLoopback : public WasapiStream, public testing::WithParamInterface<i
 TEST_P(WasapiLoopback, ImpulsesArriveFrameExact) {
     const int bits24 = GetParam();
     card.SetFastMode(true, Answer_Wait_Ms);
+    // However late a thread answers, no packet is dropped and no silence played: a period the
+    // streams lost would move the impulses.
+    card.WaitForEveryAnswer(true);
     card.AddLoopback(2, 0, {0.0, 0.0, 0.5}, 37);
     card.AddLoopback(5, 1, {1.0}, 0);
     Stream_Thread capture, render;
@@ -669,11 +686,13 @@ TEST_P(WasapiLoopback, ImpulsesArriveFrameExact) {
     impulses[8 * 3000 + 5] = -(1 << 21) * 256;
     render.context.toPlay = &impulses;
     RunPair(capture, render);
+    // Every period came to both streams: a period either stream lost would have held the card,
+    // which waits for every answer, until a stream's own wait ran out.
+    EXPECT_EQ(capture.context.served, 40);
+    EXPECT_FALSE(render.context.periodMissed);
 
     const Rendered_Stream played = card.RenderedStreams().at(0);
     const Captured_Stream taken = card.CapturedStreams().at(0);
-    EXPECT_EQ(played.underruns, 0);
-    EXPECT_EQ(taken.overruns, 0);
     const int64_t offset = played.firstFrame - taken.firstFrame;  // capture frame of render frame 0
     const int64_t first = offset + 1000 + 37 + 2;
     const int64_t second = offset + 3000;
@@ -724,6 +743,7 @@ TEST_F(WasapiStream, MeasurementCaptureEndsQuietlyWhenItsRenderFails) {
 
 TEST_F(WasapiStream, MeasurementPairLoopsBackFrameExact) {
     card.SetFastMode(true, Answer_Wait_Ms);
+    card.WaitForEveryAnswer(true);   // as in the loop-back of the live pair
     card.AddLoopback(0, 0, {1.0}, 100);  // reference: output 1 straight back
     card.AddLoopback(1, 1, {0.0, -0.5}, 300);  // "microphone": inverted, halved, later
     Stream_Thread capture, render;
@@ -744,7 +764,6 @@ TEST_F(WasapiStream, MeasurementPairLoopsBackFrameExact) {
 
     const Rendered_Stream played = card.RenderedStreams().at(0);
     const Captured_Stream taken = card.CapturedStreams().at(0);
-    EXPECT_EQ(played.underruns, 0);
     const int64_t offset = played.firstFrame - taken.firstFrame;
     const std::vector<int32_t>& in = capture.context.captured;
     ASSERT_LT(offset + 5000 + 301, static_cast<int64_t>(in.size() / 2));

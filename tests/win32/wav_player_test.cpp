@@ -70,8 +70,9 @@ protected:
         FrameTest::SetUp();
         card.AddEndpoint(eRender, L"{wav-render}", L"Outputs 1-16 (Virtual)", DEVICE_STATE_ACTIVE, 16);
         // Lockstep: the card ticks as soon as the thread has answered, and on a busy machine
-        // waits long for that answer rather than count an underrun.
+        // waits for that answer however long it takes rather than play a period of silence.
         card.SetFastMode(true, Service_Wait_Ms);
+        card.WaitForEveryAnswer(true);
         card.SetRecordingLimit(int64_t(16) * 96000 * 10);
         card.Install();
         ASSERT_TRUE(Start());
@@ -189,7 +190,6 @@ protected:
     void ExpectPlayedBitForBit(const Rendered_Stream& r, const Song& song) {
         const int B = Block_Frames, W = RenderFrameWidth(Output_Layout);
         ASSERT_EQ(r.channels, W);
-        EXPECT_EQ(r.underruns, 0);
         EXPECT_FALSE(r.truncated);
         const std::vector<int32_t> offline = Offline(song);
         const int64_t blocks = int64_t(offline.size()) / (int64_t(W) * B);

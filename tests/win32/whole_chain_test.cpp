@@ -203,8 +203,6 @@ protected:
         PumpMessages();
         PressOnPage(IDC_MLS_RUN);
         ASSERT_TRUE(RecordedMessageBoxes().empty()) << RecordedMessageBoxes()[0].text;
-        EXPECT_EQ(card.DroppedPackets(), 0);
-        EXPECT_EQ(card.SilentPeriods(), 0);
         ASSERT_GT(std::fabs(Ref_Impulse[Ref_Pulse]), 100.0f);
         Impulse_Marker_Bin = Ref_Pulse;   // the marker on the reference pulse
         PressOnPage(IDC_MLS_CALCULATE_SPL);
@@ -353,8 +351,6 @@ protected:
                 SendMessageA(dialog, WM_COMMAND, IDC_ROOM_EQ_LOCATION_1 + l, 0);
                 ASSERT_TRUE(RecordedMessageBoxes().empty()) << RecordedMessageBoxes()[0].text;
                 ASSERT_EQ(Room_Eq_Buffers[Room_Eq_Level + l][Room_Eq_Data_Field], 1.0f) << l;
-                EXPECT_EQ(card.DroppedPackets(), 0) << l;
-                EXPECT_EQ(card.SilentPeriods(), 0) << l;
             }
             SetControlText(dialog, IDC_ROOM_EQ_FROM, "30");
             SetControlText(dialog, IDC_ROOM_EQ_TO, "200");
@@ -451,8 +447,10 @@ protected:
         ASSERT_FALSE(HasFatalFailure());
         const Rendered_Stream r = ComputeAndPlay();
         ASSERT_EQ(r.channels, 8);
-        EXPECT_EQ(r.underruns, 0);
-        EXPECT_EQ(card.DroppedPackets(), 0);
+        // The card waits for every answer; the program's own queue tells of a block dropped or
+        // missing when the render asked.
+        EXPECT_EQ(Render_Fifo.dropped.load(), 0);
+        EXPECT_EQ(Render_Fifo.ranDry.load(), 0);
         const int B = Block_Frames;
         const int64_t blocks = std::min<int64_t>(r.Frames() / B, capturedBlocks);
         ASSERT_GE(blocks, 30);

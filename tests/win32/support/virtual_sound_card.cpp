@@ -66,6 +66,8 @@ struct Virtual_Sound_Card::State {
     DWORD renderGateMs = 900;
     bool waitForAnswers = false;   // fast mode: no answer or withheld block is given up on
     int64_t holdAfter[2] = {-1, -1};  // [eRender, eCapture]: periods after which the clock holds
+    int overdueHolds = 0;          // looks of the fast clock that held for an overdue answer
+    std::function<int()> stopProbe;  // read at each started stream's Stop
     Clock::time_point lastTickAt;  // wall time of the last tick
     std::function<double(int, int64_t)> captureSignal;  // (capture channel, capture frame)
     bool stalled[2] = {false, false};  // [eRender, eCapture]
@@ -129,6 +131,10 @@ struct Virtual_Sound_Card::State {
     // a block.
     bool StillWaiting(Clock::time_point since, DWORD waitMs) const {
         return waitForAnswers || Clock::now() - since < std::chrono::milliseconds(waitMs);
+    }
+    // Counts a look that holds for an answer awaited `since`, once it is overdue past `waitMs`.
+    void NoteHold(Clock::time_point since, DWORD waitMs) {
+        if (Clock::now() - since >= std::chrono::milliseconds(waitMs)) ++overdueHolds;
     }
     DWORD AnswerWaitMs() const { return renderGate ? std::max(serviceWaitMs, renderGateMs) : serviceWaitMs; }
     // A stream that has ticked as many periods as its flow may before the clock holds.
@@ -377,11 +383,18 @@ public:
         if (!started_) return S_FALSE;
         started_ = false;
         held_ = false;
-        // Which of two streams stopped first tells which thread ended a run, whatever the
-        // threads' timing.
+        // The order of the stops, and what the program had done by each (the stop probe), as
+        // they happened, whatever the threads' timing.
         ++state_->streamsStopped;
-        if (record_) record_->stopOrder = state_->streamsStopped;
-        if (captureRecord_) captureRecord_->stopOrder = state_->streamsStopped;
+        const int probed = state_->stopProbe ? state_->stopProbe() : -1;
+        if (record_) {
+            record_->stopOrder = state_->streamsStopped;
+            record_->probeAtStop = probed;
+        }
+        if (captureRecord_) {
+            captureRecord_->stopOrder = state_->streamsStopped;
+            captureRecord_->probeAtStop = probed;
+        }
         state_->wake.notify_all();
         return S_OK;
     }
@@ -950,10 +963,12 @@ void Virtual_Sound_Card::State::ClockLoop() {
                     if (c->Started() && c->Flow() == eCapture) delivered += c->Ticks();
                 for (Card_Client* c : clients) {
                     if (!c->EventPending()) continue;
-                    if (!c->Started() || renderGate() >= delivered || !StillWaiting(c->AwaitingSince(), renderGateMs))
+                    if (!c->Started() || renderGate() >= delivered || !StillWaiting(c->AwaitingSince(), renderGateMs)) {
                         c->SignalEvent();
-                    else
+                    } else {
+                        NoteHold(c->AwaitingSince(), renderGateMs);
                         return false;
+                    }
                 }
                 // A render stream that is open but not yet started is about to start on the
                 // program's first block: the capture waits a service wait per tick for it, so
@@ -964,8 +979,10 @@ void Virtual_Sound_Card::State::ClockLoop() {
                             Clock::now() - lastTickAt < std::chrono::milliseconds(serviceWaitMs))
                             return false;
                 for (Card_Client* c : clients)
-                    if (c->Ticking() && c->Awaiting() && StillWaiting(c->AwaitingSince(), AnswerWaitMs()))
+                    if (c->Ticking() && c->Awaiting() && StillWaiting(c->AwaitingSince(), AnswerWaitMs())) {
+                        NoteHold(c->AwaitingSince(), AnswerWaitMs());
                         return false;
+                    }
                 return true;
             };
             if (!answered()) {
@@ -1090,6 +1107,11 @@ void Virtual_Sound_Card::SetCaptureSignal(std::function<double(int, int64_t)> so
     state_->captureSignal = std::move(source);
 }
 
+void Virtual_Sound_Card::SetStopProbe(std::function<int()> probe) {
+    std::lock_guard<std::mutex> hold(state_->lock);
+    state_->stopProbe = std::move(probe);
+}
+
 void Virtual_Sound_Card::SetBufferFramesOverride(UINT32 frames) {
     std::lock_guard<std::mutex> hold(state_->lock);
     state_->bufferOverride = frames;
@@ -1164,6 +1186,11 @@ int Virtual_Sound_Card::SilentPeriods() const {
     int silent = 0;
     for (const auto& r : state_->rendered) silent += r->underruns;
     return silent;
+}
+
+int Virtual_Sound_Card::OverdueHolds() const {
+    std::lock_guard<std::mutex> hold(state_->lock);
+    return state_->overdueHolds;
 }
 
 int Virtual_Sound_Card::CallCount(Card_Call call) const {

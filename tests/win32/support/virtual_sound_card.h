@@ -84,6 +84,7 @@ struct Rendered_Stream {
     int64_t playedFrames = 0;     // released frames that sounded (not the silence of an underrun)
     bool truncated = false;       // the recording limit was reached
     int stopOrder = 0;            // 1 for the first stream of the card stopped, 2 the next, ... (0: running)
+    int probeAtStop = -1;         // the stop probe's value at this stream's Stop (-1: no probe, or running)
     std::vector<int32_t> samples; // interleaved container values (16-bit ones sign-extended)
 
     int64_t Frames() const { return channels ? static_cast<int64_t>(samples.size()) / channels : 0; }
@@ -101,6 +102,7 @@ struct Captured_Stream {
     int64_t framesDelivered = 0;  // frames made available (read or not)
     int overruns = 0;             // packets dropped because the reader fell behind
     int stopOrder = 0;            // as Rendered_Stream::stopOrder
+    int probeAtStop = -1;         // as Rendered_Stream::probeAtStop
 };
 
 class Virtual_Sound_Card {
@@ -144,6 +146,10 @@ public:
     // the clock holds (no stream ticks) until the limit is raised; -1 (the default) holds never.
     // A test reads what the program did with exactly those periods, without racing the clock.
     void HoldClockAfter(EDataFlow flow, int64_t periods);
+    // Read at each started stream's Stop, with the card's lock held (it must not call the card),
+    // and kept as the stream's probeAtStop: what the program had done when it stopped a stream,
+    // say its run flag, whatever the threads' timing.
+    void SetStopProbe(std::function<int()> probe);
     // Buffer frames that Initialize grants whatever the duration (0: the duration's frames).
     void SetBufferFramesOverride(UINT32 frames);
 
@@ -181,6 +187,10 @@ public:
     // with silence after the first data (underruns).
     int DroppedPackets() const;
     int SilentPeriods() const;
+    // Fast mode: looks of the clock that held for an answer (or a withheld render event's block)
+    // already overdue past the wait after which the card would otherwise tick on. Each is the
+    // card's own decision to keep a period for a late program.
+    int OverdueHolds() const;
     int CallCount(Card_Call call) const;
     int LiveObjects() const;       // COM objects of this card not yet released
     int InitializedClients() const;  // audio clients holding an endpoint
