@@ -76,15 +76,14 @@ float ScaledMetres(float grid, float metres) {
     return product <= FLT_MAX ? product : Narrowed(static_cast<double>(grid) * metres);
 }
 
-// A path as single precision adds its lengths, or in double where that sum leaves the float range.
-double PathSum(float a, float b) {
-    const float sum = a + b;
-    return std::fabs(sum) <= FLT_MAX ? sum : static_cast<double>(a) + b;
-}
+// √(a² + b²) in double, as a float. Kept apart and cold: no enclosure needs it, and the sum's
+// loops stay as short as single precision has them.
+[[gnu::cold]] float WideSpan(double a, double b) { return Narrowed(std::hypot(a, b)); }
 
-double PathSum(float a, float b, float c) {
-    const float sum = a + b + c;
-    return std::fabs(sum) <= FLT_MAX ? sum : static_cast<double>(a) + b + c;
+// The cosine and sine of a phase past the float range, within ±1 where single precision has NaN.
+[[gnu::cold]] void TurnWide(double phi, float& c, float& s) {
+    c = static_cast<float>(std::cos(phi));
+    s = static_cast<float>(std::sin(phi));
 }
 
 }  // namespace
@@ -199,7 +198,7 @@ float MicPathMetres(float gridDistance, float metres, float depth) {
     const float across = gridDistance * metres;
     const float squares = across * across + depth * depth;
     if (squares <= FLT_MAX) return std::sqrt(squares);
-    return Narrowed(std::hypot(static_cast<double>(gridDistance) * metres, static_cast<double>(depth)));
+    return WideSpan(static_cast<double>(gridDistance) * metres, depth);
 }
 
 float BevelFaceMetres(float aCm, float bCm) {
@@ -213,7 +212,7 @@ float OffsetPathMetres(float depth, float depthOffset, float side, float sideOff
     const float along = side + sideOffset;
     const float squares = across * across + along * along;
     if (squares <= FLT_MAX) return std::sqrt(squares);
-    return Narrowed(std::hypot(static_cast<double>(depth) + depthOffset, static_cast<double>(side) + sideOffset));
+    return WideSpan(static_cast<double>(depth) + depthOffset, static_cast<double>(side) + sideOffset);
 }
 
 float RoundOverChordMetres(float radiusCm) { return 2.0f * std::fabs(0.01f * radiusCm) * std::sin(Engine_Pi / 16.0f); }
@@ -262,26 +261,23 @@ int SumEdgeDiffraction(const Diffraction_Scene& scene, const Diffraction_Setting
 
     const float omega = Omega_Per_Hz * hz;
     const bool absolute = settings.directivity == 1;
-    // The cosine and sine of a path's phase. A path or a phase past the float range (a path of
-    // 1e31 m and more, at the top bins) is turned in double, where they stay within ±1, not NaN.
-    auto turn = [&](double length, float& c, float& s) {
-        if (std::fabs(length) <= FLT_MAX) {
-            const float p = static_cast<float>(length);
-            const float phi = absolute ? -omega * p / Sound_Speed : -omega * (p - r0) / Sound_Speed;
-            if (std::isfinite(phi)) {
-                c = std::cos(phi);
-                s = std::sin(phi);
-                return;
-            }
+    auto phase = [&](float p) { return absolute ? -omega * p / Sound_Speed : -omega * (p - r0) / Sound_Speed; };
+    // The cosine and sine of the phase of a path of `length`. A path whose sum leaves the float
+    // range, or whose phase does (1e31 m and more, at the top bins), is turned at `wideLength`,
+    // its lengths summed in double, where they stay within ±1 instead of NaN.
+    auto turn = [&](float length, double wideLength, float& c, float& s) {
+        const float phi = phase(length);
+        if (std::isfinite(phi)) {
+            c = std::cos(phi);
+            s = std::sin(phi);
+        } else {
+            TurnWide(-static_cast<double>(omega) * (absolute ? wideLength : wideLength - r0) / Sound_Speed, c, s);
         }
-        const double phi = -static_cast<double>(omega) * (absolute ? length : length - r0) / Sound_Speed;
-        c = static_cast<float>(std::cos(phi));
-        s = static_cast<float>(std::sin(phi));
     };
     float re = 0.0f, im = 0.0f;
-    auto add = [&](float amplitude, double length) {
+    auto add = [&](float amplitude, float length, double wideLength) {
         float c, s;
-        turn(length, c, s);
+        turn(length, wideLength, c, s);
         re += amplitude * c;
         im += amplitude * s;
     };
@@ -298,28 +294,31 @@ int SumEdgeDiffraction(const Diffraction_Scene& scene, const Diffraction_Setting
         if (!std::isfinite(p.angle)) continue;
         const float rs = p.srcDist;
         const float rm = p.micDist;
+        const double wideRs = rs;   // starts a path's sum in double
         switch (settings.edgeType) {
         case Edge_Square: {
             const float g = 0.20536121689276818f;
-            add(Edge_Source_Scale * g * p.angle * (1.0f * dipole) / rm, PathSum(rs, rm));
+            add(Edge_Source_Scale * g * p.angle * (1.0f * dipole) / rm, rs + rm, wideRs + rm);
             break;
         }
         case Edge_Bevel: {
             const float g = 0.18724110951987688f;
             const float r2 = OffsetPathMetres(d, 0.01f * settings.bevelA, rs, 0.01f * settings.bevelB);
-            add(Edge_Source_Scale * g * p.angle * (0.65f * dipole) / rm, PathSum(rs, rm));
-            add(Edge_Source_Scale * g * p.angle * (0.55f * dipole) / (bevelFace + r2), PathSum(rs, bevelFace, r2));
+            add(Edge_Source_Scale * g * p.angle * (0.65f * dipole) / rm, rs + rm, wideRs + rm);
+            add(Edge_Source_Scale * g * p.angle * (0.55f * dipole) / (bevelFace + r2), rs + bevelFace + r2,
+                wideRs + bevelFace + r2);
             break;
         }
         case Edge_Round: {
             const float g = 0.18189136353359467f;
-            add(Edge_Source_Scale * g * p.angle * (0.45f * dipole) / rm, PathSum(rs, rm));
+            add(Edge_Source_Scale * g * p.angle * (0.45f * dipole) / rm, rs + rm, wideRs + rm);
             for (int j = 0; j < 4; ++j) {
                 const float u = roundR * std::sin(arcAngle[j]);
                 const float v = roundR * (1.0f - std::cos(arcAngle[j]));
                 const float rj = OffsetPathMetres(d, v, rs, u);
                 const float along = static_cast<float>(j + 1) * chord;
-                add(Edge_Source_Scale * g * p.angle * (arcWeight[j] * dipole) / (along + rj), PathSum(rs, along, rj));
+                add(Edge_Source_Scale * g * p.angle * (arcWeight[j] * dipole) / (along + rj), rs + along + rj,
+                    wideRs + along + rj);
             }
             break;
         }
@@ -328,7 +327,7 @@ int SumEdgeDiffraction(const Diffraction_Scene& scene, const Diffraction_Setting
         }
     }
     float c, s;
-    turn(r0, c, s);
+    turn(r0, r0, c, s);
     sum.re += 2.0f / r0 * c + re;
     sum.im += 2.0f / r0 * s + im;
     return 0;
