@@ -1,9 +1,11 @@
 // driverdata/diffraction.cpp — the edge-element cut, the per-source-point sum and the
-// per-bin sweep. Single precision throughout, as the calculator has always computed; the
-// rounded constants (6.284, 3.142, 344) are part of the results.
+// per-bin sweep. Single precision throughout, as the calculator has always computed, but for
+// the lengths and phases that leave the float range; the rounded constants (6.284, 3.142, 344)
+// are part of the results.
 #include "driverdata/diffraction.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <vector>
 
@@ -60,6 +62,28 @@ int CutSegment(Baffle_Point a, Baffle_Point b, Baffle_Point* out) {
         }
     }
     return count;
+}
+
+// A length worked in double, as a float: one beyond the float range becomes the largest float.
+// Only a raster near the float range's end (3.4e36 m a step) reaches that far, and 3.4e38 m is
+// as good as infinitely far: a source's strength falls with its distance, and no precision
+// could form the phase of so long a path anyway.
+float Narrowed(double metres) { return metres <= FLT_MAX ? static_cast<float>(metres) : FLT_MAX; }
+
+// grid steps times metres per step
+float ScaledMetres(float grid, float metres) {
+    const float product = grid * metres;
+    return product <= FLT_MAX ? product : Narrowed(static_cast<double>(grid) * metres);
+}
+
+// √(a² + b²) in double, as a float. Kept apart and cold: no enclosure needs it, and the sum's
+// loops stay as short as single precision has them.
+[[gnu::cold]] float WideSpan(double a, double b) { return Narrowed(std::hypot(a, b)); }
+
+// The cosine and sine of a phase past the float range, within ±1 where single precision has NaN.
+[[gnu::cold]] void TurnWide(double phi, float& c, float& s) {
+    c = static_cast<float>(std::cos(phi));
+    s = static_cast<float>(std::sin(phi));
 }
 
 }  // namespace
@@ -170,6 +194,29 @@ void PistonSourceOffsets(float r, int pistonModel, std::vector<Baffle_Point>& of
             if (std::sqrt(u * u + v * v + 1e-7f) <= 1.075f * r) offsets.push_back({u, v});
 }
 
+float MicPathMetres(float gridDistance, float metres, float depth) {
+    const float across = gridDistance * metres;
+    const float squares = across * across + depth * depth;
+    if (squares <= FLT_MAX) return std::sqrt(squares);
+    return WideSpan(static_cast<double>(gridDistance) * metres, depth);
+}
+
+float BevelFaceMetres(float aCm, float bCm) {
+    const float squares = aCm * aCm + bCm * bCm;
+    if (squares <= FLT_MAX) return std::sqrt(squares) * 0.01f;
+    return Narrowed(std::hypot(static_cast<double>(aCm), static_cast<double>(bCm)) * 0.01f);
+}
+
+float OffsetPathMetres(float depth, float depthOffset, float side, float sideOffset) {
+    const float across = depth + depthOffset;
+    const float along = side + sideOffset;
+    const float squares = across * across + along * along;
+    if (squares <= FLT_MAX) return std::sqrt(squares);
+    return WideSpan(static_cast<double>(depth) + depthOffset, static_cast<double>(side) + sideOffset);
+}
+
+float RoundOverChordMetres(float radiusCm) { return 2.0f * std::fabs(0.01f * radiusCm) * std::sin(Engine_Pi / 16.0f); }
+
 void BuildEdgePaths(const Diffraction_Scene& scene, float x, float y, Edge_Path* paths) {
     const float metres = scene.raster * 0.01f;
     const float d = scene.micDistanceCm * 0.01f;
@@ -177,13 +224,15 @@ void BuildEdgePaths(const Diffraction_Scene& scene, float x, float y, Edge_Path*
     for (int i = 0; i < scene.elementCount; ++i) {
         const Edge_Element& e = scene.elements[i];
         Edge_Path& p = paths[i];
-        const float toMic = PointDistance(scene.mic, e.mid) * metres;
-        p.micDist = std::sqrt(d * d + toMic * toMic);
-        p.length = PointDistance(e.a, e.b) * metres;
-        p.srcDist = PointDistance(s, e.mid) * metres;
+        p.micDist = MicPathMetres(PointDistance(scene.mic, e.mid), metres, d);
+        p.length = ScaledMetres(PointDistance(e.a, e.b), metres);
+        p.srcDist = ScaledMetres(PointDistance(s, e.mid), metres);
         const float theta = VertexAngle(e.mid, s, e.b);
         const float half = p.length / 2.0f;
-        const float q = (half - p.srcDist) / (half + p.srcDist);
+        float q = (half - p.srcDist) / (half + p.srcDist);
+        // Halves and distances near the largest float sum past it; their ratio is worked in double.
+        if (!(half + p.srcDist <= FLT_MAX))
+            q = static_cast<float>((static_cast<double>(half) - p.srcDist) / (static_cast<double>(half) + p.srcDist));
         const float t = std::tan(theta / 2.0f);
         // A source point on the element's mid point, or on its end, sees no defined angle:
         // such an element adds nothing for it (NaN marks it). Elsewhere on the element's line
@@ -207,24 +256,36 @@ int SumEdgeDiffraction(const Diffraction_Scene& scene, const Diffraction_Setting
 
     const float metres = rho * 0.01f;
     const float d = scene.micDistanceCm * 0.01f;
-    const float toMic = PointDistance(scene.mic, {x, y}) * metres;
-    const float r0 = std::sqrt(toMic * toMic + d * d);
+    const float r0 = MicPathMetres(PointDistance(scene.mic, {x, y}), metres, d);
     if (r0 == 0.0f) return 0;
 
     const float omega = Omega_Per_Hz * hz;
     const bool absolute = settings.directivity == 1;
     auto phase = [&](float p) { return absolute ? -omega * p / Sound_Speed : -omega * (p - r0) / Sound_Speed; };
-    float re = 0.0f, im = 0.0f;
-    auto add = [&](float amplitude, float length) {
+    // The cosine and sine of the phase of a path of `length`. A path whose sum leaves the float
+    // range, or whose phase does (1e31 m and more, at the top bins), is turned at `wideLength`,
+    // its lengths summed in double, where they stay within ±1 instead of NaN.
+    auto turn = [&](float length, double wideLength, float& c, float& s) {
         const float phi = phase(length);
-        re += amplitude * std::cos(phi);
-        im += amplitude * std::sin(phi);
+        if (std::isfinite(phi)) {
+            c = std::cos(phi);
+            s = std::sin(phi);
+        } else {
+            TurnWide(-static_cast<double>(omega) * (absolute ? wideLength : wideLength - r0) / Sound_Speed, c, s);
+        }
+    };
+    float re = 0.0f, im = 0.0f;
+    auto add = [&](float amplitude, float length, double wideLength) {
+        float c, s;
+        turn(length, wideLength, c, s);
+        re += amplitude * c;
+        im += amplitude * s;
     };
 
     const float dipole = settings.dipole == 1 ? 2.0f : 1.0f;
-    const float bevelFace = std::sqrt(settings.bevelA * settings.bevelA + settings.bevelB * settings.bevelB) * 0.01f;
+    const float bevelFace = BevelFaceMetres(settings.bevelA, settings.bevelB);
     const float roundR = 0.01f * settings.roundR;
-    const float chord = 2.0f * roundR * std::sin(Engine_Pi / 16.0f);
+    const float chord = RoundOverChordMetres(settings.roundR);
     const float arcAngle[4] = {Engine_Pi / 8.0f, 0.7855f, 3.0f * Engine_Pi / 8.0f, Engine_Pi / 2.0f};
     const float arcWeight[4] = {0.25f, 0.12f, 0.06f, 0.03f};
 
@@ -233,32 +294,31 @@ int SumEdgeDiffraction(const Diffraction_Scene& scene, const Diffraction_Setting
         if (!std::isfinite(p.angle)) continue;
         const float rs = p.srcDist;
         const float rm = p.micDist;
+        const double wideRs = rs;   // starts a path's sum in double
         switch (settings.edgeType) {
         case Edge_Square: {
             const float g = 0.20536121689276818f;
-            add(Edge_Source_Scale * g * p.angle * (1.0f * dipole) / rm, rs + rm);
+            add(Edge_Source_Scale * g * p.angle * (1.0f * dipole) / rm, rs + rm, wideRs + rm);
             break;
         }
         case Edge_Bevel: {
             const float g = 0.18724110951987688f;
-            const float depth = d + 0.01f * settings.bevelA;
-            const float side = rs + 0.01f * settings.bevelB;
-            const float r2 = std::sqrt(depth * depth + side * side);
-            add(Edge_Source_Scale * g * p.angle * (0.65f * dipole) / rm, rs + rm);
-            add(Edge_Source_Scale * g * p.angle * (0.55f * dipole) / (bevelFace + r2), rs + bevelFace + r2);
+            const float r2 = OffsetPathMetres(d, 0.01f * settings.bevelA, rs, 0.01f * settings.bevelB);
+            add(Edge_Source_Scale * g * p.angle * (0.65f * dipole) / rm, rs + rm, wideRs + rm);
+            add(Edge_Source_Scale * g * p.angle * (0.55f * dipole) / (bevelFace + r2), rs + bevelFace + r2,
+                wideRs + bevelFace + r2);
             break;
         }
         case Edge_Round: {
             const float g = 0.18189136353359467f;
-            add(Edge_Source_Scale * g * p.angle * (0.45f * dipole) / rm, rs + rm);
+            add(Edge_Source_Scale * g * p.angle * (0.45f * dipole) / rm, rs + rm, wideRs + rm);
             for (int j = 0; j < 4; ++j) {
                 const float u = roundR * std::sin(arcAngle[j]);
                 const float v = roundR * (1.0f - std::cos(arcAngle[j]));
-                const float depth = d + v;
-                const float side = rs + u;
-                const float rj = std::sqrt(depth * depth + side * side);
+                const float rj = OffsetPathMetres(d, v, rs, u);
                 const float along = static_cast<float>(j + 1) * chord;
-                add(Edge_Source_Scale * g * p.angle * (arcWeight[j] * dipole) / (along + rj), rs + along + rj);
+                add(Edge_Source_Scale * g * p.angle * (arcWeight[j] * dipole) / (along + rj), rs + along + rj,
+                    wideRs + along + rj);
             }
             break;
         }
@@ -266,9 +326,10 @@ int SumEdgeDiffraction(const Diffraction_Scene& scene, const Diffraction_Setting
             break;
         }
     }
-    const float direct = phase(r0);
-    sum.re += 2.0f / r0 * std::cos(direct) + re;
-    sum.im += 2.0f / r0 * std::sin(direct) + im;
+    float c, s;
+    turn(r0, r0, c, s);
+    sum.re += 2.0f / r0 * c + re;
+    sum.im += 2.0f / r0 * s + im;
     return 0;
 }
 

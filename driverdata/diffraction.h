@@ -103,6 +103,24 @@ void PistonSourceOffsets(float r, int pistonModel, std::vector<Baffle_Point>& of
 // Fills scene.elementCount paths for the source point (x, y).
 void BuildEdgePaths(const Diffraction_Scene& scene, float x, float y, Edge_Path* paths);
 
+// The lengths in metres that the sum and the sweep form alike. Each is worked in single
+// precision, as the calculator has always worked it, wherever its squares and products stay in
+// the float range, which they do for every enclosure; a raster, bevel or round-over far beyond
+// any (about 1e19 cm and more) squares past that range, and the length is then worked in double
+// and limited to the largest float where it is stored.
+//   from a point `gridDistance` steps across the baffle to the microphone `depth` in front
+float MicPathMetres(float gridDistance, float metres, float depth);
+//   the bevel's face, its sides given in cm
+float BevelFaceMetres(float aCm, float bCm);
+//   √((depth + depthOffset)² + (side + sideOffset)²): from a point of the bevel or the round-over
+float OffsetPathMetres(float depth, float depthOffset, float side, float sideOffset);
+
+// The chord between two of the round-over's arc points, radius in cm. A negative radius turns
+// the arc the other way, as a negative bevel side turns the bevel, but the way along the arc
+// stays a length: taken negative it would cancel the distance from the arc point onwards and
+// leave the sum dividing by nothing.
+float RoundOverChordMetres(float radiusCm);
+
 // Adds the direct sound and the edge sources of source point (x, y) at bin k of frequency
 // `hz` to `sum`, in single precision; the paths are built on the call with k = 0 and reused
 // for every later bin. A raster of 0 or below sets the sum to (1, 0) instead. Returns 0.

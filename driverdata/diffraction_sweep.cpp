@@ -26,6 +26,7 @@ constexpr double Two_Pi = 2.0 * Pi;
 
 constexpr int Spread_Half_Width = 10;        // grid points each side: about 1e-9 of Σ|A_j|
 constexpr double Max_Axis_Offset = 2e-3;     // |τ δ| in radians the Taylor terms may cover
+constexpr double Far_Phase = 0x1p30;         // |τ| times the top bin's frequency of a far term
 
 struct Term_List {
     std::vector<double> amplitude;   // A_j
@@ -41,8 +42,7 @@ void AddSourcePointTerms(const Diffraction_Scene& scene, const Diffraction_Setti
                          const Edge_Path* paths, double weight, Term_List& terms) {
     const float metres = scene.raster * 0.01f;
     const float dFloat = scene.micDistanceCm * 0.01f;
-    const float toMic = PointDistance(scene.mic, {x, y}) * metres;
-    const float r0Float = std::sqrt(toMic * toMic + dFloat * dFloat);
+    const float r0Float = MicPathMetres(PointDistance(scene.mic, {x, y}), metres, dFloat);
     if (r0Float == 0.0f) return;
     const double r0 = r0Float;
     const double reference = settings.directivity == 1 ? 0.0 : r0;
@@ -54,9 +54,9 @@ void AddSourcePointTerms(const Diffraction_Scene& scene, const Diffraction_Setti
     // Distances are geometry and come out of single precision exactly as the per-bin sum
     // forms them; amplitudes, path lengths and phases are formed in double.
     const double dipole = settings.dipole == 1 ? 2.0 : 1.0;
-    const float bevelFace = std::sqrt(settings.bevelA * settings.bevelA + settings.bevelB * settings.bevelB) * 0.01f;
+    const float bevelFace = BevelFaceMetres(settings.bevelA, settings.bevelB);
     const float roundR = 0.01f * settings.roundR;
-    const float chord = 2.0f * roundR * std::sin(Engine_Pi_Float / 16.0f);
+    const float chord = RoundOverChordMetres(settings.roundR);
     const float arcAngle[4] = {Engine_Pi_Float / 8.0f, 0.7855f, 3.0f * Engine_Pi_Float / 8.0f, Engine_Pi_Float / 2.0f};
     const double arcWeight[4] = {0.25, 0.12, 0.06, 0.03};
 
@@ -71,9 +71,7 @@ void AddSourcePointTerms(const Diffraction_Scene& scene, const Diffraction_Setti
             break;
         case Edge_Bevel: {
             const double g = 0.18724110951987688;
-            const float depth = dFloat + 0.01f * settings.bevelA;
-            const float side = rsFloat + 0.01f * settings.bevelB;
-            const double r2 = std::sqrt(depth * depth + side * side);
+            const double r2 = OffsetPathMetres(dFloat, 0.01f * settings.bevelA, rsFloat, 0.01f * settings.bevelB);
             add(Edge_Source_Scale * g * angle * 0.65 * dipole / rm, rs + rm);
             add(Edge_Source_Scale * g * angle * 0.55 * dipole / (bevelFace + r2), rs + bevelFace + r2);
             break;
@@ -84,9 +82,7 @@ void AddSourcePointTerms(const Diffraction_Scene& scene, const Diffraction_Setti
             for (int j = 0; j < 4; ++j) {
                 const float u = roundR * std::sin(arcAngle[j]);
                 const float v = roundR * (1.0f - std::cos(arcAngle[j]));
-                const float depth = dFloat + v;
-                const float side = rsFloat + u;
-                const double rj = std::sqrt(depth * depth + side * side);
+                const double rj = OffsetPathMetres(dFloat, v, rsFloat, u);
                 const double along = static_cast<float>(j + 1) * chord;
                 add(Edge_Source_Scale * g * angle * arcWeight[j] * dipole / (along + rj), rs + along + rj);
             }
@@ -177,8 +173,10 @@ void SeriesOnBins(const Term_List& terms, double centre, const float* binHz, dou
         const double tau = terms.delay[j] - centre;
         double a = terms.amplitude[j];
         for (int p = 0; p < power; ++p) a *= tau;
-        if (a == 0.0) continue;
         const double x = tau * binStep;
+        // A term that is not finite has no place on the grid: its cell would be an index
+        // anywhere. The engine forms none, its lengths stay in range; this only guards the grid.
+        if (a == 0.0 || !std::isfinite(a) || !std::isfinite(x)) continue;
         // Modes run from -modes/2: the bins' k is that plus modes/2.
         const double shift = x * half;
         const Complex_Wide c{a * std::cos(shift), a * std::sin(shift)};
@@ -245,7 +243,7 @@ int SweepBaffleDiffraction(const Diffraction_Model& model, const Diffraction_Set
         return 0;
     }
 
-    Term_List terms;
+    Term_List terms;   // every term of every source point
     std::vector<Edge_Path> Edge_Paths(std::max(scene.elementCount, 1));
     for (int dr = 0; dr < drivers && points > 0; ++dr) {
         const double weight = (drivers == 2 ? 0.525 : 1.0) / points;
@@ -261,10 +259,31 @@ int SweepBaffleDiffraction(const Diffraction_Model& model, const Diffraction_Set
         return 0;
     }
 
+    // A bevel, round-over or raster far beyond any enclosure makes paths of tens of kilometres
+    // and more. The phase of such a far term passes 2^30 radians at the top bin, and a common
+    // delay of that size taken out of the others would round their phases by up to 2^-23
+    // radians: the near terms keep the transform below to themselves. The far ones are placed on
+    // the grid as they are, at k·Δf: the float axis strays from k·Δf by no more than its own
+    // rounding (2^-24 of a bin's frequency), which already leaves a far term's phase free by
+    // tens of radians, so Taylor terms would add nothing to it but an overflow. Bins summed term
+    // by term sum the far terms too. An ordinary enclosure has no far term: all its terms are near.
+    double top = 0.0;
+    for (int k = 0; k < binCount; ++k) top = std::max(top, std::fabs(static_cast<double>(binHz[k])));
+    auto isFar = [&](double delay) { return std::fabs(delay) * top > Far_Phase; };
+    Term_List nearTerms, far;
+    const bool split = std::any_of(terms.delay.begin(), terms.delay.end(), isFar);
+    if (split)
+        for (size_t j = 0; j < terms.delay.size(); ++j)
+            (isFar(terms.delay[j]) ? far : nearTerms).Add(terms.amplitude[j], terms.delay[j]);
+    const Term_List& near = split ? nearTerms : terms;
+
     // A common delay taken out keeps the Taylor terms small when the microphone is far.
-    const auto [least, most] = std::minmax_element(terms.delay.begin(), terms.delay.end());
-    const double centre = 0.5 * (*least + *most);
-    const double reach = 0.5 * (*most - *least);
+    double centre = 0.0, reach = 0.0;
+    if (!near.delay.empty()) {
+        const auto [least, most] = std::minmax_element(near.delay.begin(), near.delay.end());
+        centre = 0.5 * (*least + *most);
+        reach = 0.5 * (*most - *least);
+    }
     const double binStep = binCount > 1 ? static_cast<double>(binHz[binCount - 1]) / (binCount - 1) : 0.0;
 
     // A bin of the float axis lies within rounding of k·Δf; one that does not (bin 0 at
@@ -288,13 +307,16 @@ int SweepBaffleDiffraction(const Diffraction_Model& model, const Diffraction_Set
     const int powers = differences ? 1 : firstOrder * firstOrder > 1e-10 ? 3 : 2;
     // Left uninitialised: every bin is written by the first Taylor term.
     std::unique_ptr<Complex_Wide[]> series(new Complex_Wide[binCount]);
+    std::unique_ptr<Complex_Wide[]> farSeries(far.delay.empty() ? nullptr : new Complex_Wide[binCount]);
     if (binCount > 1) {
         size_t modes = 1;
         while (modes < static_cast<size_t>(binCount)) modes <<= 1;
         std::unique_ptr<Complex_Wide[]> grid(new Complex_Wide[2 * modes]);
         const Twiddles twiddle(2 * modes);
         for (int power = 0; power < powers; ++power)
-            SeriesOnBins(terms, centre, binHz, binStep, power, grid.get(), 2 * modes, twiddle, series.get(), binCount);
+            SeriesOnBins(near, centre, binHz, binStep, power, grid.get(), 2 * modes, twiddle, series.get(), binCount);
+        if (farSeries)
+            SeriesOnBins(far, 0.0, binHz, binStep, 0, grid.get(), 2 * modes, twiddle, farSeries.get(), binCount);
     }
     const Complex_Wide* s = series.get();
     for (int k = 0; k < binCount; ++k) {
@@ -324,8 +346,10 @@ int SweepBaffleDiffraction(const Diffraction_Model& model, const Diffraction_Set
         if (summed) {
             // exp(i τ' δ) ≈ 1 + i τ' δ − (τ' δ)² / 2, taken up in the series
             value = Complex_Wide{std::cos(centre * hz), std::sin(centre * hz)} * value;
+            if (farSeries) value = value + farSeries[k];
         } else {
-            value = DirectSum(terms, hz);
+            value = DirectSum(near, hz);
+            if (farSeries) value = value + DirectSum(far, hz);
         }
         pressure[k] = {static_cast<float>(value.re), static_cast<float>(value.im)};
     }

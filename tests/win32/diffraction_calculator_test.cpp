@@ -80,6 +80,24 @@ protected:
     }
     static COLORREF ColourOf(const Pen_Entry& pen) { return RGB(pen.red, pen.green, pen.blue); }
 
+    // The level and phase that the Plot put in ring slot `slot`, at `bins`, against the
+    // engine's bin-by-bin sum on the current settings.
+    static void ExpectCurvesOfThePerBinSum(int slot, const std::vector<int>& bins) {
+        const Diffraction_Model model =
+            DiffractionModelOf(*Baffle_Data, *Current_Driver_Data, Edge_Elements, Edge_Element_Count);
+        const Diffraction_Settings settings{Edge_Type, Edge_Bevel_A, Edge_Bevel_B, Edge_Round_R,
+                                            Directivity_Flag, Dipole_Flag, Piston_Model};
+        std::vector<Complex> byBin(bins.size());
+        SweepBaffleDiffractionPerBin(model, settings, Bin_Frequency, 0, byBin.data(), bins);
+        const float* level = Diffraction_Plot_Buffers[Diffraction_Level_First + slot];
+        const float* phase = Diffraction_Plot_Buffers[Diffraction_Phase_First + slot];
+        for (size_t i = 0; i < bins.size(); ++i) {
+            const Complex p = byBin[i];
+            EXPECT_NEAR(level[bins[i]], 10.0 * std::log10(p.re * p.re + p.im * p.im + 1e-7), 0.01) << bins[i];
+            EXPECT_NEAR(phase[bins[i]], std::atan2(p.im, p.re) * 57.288, 0.05) << bins[i];
+        }
+    }
+
     static void Shot(HWND window, const char* name) {
         const char* dir = std::getenv("SORVANTI_SCREENSHOT_DIR");
         if (!dir) return;
@@ -252,19 +270,7 @@ TEST_F(DiffractionCalculatorTest, PlotWithTheDefaultsShowsLevelAndPhaseWithTheir
     EXPECT_EQ(Coupling_Curve_Slot, 0);
     EXPECT_EQ(WindowText(Diffraction_Window).rfind("Enclosure Diffraction Modeling  Frequency = ", 0), 0u);
 
-    const std::vector<int> bins = {1, 100, 1000, 4000};
-    const Diffraction_Model model =
-        DiffractionModelOf(*Baffle_Data, *Current_Driver_Data, Edge_Elements, Edge_Element_Count);
-    const Diffraction_Settings settings{Edge_Type, Edge_Bevel_A, Edge_Bevel_B, Edge_Round_R,
-                                        Directivity_Flag, Dipole_Flag, Piston_Model};
-    std::vector<Complex> byBin(bins.size());
-    SweepBaffleDiffractionPerBin(model, settings, Bin_Frequency, 0, byBin.data(), bins);
-    for (size_t i = 0; i < bins.size(); ++i) {
-        const Complex p = byBin[i];
-        const double level = 10.0 * std::log10(p.re * p.re + p.im * p.im + 1e-7);
-        EXPECT_NEAR(Diffraction_Plot_Buffers[0][bins[i]], level, 0.01) << bins[i];
-        EXPECT_NEAR(Diffraction_Plot_Buffers[5][bins[i]], std::atan2(p.im, p.re) * 57.288, 0.05) << bins[i];
-    }
+    ExpectCurvesOfThePerBinSum(0, {1, 100, 1000, 4000});
 
     // Painted as the window paints: bin 1000's level and, with Show Phase, its phase.
     const int w = Diffraction_Plot_Width, h = Diffraction_Plot_Height;
@@ -301,6 +307,38 @@ TEST_F(DiffractionCalculatorTest, PlotWithTheDefaultsShowsLevelAndPhaseWithTheir
     for (int buffer = 0; buffer < Diffraction_Curve_Count; ++buffer) EXPECT_FALSE(Visible(buffer)) << buffer;
     EXPECT_EQ(Spl_Curve_Slot, 0);
     EXPECT_EQ(Phase_Curve_Slot, 0);
+}
+
+// Sizes far beyond any enclosure, typed as a user may type them: each Plot draws a level and a
+// phase that are finite at every bin and agree with the bin-by-bin sum.
+TEST_F(DiffractionCalculatorTest, PlotWithSizesFarBeyondAnyEnclosureDrawsFiniteCurves) {
+    struct Typed_Size {
+        int edge, field;
+        const char* text;
+    };
+    const Typed_Size sizes[] = {
+        {IDC_DIFF_ROUND, IDC_DIFF_ROUND_R, "9e99"},   // read as 3.4e38 cm
+        {IDC_DIFF_BEVEL, IDC_DIFF_BEVEL_A, "2e19"},
+        {IDC_DIFF_SQUARE, IDC_DIFF_RASTER, "1e20"},
+    };
+    for (const Typed_Size& size : sizes) {
+        SCOPED_TRACE(size.text);
+        Press(size.edge);
+        SetControlText(Diffraction_Dialog, size.field, size.text);
+        const int slot = Spl_Curve_Slot;
+        Press(IDC_DIFF_PLOT);
+        EXPECT_TRUE(Messages().empty());
+        const float* level = Diffraction_Plot_Buffers[Diffraction_Level_First + slot];
+        const float* phase = Diffraction_Plot_Buffers[Diffraction_Phase_First + slot];
+        int nonFinite = 0;
+        for (int k = 0; k < Bin_Axis_Size; ++k) nonFinite += !(std::isfinite(level[k]) && std::isfinite(phase[k]));
+        EXPECT_EQ(nonFinite, 0);
+        ExpectCurvesOfThePerBinSum(slot, {1, 100, 1000, 4000, Bin_Axis_Size - 1});
+        if (size.field != IDC_DIFF_ROUND_R) continue;
+        Press(IDC_DIFF_SHOW_PHASE);
+        Shot(GetDesktopWindow(), "diffraction_round_9e99.bmp");
+        Press(IDC_DIFF_SHOW_PHASE);
+    }
 }
 
 TEST_F(DiffractionCalculatorTest, TwoDriversAddTheCouplingCurve) {

@@ -2,6 +2,7 @@
 // the diaphragm's source points, and the whole-axis sweep against a double-precision sum.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -10,6 +11,7 @@
 
 #include "driverdata/diffraction.h"
 #include "driverdata/driverdata.h"
+#include "platform/decimal_text.h"
 #include "platform/message_box.h"
 #include "driverdata/diffraction_wide_sum.h"
 
@@ -385,6 +387,132 @@ TEST_F(Sweep, AnUnevenAxisIsSummedTermByTerm) {
     driver->Driver_Mode = 1;
     const Diffraction_Model model = DiffractionModelOf(*baffle, *driver, tables.elements, tables.elementCount);
     Compare(model, Diffraction_Settings{Edge_Bevel, 5, 9, 10, 0, 1, 2}, hz, 1);
+}
+
+// --- Sizes far beyond any enclosure ---------------------------------------------------------
+
+// A size as the calculator reads what was typed into its five-character edge fields.
+float EdgeField(const char* typed) { return static_cast<float>(ReadDecimal(typed, 5)); }
+
+struct Far_Case {
+    const char* name;
+    int edgeType;
+    const char *bevelA, *bevelB, *roundR;   // typed into the edge fields
+    const char *raster, *diameter;          // typed into the nine-character fields
+    Baffle_Point mic;
+    int directivity, dipole, drivers, pistonModel;
+    float sampleRate;                       // 96 kHz: every bin on k·Δf; 44.1 kHz: most bins off it
+};
+
+// Paths from 1e17 m to the end of the float range, whose squares leave it in single precision;
+// "9e99" and "9e9999999" are the largest the fields take and read as 3.4e38. A round-over of
+// "-81e7" cm is a negative radius whose arc, counted negative, cancelled its path to nothing.
+const Far_Case Far_Cases[] = {
+    {"bevel 2e19", Edge_Bevel, "2e19", "10", "10", "1.0", "25.0", {40, 40}, 0, 0, 1, 2, 96000.0f},
+    {"bevel 9e99", Edge_Bevel, "9e99", "9e99", "10", "1.0", "25.0", {30, 45}, 0, 0, 1, 2, 44100.0f},
+    {"bevel -9e99 directive", Edge_Bevel, "-9e99", "-9e99", "10", "1.0", "25.0", {30, 45}, 1, 1, 2, 0, 96000.0f},
+    {"round-over 1e20", Edge_Round, "10", "10", "1e20", "1.0", "25.0", {40, 40}, 0, 0, 1, 2, 96000.0f},
+    {"round-over 3.4e38", Edge_Round, "10", "10", "9e99", "1.0", "25.0", {40, 40}, 0, 0, 1, 2, 44100.0f},
+    {"round-over 4e38 directive", Edge_Round, "10", "10", "4e38", "1.0", "25.0", {30, 45}, 1, 0, 2, 0, 96000.0f},
+    {"round-over -9e99", Edge_Round, "10", "10", "-9e99", "1.0", "25.0", {30, 45}, 0, 1, 1, 1, 44100.0f},
+    {"round-over -81e7", Edge_Round, "10", "10", "-81e7", "1.0", "25.0", {30, 45}, 0, 0, 1, 0, 96000.0f},
+    {"raster 1e20", Edge_Square, "10", "10", "10", "1e20", "25.0", {40, 40}, 0, 0, 1, 2, 96000.0f},
+    {"raster 9e9999999", Edge_Square, "10", "10", "10", "9e9999999", "25.0", {40, 40}, 0, 0, 1, 0, 44100.0f},
+    {"raster and round-over largest", Edge_Round, "10", "10", "9e99", "9e9999999", "25.0", {40, 40}, 1, 1, 1, 2,
+     96000.0f},
+    {"raster 1e20 and bevel 9e99", Edge_Bevel, "9e99", "9e99", "10", "1e20", "25.0", {40, 40}, 0, 0, 1, 0, 44100.0f},
+    {"diameter 9e9999999", Edge_Round, "10", "10", "10", "1.0", "9e9999999", {40, 40}, 0, 0, 1, 2, 96000.0f},
+};
+
+TEST_F(Sweep, SizesFarBeyondAnyEnclosureGiveFiniteResultsThatAgreeWithThePerBinSum) {
+    for (const Far_Case& c : Far_Cases) {
+        SCOPED_TRACE(c.name);
+        std::strcpy(baffle->Baffle_Raster_Text, c.raster);
+        std::strcpy(driver->Diameter_Text, c.diameter);
+        baffle->Baffle_Mic_Position = c.mic;
+        driver->Driver_Mode = c.drivers - 1;
+        const Diffraction_Model model = DiffractionModelOf(*baffle, *driver, tables.elements, tables.elementCount);
+        const Diffraction_Settings s{c.edgeType, EdgeField(c.bevelA), EdgeField(c.bevelB), EdgeField(c.roundR),
+                                     c.directivity, c.dipole, c.pistonModel};
+        const std::vector<float> hz = BinAxis(4096, c.sampleRate, 512);
+        const int bins = static_cast<int>(hz.size());
+        std::vector<Complex> fast(bins);
+        ASSERT_EQ(SweepBaffleDiffraction(model, s, hz.data(), bins, fast.data()), 0);
+        int nonFinite = 0;
+        for (const Complex& p : fast) nonFinite += !(std::isfinite(p.re) && std::isfinite(p.im));
+        EXPECT_EQ(nonFinite, 0);
+
+        std::vector<int> sample;
+        for (int k = 0; k < bins; ++k)
+            if (k < 3 || k % 97 == 0 || k == bins - 1) sample.push_back(k);
+        std::vector<Complex> single(sample.size());
+        SweepBaffleDiffractionPerBin(model, s, hz.data(), bins, single.data(), sample);
+        int singleNonFinite = 0;
+        for (const Complex& p : single) singleNonFinite += !(std::isfinite(p.re) && std::isfinite(p.im));
+        EXPECT_EQ(singleNonFinite, 0);
+        if (nonFinite > 0 || singleNonFinite > 0) continue;
+        double worst = 0, level = 0;
+        for (size_t i = 0; i < sample.size(); ++i) {
+            const Complex p = fast[sample[i]];
+            worst = std::max(worst, std::hypot(static_cast<double>(p.re) - single[i].re,
+                                               static_cast<double>(p.im) - single[i].im));
+            level = std::max(level, std::hypot(static_cast<double>(single[i].re), static_cast<double>(single[i].im)));
+        }
+        // The near sources carry the result; those far away add less than it resolves.
+        EXPECT_GT(level, 0.1);
+        EXPECT_LT(worst, 1e-2 * level);
+    }
+}
+
+// Each length worked past the float range against the same length in double: within one
+// rounding where it fits a float, the largest float where it does not.
+TEST(FarLengths, AreWorkedInDoubleWhereTheirSquaresLeaveTheFloatRange) {
+    struct Length_Case {
+        const char* name;
+        float length;
+        double wide;
+    };
+    const double max = FLT_MAX;
+    const Length_Case lengths[] = {
+        {"40 steps of 1e18 m, 1 m out", MicPathMetres(40.0f, 1e18f, 1.0f), std::hypot(40.0 * 1e18f, 1.0)},
+        {"50 steps of 3.4e36 m", MicPathMetres(50.0f, 3.4e36f, 1.0f), 50.0 * 3.4e36f},
+        {"113 steps of 3.4e36 m", MicPathMetres(113.0f, 3.4e36f, 1.0f), 113.0 * 3.4e36f},
+        {"bevel 2e19 by 10 cm", BevelFaceMetres(2e19f, 10.0f), std::hypot(2e19f, 10.0) * 0.01f},
+        {"bevel 9e99 by -9e99 cm", BevelFaceMetres(FLT_MAX, -FLT_MAX), std::hypot(max, max) * 0.01f},
+        {"round-over point 3.4e36 m off", OffsetPathMetres(1.0f, -3.4e36f, 0.4f, 3.4e36f),
+         std::hypot(1.0 - 3.4e36f, 0.4f + 3.4e36)},
+        {"path past the float range", OffsetPathMetres(1.0f, FLT_MAX, FLT_MAX, 0.0f), std::hypot(max + 1.0, max)},
+    };
+    for (const Length_Case& c : lengths) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(std::isfinite(c.length));
+        if (c.wide > max)
+            EXPECT_EQ(c.length, FLT_MAX);
+        else
+            EXPECT_NEAR(c.length / c.wide, 1.0, 0x1p-23);
+    }
+    // The way along the arc is a length whichever way the radius turns it.
+    EXPECT_GT(RoundOverChordMetres(-10.0f), 0.0f);
+    EXPECT_EQ(RoundOverChordMetres(-10.0f), RoundOverChordMetres(10.0f));
+    EXPECT_TRUE(std::isfinite(RoundOverChordMetres(-FLT_MAX)));
+}
+
+// An axis ending in an infinity, which no dialog builds, puts every term's grid position out
+// of reach: the transform leaves such terms off its grid instead of indexing anywhere with
+// them, and the bins of finite frequency are summed term by term.
+TEST_F(Sweep, AnAxisEndingInAnInfinityStaysOnTheTransformsGrid) {
+    std::vector<float> hz = BinAxis(64, 48000.0f, 1024);
+    hz[63] = INFINITY;
+    const Diffraction_Model model = DiffractionModelOf(*baffle, *driver, tables.elements, tables.elementCount);
+    const Diffraction_Settings s{Edge_Bevel, 10, 10, 10, 0, 0, 0};
+    std::vector<Complex> fast(64), single(63);
+    ASSERT_EQ(SweepBaffleDiffraction(model, s, hz.data(), 64, fast.data()), 0);
+    SweepBaffleDiffractionPerBin(model, s, hz.data(), 63, single.data());
+    for (int k = 0; k < 63; ++k) {
+        ASSERT_TRUE(std::isfinite(fast[k].re) && std::isfinite(fast[k].im)) << k;
+        EXPECT_NEAR(fast[k].re, single[k].re, 1e-4) << k;
+        EXPECT_NEAR(fast[k].im, single[k].im, 1e-4) << k;
+    }
 }
 
 TEST_F(Sweep, ModelReadsTheRecordsSafely) {

@@ -45,7 +45,7 @@ inline Complex_Wide WideSum(const Diffraction_Model& m, const Diffraction_Settin
                     term(k * 0.18724110951987688 * 0.55 / (sb + r2), rs + sb + r2);
                 }
                 if (s.edgeType == Edge_Round) {
-                    const float rr = 0.01f * s.roundR, chord = 2.0f * rr * std::sin(3.142f / 16.0f);
+                    const float rr = 0.01f * s.roundR, chord = 2.0f * std::fabs(rr) * std::sin(3.142f / 16.0f);
                     const float beta[4] = {3.142f / 8.0f, 0.7855f, 3.0f * 3.142f / 8.0f, 3.142f / 2.0f};
                     const double weight[4] = {0.25, 0.12, 0.06, 0.03};
                     term(k * 0.18189136353359467 * 0.45 / rm, rs + rm);
