@@ -195,17 +195,7 @@ TEST(CalibrationSection, GainsBeyondTheFloatRangeKeepTheirLevel) {
                 const bool minus = type == Cal_Shelving_Minus_6 || type == Cal_Shelving_Minus_12;
                 const float cutoff = type == Cal_Q_Parametric ? 1000.0f : minus ? 1e-24f : 1e30f;
                 const Cal_Response r = FilterSectionResponse(1000.0f, type, 0, cutoff, 1.0f, gain);
-                ASSERT_TRUE(std::isfinite(r.re) && std::isfinite(r.im));
-                if (magnitude <= 800.0f) {
-                    EXPECT_NEAR(std::atan2(r.im, r.re), 0.0, 1e-3) << "the gain side's angle";
-                }
-                if (gain > 0.0f) {
-                    EXPECT_EQ(Larger(r), FLT_MAX);
-                } else if (gain > -903.0f) {
-                    EXPECT_NEAR(LevelDb(r), gain, 0.2);   // a denormal float, coarse down here
-                } else {
-                    EXPECT_EQ(Larger(r), Smallest);
-                }
+                ExpectHugeGainKeepsItsLevel(r, magnitude, gain);
             }
 }
 

@@ -222,17 +222,7 @@ TEST(FilterElementResponse, GainsBeyondTheFloatRangeKeepTheirLevel) {
                 Params e(float(family), 0, fc, gain, 1.0f);
                 float taper = 0.0f;
                 const Complex v = FilterResponseOfParams(1000.0f, e.p, taper);
-                ASSERT_TRUE(std::isfinite(v.re) && std::isfinite(v.im));
-                if (magnitude <= 800.0f) {
-                    EXPECT_NEAR(std::atan2(v.im, v.re), 0.0, 1e-3) << "the gain side's angle";
-                }
-                if (gain > 0.0f) {
-                    EXPECT_EQ(Larger(v), FLT_MAX);
-                } else if (gain > -903.0f) {
-                    EXPECT_NEAR(LevelDb(v), gain, 0.2);   // a denormal float, coarse down here
-                } else {
-                    EXPECT_EQ(Larger(v), Smallest);
-                }
+                ExpectHugeGainKeepsItsLevel(v, magnitude, gain);
             }
 }
 

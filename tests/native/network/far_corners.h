@@ -1,11 +1,13 @@
-// Bessel, Butterworth and Linkwitz crossovers whose corner lies far outside the bins, read the
-// same way for the filter element and for the calibration section, which share the family
-// codes (0, 1, 2) and the slopes (0..4 low-pass of orders 1, 2, 3, 4, 8; 5..9 high-pass).
+// Bessel, Butterworth and Linkwitz crossovers whose corner lies far outside the bins, and peaks
+// and shelves whose gain leaves the float range, read the same way for the filter element and
+// for the calibration section, which share the family codes (0, 1, 2) and the slopes (0..4
+// low-pass of orders 1, 2, 3, 4, 8; 5..9 high-pass).
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <limits>
 
@@ -56,4 +58,25 @@ void ExpectFarCornersKeepTheirBands(Read read) {
                     }
                 }
         }
+}
+
+// A peak or shelf response `v` of `gain` dB (|gain| = `magnitude`), read where its gain shows in
+// full. Up to 800 dB it keeps the angle of its gain side, 0. A boost stops at the largest float,
+// a cut reads its own level while the float carries it and then the smallest magnitude the float
+// carries: never 0, nor 0 dB.
+template <typename Response>
+void ExpectHugeGainKeepsItsLevel(Response v, float magnitude, float gain) {
+    ASSERT_TRUE(std::isfinite(v.re) && std::isfinite(v.im));
+    if (magnitude <= 800.0f) {
+        EXPECT_NEAR(std::atan2(v.im, v.re), 0.0, 1e-3) << "the gain side's angle";
+    }
+    const double larger = std::max(std::fabs(double(v.re)), std::fabs(double(v.im)));
+    if (gain > 0.0f) {
+        EXPECT_EQ(larger, FLT_MAX);
+    } else if (gain > -903.0f) {
+        // a denormal float, coarse down here
+        EXPECT_NEAR(10.0 * std::log10(double(v.re) * v.re + double(v.im) * v.im), gain, 0.2);
+    } else {
+        EXPECT_EQ(larger, std::numeric_limits<float>::denorm_min());
+    }
 }
