@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "driverdata/driverdata.h"
 #include "network/axes.h"
 #include "platform/decimal_text.h"
@@ -42,7 +44,10 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-std::string TempPath(const char* name) { return std::string(testing::TempDir()) + name; }
+// Named for this process, so that a second test run beside this one writes files of its own.
+std::string TempPath(const char* name) {
+    return std::string(testing::TempDir()) + "sx_trg_" + std::to_string(::getpid()) + "_" + name;
+}
 
 std::string ReadWhole(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -25,7 +25,7 @@ class PreferencesTest : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(AllocateWorkBuffers2(), 0);
-        dir_ = testing::TempDir();
+        dir_ = folder_.File("");   // a folder of this process's own: a second run beside writes its own file
         path_ = dir_ + Preferences_File_Name;
         std::remove(path_.c_str());
         Client_Width = 1200;
@@ -45,6 +45,7 @@ protected:
         std::fwrite(bytes.data(), 1, bytes.size(), f);
         std::fclose(f);
     }
+    Test_Folder folder_;
     std::string dir_, path_;
 };
 
