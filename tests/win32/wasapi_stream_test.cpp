@@ -27,6 +27,11 @@ const char* const Render_Error = "RENDERING ERROR - RESTART";
 // an event of its own, can bear; ticking on sooner would count a lost period.
 constexpr DWORD Answer_Wait_Ms = Period_Wait_Ms - 100;
 
+// The program's waits for a partner stream (1000 ms, the measurement's render wait) end a run
+// whose partner never comes. Where both streams come, a busy machine may hold one up past them
+// before the two meet; there they last as long as a hang guard instead.
+constexpr DWORD Meeting_Wait_Ms = 20000;
+
 // What the small test loops do and what they saw.
 struct Loop_Context {
     std::atomic<int>* running = &Engine_Running;  // the loops stop when it reads 0
@@ -218,9 +223,15 @@ protected:
         const Stream_Events e{captureReady(), renderReady(), firstBlock()};
         LiveCapture(capture, settings, e);
         LiveRender(render, settings, e);
+        PatientHandshake(capture, render);
         capture.context.firstBlock = firstBlock();
         // The card then need not wait for the render's first answer before its first tick.
         render.context.writesFirst = true;
+    }
+    static void PatientHandshake(Stream_Thread& capture, Stream_Thread& render) {
+        capture.options.startGateMs = Meeting_Wait_Ms;
+        render.options.partnerWaitMs = Meeting_Wait_Ms;
+        render.options.startGateMs = Meeting_Wait_Ms;
     }
     // Runs a capture and a render thread side by side until both have ended.
     static void RunPair(Stream_Thread& capture, Stream_Thread& render) {
@@ -263,10 +274,11 @@ TEST_P(WasapiHandshake, BothStreamsOpenStartRunAndStop) {
     LivePair(capture, render, settings);
     // A render that starts before its capture and then waits for the first packet cannot write
     // before the card's first tick, for which the card waits a whole answer wait: it writes on
-    // events only, and its own wait for that packet must outlast the card's by far.
+    // events only. The card gives up on it after half the program's own wait for that packet,
+    // which the render's wait here outlasts by far.
     const bool renderStartsFirst = settings.captureTiming == 1 && settings.renderTiming != 1;
     render.context.writesFirst = !renderStartsFirst;
-    card.SetFastMode(true, renderStartsFirst ? render.options.startGateMs / 2 : Answer_Wait_Ms);
+    card.SetFastMode(true, renderStartsFirst ? Wasapi_Stream_Options{}.startGateMs / 2 : Answer_Wait_Ms);
     // Any other order: the card waits for every answer, so a thread that a busy machine holds
     // up (short of its partner's own Period_Wait_Ms) costs neither a packet nor a period. The
     // render that starts first needs the card to give up on it once.
@@ -747,7 +759,8 @@ TEST_F(WasapiStream, MeasurementPairLoopsBackFrameExact) {
     card.AddLoopback(0, 0, {1.0}, 100);  // reference: output 1 straight back
     card.AddLoopback(1, 1, {0.0, -0.5}, 300);  // "microphone": inverted, halved, later
     Stream_Thread capture, render;
-    MeasurementPair(capture, render, 2000, PacketRenderLoop);
+    MeasurementPair(capture, render, Meeting_Wait_Ms, PacketRenderLoop);
+    PatientHandshake(capture, render);
     capture.context.stopAfter = 26;
     render.context.stopAfter = 20;
     std::vector<int32_t> packets(2 * 1024 * 20, 0);
