@@ -272,17 +272,19 @@ TEST_P(WasapiHandshake, BothStreamsOpenStartRunAndStop) {
     settings.captureTiming = GetParam().first;
     settings.renderTiming = GetParam().second;
     LivePair(capture, render, settings);
-    // A render that starts before its capture and then waits for the first packet cannot write
-    // before the card's first tick, for which the card waits a whole answer wait: it writes on
-    // events only. The card gives up on it after half the program's own wait for that packet,
-    // which the render's wait here outlasts by far.
-    const bool renderStartsFirst = settings.captureTiming == 1 && settings.renderTiming != 1;
+    // A render that starts before the card's first tick and then waits for the first packet
+    // cannot write before that tick: it writes on events only, and the card must give up on its
+    // first answer once. It always starts first where the capture waits for it before starting;
+    // where neither waits before starting (0, 0), it does so whenever a busy machine holds the
+    // card's clock up past the render's start, and a card that waited for every answer would
+    // hold the first packet until the render's wait for it ran out.
+    const bool renderMayStartFirst = settings.renderTiming != 1;
+    const bool renderStartsFirst = settings.captureTiming == 1 && renderMayStartFirst;
     render.context.writesFirst = !renderStartsFirst;
-    card.SetFastMode(true, renderStartsFirst ? Wasapi_Stream_Options{}.startGateMs / 2 : Answer_Wait_Ms);
+    card.SetFastMode(true, Answer_Wait_Ms);
     // Any other order: the card waits for every answer, so a thread that a busy machine holds
-    // up (short of its partner's own Period_Wait_Ms) costs neither a packet nor a period. The
-    // render that starts first needs the card to give up on it once.
-    card.WaitForEveryAnswer(!renderStartsFirst);
+    // up (short of its partner's own Period_Wait_Ms) costs neither a packet nor a period.
+    card.WaitForEveryAnswer(!renderMayStartFirst);
     capture.context.stopAfter = 300;
     std::vector<int32_t> tone(8 * 512 * 400);
     for (size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<int32_t>((i % 97) << 16);
@@ -301,7 +303,9 @@ TEST_P(WasapiHandshake, BothStreamsOpenStartRunAndStop) {
     const std::vector<Rendered_Stream> played = card.RenderedStreams();
     ASSERT_EQ(played.size(), 1u);
     EXPECT_EQ(played[0].channels, 8);
-    if (renderStartsFirst) {   // otherwise the card waits for every answer and plays no silence
+    // With a render that starts first the card gives up on nothing else; where it may or may
+    // not (0, 0), a capture that waits for its render after starting lets ticks pass unread.
+    if (renderStartsFirst) {
         EXPECT_EQ(played[0].underruns, 0);
     }
     // Everything written plays, in order and without a gap, but for one block at most: a render
