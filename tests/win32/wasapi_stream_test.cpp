@@ -36,6 +36,11 @@ constexpr DWORD Meeting_Wait_Ms = 20000;
 struct Loop_Context {
     std::atomic<int>* running = &Engine_Running;  // the loops stop when it reads 0
     long stopAfter = 0;                // capture: clears `running` after this many periods
+    // capture: counts them from the period in which this is first seen set; a render that waits
+    // for the first packet starts however many periods later a busy machine lets it
+    const std::atomic<bool>* countFrom = nullptr;
+    long counted = 0;                  // capture: periods counted towards stopAfter
+    std::atomic<bool> wrote{false};    // render: set with its first period
     HANDLE firstBlock = nullptr;       // capture: set after the first packet
     std::vector<int32_t> captured;     // capture: container values, interleaved
     const std::vector<int32_t>* toPlay = nullptr;  // render: interleaved; silence after its end
@@ -79,8 +84,9 @@ void CaptureLoop(Wasapi_Stream& s, void* context) {
             return;
         }
         ++c.served;
+        if (!c.countFrom || c.countFrom->load()) ++c.counted;
         if (n == 0 && c.firstBlock) SetEvent(c.firstBlock);
-        if (c.stopAfter && c.served >= c.stopAfter) c.running->store(0);
+        if (c.stopAfter && c.counted >= c.stopAfter) c.running->store(0);
         if (!c.running->load()) {
             StopStream(s);
             return;
@@ -108,6 +114,7 @@ bool WritePeriod(Wasapi_Stream& s, Loop_Context& c) {
     }
     c.played += s.bufferFrames;
     ++c.served;
+    c.wrote.store(true);
     return true;
 }
 
@@ -286,6 +293,7 @@ TEST_P(WasapiHandshake, BothStreamsOpenStartRunAndStop) {
     // up (short of its partner's own Period_Wait_Ms) costs neither a packet nor a period.
     card.WaitForEveryAnswer(!renderMayStartFirst);
     capture.context.stopAfter = 300;
+    capture.context.countFrom = &render.context.wrote;
     std::vector<int32_t> tone(8 * 512 * 400);
     for (size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<int32_t>((i % 97) << 16);
     render.context.toPlay = &tone;
@@ -294,7 +302,7 @@ TEST_P(WasapiHandshake, BothStreamsOpenStartRunAndStop) {
 
     EXPECT_EQ(WindowTitle(window), Window_Title);
     EXPECT_EQ(Engine_Running.load(), 0);
-    EXPECT_EQ(capture.context.served, 300);
+    EXPECT_EQ(capture.context.counted, 300);
     EXPECT_GT(render.context.served, 250);
     EXPECT_EQ(card.CallCount(Card_Call::Start), 2);
     EXPECT_EQ(card.CallCount(Card_Call::Stop), 2);
@@ -695,6 +703,7 @@ TEST_P(WasapiLoopback, ImpulsesArriveFrameExact) {
     Stream_Thread capture, render;
     LivePair(capture, render, Settings(0, bits24));
     capture.context.stopAfter = 40;
+    capture.context.countFrom = &render.context.wrote;
 
     // Render channel 2 has +2^20 (24-bit) at frame 1000, channel 5 has -2^21 at frame 3000.
     std::vector<int32_t> impulses(8 * 512 * 30, 0);
@@ -704,7 +713,7 @@ TEST_P(WasapiLoopback, ImpulsesArriveFrameExact) {
     RunPair(capture, render);
     // Every period came to both streams: a period either stream lost would have held the card,
     // which waits for every answer, until a stream's own wait ran out.
-    EXPECT_EQ(capture.context.served, 40);
+    EXPECT_EQ(capture.context.counted, 40);
     EXPECT_FALSE(render.context.periodMissed);
 
     const Rendered_Stream played = card.RenderedStreams().at(0);
