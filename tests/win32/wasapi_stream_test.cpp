@@ -772,7 +772,7 @@ TEST_F(WasapiStream, MeasurementPairLoopsBackFrameExact) {
     card.AddLoopback(0, 0, {1.0}, 100);  // reference: output 1 straight back
     card.AddLoopback(1, 1, {0.0, -0.5}, 300);  // "microphone": inverted, halved, later
     Stream_Thread capture, render;
-    MeasurementPair(capture, render, Meeting_Wait_Ms, PacketRenderLoop);
+    MeasurementPair(capture, render, 2000, PacketRenderLoop);
     PatientHandshake(capture, render);
     capture.context.stopAfter = 26;
     render.context.stopAfter = 20;
