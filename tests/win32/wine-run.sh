@@ -17,35 +17,51 @@ finish() {
         WINEPREFIX="$copy" wineserver -k >/dev/null 2>&1
         rm -rf "$copy"
     fi
+    copy=""
     stop_xvfb
 }
 trap finish EXIT
 trap 'exit 130' INT TERM
 
-start_xvfb || exit 1
-ensure_wine_prefix || exit 1
-
-# The copy links the prefix's files instead of copying them; only the registry files, which
-# the server rewrites in place when they have more than one link, are copied outright.
+prefix="$WINEPREFIX"
 copies="$build_root/wineprefix-tests"
 mkdir -p "$copies"
-copy=$(mktemp -d "$copies/$(basename "$exe" .exe).XXXXXX") || exit 1
-cp -al "$WINEPREFIX/." "$copy/" || exit 1
-rm -f "$copy/wineserver"
-for reg in "$WINEPREFIX"/*.reg; do
-    cp --remove-destination "$reg" "$copy/$(basename "$reg")" || exit 1
+
+# One run of the program on a fresh display, in a fresh copy of the prefix.
+run_once() {
+    start_xvfb || return 1
+    export WINEPREFIX="$prefix"
+    ensure_wine_prefix || return 1
+    # The copy links the prefix's files instead of copying them; only the registry files, which
+    # the server rewrites in place when they have more than one link, are copied outright.
+    copy=$(mktemp -d "$copies/$(basename "$exe" .exe).XXXXXX") || return 1
+    cp -al "$prefix/." "$copy/" || return 1
+    rm -f "$copy/wineserver"
+    for reg in "$prefix"/*.reg; do
+        cp --remove-destination "$reg" "$copy/$(basename "$reg")" || return 1
+    done
+    # Xvfb has no window manager: a managed Wine window would wait in vain for one to confirm
+    # each change of state, about two seconds at the end of every modal dialog.
+    printf '\n[Software\\\\Wine\\\\X11 Driver] 0\n"Managed"="N"\n' >>"$copy/user.reg" || return 1
+    export WINEPREFIX="$copy"
+
+    # Wine's own service processes start here, with their output on /dev/null: started by the
+    # test, they would hold ctest's output pipe open.
+    wineserver -p >/dev/null 2>&1 </dev/null
+    wine cmd /c exit >/dev/null 2>&1 </dev/null
+
+    (cd "$(dirname "$exe")" && timeout -k 10 "$limit" wine "$exe" "$@" </dev/null)
+}
+
+# A program that could create no window at all ran no test and exits with 75
+# (support/gtest_main_win32.cpp): the display or Wine's desktop was not there for it, which a
+# fresh display and server mend. Any other end is the program's own.
+display_unusable=75
+for attempt in 1 2 3; do
+    run_once "$@"
+    status=$?
+    [ "$status" -ne "$display_unusable" ] && break
+    echo "$(basename "$exe"): no window could be created; a fresh display and Wine server (attempt $attempt of 3 failed)" >&2
+    finish
 done
-# Xvfb has no window manager: a managed Wine window would wait in vain for one to confirm
-# each change of state, about two seconds at the end of every modal dialog.
-printf '\n[Software\\\\Wine\\\\X11 Driver] 0\n"Managed"="N"\n' >>"$copy/user.reg" || exit 1
-export WINEPREFIX="$copy"
-
-# Wine's own service processes start here, with their output on /dev/null: started by the
-# test, they would hold ctest's output pipe open.
-wineserver -p >/dev/null 2>&1 </dev/null
-wine cmd /c exit >/dev/null 2>&1 </dev/null
-
-cd "$(dirname "$exe")"
-timeout -k 10 "$limit" wine "$exe" "$@" </dev/null
-status=$?
 exit $status
