@@ -44,6 +44,25 @@ struct Live_Case {
     double seconds;     // audio captured
 };
 
+// Blocks the program has handed to its render side: through the queue with a pre-roll, else
+// straight.
+int64_t HandedBlocks(int preroll) {
+    return preroll ? Render_Fifo.appended.load() : Direct_Render.published.load();
+}
+
+// The card's signal and hand-over gate for a run of a row. Until the render starts, each of the
+// N + 2 blocks of the pre-roll costs a service wait; all of them must fit in the render's
+// 1000 ms start wait.
+void DriveCard(Virtual_Sound_Card& card, const Live_Case& c) {
+    card.SetFastMode(true, 100);
+    card.WaitForEveryAnswer(true);
+    const int bits24 = c.bits24;
+    const double scale = bits24 ? 8388608.0 : 32768.0;
+    card.SetCaptureSignal([bits24, scale](int ch, int64_t j) { return LiveSignalValue(ch, j, bits24) / scale; });
+    const int preroll = c.preroll;
+    card.SetRenderWaitsForCapture([preroll] { return HandedBlocks(preroll); });
+}
+
 class LiveCycle : public testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -223,18 +242,8 @@ protected:
         const int B = Block_Frames, W = RenderFrameWidth(c.layout);
         const int rate = SamplingRateOfIndex(c.samplingIndex);
         const int64_t blocks = static_cast<int64_t>(c.seconds * rate / B);
-        // Until the render starts, each of the N + 2 blocks of the pre-roll costs a service
-        // wait; all of them must fit in the render's 1000 ms start wait.
-        card.SetFastMode(true, 100);
-        card.WaitForEveryAnswer(true);
+        DriveCard(card, c);
         card.SetRecordingLimit(static_cast<int64_t>(blocks + 16) * B * W);
-        const int bits24 = c.bits24;
-        const double scale = bits24 ? 8388608.0 : 32768.0;
-        card.SetCaptureSignal([bits24, scale](int ch, int64_t j) { return LiveSignalValue(ch, j, bits24) / scale; });
-        const int preroll = c.preroll;
-        card.SetRenderWaitsForCapture([preroll] {
-            return preroll ? Render_Fifo.appended.load() : Direct_Render.published.load();
-        });
         const size_t runsBefore = card.RenderedStreams().size();
         StartLive(c);
         StopAfter(blocks);
@@ -276,8 +285,7 @@ protected:
         }
         // A block the capture thread received but never handed over (STOP came first) cannot
         // be rendered: the render's last period then repeats the block before it.
-        const int64_t handedOver =
-            std::min(capturedBlocks, c.preroll ? Render_Fifo.appended.load() : Direct_Render.published.load());
+        const int64_t handedOver = std::min(capturedBlocks, HandedBlocks(c.preroll));
         int64_t differing = 0, firstDiffering = -1;
         const int64_t from = c.preroll == 0 ? 1 : 0;
         for (int64_t k = from; k < renderedBlocks && first + k < handedOver; ++k)
@@ -331,19 +339,6 @@ TEST_F(LiveCycle, EachInputFormatLayoutAndQueueEqualsTheOfflineStages) {
 
 // ---------------------------------------------------------------- start, ends and failures
 
-// The card's signal and hand-over gate for a short run of a row.
-void ShortRun(Virtual_Sound_Card& card, const Live_Case& c) {
-    card.SetFastMode(true, 100);
-    card.WaitForEveryAnswer(true);
-    const int bits24 = c.bits24;
-    const double scale = bits24 ? 8388608.0 : 32768.0;
-    card.SetCaptureSignal([bits24, scale](int ch, int64_t j) { return LiveSignalValue(ch, j, bits24) / scale; });
-    const int preroll = c.preroll;
-    card.SetRenderWaitsForCapture([preroll] {
-        return preroll ? Render_Fifo.appended.load() : Direct_Render.published.load();
-    });
-}
-
 TEST_F(LiveCycle, FirstBlockEventComesWithBlockNPlusOne) {
     // The test stands in for the render thread, ready before the capture asks. The card holds
     // its clock after the blocks before the event's, and again after the event's own, so each
@@ -353,9 +348,6 @@ TEST_F(LiveCycle, FirstBlockEventComesWithBlockNPlusOne) {
         SCOPED_TRACE(preroll);
         const Live_Case c{"first block", 1, 0, 0, 1, 0, preroll, 0, 0, 1.0};
         const int64_t first = preroll ? preroll + 1 : 0;   // the block that comes with the event
-        const auto handed = [preroll] {
-            return preroll ? Render_Fifo.appended.load() : Direct_Render.published.load();
-        };
         Configure(c);
         card.SetFastMode(true);
         card.WaitForEveryAnswer(true);
@@ -368,13 +360,13 @@ TEST_F(LiveCycle, FirstBlockEventComesWithBlockNPlusOne) {
         while (first > 0 && !(Live_Timing.capturePosted.load() && Live_Timing.blockCount.load() == first - 1) &&
                GetTickCount() - start < 30000)
             Sleep(1);
-        EXPECT_EQ(handed(), first);
+        EXPECT_EQ(HandedBlocks(preroll), first);
         EXPECT_EQ(WaitForSingleObject(First_Block_Event, 0), static_cast<DWORD>(WAIT_TIMEOUT))
             << "no event before block " << first;
         // The next packet, and no other: the event comes with its block.
         card.HoldClockAfter(eCapture, first + 1);
         EXPECT_EQ(WaitForSingleObject(First_Block_Event, 10000), WAIT_OBJECT_0);
-        EXPECT_EQ(handed(), first + 1);
+        EXPECT_EQ(HandedBlocks(preroll), first + 1);
         Engine_Running = 0;
         card.HoldClockAfter(eCapture, -1);   // the next event lets the capture see STOP
         EXPECT_EQ(JoinThreadPumping(captureThread), 10u);
@@ -389,7 +381,7 @@ TEST_F(LiveCycle, FirstBlockEventComesWithBlockNPlusOne) {
 TEST_F(LiveCycle, AStalledCaptureRunsTheQueueDryAndEndsPlaybackWithoutTitle) {
     const Live_Case c{"stall", 1, 0, 0, 1, 0, 2, 0, 0, 1.0};
     Configure(c);
-    ShortRun(card, c);
+    DriveCard(card, c);
     // What the program had done when each stream stopped: a render thread that ends playback
     // clears the run flag before it stops its own stream.
     card.SetStopProbe([] { return Engine_Running.load(); });
@@ -423,7 +415,7 @@ TEST_F(LiveCycle, AStalledCaptureRunsTheQueueDryAndEndsPlaybackWithoutTitle) {
 TEST_F(LiveCycle, AFailedCaptureBufferSetsTheCapturingErrorTitle) {
     const Live_Case c{"fault", 1, 0, 0, 1, 0, 0, 0, 0, 1.0};
     Configure(c);
-    ShortRun(card, c);
+    DriveCard(card, c);
     static HWND design = CreateAudioTestWindow("Design");
     static HWND player = CreateAudioTestWindow("Player");
     SetWindowTextA(design, "Design");
@@ -444,7 +436,7 @@ TEST_F(LiveCycle, AFailedCaptureBufferSetsTheCapturingErrorTitle) {
 TEST_F(LiveCycle, TheToneReplacesTheBlockOnItsOutputOnly) {
     const Live_Case c{"tone", 1, 0, 0, 1, 0, 1, 0, 0, 1.0};
     Configure(c);
-    ShortRun(card, c);
+    DriveCard(card, c);
     Test_Tone_Port = 3;
     Test_Tone_Frequency = 1234.5f;
     pr_file->tail.Volume_Position = 45;
@@ -471,7 +463,7 @@ TEST_F(LiveCycle, TheToneReplacesTheBlockOnItsOutputOnly) {
 TEST_F(LiveCycle, TimingTextsReachTheDialogThroughItsOwnThread) {
     const Live_Case c{"texts", 1, 0, 0, 1, 0, 3, 0, 0, 1.0};
     Configure(c);
-    ShortRun(card, c);
+    DriveCard(card, c);
     static HWND dialog = CreateAudioTestWindow("Texts");
     const int ids[] = {Processing_Time_Text, Loop_Time_Text, Block_Count_Text,
                        Lag_Text_Even, Lag_Text_Odd, Queue_Depth_Text};

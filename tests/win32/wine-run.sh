@@ -61,7 +61,7 @@ for attempt in 1 2 3; do
     run_once "$@"
     status=$?
     [ "$status" -ne "$display_unusable" ] && break
-    echo "$(basename "$exe"): no window could be created; a fresh display and Wine server (attempt $attempt of 3 failed)" >&2
+    echo "$(basename "$exe"): no window could be created (attempt $attempt of 3)" >&2
     finish
 done
 exit $status
