@@ -77,8 +77,9 @@ int LinkwitzBase(int slope) {
 Wide FromComplex(Complex_Wide h) { return {h.re, h.im}; }
 
 // The intermediates the sections have always rounded to single precision are rounded so unless
-// that takes them out of the float range; then they stay in double, and the section is worked
-// out as a quotient that keeps them in the double range too.
+// that takes them out of the float's normal range (RoundedToFloatInRange); then they stay in
+// double, and one beyond the largest float is worked out as a quotient that keeps it in the
+// double range too.
 Wide QParametric(double x, double q, double gain) {
     if (static_cast<float>(q) <= 0.001f) return 1.0;   // a typed 0.001 counts as at the limit
     gain = std::clamp(gain, -Parametric_Saturation_Db, Parametric_Saturation_Db);

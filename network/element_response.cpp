@@ -1,7 +1,8 @@
 // network/element_response.cpp — filter and voicing element responses. Everything is worked in
 // double precision and rounded to single at the end; the intermediates that the element's
 // definition rounds to single are rounded where they are formed, unless the rounding would take
-// them out of the float range (a gain of some 770 dB and beyond): those stay in double.
+// them out of the float's normal range (a gain beyond some +-770 dB, or a cut beyond some
+// -1,517 dB, or a Q beyond some 1e38): those stay in double.
 #include "network/element_response.h"
 
 #include <algorithm>

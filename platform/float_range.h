@@ -22,20 +22,25 @@ inline float ClampToFloat(double value) {
 inline Complex ClampToFloat(Complex_Wide value) { return {ClampToFloat(value.re), ClampToFloat(value.im)}; }
 
 // An intermediate that a definition rounds to single precision, rounded so, unless the rounding
-// would leave the float range: a value beyond the largest float, or a non-zero one that would
-// round to 0, is kept in double, so that what follows works with it rather than with infinity
-// or nothing. Every value the rounding keeps finite and non-zero is rounded as before.
+// would leave the float's normal range: a value beyond the largest float, or a non-zero one that
+// would round below the smallest normal float (to a subnormal, which keeps fewer digits the
+// smaller it is, down to none at 0), is kept in double, so that what follows works with it
+// rather than with infinity, nothing, or a factor off by up to a half. Every value the rounding
+// keeps finite and normal is rounded as before.
 inline double RoundedToFloatInRange(double value) {
     const float rounded = static_cast<float>(value);
-    if (!std::isfinite(rounded) || (rounded == 0.0f && value != 0.0)) return value;
+    if (!std::isfinite(rounded) || (std::fabs(rounded) < FLT_MIN && value != 0.0)) return value;
     return rounded;
 }
 
 // A complex value worked out in double, narrowed to single precision without losing its level.
 // One beyond the float range stops at the largest float magnitude with its angle (where double
 // itself ran out, the angle of its infinite parts); a non-zero one whose parts would both round
-// to 0 keeps the smallest magnitude the float carries, in the direction of its larger part, the
-// other part rounded alike. Every other value, not-a-number included, narrows as a cast does.
+// to 0 keeps the smallest magnitude the float carries as its larger part, the other part 0 (with
+// their signs): the lowest level a non-zero pair of floats has, so that a value too small for
+// the float never reads more than one the float still carries (both parts at the smallest would
+// read 3 dB more, as a shallower value's own rounding may). Every other value, not-a-number
+// included, narrows as a cast does.
 inline Complex NarrowKeepingLevel(Complex_Wide value) {
     const Complex narrowed{static_cast<float>(value.re), static_cast<float>(value.im)};
     if (std::isnan(value.re) || std::isnan(value.im)) return narrowed;
@@ -49,8 +54,9 @@ inline Complex NarrowKeepingLevel(Complex_Wide value) {
         return {ClampToFloat(value.re * scale), ClampToFloat(value.im * scale)};
     }
     if (narrowed.re == 0.0f && narrowed.im == 0.0f && larger > 0.0) {
-        const double scale = std::numeric_limits<float>::denorm_min() / larger;
-        return {static_cast<float>(value.re * scale), static_cast<float>(value.im * scale)};
+        const float smallest = std::numeric_limits<float>::denorm_min();
+        if (std::fabs(value.re) >= std::fabs(value.im)) return {std::copysign(smallest, narrowed.re), narrowed.im};
+        return {narrowed.re, std::copysign(smallest, narrowed.im)};
     }
     return narrowed;
 }

@@ -235,6 +235,33 @@ TEST(CalibrationSection, AtTheHeldGainsEverySectionIsSaturated) {
     }
 }
 
+// Through the float's bottom and the gains whose factor the float holds only as a subnormal, a
+// deeper cut never reads higher: a Q-parametric off its centre, and each shelf far out on the side
+// of its gain (its cut-off at 1e-20 or 1e20 Hz), where its slope bends into its gain.
+TEST(CalibrationSection, NoDeeperCutReadsHigher) {
+    const struct {
+        int type;
+        float cutoff, f, q;
+    } cases[] = {
+        {Cal_Q_Parametric, 1000.0f, 1300.0f, 1.0f},     {Cal_Q_Parametric, 1.0f, 1300.0f, 0.0011f},
+        {Cal_Shelving_Minus_6, 1e-20f, 1000.0f, 1.0f},  {Cal_Shelving_Minus_12, 1e-20f, 1000.0f, 1.0f},
+        {Cal_Shelving_Plus_6, 1e20f, 1000.0f, 1.0f},    {Cal_Shelving_Plus_12, 1e20f, 1000.0f, 1.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << ", cut-off " << c.cutoff << " Hz at " << c.f << " Hz");
+        ExpectNoDeeperCutReadsHigher(
+            [&c](float gain) { return FilterSectionResponse(c.f, c.type, 0, c.cutoff, c.q, gain); });
+    }
+}
+
+// A shelf whose factor 10^(dB/40) the float holds only as a subnormal keeps its level on its slope
+// and 0 dB on its flat side: the minus shelves show their gain above their cut-off.
+TEST(CalibrationSection, ShelvesOfSubnormalFactorsKeepTheirLevel) {
+    ExpectShelvesOfSubnormalFactorsKeepTheirLevel(
+        [](int type, float cutoff, float gain) { return FilterSectionResponse(1000.0f, type, 0, cutoff, 1.0f, gain); },
+        true);
+}
+
 // A crossover's stop band so deep that its polynomial or its value leaves the double range
 // (corner ratios beyond some 1e19 at the 8th order) keeps the smallest magnitude the float
 // carries, not 0, so that no section is 0 away from 0 Hz and an inverted chain always has a level.
@@ -393,7 +420,9 @@ double OverTheFloor(double level, double epsilon) {
 // and inverted: the curve is the sum of the sections' levels and angles (their opposites,
 // inverted) over its floor, finite at every bin. Peaks of 621 dB and more, one section of
 // 800 dB, a +12 dB shelf of 1,545 dB and gains of the largest float read at least 700 dB at
-// 1 kHz; five cuts read their depth inverted, however deep, and the floor plain.
+// 1 kHz; five cuts read their depth inverted, however deep, and the floor plain. A shelf whose
+// factor 10^(dB/40) the float holds only as a subnormal (-1,517 to -1,806 dB), its cut-off at the
+// far end of the float range on its flat side, reads 0 dB there, plain and inverted.
 TEST(CalibrationCurve, HugeSectionsGiveTheSumOfTheirLevels) {
     constexpr int N = 131072;
     Curve_Case c(N);
@@ -401,8 +430,9 @@ TEST(CalibrationCurve, HugeSectionsGiveTheSumOfTheirLevels) {
         int type, count;   // `count` sections of the type, centred on 1 kHz, the rest by-passed
         float gain;
         int invert;
-        double least, most;   // the level at bin 85, 996 Hz
-        bool beyondDouble;    // whether some |H|² leaves the double range
+        double least, most;        // the level at bin 85, 996 Hz
+        bool beyondDouble;         // whether some |H|² leaves the double range
+        float cutoff = 1000.0f;    // Hz
     } cases[] = {
         {Cal_Q_Parametric, 5, 621.0f, 0, 3104.95, 3105.05, true},
         {Cal_Q_Parametric, 5, 621.0f, 1, -130.05, -129.95, true},
@@ -430,13 +460,33 @@ TEST(CalibrationCurve, HugeSectionsGiveTheSumOfTheirLevels) {
         {Cal_Q_Parametric, 5, -140.0f, 1, 699.95, 700.05, false},
         {Cal_Q_Parametric, 5, -300.0f, 0, -100.05, -99.95, false},
         {Cal_Q_Parametric, 5, -300.0f, 1, 700.0, 1500.05, false},
+        {Cal_Shelving_Plus_12, 1, -1520.0f, 0, -0.005, 0.005, false, 1e-40f},
+        {Cal_Shelving_Plus_12, 1, -1520.0f, 1, -0.005, 0.005, false, 1e-40f},
+        {Cal_Shelving_Plus_12, 1, -1700.0f, 0, -0.005, 0.005, false, 1e-40f},
+        {Cal_Shelving_Plus_12, 1, -1700.0f, 1, -0.005, 0.005, false, 1e-40f},
+        {Cal_Shelving_Plus_12, 1, -1790.0f, 0, -0.005, 0.005, false, 1e-40f},
+        {Cal_Shelving_Plus_12, 1, -1790.0f, 1, -0.005, 0.005, false, 1e-40f},
+        {Cal_Shelving_Plus_12, 1, -1806.0f, 0, -0.005, 0.005, false, 1e-40f},
+        {Cal_Shelving_Plus_12, 1, -1806.0f, 1, -0.005, 0.005, false, 1e-40f},
+        {Cal_Shelving_Minus_12, 1, -1520.0f, 0, -0.005, 0.005, false, 3.4e38f},
+        {Cal_Shelving_Minus_12, 1, -1520.0f, 1, -0.005, 0.005, false, 3.4e38f},
+        {Cal_Shelving_Minus_12, 1, -1700.0f, 0, -0.005, 0.005, false, 3.4e38f},
+        {Cal_Shelving_Minus_12, 1, -1700.0f, 1, -0.005, 0.005, false, 3.4e38f},
+        {Cal_Shelving_Minus_12, 1, -1790.0f, 0, -0.005, 0.005, false, 3.4e38f},
+        {Cal_Shelving_Minus_12, 1, -1790.0f, 1, -0.005, 0.005, false, 3.4e38f},
+        {Cal_Shelving_Minus_12, 1, -1806.0f, 0, -0.005, 0.005, false, 3.4e38f},
+        {Cal_Shelving_Minus_12, 1, -1806.0f, 1, -0.005, 0.005, false, 3.4e38f},
+        {Cal_Shelving_Plus_6, 1, -1790.0f, 0, -0.005, 0.005, false, 1e-44f},
+        {Cal_Shelving_Plus_6, 1, -1790.0f, 1, -0.005, 0.005, false, 1e-44f},
+        {Cal_Shelving_Plus_6, 1, -1806.0f, 0, -0.005, 0.005, false, 1e-44f},
+        {Cal_Shelving_Plus_6, 1, -1806.0f, 1, -0.005, 0.005, false, 1e-44f},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(testing::Message() << row.count << " x type " << row.type << " of " << row.gain << " dB, invert "
                                         << row.invert);
         Calibration_Settings s = DefaultCalSettings();
         for (int i = 0; i < Cal_Section_Count; ++i)
-            s.sections[i] = {i < row.count ? row.type : Cal_By_Pass, 0, 1000.0f, 1.0f, row.gain};
+            s.sections[i] = {i < row.count ? row.type : Cal_By_Pass, 0, row.cutoff, 1.0f, row.gain};
         s.invert = row.invert;
         const double epsilon = row.invert ? Preamp_Cal_Epsilon : Mike_Cal_Epsilon;
         BuildCalibrationCurve(s, c.binHz.data(), N, epsilon, c.out.data());

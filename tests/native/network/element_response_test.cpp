@@ -266,6 +266,39 @@ TEST(FilterElementResponse, AtTheHeldGainsEveryResponseIsSaturated) {
     }
 }
 
+// Through the float's bottom and the gains whose factor the float holds only as a subnormal, a
+// deeper cut never reads higher: a parametric off its centre, and each shelf far out on the side
+// of its gain (its corner at 1e-20 or 1e20 Hz), where its slope bends into its gain.
+TEST(FilterElementResponse, NoDeeperCutReadsHigher) {
+    const struct {
+        int family;
+        float fc, f, q;
+    } cases[] = {
+        {3, 1000.0f, 1300.0f, 1.0f}, {3, 1.0f, 1300.0f, 0.0011f}, {4, 1e20f, 1000.0f, 0.0f},
+        {5, 1e20f, 1000.0f, 0.0f},   {6, 1e-20f, 1000.0f, 0.0f},  {7, 1e-20f, 1000.0f, 0.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "family " << c.family << ", Fc " << c.fc << " Hz at " << c.f << " Hz");
+        ExpectNoDeeperCutReadsHigher([&c](float gain) {
+            Params e(float(c.family), 0, c.fc, gain, c.q);
+            float taper = 0.0f;
+            return FilterResponseOfParams(c.f, e.p, taper);
+        });
+    }
+}
+
+// A shelf whose factor 10^(dB/40) the float holds only as a subnormal keeps its level on its slope
+// and 0 dB on its flat side: the plus shelves show their gain above their corner.
+TEST(FilterElementResponse, ShelvesOfSubnormalFactorsKeepTheirLevel) {
+    ExpectShelvesOfSubnormalFactorsKeepTheirLevel(
+        [](int family, float fc, float gain) {
+            Params e(float(family), 0, fc, gain);
+            float taper = 0.0f;
+            return FilterResponseOfParams(1000.0f, e.p, taper);
+        },
+        false);
+}
+
 // A crossover's stop band so deep that its polynomial or its value leaves the double range
 // (corner ratios beyond some 1e19 at the 8th order) keeps the smallest magnitude the float
 // carries, not 0.

@@ -80,3 +80,47 @@ void ExpectHugeGainKeepsItsLevel(Response v, float magnitude, float gain) {
         EXPECT_EQ(larger, std::numeric_limits<float>::denorm_min());
     }
 }
+
+// The level in dB of a response given as a pair of floats.
+template <typename Response>
+double PairLevelDb(Response v) {
+    return 10.0 * std::log10(double(v.re) * v.re + double(v.im) * v.im);
+}
+
+// Cuts from -880 dB to -3,000 dB in quarter-dB steps, through the float's bottom (-897.07 dB, the
+// smallest magnitude it carries) and the gains whose factor 10^(dB/40) the float holds only as a
+// subnormal (-1,517 to -1,806 dB). `read(gain)` gives a response as a pair of floats: none may
+// read higher than the shallower cut before it (a thousandth of a dB aside for rounding).
+template <typename Read>
+void ExpectNoDeeperCutReadsHigher(Read read) {
+    double shallower = std::numeric_limits<double>::infinity();
+    for (int step = 0; step <= 8480; ++step) {
+        const float gain = -880.0f - 0.25f * float(step);
+        const double level = PairLevelDb(read(gain));
+        ASSERT_LE(level, shallower + 1e-3) << "a cut of " << gain << " dB against one a quarter dB shallower";
+        shallower = level;
+    }
+}
+
+// Shelves of cuts whose factor K = 10^(dB/40) the float holds only as a subnormal, and of one
+// beyond (-2,000 dB), read at 1 kHz. `read(type, corner, gain)` gives a shelf of type 4..7 (minus
+// and plus, 6 and 12 dB) as a pair of floats; `minusCutsAbove` says whether the minus types show
+// their gain above their corner (the calibration's) or below it (the element's). Such a shelf
+// falls over 19 decades and more either side of its corner: 10^10 times from the corner towards
+// its flat side it is K/(j·u) (6 dB) or -K/u² (12 dB) with u = 10^-10, G/2 + 200 dB or
+// G/2 + 400 dB for G dB. A 12 dB shelf reads 0 dB on its flat side, with its corner at the far end
+// of the float range (1e-40 or 3.4e38 Hz); a 6 dB shelf's flat side lies further out still.
+template <typename Read>
+void ExpectShelvesOfSubnormalFactorsKeepTheirLevel(Read read, bool minusCutsAbove) {
+    for (int type = 4; type <= 7; ++type)
+        for (float gain : {-1520.0f, -1600.0f, -1700.0f, -1790.0f, -1806.0f, -2000.0f}) {
+            SCOPED_TRACE(testing::Message() << "shelf type " << type << " of " << gain << " dB");
+            const bool twelve = type == 5 || type == 7;
+            const bool cutsAbove = (type <= 5) == minusCutsAbove;
+            const double slope = gain / 2.0 + (twelve ? 400.0 : 200.0);
+            EXPECT_NEAR(PairLevelDb(read(type, cutsAbove ? 1e13f : 1e-7f, gain)), slope, 1e-3) << "on the slope";
+            if (twelve) {
+                EXPECT_NEAR(PairLevelDb(read(type, cutsAbove ? 3.4e38f : 1e-40f, gain)), 0.0, 1e-3) << "flat side";
+            }
+        }
+}
