@@ -7,7 +7,6 @@
 #include <cfloat>
 #include <cmath>
 #include <complex>
-#include <limits>
 
 #include "network/element_response.h"
 #include "platform/float_range.h"
@@ -30,10 +29,9 @@ using Wide = std::complex<double>;
 constexpr double Degrees_Per_Radian_Used = 57.288;
 constexpr double Radians_Per_Degree_Used = 0.01745566261695294;
 
-Wide Bessel(double f, int slope, double cutoff) {
-    const Complex_Wide h = BesselSlopeResponse(slope, f, cutoff);
-    return {h.re, h.im};
-}
+Wide FromComplex(Complex_Wide h) { return {h.re, h.im}; }
+
+Wide Bessel(double f, int slope, double cutoff) { return FromComplex(BesselSlopeResponse(slope, f, cutoff)); }
 
 Wide ButterworthDirect(double x, int slope) {
     const double x2 = x * x, x3 = x2 * x, x4 = x2 * x2;
@@ -59,13 +57,12 @@ Wide ButterworthDirect(double x, int slope) {
     }
 }
 
-// The high-pass at x is the conjugate of the low-pass of the same order at 1/x, and the other
-// way round, with these very coefficients (each denominator reads the same from either end).
-// Far out in x, where the direct form's powers leave the double range, the mirror's stay below 1.
+// Slope s + 5 (mod 10) is the mirror of slope s: the high-pass of the same order for a low-pass.
 Wide Butterworth(double x, int slope) {
-    const Wide h = ButterworthDirect(x, slope);
-    if (!CrossoverLeftTheDoubleRange({h.real(), h.imag()}, x)) return h;
-    return std::conj(ButterworthDirect(1.0 / x, (slope + 5) % Cal_Slope_Count));
+    return FromComplex(ButterworthOrItsMirror(x, [slope](double ratio, bool mirrored) {
+        const Wide h = ButterworthDirect(ratio, mirrored ? (slope + 5) % Cal_Slope_Count : slope);
+        return Complex_Wide{h.real(), h.imag()};
+    }));
 }
 
 // The Butterworth slope a Linkwitz slope squares; -1 for the odd orders.
@@ -74,16 +71,13 @@ int LinkwitzBase(int slope) {
     return base[slope];
 }
 
-Wide FromComplex(Complex_Wide h) { return {h.re, h.im}; }
-
 // The intermediates the sections have always rounded to single precision are rounded so unless
 // that takes them out of the float's normal range (RoundedToFloatInRange); then they stay in
 // double, and one beyond the largest float is worked out as a quotient that keeps it in the
 // double range too.
 Wide QParametric(double x, double q, double gain) {
     if (static_cast<float>(q) <= 0.001f) return 1.0;   // a typed 0.001 counts as at the limit
-    gain = std::clamp(gain, -Parametric_Saturation_Db, Parametric_Saturation_Db);
-    const double k = std::pow(10.0, 0.025 * gain);
+    const double k = ParametricGainFactor(gain);
     const double qe = gain >= 0.0 ? q / k : k * q;
     const double a = RoundedToFloatInRange(k / qe);
     const double b = RoundedToFloatInRange(1.0 / (k * qe));
@@ -94,8 +88,7 @@ Wide QParametric(double x, double q, double gain) {
 }
 
 Wide Shelving(double f, int type, double cutoff, double gain) {
-    gain = std::clamp(gain, -Shelving_Saturation_Db, Shelving_Saturation_Db);
-    const double kp = std::pow(10.0, 0.025 * gain);
+    const double kp = ShelvingGainFactor(gain);
     const double k = RoundedToFloatInRange(kp);
     const double sPrime = type == Cal_Shelving_Minus_6 || type == Cal_Shelving_Plus_6 ? 1.0 : 0.0;
     const double g = RoundedToFloatInRange(std::sqrt(k) * std::sqrt((1.0 / k + k) * sPrime + 2.0));
@@ -140,11 +133,10 @@ Cal_Response FilterSectionResponse(float f, int type, int slope, float cutoff, f
     // Every form is a number at any f above 0 Hz; at 0 Hz, which no bin holds, a ratio of
     // cut-off to f is infinite and some are not: such a section passes everything.
     if (std::isnan(h.real()) || std::isnan(h.imag())) return {1.0f, 0.0f};
-    Complex r = NarrowKeepingLevel({h.real(), h.imag()});
-    // No section has a zero away from 0 Hz (bin 0 stands for 0.01 Hz): an exact 0 there is a
-    // crossover's stop band that underflowed in double (a corner ratio beyond some 1e40 at the
-    // 8th order), and keeps the smallest level like any other, at 0°, since its angle went with it.
-    if (r.re == 0.0f && r.im == 0.0f && f != 0.0f) r = {std::numeric_limits<float>::denorm_min(), 0.0f};
+    // An exact 0 away from 0 Hz (bin 0 stands for 0.01 Hz) is a crossover's stop band that
+    // underflowed; at 0 Hz itself a high-pass is truly 0.
+    const Complex_Wide wide{h.real(), h.imag()};
+    const Complex r = NarrowKeepingLevel(f != 0.0f ? ZeroKeptAtTheSmallestLevel(wide) : wide);
     return {r.re, r.im};
 }
 

@@ -136,16 +136,10 @@ Complex_Wide ButterworthDirect(int order, double g, bool highPass) {
     return {1.0, 0.0};
 }
 
-// With these very coefficients every denominator reads the same from either end (1, 2.6134,
-// 3.4145, 2.6134, 1 and its 6.8429 in the 4th order, 1, 5.126, 13.137, ... in the 8th), so the
-// high-pass at g is exactly the conjugate of the low-pass at 1/g, and the other way round. Far
-// out in g, where the direct form's powers leave the double range, the mirrored form's powers
-// stay below 1.
 Complex_Wide ButterworthValue(int order, double g, bool highPass) {
-    const Complex_Wide v = ButterworthDirect(order, g, highPass);
-    if (!CrossoverLeftTheDoubleRange(v, g)) return v;
-    const Complex_Wide mirrored = ButterworthDirect(order, 1.0 / g, !highPass);
-    return {mirrored.re, -mirrored.im};
+    return ButterworthOrItsMirror(g, [order, highPass](double ratio, bool mirrored) {
+        return ButterworthDirect(order, ratio, highPass != mirrored);
+    });
 }
 
 // The square of the Butterworth value rounded to single: the mirror of the Butterworth carries
@@ -186,6 +180,19 @@ Filter_Shape Neutral() {
 bool CrossoverLeftTheDoubleRange(Complex_Wide value, double g) {
     const bool lost = !std::isfinite(value.re) || !std::isfinite(value.im) || (value.re == 0.0 && value.im == 0.0);
     return lost && std::fabs(g) > 1.0 && std::isfinite(g);
+}
+
+Complex_Wide ZeroKeptAtTheSmallestLevel(Complex_Wide value) {
+    if (value.re == 0.0 && value.im == 0.0) return {std::numeric_limits<double>::denorm_min(), 0.0};
+    return value;
+}
+
+double ParametricGainFactor(double gainDb) {
+    return std::pow(10.0, 0.025 * std::clamp(gainDb, -Parametric_Saturation_Db, Parametric_Saturation_Db));
+}
+
+double ShelvingGainFactor(double gainDb) {
+    return std::pow(10.0, 0.025 * std::clamp(gainDb, -Shelving_Saturation_Db, Shelving_Saturation_Db));
 }
 
 Complex_Wide ParametricQuotient(double g, double a, double c) {
@@ -235,8 +242,7 @@ Filter_Shape PrepareFilterShape(float* params) {
     if (family == Family_Q_Parametric) {
         double q = params[9];
         if (q <= 0.001) return Neutral();
-        gain = std::clamp(gain, -Parametric_Saturation_Db, Parametric_Saturation_Db);
-        double a = std::pow(10.0, 0.025 * gain);
+        double a = ParametricGainFactor(gain);
         double l = RoundedToFloatInRange(gain >= 0.0 ? q / a : q * a);
         shape.form = Filter_Form_Parametric;
         shape.a = RoundedToFloatInRange(a / l);
@@ -244,8 +250,7 @@ Filter_Shape PrepareFilterShape(float* params) {
         return shape;
     }
     if (family <= Family_Shelving_Plus_12) {
-        gain = std::clamp(gain, -Shelving_Saturation_Db, Shelving_Saturation_Db);
-        double a = RoundedToFloatInRange(std::pow(10.0, 0.025 * gain));
+        double a = RoundedToFloatInRange(ShelvingGainFactor(gain));
         double m = (family == Family_Shelving_Minus_6 || family == Family_Shelving_Plus_6) ? 1.0 : 0.0;
         double q = RoundedToFloatInRange(1.0 / std::sqrt((a + 1.0 / a) * m + 2.0));
         shape.form = family >= Family_Shelving_Plus_6 ? Filter_Form_Shelving_Plus : Filter_Form_Shelving_Minus;
@@ -329,11 +334,7 @@ Complex EvaluateFilterShape(const Filter_Shape& shape, float f, float& taperLeve
         break;
     }
     }
-    // The crossover forms have no zero above 0 Hz: an exact 0 is a stop band that underflowed in
-    // double (a corner ratio beyond some 1e40 at the 8th order), and keeps the smallest level like
-    // any other, at 0°, since its angle went with it.
-    if (shape.form >= Filter_Form_Bessel_Lp && shape.form <= Filter_Form_Linkwitz_Hp && v.re == 0.0 && v.im == 0.0)
-        v.re = std::numeric_limits<double>::denorm_min();
+    if (shape.form >= Filter_Form_Bessel_Lp && shape.form <= Filter_Form_Linkwitz_Hp) v = ZeroKeptAtTheSmallestLevel(v);
     Complex out = NarrowKeepingLevel(v);
     if (!std::isfinite(out.re) || !std::isfinite(out.im)) return {0.0f, 0.0f};
     return out;

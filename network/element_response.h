@@ -67,6 +67,26 @@ Complex_Wide BesselSlopeResponse(int slope, double f, double fc);
 // powers of 1/g, which stay below 1; a ratio that is not finite (a corner of 0) is left alone.
 bool CrossoverLeftTheDoubleRange(Complex_Wide value, double g);
 
+// A Butterworth value at the frequency ratio g. `direct(ratio, mirrored)` works out the form
+// itself (mirrored false) or its mirror, the high-pass of the same order for a low-pass and the
+// other way round (mirrored true). With the coefficients the program tables, every denominator
+// reads the same from either end (1, 2.6134, 3.4145, 2.6134, 1 and its 6.8429 in the 4th order;
+// 1, 5.126, 13.137, ... in the 8th), so the form at g is exactly the conjugate of its mirror at
+// 1/g: where the direct form's powers of g leave the double range, the mirror's stay below 1.
+template <typename Direct>
+Complex_Wide ButterworthOrItsMirror(double g, Direct direct) {
+    const Complex_Wide value = direct(g, false);
+    if (!CrossoverLeftTheDoubleRange(value, g)) return value;
+    const Complex_Wide mirrored = direct(1.0 / g, true);
+    return {mirrored.re, -mirrored.im};
+}
+
+// A crossover has no zero above 0 Hz: a value of exactly 0 there is a stop band that underflowed
+// in double (a corner ratio beyond some 1e40 at the 8th order), and keeps the smallest level like
+// any other, at 0°, since its angle went with it. The smallest double narrows to the smallest
+// float (NarrowKeepingLevel). Every other value passes unchanged.
+Complex_Wide ZeroKeptAtTheSmallestLevel(Complex_Wide value);
+
 // Gains in dB beyond which a parametric or a shelving response is the same in single precision
 // for any larger gain; the gain is held there, since 10^(dB/20) of a float gain can leave even
 // the double range. The program evaluates frequencies from 0.01 Hz (bin 0) to 3.1 MHz (the last
@@ -80,6 +100,11 @@ bool CrossoverLeftTheDoubleRange(Complex_Wide value, double g);
 // forms below still fits a double (10^300 at most).
 constexpr double Parametric_Saturation_Db = 3000.0;
 constexpr double Shelving_Saturation_Db = 6000.0;
+
+// 10^(dB/40) of a gain held at those bounds: the factor the parametric and shelving forms are
+// built from.
+double ParametricGainFactor(double gainDb);
+double ShelvingGainFactor(double gainDb);
 
 // The parametric (u + j·a·g)/(u + j·c·g) with u = 1 − g², and the shelf
 // level·(1 − k·g² + j·b·g)/(k − g² + j·b·g), as quotients that never form a square or product of
