@@ -52,10 +52,12 @@ struct Cal_Response {
 
 // One section at f Hz with an explicit Q and gain, as a single-precision pair. A type and
 // slope no rule covers, By-Pass, and a cut-off that is not a positive finite number give
-// (1, 0). A response beyond the float range keeps its level: above it, the largest float
-// magnitude with the response's angle; below it, the smallest magnitude the float carries,
-// never 0 (at any f but 0 Hz). Gains beyond Parametric_Saturation_Db and
-// Shelving_Saturation_Db (network/element_response.h) count as those, which already saturate.
+// (1, 0). A response beyond the float range keeps its level (NarrowKeepingLevel): above it,
+// its larger part stops at the largest float and the other keeps the response's angle, a level
+// of 770.6 to 773.6 dB; below it, its larger part is the smallest magnitude the float carries
+// and the other 0 (-897.07 dB), never 0 (at any f but 0 Hz) and never more than a shallower cut
+// reads. Gains beyond Parametric_Saturation_Db and Shelving_Saturation_Db
+// (network/element_response.h) count as those, which already saturate.
 Cal_Response FilterSectionResponse(float f, int type, int slope, float cutoff, float q, float gain);
 // The same with the Q and gain of `section` (0..4) of Cal_Settings.
 Cal_Response CalcFilterSectionResponse(float f, int type, int slope, float cutoff, int section);

@@ -44,10 +44,12 @@ Filter_Shape PrepareFilterShape(float* params);
 
 // The response at f Hz. The narrow taper kinds read and write taperLevel. Always finite: a
 // frequency of 0 or less (or not a number) is evaluated at 0.01 Hz, the frequency bin 0 stands
-// for. A response beyond the float range keeps its level: above it, the largest float magnitude
-// with the response's angle; below it, the smallest magnitude the float carries, never 0. An
-// answer that is not a number (a corner of 0, a parameter that is not a number) is 0 + 0j, so
-// a damaged element passes nothing rather than garbage.
+// for. A response beyond the float range keeps its level (NarrowKeepingLevel): above it, its
+// larger part stops at the largest float and the other keeps the response's angle, a level of
+// 770.6 to 773.6 dB; below it, its larger part is the smallest magnitude the float carries and
+// the other 0 (-897.07 dB), never 0 and never more than a shallower cut reads. An answer that
+// is not a number (a corner of 0, a parameter that is not a number) is 0 + 0j, so a damaged
+// element passes nothing rather than garbage.
 Complex EvaluateFilterShape(const Filter_Shape& shape, float f, float& taperLevel);
 
 // Both steps at once: the response of an element with these parameters at f Hz.

@@ -33,14 +33,15 @@ inline double RoundedToFloatInRange(double value) {
     return rounded;
 }
 
-// A complex value worked out in double, narrowed to single precision without losing its level.
-// One beyond the float range stops at the largest float magnitude with its angle (where double
-// itself ran out, the angle of its infinite parts); a non-zero one whose parts would both round
-// to 0 keeps the smallest magnitude the float carries as its larger part, the other part 0 (with
-// their signs): the lowest level a non-zero pair of floats has, so that a value too small for
-// the float never reads more than one the float still carries (both parts at the smallest would
-// read 3 dB more, as a shallower value's own rounding may). Every other value, not-a-number
-// included, narrows as a cast does.
+// A complex value worked out in double, narrowed to single precision without losing its level. One
+// beyond the float range keeps its angle, its larger part stopping at the largest float, so that
+// it reads 770.6 to 773.6 dB (where double itself ran out, each infinite part stops there and a
+// finite one becomes 0); a non-zero one whose parts would both round to 0 keeps the smallest
+// magnitude the float carries as its larger part, the other part 0 (with their signs): the lowest
+// level a non-zero pair of floats has, so that a value too small for the float never reads more
+// than one the float still carries (both parts at the smallest would read 3 dB more, as a
+// shallower value's own rounding may). Every other value, not-a-number included, narrows as a cast
+// does.
 inline Complex NarrowKeepingLevel(Complex_Wide value) {
     const Complex narrowed{static_cast<float>(value.re), static_cast<float>(value.im)};
     if (std::isnan(value.re) || std::isnan(value.im)) return narrowed;
