@@ -23,8 +23,10 @@ BOOL LeaveSystemProAudio(HANDLE task) { return AvRevertMmThreadCharacteristics(t
 
 HRESULT EnableSystemDwmMmcss(BOOL enable) { return DwmEnableMMCSS(enable); }
 
+BOOL SignalSystemHandshake(HANDLE event) { return SetEvent(event); }
+
 const Audio_Thread_Calls System_Calls = {CreateSystemDeviceEvent, JoinSystemProAudio,
-                                         LeaveSystemProAudio, EnableSystemDwmMmcss};
+                                         LeaveSystemProAudio, EnableSystemDwmMmcss, SignalSystemHandshake};
 
 // Installed by tests before the threads that use them start; read by those threads.
 std::atomic<Audio_Enumerator_Factory> g_factory{nullptr};

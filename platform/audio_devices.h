@@ -20,6 +20,9 @@ struct Audio_Thread_Calls {
     HANDLE (*joinProAudio)(DWORD* taskIndex);      // AvSetMmThreadCharacteristicsA("Pro Audio")
     BOOL (*leaveProAudio)(HANDLE task);            // AvRevertMmThreadCharacteristics
     HRESULT (*enableDwmMmcss)(BOOL enable);        // DwmEnableMMCSS
+    // SetEvent of a start hand-shake's event: a stream's ready signal, the first block's event.
+    // A test sees there what the signalling thread had done when its partner was let go.
+    BOOL (*signalHandshake)(HANDLE event);
 };
 const Audio_Thread_Calls& AudioThreadCalls();
 // Installs `calls` (nullptr: the system's calls again). The table must outlive its use.

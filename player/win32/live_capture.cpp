@@ -7,6 +7,7 @@
 #include "engine/engine.h"
 #include "engine/input_stage.h"
 #include "engine/win32/workers.h"
+#include "platform/audio_devices.h"
 #include "player/win32/live_threads.h"
 #include "player/player.h"
 #include "player/win32/wasapi_stream.h"
@@ -41,12 +42,12 @@ bool HandOverBlock(const Capture_Run& run, long n) {
     const int preroll = run.config.fifoPreroll;
     if (preroll == 0) {
         PublishRenderBlock(Direct_Render, Render_Block);
-        if (n == 0) SetEvent(First_Block_Event);
+        if (n == 0) AudioThreadCalls().signalHandshake(First_Block_Event);
         return true;
     }
     if (Render_Fifo.ranDry.load(std::memory_order_acquire)) return false;
     AppendRenderBlock(Render_Fifo, Render_Block);
-    if (n == preroll + 1) SetEvent(First_Block_Event);
+    if (n == preroll + 1) AudioThreadCalls().signalHandshake(First_Block_Event);
     return true;
 }
 

@@ -169,7 +169,7 @@ bool StartClient(Wasapi_Stream& s) { return ReportOnStatusLine(s, 12, s.client->
 // the client. Returns false when the loop must not run.
 bool HandshakeAndStart(Wasapi_Stream& s) {
     const Wasapi_Stream_Options& o = *s.options;
-    if (o.readySignal) SetEvent(o.readySignal);
+    if (o.readySignal) AudioThreadCalls().signalHandshake(o.readySignal);
     if (!o.startGate) return StartClient(s);
     if (o.gateBeforeStart) {
         if (WaitForSingleObject(o.startGate, o.startGateMs) != WAIT_OBJECT_0) return false;

@@ -70,7 +70,7 @@ protected:
         // the outputs are the blocks the program handed over.
         card.WaitForEveryAnswer(true);
         card.SetCaptureSignal([](int ch, int64_t j) { return LiveSignalSource(ch, j, 1); });
-        card.SetRenderWaitsForCapture([] { return Render_Fifo.appended.load(); });
+        card.SetRenderWaitsForCapture([] { return Render_Fifo.appended.load(); }, BlocksBeforeTheRenderStarts(Preroll));
         card.SetRecordingLimit(int64_t(16) * 48000 * 8);
         card.Install();
         ASSERT_TRUE(Start());

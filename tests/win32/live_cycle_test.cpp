@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <algorithm>
+#include <atomic>
 
 #include <cstring>
 #include <string>
@@ -50,9 +51,7 @@ int64_t HandedBlocks(int preroll) {
     return preroll ? Render_Fifo.appended.load() : Direct_Render.published.load();
 }
 
-// The card's signal and hand-over gate for a run of a row. Until the render starts, each of the
-// N + 2 blocks of the pre-roll costs a service wait; all of them must fit in the render's
-// 1000 ms start wait.
+// The card's signal and hand-over gate for a run of a row.
 void DriveCard(Virtual_Sound_Card& card, const Live_Case& c) {
     card.SetFastMode(true, 100);
     card.WaitForEveryAnswer(true);
@@ -60,7 +59,7 @@ void DriveCard(Virtual_Sound_Card& card, const Live_Case& c) {
     const double scale = bits24 ? 8388608.0 : 32768.0;
     card.SetCaptureSignal([bits24, scale](int ch, int64_t j) { return LiveSignalValue(ch, j, bits24) / scale; });
     const int preroll = c.preroll;
-    card.SetRenderWaitsForCapture([preroll] { return HandedBlocks(preroll); });
+    card.SetRenderWaitsForCapture([preroll] { return HandedBlocks(preroll); }, BlocksBeforeTheRenderStarts(preroll));
 }
 
 class LiveCycle : public testing::Test {
@@ -216,18 +215,29 @@ protected:
         SetThreadPriority(captureThread, THREAD_PRIORITY_TIME_CRITICAL);
         if (withRenderThread) renderThread = CreateThread(nullptr, 0, RenderThread, nullptr, 0, nullptr);
     }
-    // Waits until the capture thread has finished `blocks` blocks (or playback ended), stops.
-    void StopAfter(int64_t blocks, DWORD limitMs = 300000) {
-        const DWORD start = GetTickCount();
+    // Waits until the capture thread has finished `blocks` blocks (or playback ended), stops. A
+    // run may take minutes on a busy machine, but no block for a hang guard's time means the
+    // blocks stopped coming: that fails, and STOP ends the run.
+    void StopAfter(int64_t blocks) {
+        int lastCount = -1;
+        DWORD lastChange = GetTickCount();
         while (Engine_Running.load() &&
-               (!Live_Timing.capturePosted.load() || Live_Timing.blockCount.load() + 1 < blocks) &&
-               GetTickCount() - start < limitMs)
+               (!Live_Timing.capturePosted.load() || Live_Timing.blockCount.load() + 1 < blocks)) {
+            const int count = Live_Timing.capturePosted.load() ? Live_Timing.blockCount.load() : -1;
+            if (count != lastCount) {
+                lastCount = count;
+                lastChange = GetTickCount();
+            } else if (GetTickCount() - lastChange > Hang_Guard_Ms) {
+                ADD_FAILURE() << "no block came for " << Hang_Guard_Ms / 1000 << " s after block " << count;
+                break;
+            }
             Sleep(2);
+        }
         Engine_Running = 0;
     }
     void Join(DWORD captureCode = 10, DWORD renderCode = 20) {
-        EXPECT_EQ(JoinThreadPumping(captureThread), captureCode);
-        EXPECT_EQ(JoinThreadPumping(renderThread), renderCode);
+        EXPECT_EQ(JoinThreadPumping(captureThread, "the capture thread"), captureCode);
+        EXPECT_EQ(JoinThreadPumping(renderThread, "the render thread"), renderCode);
         WaitForWorkersToLeave();
         for (void*& e : {std::ref(Render_Ready_Event), std::ref(Capture_Ready_Event), std::ref(First_Block_Event)}) {
             CloseHandle(e);
@@ -294,9 +304,15 @@ protected:
                 if (firstDiffering < 0) firstDiffering = k;
             }
         EXPECT_EQ(differing, 0) << "first differing rendered block " << firstDiffering << " of " << renderedBlocks;
-        // Every captured block was rendered once (the last few were still on their way at STOP).
-        // At STOP the queue and the card's two device periods may still hold some.
-        EXPECT_GE(first + renderedBlocks, capturedBlocks - (c.preroll + 5));
+        // Every captured block was rendered once but those still on their way at STOP: a packet
+        // the card delivered that the capture did not read, one it read and did not hand over,
+        // the blocks handed over that the render had not yet written, and the card's two device
+        // periods. Through the queue the unwritten blocks are what it held, as deep as it was
+        // when the render started (later on a busy machine); directly, at most the latest.
+        const int64_t unwritten = c.preroll ? Render_Fifo.appended.load() - Render_Fifo.removed.load() : 1;
+        EXPECT_GE(first + renderedBlocks, capturedBlocks - (2 + unwritten + 2))
+            << "captured " << capturedBlocks << ", handed over " << HandedBlocks(c.preroll) << ", not written "
+            << unwritten << ", rendered " << renderedBlocks << " from block " << first;
         // Outputs 1 and 2 carry ports 1 and 3, fed in every mode that converts anything.
         const bool converts = c.inputsMode == 0 || c.bits24;
         for (int ch : {0, 1}) {
@@ -343,7 +359,8 @@ TEST_F(LiveCycle, FirstBlockEventComesWithBlockNPlusOne) {
     // The test stands in for the render thread, ready before the capture asks. The card holds
     // its clock after the blocks before the event's, and again after the event's own, so each
     // count is read with no packet on its way, however late this thread wakes; and it waits for
-    // every answer, so a capture thread that a busy machine holds up loses no packet.
+    // every answer, so a capture thread that a busy machine holds up loses no packet. What the
+    // capture had handed over when it set the event is read as it sets it.
     for (int preroll : {0, 2, 4}) {
         SCOPED_TRACE(preroll);
         const Live_Case c{"first block", 1, 0, 0, 1, 0, preroll, 0, 0, 1.0};
@@ -352,24 +369,30 @@ TEST_F(LiveCycle, FirstBlockEventComesWithBlockNPlusOne) {
         card.SetFastMode(true);
         card.WaitForEveryAnswer(true);
         card.HoldClockAfter(eCapture, first);
+        std::atomic<int64_t> handedAtEvent{-1};
+        card.SetSignalProbe([&](HANDLE event) {
+            if (event == First_Block_Event) handedAtEvent.store(HandedBlocks(preroll));
+        });
         StartLive(c, false);
         SetEvent(Render_Ready_Event);
-        EXPECT_EQ(WaitForSingleObject(Capture_Ready_Event, 30000), WAIT_OBJECT_0);
+        EXPECT_EQ(WaitForSingleObject(Capture_Ready_Event, Hang_Guard_Ms), WAIT_OBJECT_0);
         // Blocks 0 .. first - 1 handed over and finished: no event yet.
-        const DWORD start = GetTickCount();
-        while (first > 0 && !(Live_Timing.capturePosted.load() && Live_Timing.blockCount.load() == first - 1) &&
-               GetTickCount() - start < 30000)
-            Sleep(1);
+        if (first > 0)
+            PumpUntilOrEnd(
+                [&] { return Live_Timing.capturePosted.load() && Live_Timing.blockCount.load() == first - 1; },
+                "the blocks before the first block's");
         EXPECT_EQ(HandedBlocks(preroll), first);
         EXPECT_EQ(WaitForSingleObject(First_Block_Event, 0), static_cast<DWORD>(WAIT_TIMEOUT))
             << "no event before block " << first;
-        // The next packet, and no other: the event comes with its block.
+        // The next packet, and no other: the event comes with its block, handed over before it.
         card.HoldClockAfter(eCapture, first + 1);
-        EXPECT_EQ(WaitForSingleObject(First_Block_Event, 10000), WAIT_OBJECT_0);
+        EXPECT_EQ(WaitForSingleObject(First_Block_Event, Hang_Guard_Ms), WAIT_OBJECT_0);
+        EXPECT_EQ(handedAtEvent.load(), first + 1) << "blocks handed over when the event was set";
         EXPECT_EQ(HandedBlocks(preroll), first + 1);
         Engine_Running = 0;
         card.HoldClockAfter(eCapture, -1);   // the next event lets the capture see STOP
-        EXPECT_EQ(JoinThreadPumping(captureThread), 10u);
+        card.SetSignalProbe(nullptr);
+        EXPECT_EQ(JoinThreadPumping(captureThread, "the capture thread"), 10u);
         WaitForWorkersToLeave();
         for (void** e : {&Render_Ready_Event, &Capture_Ready_Event, &First_Block_Event}) {
             CloseHandle(*e);
@@ -389,13 +412,11 @@ TEST_F(LiveCycle, AStalledCaptureRunsTheQueueDryAndEndsPlaybackWithoutTitle) {
     SetWindowTextA(dialog, "Live Player");
     Design_Dialog = dialog;
     StartLive(c);
-    while (Engine_Running.load() && Live_Timing.blockCount.load() < 40) Sleep(1);
+    PumpUntilOrEnd([] { return !Engine_Running.load() || Live_Timing.blockCount.load() >= 40; }, "the first 40 blocks");
     card.StallEvents(eCapture, true);
     // The render thread ends playback once the queue is dry, long before the stalled capture's
-    // own 1000 ms wait runs out and ends it too. The deadline only guards against a hang.
-    const DWORD stalled = GetTickCount();
-    while (Engine_Running.load() && GetTickCount() - stalled < 60000) Sleep(1);
-    EXPECT_EQ(Engine_Running.load(), 0);
+    // own 1000 ms wait runs out and ends it too.
+    PumpUntilOrEnd([] { return !Engine_Running.load(); }, "the run whose capture stalled");
     Join();
     card.StallEvents(eCapture, false);
     Design_Dialog = nullptr;
@@ -424,7 +445,7 @@ TEST_F(LiveCycle, AFailedCaptureBufferSetsTheCapturingErrorTitle) {
     Player_Dialog = player;
     card.InjectFault(Card_Call::CaptureGetBuffer, AUDCLNT_E_DEVICE_INVALIDATED, eCapture, 20);
     StartLive(c);
-    StopAfter(1000, 10000);
+    StopAfter(1000);
     Join();
     card.ClearFaults();
     Design_Dialog = Player_Dialog = nullptr;

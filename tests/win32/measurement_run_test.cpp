@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -62,6 +63,7 @@ struct Creation_Log {
     int failEvent = -1;    // the call (0-based) that fails
     int failThread = -1;
     std::vector<HANDLE> threads;
+    std::vector<DWORD> createdAt;   // tick count of each thread's creation
 };
 Creation_Log g_log;
 
@@ -72,6 +74,7 @@ HANDLE LoggedEvent() {
 
 HANDLE LoggedThread(LPTHREAD_START_ROUTINE entry, LPVOID parameter) {
     if (g_log.threadCalls++ == g_log.failThread) return nullptr;
+    g_log.createdAt.push_back(GetTickCount());
     HANDLE thread = CreateThread(nullptr, 0, entry, parameter, 0, nullptr);
     HANDLE copy = nullptr;
     DuplicateHandle(GetCurrentProcess(), thread, GetCurrentProcess(), &copy, 0, FALSE, DUPLICATE_SAME_ACCESS);
@@ -127,8 +130,18 @@ protected:
     // Joins the threads of the run (pumping, as they may set titles) and returns their codes.
     std::vector<DWORD> JoinRunThreads() {
         std::vector<DWORD> codes;
-        for (HANDLE t : g_log.threads) codes.push_back(JoinThreadPumping(t));
+        for (HANDLE t : g_log.threads)
+            codes.push_back(
+                JoinThreadPumping(t, codes.empty() ? "the run's capture thread" : "the run's render thread"));
+        g_log.threads.clear();   // the join closed them
         return codes;
+    }
+
+    // The run of a pair on this thread, as the pages run it: it returns once both threads have
+    // ended, which the program's own waits decide.
+    Measurement_Outcome RunPair(Mls_User user) {
+        const Hang_Guard guard(user == Mls_User::Page ? "the MLS pair's run" : "the room-EQ pair's run");
+        return RunMeasurementPair(user, window);
     }
 
     void ExpectRunClosed(Mls_User user) {
@@ -185,10 +198,9 @@ TEST_F(MeasurementRun, PlaysTheSignalAndRecordsItsLoopBackPacketForPacket) {
         UpdateWindow(window);
 
         const size_t rendersBefore = card.RenderedStreams().size();
-        const Measurement_Outcome outcome = RunMeasurementPair(c.user, window);
+        const Measurement_Outcome outcome = RunPair(c.user);
         ExpectRunClosed(c.user);
         EXPECT_EQ(JoinRunThreads(), (std::vector<DWORD>{10, 20}));
-        g_log.threads.clear();
         EXPECT_TRUE(MeasurementCompleted(outcome));
         EXPECT_EQ(outcome.capturedPackets, 330);
         EXPECT_EQ(outcome.renderedPackets, 256);
@@ -232,18 +244,42 @@ TEST_F(MeasurementRun, PlaysTheSignalAndRecordsItsLoopBackPacketForPacket) {
 }
 
 // How each failure ends: the titles, the exit codes, and an outcome that is not a measurement.
+// A render that never starts leaves its capture to wait for it in vain, 2000 ms on the MLS page
+// and 1000 ms in the room equaliser, from its ready signal (which the card sees) to the end of
+// the run: neither sooner nor much later.
 TEST_F(MeasurementRun, RenderThatCannotInitializeLeavesTheCaptureToEndQuietly) {
-    card.InjectFault(Card_Call::Initialize, AUDCLNT_E_UNSUPPORTED_FORMAT, eRender);
+    const struct {
+        Mls_User user;
+        DWORD waitMs;
+    } cases[] = {{Mls_User::Page, 2000}, {Mls_User::Room_Eq, 1000}};
+    card.InjectFault(Card_Call::Initialize, AUDCLNT_E_UNSUPPORTED_FORMAT, eRender, 0, -1);
+    std::atomic<DWORD> captureReadyAt{0};
+    card.SetSignalProbe([&](HANDLE event) {
+        if (event == Mls_Capture_Ready_Event || event == Room_Eq_Capture_Ready_Event)
+            captureReadyAt.store(GetTickCount());
+    });
     Mls_Rate_Index = 1;
     Sample_24Bit_Flag = 1;
-    const Measurement_Outcome outcome = RunMeasurementPair(Mls_User::Page, window);
-    ExpectRunClosed(Mls_User::Page);
-    EXPECT_EQ(JoinRunThreads(), (std::vector<DWORD>{10, 20}));
-    EXPECT_EQ(WindowTitle(window), "RENDERING ERROR - RESTART");
-    EXPECT_FALSE(MeasurementCompleted(outcome));
-    EXPECT_EQ(outcome.capturedPackets, 0);
-    EXPECT_EQ(outcome.renderStatus, AUDCLNT_E_UNSUPPORTED_FORMAT);
-    EXPECT_EQ(card.LiveObjects(), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.user == Mls_User::Page ? "MLS" : "room EQ");
+        SetWindowTextA(window, Window_Title);
+        g_log = Creation_Log{};
+        captureReadyAt.store(0);
+        const Measurement_Outcome outcome = RunPair(c.user);
+        const DWORD ended = GetTickCount();
+        ExpectRunClosed(c.user);
+        EXPECT_EQ(JoinRunThreads(), (std::vector<DWORD>{10, 20}));
+        EXPECT_EQ(WindowTitle(window), "RENDERING ERROR - RESTART");
+        EXPECT_FALSE(MeasurementCompleted(outcome));
+        EXPECT_EQ(outcome.capturedPackets, 0);
+        EXPECT_EQ(outcome.renderStatus, AUDCLNT_E_UNSUPPORTED_FORMAT);
+        EXPECT_EQ(card.CallCount(Card_Call::Start), 0);
+        ASSERT_NE(captureReadyAt.load(), 0u) << "the capture gave its ready signal";
+        EXPECT_GE(ended - captureReadyAt.load(), c.waitMs * 19 / 20);
+        EXPECT_LT(ended - captureReadyAt.load(), 3 * c.waitMs);
+        EXPECT_EQ(card.LiveObjects(), 0);
+        if (HasFailure()) break;   // each row costs its wait
+    }
 }
 
 // A failing stream sets its title while the run waits: the run ends with both threads gone
@@ -267,7 +303,7 @@ TEST_F(MeasurementRun, AFailingStreamsTitleIsShownWhileTheRunWaits) {
         card.InjectFault(c.call, AUDCLNT_E_DEVICE_INVALIDATED, c.flow, c.call == Card_Call::Initialize ? 0 : 20);
         SetWindowTextA(window, Window_Title);
         g_log = Creation_Log{};
-        const Measurement_Outcome outcome = RunMeasurementPair(Mls_User::Page, window);
+        const Measurement_Outcome outcome = RunPair(Mls_User::Page);
         ASSERT_EQ(g_log.threads.size(), 2u);
         for (HANDLE t : g_log.threads) EXPECT_EQ(WaitForSingleObject(t, 0), WAIT_OBJECT_0);
         EXPECT_EQ(WindowTitle(window), c.title);
@@ -279,17 +315,30 @@ TEST_F(MeasurementRun, AFailingStreamsTitleIsShownWhileTheRunWaits) {
     EXPECT_EQ(card.LiveObjects(), 0);
 }
 
+// A capture that never becomes ready leaves its render to wait 1000 ms for it, in either pair,
+// from the render thread's start to the end of the run.
 TEST_F(MeasurementRun, CaptureThatRefusesTheFormatLeavesTheRenderWaitingInVain) {
-    card.InjectFault(Card_Call::IsFormatSupported, AUDCLNT_E_UNSUPPORTED_FORMAT, eCapture);
+    card.InjectFault(Card_Call::IsFormatSupported, AUDCLNT_E_UNSUPPORTED_FORMAT, eCapture, 0, -1);
     Mls_Rate_Index = 0;
     Sample_24Bit_Flag = 0;
-    const Measurement_Outcome outcome = RunMeasurementPair(Mls_User::Room_Eq, window);
-    ExpectRunClosed(Mls_User::Room_Eq);
-    EXPECT_EQ(JoinRunThreads(), (std::vector<DWORD>{10, 1}));
-    EXPECT_EQ(WindowTitle(window), "CAPTURING ERROR - RESTART");
-    EXPECT_FALSE(MeasurementCompleted(outcome));
-    EXPECT_EQ(outcome.captureStatus, AUDCLNT_E_UNSUPPORTED_FORMAT);
-    EXPECT_EQ(card.LiveObjects(), 0);
+    for (Mls_User user : {Mls_User::Room_Eq, Mls_User::Page}) {
+        SCOPED_TRACE(user == Mls_User::Page ? "MLS" : "room EQ");
+        SetWindowTextA(window, Window_Title);
+        g_log = Creation_Log{};
+        const Measurement_Outcome outcome = RunPair(user);
+        const DWORD ended = GetTickCount();
+        ExpectRunClosed(user);
+        ASSERT_EQ(g_log.threads.size(), 2u);
+        const DWORD renderCreated = g_log.createdAt[1];
+        EXPECT_EQ(JoinRunThreads(), (std::vector<DWORD>{10, 1}));
+        EXPECT_EQ(WindowTitle(window), "CAPTURING ERROR - RESTART");
+        EXPECT_FALSE(MeasurementCompleted(outcome));
+        EXPECT_EQ(outcome.captureStatus, AUDCLNT_E_UNSUPPORTED_FORMAT);
+        EXPECT_GE(ended - renderCreated, 950u);
+        EXPECT_LT(ended - renderCreated, 3000u);
+        EXPECT_EQ(card.LiveObjects(), 0);
+        if (HasFailure()) break;   // each row costs its wait
+    }
 }
 
 TEST_F(MeasurementRun, SilentDeviceEndsBothStreamsWithTheTimeOutStatus) {
@@ -297,7 +346,7 @@ TEST_F(MeasurementRun, SilentDeviceEndsBothStreamsWithTheTimeOutStatus) {
     card.StallEvents(eRender, true);
     Mls_Rate_Index = 1;
     Sample_24Bit_Flag = 0;
-    const Measurement_Outcome outcome = RunMeasurementPair(Mls_User::Page, window);
+    const Measurement_Outcome outcome = RunPair(Mls_User::Page);
     ExpectRunClosed(Mls_User::Page);
     EXPECT_EQ(JoinRunThreads(), (std::vector<DWORD>{10, 20}));
     EXPECT_EQ(outcome.captureStatus, 1460);
@@ -325,7 +374,7 @@ TEST_F(MeasurementRun, RunThatCannotStartShowsABoxAndNeverHangs) {
         g_log.failEvent = c.failEvent;
         g_log.failThread = c.failThread;
         ClearRecordedMessageBoxes();
-        const Measurement_Outcome outcome = RunMeasurementPair(Mls_User::Page, window);
+        const Measurement_Outcome outcome = RunPair(Mls_User::Page);
         ExpectRunClosed(Mls_User::Page);
         EXPECT_EQ(g_log.threads.size(), c.threadsStarted);
         if (c.threadsStarted) {
@@ -342,7 +391,7 @@ TEST_F(MeasurementRun, RunThatCannotStartShowsABoxAndNeverHangs) {
 
 TEST_F(MeasurementRun, RunWhileTheCardIsBusyIsRefused) {
     Render_Running = 1;   // the render thread of the last playback has not left yet
-    const Measurement_Outcome outcome = RunMeasurementPair(Mls_User::Room_Eq, window);
+    const Measurement_Outcome outcome = RunPair(Mls_User::Room_Eq);
     EXPECT_EQ(g_log.threadCalls, 0);
     EXPECT_EQ(g_log.eventCalls, 0);
     EXPECT_FALSE(MeasurementCompleted(outcome));

@@ -6,6 +6,7 @@
 #include "room_fixture.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <complex>
@@ -19,6 +20,7 @@
 #include "engine/engine.h"
 #include "measure/measure.h"
 #include "measure/room_eq_compute.h"
+#include "measure/win32/measurement_run.h"
 #include "measure/win32/room_eq_dialog.h"
 #include "measure/room_eq_measure.h"
 #include "shell/preferences.h"
@@ -321,8 +323,22 @@ TEST_F(RoomEqDialog, AFailedRunOrARefusedFileStoresNothing) {
         const std::vector<float> level(Room_Eq_Buffers[Room_Eq_Level], Room_Eq_Buffers[Room_Eq_Level] + Curve_Floats);
         const std::vector<float> ir(Room_Eq_Buffers[Room_Eq_Meas_Ir], Room_Eq_Buffers[Room_Eq_Meas_Ir] + 3106);
 
+        // The render never starts: the capture waits its 1000 ms for it, from its ready signal to
+        // the end of the run, neither sooner nor much later.
         card.InjectFault(Card_Call::Initialize, AUDCLNT_E_UNSUPPORTED_FORMAT, eRender);
-        MeasureThrough(dialog, 0);
+        std::atomic<DWORD> captureReadyAt{0};
+        card.SetSignalProbe([&](HANDLE event) {
+            if (event == Room_Eq_Capture_Ready_Event) captureReadyAt.store(GetTickCount());
+        });
+        {
+            const Hang_Guard guard("a room-EQ run with a render that cannot start");
+            MeasureThrough(dialog, 0);
+        }
+        const DWORD ended = GetTickCount();
+        card.SetSignalProbe(nullptr);
+        ASSERT_NE(captureReadyAt.load(), 0u) << "the capture gave its ready signal";
+        EXPECT_GE(ended - captureReadyAt.load(), 950u);
+        EXPECT_LT(ended - captureReadyAt.load(), 3000u);
         EXPECT_EQ(Messages(), std::vector<std::string>{"The measurement did not complete: nothing was measured."});
         EXPECT_TRUE(std::equal(level.begin(), level.end(), Room_Eq_Buffers[Room_Eq_Level]));
         EXPECT_TRUE(std::equal(ir.begin(), ir.end(), Room_Eq_Buffers[Room_Eq_Meas_Ir]));

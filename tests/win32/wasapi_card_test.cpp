@@ -11,6 +11,10 @@
 
 namespace {
 
+// The longest wait anything here is given: the card's answer and render-gate waits (900 ms at
+// most) and the program's own waits for a partner stream (2000 ms at most).
+constexpr DWORD Longest_Wait_Ms = 2000;
+
 const GUID Pcm = {0x00000001, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
 
 WAVEFORMATEXTENSIBLE Format(int channels, int rate, int bits, int validBits) {
@@ -240,13 +244,12 @@ TEST_F(WasapiCard, WaitingForEveryAnswerKeepsEveryPacketOfALateReader) {
         ASSERT_EQ(capture.client->Start(), S_OK);
         ASSERT_EQ(WaitForSingleObject(capture.event, 5000), WAIT_OBJECT_0);
         if (waitForEveryAnswer) {
-            // The packet is not read. Twenty looks of the clock that found the answer overdue
-            // past the service wait and held: however late the card's own thread ran, it had
-            // that many chances to tick on, and took none. The deadline only guards a hang.
+            // The packet is not read for longer than any wait there is. Then one more look of the
+            // clock, taken after that, finds the answer overdue and still holds: a card that gave
+            // up after any such wait would have ticked on at that look, if not before.
+            Sleep(Longest_Wait_Ms + 500);
             const int heldBefore = card.OverdueHolds();
-            const DWORD start = GetTickCount();
-            while (card.OverdueHolds() - heldBefore < 20 && GetTickCount() - start < 30000) Sleep(5);
-            EXPECT_GE(card.OverdueHolds() - heldBefore, 20) << "the clock held for the late reader";
+            PumpUntilOrEnd([&] { return card.OverdueHolds() > heldBefore; }, "a look of the clock after the sleep");
             const Captured_Stream c = card.CapturedStreams().back();
             EXPECT_EQ(c.framesDelivered, 512) << "the clock waited for the reader";
             EXPECT_EQ(c.overruns, 0);

@@ -42,11 +42,12 @@ struct Loop_Context {
     long counted = 0;                  // capture: periods counted towards stopAfter
     std::atomic<bool> wrote{false};    // render: set with its first period
     HANDLE firstBlock = nullptr;       // capture: set after the first packet
+    std::atomic<bool> firstBlockSet{false};  // capture: set right before firstBlock
     std::vector<int32_t> captured;     // capture: container values, interleaved
     const std::vector<int32_t>* toPlay = nullptr;  // render: interleaved; silence after its end
     int64_t played = 0;                // render: frames written
     bool writesFirst = false;          // render: a period before the first event, as the live render
-    long served = 0;                   // periods moved
+    std::atomic<long> served{0};       // periods moved
     bool periodMissed = false;         // render: a period's event did not come within Period_Wait_Ms
 };
 
@@ -85,7 +86,10 @@ void CaptureLoop(Wasapi_Stream& s, void* context) {
         }
         ++c.served;
         if (!c.countFrom || c.countFrom->load()) ++c.counted;
-        if (n == 0 && c.firstBlock) SetEvent(c.firstBlock);
+        if (n == 0 && c.firstBlock) {
+            c.firstBlockSet.store(true);
+            SetEvent(c.firstBlock);
+        }
         if (c.stopAfter && c.counted >= c.stopAfter) c.running->store(0);
         if (!c.running->load()) {
             StopStream(s);
@@ -154,12 +158,16 @@ struct Stream_Thread {
     Loop_Context context;
     Status_Line_Record lines{};
     int enterApartment = -1;  // COINIT_* the thread enters before the procedure, -1: none
+    DWORD enteredAt = 0;      // tick counts around the procedure
+    DWORD endedAt = 0;
 };
 
 DWORD WINAPI StreamThreadProc(LPVOID parameter) {
     auto* t = static_cast<Stream_Thread*>(parameter);
     if (t->enterApartment >= 0) CoInitializeEx(nullptr, static_cast<DWORD>(t->enterApartment));
+    t->enteredAt = GetTickCount();
     const DWORD code = RunWasapiStream(t->options, t->loop, &t->context);
+    t->endedAt = GetTickCount();
     if (t->enterApartment >= 0) {
         // The thread's own apartment must have survived the stream.
         const HRESULT again = CoInitializeEx(nullptr, static_cast<DWORD>(t->enterApartment));
@@ -174,6 +182,16 @@ HANDLE StartStreamThread(Stream_Thread& t) {
     t.options.statusRecord = &t.lines;
     return CreateThread(nullptr, 0, StreamThreadProc, &t, 0, nullptr);
 }
+
+std::string StreamThreadName(const Stream_Thread& t) {
+    return t.options.direction == Stream_Capture ? "the capture stream thread" : "the render stream thread";
+}
+
+// Waits for a stream thread to end, within the tests' hang guard; its exit code.
+DWORD JoinStream(HANDLE thread, const Stream_Thread& t) { return JoinThreadPumping(thread, StreamThreadName(t)); }
+
+// Runs a stream thread from start to end.
+DWORD RunStream(Stream_Thread& t) { return JoinStream(StartStreamThread(t), t); }
 
 class WasapiStream : public testing::Test {
 protected:
@@ -244,8 +262,8 @@ protected:
     static void RunPair(Stream_Thread& capture, Stream_Thread& render) {
         HANDLE captureThread = StartStreamThread(capture);
         HANDLE renderThread = StartStreamThread(render);
-        EXPECT_EQ(JoinThreadPumping(captureThread), 10u);
-        EXPECT_EQ(JoinThreadPumping(renderThread), 20u);
+        EXPECT_EQ(JoinStream(captureThread, capture), 10u);
+        EXPECT_EQ(JoinStream(renderThread, render), 20u);
     }
     // A measurement pair at 48000 Hz with 24-bit samples and its two hand-shake events.
     void MeasurementPair(Stream_Thread& capture, Stream_Thread& render, DWORD renderWaitMs, Stream_Loop renderLoop) {
@@ -297,6 +315,16 @@ TEST_P(WasapiHandshake, BothStreamsOpenStartRunAndStop) {
     std::vector<int32_t> tone(8 * 512 * 400);
     for (size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<int32_t>((i % 97) << 16);
     render.context.toPlay = &tone;
+    // What each stream's gate had let through when the stream started, read at its Start: bit 0,
+    // the first block's event (the render's gate), set by the test's capture loop; bit 1, the
+    // render's ready signal (the capture's gate), set by the program's render.
+    std::atomic<bool> renderSignalled{false};
+    const HANDLE renderReadyEvent = renderReady();
+    card.SetSignalProbe([&](HANDLE event) {
+        if (event == renderReadyEvent) renderSignalled.store(true);
+    });
+    card.SetStartProbe(
+        [&] { return (capture.context.firstBlockSet.load() ? 1 : 0) | (renderSignalled.load() ? 2 : 0); });
 
     RunPair(capture, render);
 
@@ -326,6 +354,13 @@ TEST_P(WasapiHandshake, BothStreamsOpenStartRunAndStop) {
     const std::vector<Captured_Stream> taken = card.CapturedStreams();
     ASSERT_EQ(taken.size(), 1u);
     EXPECT_EQ(taken[0].channels, 12);  // 12 channels declared with the stereo mask
+    // A stream whose timing is 1 starts only once its partner has let it through.
+    if (settings.renderTiming == 1) {
+        EXPECT_EQ(played[0].probeAtStart & 1, 1) << "the render started before the first block's event";
+    }
+    if (settings.captureTiming == 1) {
+        EXPECT_EQ(taken[0].probeAtStart & 2, 2) << "the capture started before the render was ready";
+    }
     if (renderStartsFirst) {   // as the underruns above
         EXPECT_EQ(taken[0].overruns, 0);
     }
@@ -397,7 +432,7 @@ TEST_F(WasapiStream, StatusLinesAreDrawnOnTheWindow) {
     card.InjectFault(Card_Call::Initialize, AUDCLNT_E_UNSUPPORTED_FORMAT);
     Stream_Thread render;
     LiveRender(render);
-    JoinThreadPumping(StartStreamThread(render));
+    RunStream(render);
     // Something dark was drawn where line 1 and line 7 stand, nothing where line 8 would.
     HDC dc = GetDC(window);
     auto inked = [&](int x0, int y0) {
@@ -439,7 +474,7 @@ TEST_P(WasapiStepFailure, ShowsItsLineAndTheErrorTitle) {
             LiveCapture(t);
         else
             LiveRender(t);
-        const DWORD code = JoinThreadPumping(StartStreamThread(t));
+        const DWORD code = RunStream(t);
         EXPECT_EQ(code, direction == Stream_Capture ? 10u : 20u);
         EXPECT_EQ(WindowTitle(window), direction == Stream_Capture ? Capture_Error : Render_Error);
         EXPECT_EQ(t.context.served, 0);
@@ -490,7 +525,7 @@ TEST_F(WasapiStream, WithoutDebugModeOnlyTheTitleTellsOfAFailure) {
     Stream_Settings quiet = Settings();
     quiet.debugMode = 0;
     LiveCapture(t, quiet);
-    EXPECT_EQ(JoinThreadPumping(StartStreamThread(t)), 10u);
+    EXPECT_EQ(RunStream(t), 10u);
     EXPECT_EQ(WindowTitle(window), Capture_Error);
     for (int line = 1; line <= 12; ++line) EXPECT_EQ(t.lines.painted[line], 0);
     ExpectAllReleased();
@@ -499,13 +534,13 @@ TEST_F(WasapiStream, WithoutDebugModeOnlyTheTitleTellsOfAFailure) {
 TEST_F(WasapiStream, SettingsOutsideTheTablesFailAtTheFormatStep) {
     Stream_Thread capture;
     LiveCapture(capture, Settings(7));  // no such inputs mode
-    EXPECT_EQ(JoinThreadPumping(StartStreamThread(capture)), 10u);
+    EXPECT_EQ(RunStream(capture), 10u);
     EXPECT_STREQ(capture.lines.text[6], "Capturing E_INVALIDARG");
     EXPECT_EQ(card.CallCount(Card_Call::IsFormatSupported), 0);
 
     Stream_Thread render;
     LiveRender(render, Settings(1, 0, 1, 5));  // no such block size
-    EXPECT_EQ(JoinThreadPumping(StartStreamThread(render)), 20u);
+    EXPECT_EQ(RunStream(render), 20u);
     EXPECT_STREQ(render.lines.text[6], "Rendering E_INVALIDARG");
     EXPECT_EQ(WindowTitle(window), Render_Error);
     ExpectAllReleased();
@@ -516,7 +551,7 @@ TEST_F(WasapiStream, ComApartmentOfTheThreadDecidesLineOne) {
     Stream_Thread inMta;
     LiveCapture(inMta);
     inMta.enterApartment = COINIT_MULTITHREADED;
-    EXPECT_EQ(JoinThreadPumping(StartStreamThread(inMta)), 10u);  // not 0xBAD: its apartment survived
+    EXPECT_EQ(RunStream(inMta), 10u);  // not 0xBAD: its apartment survived
     EXPECT_STREQ(inMta.lines.text[1], "CoInitializeEx RPC_E_CHANGED_MODE");
     EXPECT_EQ(inMta.lines.painted[2], 0);
     EXPECT_EQ(WindowTitle(window), Capture_Error);
@@ -529,7 +564,7 @@ TEST_F(WasapiStream, ComApartmentOfTheThreadDecidesLineOne) {
     LiveCapture(inSta);
     inSta.enterApartment = COINIT_APARTMENTTHREADED;
     inSta.context.stopAfter = 5;
-    EXPECT_EQ(JoinThreadPumping(StartStreamThread(inSta)), 10u);
+    EXPECT_EQ(RunStream(inSta), 10u);
     EXPECT_STREQ(inSta.lines.text[1], "CoInitializeEx S_FALSE");
     EXPECT_STREQ(inSta.lines.text[12], "Start OK");
     EXPECT_EQ(inSta.context.served, 5);
@@ -537,18 +572,84 @@ TEST_F(WasapiStream, ComApartmentOfTheThreadDecidesLineOne) {
     ExpectAllReleased();
 }
 
-TEST_F(WasapiStream, RenderWithoutCapturePartnerEndsWithCodeOneAfterOneSecond) {
-    Stream_Thread render;
-    LiveRender(render, Settings(), {captureReady(), renderReady(), firstBlock()});  // nobody sets them
-    const DWORD start = GetTickCount();
-    EXPECT_EQ(JoinThreadPumping(StartStreamThread(render)), 1u);
-    const DWORD elapsed = GetTickCount() - start;
-    EXPECT_GE(elapsed, 950u);
-    EXPECT_LT(elapsed, 3000u);
-    EXPECT_EQ(card.CallCount(Card_Call::CreateEnumerator), 0);  // it touched nothing
-    EXPECT_EQ(render.lines.painted[1], 0);
-    EXPECT_EQ(WindowTitle(window), Window_Title);
-    EXPECT_EQ(Engine_Running.load(), 1);
+// Each wait of a stream for its partner, with the partner never coming: the stream ends in the
+// wait's own time, neither sooner nor much later, and never starts where the wait comes before
+// Start. Each time runs from where its wait begins: the render's wait for its capture comes
+// before anything else, at the thread's entry; a wait at the start gate follows the stream's
+// own ready signal, which the card sees set.
+enum class Waiter { Live_Capture, Live_Render, Measurement_Capture, Measurement_Render };
+
+struct Partner_Wait_Case {
+    const char* name;
+    Waiter stream;
+    int timing;        // Capture_Timing or Render_Timing of a live stream
+    DWORD waitMs;      // the program's wait
+    DWORD exitCode;
+    int starts;        // Start calls (and Stop calls): 0 where the wait comes before Start
+    bool opens;        // false: the stream gives up on its capture before it touches the card
+};
+
+TEST_F(WasapiStream, EachWaitForAPartnerThatNeverComesEndsTheStreamInItsOwnTime) {
+    const Partner_Wait_Case cases[] = {
+        {"live render without its capture", Waiter::Live_Render, 1, 1000, 1, 0, false},
+        {"measurement render without its capture", Waiter::Measurement_Render, 1, 1000, 1, 0, false},
+        {"live capture, gate before Start", Waiter::Live_Capture, 1, 1000, 10, 0, true},
+        {"live capture, Start before the gate", Waiter::Live_Capture, 0, 1000, 10, 1, true},
+        {"live render, gate before Start", Waiter::Live_Render, 1, 1000, 20, 0, true},
+        {"live render, Start before the gate", Waiter::Live_Render, 0, 1000, 20, 1, true},
+        {"MLS capture", Waiter::Measurement_Capture, 1, 2000, 10, 0, true},
+        {"room-EQ capture", Waiter::Measurement_Capture, 1, 1000, 10, 0, true},
+    };
+    std::atomic<DWORD> signalledAt{0};
+    card.SetSignalProbe([&](HANDLE) { signalledAt.store(GetTickCount()); });
+    // A stream that started where it must not runs its loop for a period only.
+    std::atomic<int> stopAtOnce{0};
+    for (const Partner_Wait_Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetEvent(captureReady());
+        ResetEvent(renderReady());
+        ResetEvent(firstBlock());
+        const int startsBefore = card.CallCount(Card_Call::Start), stopsBefore = card.CallCount(Card_Call::Stop);
+        const int enumeratorsBefore = card.CallCount(Card_Call::CreateEnumerator);
+        Stream_Settings settings = Settings();
+        settings.captureTiming = settings.renderTiming = c.timing;
+        const Stream_Events e{captureReady(), renderReady(), firstBlock()};
+        Stream_Thread t;
+        switch (c.stream) {
+        case Waiter::Live_Capture: LiveCapture(t, settings, e); break;
+        case Waiter::Live_Render: LiveRender(t, settings, e); break;
+        case Waiter::Measurement_Capture:
+            t.options = MeasurementCaptureOptions(Settings(0, 1), Windows(), e, c.waitMs);
+            t.loop = CaptureLoop;
+            break;
+        case Waiter::Measurement_Render:
+            t.options = MeasurementRenderOptions(Settings(0, 1), Windows(), e);
+            t.loop = RenderLoop;
+            break;
+        }
+        t.context.running = &stopAtOnce;
+        // A render that is to open finds its capture ready; nothing else ever comes.
+        if (c.opens && (c.stream == Waiter::Live_Render || c.stream == Waiter::Measurement_Render))
+            SetEvent(captureReady());
+        signalledAt.store(0);
+        EXPECT_EQ(RunStream(t), c.exitCode);
+        EXPECT_EQ(card.CallCount(Card_Call::Start) - startsBefore, c.starts) << "Start calls";
+        EXPECT_EQ(card.CallCount(Card_Call::Stop) - stopsBefore, c.starts) << "Stop calls";
+        EXPECT_EQ(t.context.served, 0);
+        if (!c.opens) {
+            EXPECT_EQ(card.CallCount(Card_Call::CreateEnumerator), enumeratorsBefore) << "it touched nothing";
+            EXPECT_EQ(t.lines.painted[1], 0);
+        }
+        const DWORD waitBegan = c.opens ? signalledAt.load() : t.enteredAt;
+        ASSERT_TRUE(!c.opens || waitBegan != 0) << "the stream gave its ready signal";
+        const DWORD waited = t.endedAt - waitBegan;
+        EXPECT_GE(waited, c.waitMs * 19 / 20);
+        EXPECT_LT(waited, 3 * c.waitMs);
+        EXPECT_EQ(WindowTitle(window), Window_Title);   // no call failed
+        ExpectAllReleased();
+        // Each row costs its wait: a fault that lengthens one need not cost them all.
+        if (HasFailure()) break;
+    }
 }
 
 TEST_F(WasapiStream, SecondExclusiveOpenOfAnEndpointIsRefused) {
@@ -573,7 +674,7 @@ TEST_F(WasapiStream, SecondExclusiveOpenOfAnEndpointIsRefused) {
 
     Stream_Thread render;
     LiveRender(render);
-    EXPECT_EQ(JoinThreadPumping(StartStreamThread(render)), 20u);
+    EXPECT_EQ(RunStream(render), 20u);
     EXPECT_STREQ(render.lines.text[7], "Initialize AUDCLNT_E_DEVICE_IN_USE");
     EXPECT_EQ(WindowTitle(window), Render_Error);
 
@@ -587,7 +688,7 @@ TEST_F(WasapiStream, ABufferOtherThanOneBlockIsRefused) {
     card.SetBufferFramesOverride(500);
     Stream_Thread render;
     LiveRender(render);
-    EXPECT_EQ(JoinThreadPumping(StartStreamThread(render)), 20u);
+    EXPECT_EQ(RunStream(render), 20u);
     EXPECT_STREQ(render.lines.text[10], "GetBufferSize OK, 500 Frames");
     EXPECT_EQ(render.lines.painted[11], 0);
     EXPECT_EQ(card.CallCount(Card_Call::Start), 0);
@@ -602,7 +703,7 @@ TEST_F(WasapiStream, TableGapsUseTheDeviceMinimumPeriod) {
     Stream_Thread capture;
     LiveCapture(capture, Settings(0, 1, 2, 0));
     capture.context.stopAfter = 20;
-    EXPECT_EQ(JoinThreadPumping(StartStreamThread(capture)), 10u);
+    EXPECT_EQ(RunStream(capture), 10u);
     EXPECT_STREQ(capture.lines.text[5], "GetDevicePeriod OK, 5 ms Period");
     EXPECT_STREQ(capture.lines.text[7], "Initialize OK, 53333 Duration");
     EXPECT_STREQ(capture.lines.text[10], "GetBufferSize OK, 512 Frames");
@@ -615,7 +716,7 @@ TEST_F(WasapiStream, StalledDeviceEventsEndTheLoopQuietly) {
     Stream_Thread capture;
     LiveCapture(capture);
     const DWORD start = GetTickCount();
-    EXPECT_EQ(JoinThreadPumping(StartStreamThread(capture)), 10u);
+    EXPECT_EQ(RunStream(capture), 10u);
     EXPECT_GE(GetTickCount() - start, 950u);
     EXPECT_EQ(capture.context.served, 0);
     EXPECT_EQ(card.CallCount(Card_Call::Stop), 1);
@@ -630,7 +731,7 @@ TEST_F(WasapiStream, ALateDirectionStartsItsPeriodsLater) {
     Stream_Thread capture;
     LiveCapture(capture);
     capture.context.stopAfter = 3;
-    EXPECT_EQ(JoinThreadPumping(StartStreamThread(capture)), 10u);
+    EXPECT_EQ(RunStream(capture), 10u);
     const std::vector<Captured_Stream> taken = card.CapturedStreams();
     ASSERT_EQ(taken.size(), 1u);
     EXPECT_EQ(taken[0].firstFrame, 5 * 512);
@@ -644,7 +745,9 @@ TEST_F(WasapiStream, FailedDwmSwitchShowsOnlyWhenTheHandshakeTimesOut) {
     settings.captureTiming = 1;
     Stream_Thread waiting;
     LiveCapture(waiting, settings, {captureReady(), renderReady(), nullptr});
-    EXPECT_EQ(JoinThreadPumping(StartStreamThread(waiting)), 10u);
+    // A stream that started all the same would run its loop for ever: it ends after a period.
+    waiting.context.stopAfter = 1;
+    EXPECT_EQ(RunStream(waiting), 10u);
     EXPECT_EQ(card.CallCount(Card_Call::Start), 0);
     EXPECT_EQ(WindowTitle(window), Capture_Error);
 
@@ -653,7 +756,8 @@ TEST_F(WasapiStream, FailedDwmSwitchShowsOnlyWhenTheHandshakeTimesOut) {
     settings.captureTiming = 0;
     Stream_Thread starting;
     LiveCapture(starting, settings, {captureReady(), renderReady(), nullptr});
-    EXPECT_EQ(JoinThreadPumping(StartStreamThread(starting)), 10u);
+    starting.context.stopAfter = 1;
+    EXPECT_EQ(RunStream(starting), 10u);
     EXPECT_STREQ(starting.lines.text[12], "Start OK");
     EXPECT_EQ(starting.context.served, 0);
     EXPECT_EQ(WindowTitle(window), Window_Title);
@@ -673,10 +777,11 @@ TEST_F(WasapiStream, SilentPrefillPlaysOneClearedBlockFirst) {
     // The WAV loop has no partner: stop it after a few periods.
     Engine_Running = 1;
     HANDLE thread = StartStreamThread(wav);
-    while (wav.context.served < 4 && WaitForSingleObject(thread, 5) == WAIT_TIMEOUT) {
-    }
+    PumpUntilOrEnd([&] { return wav.context.served >= 4 || WaitForSingleObject(thread, 0) == WAIT_OBJECT_0; },
+                   "the WAV render's first four periods");
     Engine_Running = 0;
-    EXPECT_EQ(JoinThreadPumping(thread), 20u);
+    EXPECT_EQ(JoinStream(thread, wav), 20u);
+    EXPECT_GE(wav.context.served, 4) << "the WAV render ended before its fourth period";
     EXPECT_EQ(wav.lines.painted[1], 0);  // the WAV stream paints no status lines
     EXPECT_EQ(wav.lines.painted[12], 0);
     for (size_t i = 0; i < block.size(); ++i)

@@ -54,7 +54,9 @@ TEST(WasapiSystem, RefusedStreamShowsTheErrorTitleAndTheWindowStaysUsable) {
         o.exitCode = direction == Stream_Render ? 20 : 10;
         SetWindowTextA(window, "Player");
 
-        EXPECT_EQ(JoinThreadPumping(CreateThread(nullptr, 0, RunOnSystem, &run, 0, nullptr)), o.exitCode);
+        const char* const thread =
+            direction == Stream_Render ? "the render stream thread" : "the capture stream thread";
+        EXPECT_EQ(JoinThreadPumping(CreateThread(nullptr, 0, RunOnSystem, &run, 0, nullptr), thread), o.exitCode);
         EXPECT_EQ(WindowTitle(window), o.errorTitle);
         int lastLine = 0;
         for (int line = 1; line <= Status_Line_Count; ++line)

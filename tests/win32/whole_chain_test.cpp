@@ -401,7 +401,7 @@ protected:
         card.StartPairsTogether(false);
         card.SetFastMode(true, 100);
         card.SetCaptureSignal([](int ch, int64_t j) { return ChainInput(ch, j, 1) / 8388608.0; });
-        card.SetRenderWaitsForCapture([] { return Render_Fifo.appended.load(); });
+        card.SetRenderWaitsForCapture([] { return Render_Fifo.appended.load(); }, BlocksBeforeTheRenderStarts(Preroll));
         card.SetRecordingLimit(int64_t(16) * 48000 * 8);
         pr_file->tail.Fifo_Preroll_Blocks = Preroll;
         pr_file->tail.Capture_Waits_Render_Ready = 1;

@@ -63,11 +63,14 @@ struct Virtual_Sound_Card::State {
     bool fast = false;
     DWORD serviceWaitMs = 250;
     std::function<int64_t()> renderGate;  // blocks published, for withheld render events
+    int64_t renderStartBlocks = 0;         // blocks published before a render starts
     DWORD renderGateMs = 900;
     bool waitForAnswers = false;   // fast mode: no answer or withheld block is given up on
     int64_t holdAfter[2] = {-1, -1};  // [eRender, eCapture]: periods after which the clock holds
     int overdueHolds = 0;          // looks of the fast clock that held for an overdue answer
+    std::function<int()> startProbe;  // read at each stream's Start
     std::function<int()> stopProbe;  // read at each started stream's Stop
+    std::function<void(HANDLE)> signalProbe;  // called before each hand-shake event is set
     Clock::time_point lastTickAt;  // wall time of the last tick
     std::function<double(int, int64_t)> captureSignal;  // (capture channel, capture frame)
     bool stalled[2] = {false, false};  // [eRender, eCapture]
@@ -371,6 +374,9 @@ public:
             captureRecord_->firstFrame = startFrame;
             state_->captured.push_back(captureRecord_);
         }
+        const int probed = state_->startProbe ? state_->startProbe() : -1;
+        if (record_) record_->probeAtStart = probed;
+        if (captureRecord_) captureRecord_->probeAtStart = probed;
         if (partner) partner->ReleaseHeldStart(startFrame);
         state_->wake.notify_all();
         return S_OK;
@@ -926,8 +932,19 @@ HRESULT CardDwmSwitch(BOOL) {
     return s ? s->Locked(Card_Call::DwmSwitch, eAll) : S_OK;
 }
 
+BOOL CardSignalHandshake(HANDLE event) {
+    const std::shared_ptr<State> s = Installed();
+    std::function<void(HANDLE)> probe;
+    if (s) {
+        std::lock_guard<std::mutex> hold(s->lock);
+        probe = s->signalProbe;
+    }
+    if (probe) probe(event);
+    return SetEvent(event);
+}
+
 const Audio_Thread_Calls Card_Thread_Calls = {CardCreateDeviceEvent, CardJoinProAudio, CardLeaveProAudio,
-                                              CardDwmSwitch};
+                                              CardDwmSwitch, CardSignalHandshake};
 
 }  // namespace
 
@@ -970,14 +987,21 @@ void Virtual_Sound_Card::State::ClockLoop() {
                         return false;
                     }
                 }
-                // A render stream that is open but not yet started is about to start on the
-                // program's first block: the capture waits a service wait per tick for it, so
-                // that it does not run ahead of a render that real time would already drive.
+                // A render stream that is open but not yet started starts once the program has
+                // published the blocks it waits for. Until then the capture gets its next packet
+                // once the program has published the last one; from then on only as often as
+                // its own period wait needs, so that it does not fill the program's queue while
+                // the render wakes up: a block the full queue drops would never reach the render,
+                // which real time would already drive.
                 if (renderGate)
-                    for (Card_Client* c : clients)
-                        if (c->Flow() == eRender && !c->Started() &&
-                            Clock::now() - lastTickAt < std::chrono::milliseconds(serviceWaitMs))
+                    for (Card_Client* c : clients) {
+                        if (c->Flow() != eRender || c->Started()) continue;
+                        const int64_t published = renderGate();
+                        if (published < delivered && StillWaiting(lastTickAt, renderGateMs)) return false;
+                        if (published >= renderStartBlocks &&
+                            Clock::now() - lastTickAt < std::chrono::milliseconds(renderGateMs))
                             return false;
+                    }
                 for (Card_Client* c : clients)
                     if (c->Ticking() && c->Awaiting() && StillWaiting(c->AwaitingSince(), AnswerWaitMs())) {
                         NoteHold(c->AwaitingSince(), AnswerWaitMs());
@@ -1084,9 +1108,11 @@ void Virtual_Sound_Card::SetFastMode(bool fast, DWORD serviceWaitMs) {
     state_->wake.notify_all();
 }
 
-void Virtual_Sound_Card::SetRenderWaitsForCapture(std::function<int64_t()> published, DWORD waitMs) {
+void Virtual_Sound_Card::SetRenderWaitsForCapture(std::function<int64_t()> published, int64_t startBlocks,
+                                                  DWORD waitMs) {
     std::lock_guard<std::mutex> hold(state_->lock);
     state_->renderGate = std::move(published);
+    state_->renderStartBlocks = startBlocks;
     state_->renderGateMs = waitMs;
 }
 
@@ -1110,6 +1136,16 @@ void Virtual_Sound_Card::SetCaptureSignal(std::function<double(int, int64_t)> so
 void Virtual_Sound_Card::SetStopProbe(std::function<int()> probe) {
     std::lock_guard<std::mutex> hold(state_->lock);
     state_->stopProbe = std::move(probe);
+}
+
+void Virtual_Sound_Card::SetStartProbe(std::function<int()> probe) {
+    std::lock_guard<std::mutex> hold(state_->lock);
+    state_->startProbe = std::move(probe);
+}
+
+void Virtual_Sound_Card::SetSignalProbe(std::function<void(HANDLE)> probe) {
+    std::lock_guard<std::mutex> hold(state_->lock);
+    state_->signalProbe = std::move(probe);
 }
 
 void Virtual_Sound_Card::SetBufferFramesOverride(UINT32 frames) {
@@ -1239,9 +1275,12 @@ void PumpMessagesFor(DWORD milliseconds) {
     }
 }
 
-DWORD JoinThreadPumping(HANDLE thread) {
+DWORD JoinThreadPumping(HANDLE thread, const std::string& what, DWORD deadlineMs) {
+    const DWORD start = GetTickCount();
     for (;;) {
-        const DWORD woke = MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_ALLINPUT);
+        const DWORD elapsed = GetTickCount() - start;
+        if (elapsed >= deadlineMs) EndHungTestProgram(what, deadlineMs);
+        const DWORD woke = MsgWaitForMultipleObjects(1, &thread, FALSE, deadlineMs - elapsed, QS_ALLINPUT);
         if (woke == WAIT_OBJECT_0) break;
         MSG msg;
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {

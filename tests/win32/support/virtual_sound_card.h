@@ -42,6 +42,8 @@
 #include <string>
 #include <vector>
 
+#include "hang_guard.h"
+
 // Calls into which a fault can be injected.
 enum class Card_Call {
     CreateEnumerator,      // the seam's CreateAudioDeviceEnumerator (step 2)
@@ -84,6 +86,7 @@ struct Rendered_Stream {
     int64_t playedFrames = 0;     // released frames that sounded (not the silence of an underrun)
     bool truncated = false;       // the recording limit was reached
     int stopOrder = 0;            // 1 for the first stream of the card stopped, 2 the next, ... (0: running)
+    int probeAtStart = -1;        // the start probe's value at this stream's Start (-1: no probe)
     int probeAtStop = -1;         // the stop probe's value at this stream's Stop (-1: no probe, or running)
     std::vector<int32_t> samples; // interleaved container values (16-bit ones sign-extended)
 
@@ -102,6 +105,7 @@ struct Captured_Stream {
     int64_t framesDelivered = 0;  // frames made available (read or not)
     int overruns = 0;             // packets dropped because the reader fell behind
     int stopOrder = 0;            // as Rendered_Stream::stopOrder
+    int probeAtStart = -1;        // as Rendered_Stream::probeAtStart
     int probeAtStop = -1;         // as Rendered_Stream::probeAtStop
 };
 
@@ -128,13 +132,16 @@ public:
     void SetFastMode(bool fast, DWORD serviceWaitMs = 250);
     // Fast mode: each tick's render event is withheld until `published()` (blocks the program
     // has handed to its render side) reaches the packets the capture streams delivered so far,
-    // or `waitMs` passed (the streams' answers are awaited as long). A program that captures, processes and renders on one tick then
-    // renders the block of that tick, deterministically. While a render stream is open but
-    // not yet started, each tick also waits the service wait, so that a capture whose render
-    // waits for the first block (or the pre-roll) does not run ahead of it: keep the service
-    // wait short enough for N + 2 blocks to fit in the render's 1000 ms start wait.
-    // An empty function switches all this off.
-    void SetRenderWaitsForCapture(std::function<int64_t()> published, DWORD waitMs = 900);
+    // or `waitMs` passed (the streams' answers are awaited as long). A program that captures,
+    // processes and renders on one tick then renders the block of that tick, deterministically.
+    // While a render stream is open but not yet started, the capture gets each packet as soon
+    // as the program has published the last, until `startBlocks` blocks are published (those
+    // the render's start waits for: the first block, or the pre-roll's N + 2), and from then on
+    // only once per `waitMs`: a render that a busy machine wakes late to start then finds its
+    // queue as the pre-roll left it, not overfilled, while the capture's own 1000 ms period
+    // waits still see periods come. The render's start wait costs only the program's own work
+    // on those blocks. An empty function switches all this off.
+    void SetRenderWaitsForCapture(std::function<int64_t()> published, int64_t startBlocks = 0, DWORD waitMs = 900);
     // Fast mode: no answer is given up on. The clock moves on only once every ticking stream has
     // answered its last event and a withheld render event has its block, however long the
     // program takes: no packet is dropped and no period is filled with silence because the
@@ -150,6 +157,13 @@ public:
     // and kept as the stream's probeAtStop: what the program had done when it stopped a stream,
     // say its run flag, whatever the threads' timing.
     void SetStopProbe(std::function<int()> probe);
+    // Read likewise at each stream's Start and kept as its probeAtStart: what had happened when the
+    // program started a stream, say whether the event its start waits for had been set.
+    void SetStartProbe(std::function<int()> probe);
+    // Called on the program's thread right before it sets a start hand-shake's event (a stream's
+    // ready signal, the first block's event), with the event, outside the card's lock: what the
+    // program had done when it let its partner go, read in that very order.
+    void SetSignalProbe(std::function<void(HANDLE event)> probe);
     // Buffer frames that Initialize grants whatever the duration (0: the duration's frames).
     void SetBufferFramesOverride(UINT32 frames);
 
@@ -204,6 +218,8 @@ private:
 // Conveniences of the audio tests. A stream thread sets window titles with SetWindowText,
 // which waits for the window's own thread: a test that owns windows pumps while it waits.
 HWND CreateAudioTestWindow(const char* title);       // visible, 800 x 400, white
-DWORD JoinThreadPumping(HANDLE thread);              // waits, pumping; returns the exit code
+// Waits for `thread`, pumping, and returns its exit code; a thread that has not ended within
+// `deadlineMs` ends the test program, naming `what` (support/hang_guard.h).
+DWORD JoinThreadPumping(HANDLE thread, const std::string& what, DWORD deadlineMs = Hang_Guard_Ms);
 void PumpMessagesFor(DWORD milliseconds);
 std::string WindowTitle(HWND window);

@@ -1,0 +1,44 @@
+// tests/win32/support/hang_guard.h — deadlines for the Win32 tests' waits on the program.
+//
+// A test that waits for a program thread to end, or calls into the program where the call
+// returns only once the program's own waits are over, must fail when the program never gets
+// there, and fail soon: a wait that never ends is a fault like any other. These bounds are far
+// beyond what any such wait takes on a machine busy with a second test run (the program's own
+// waits last 2 s at most), and well within the two minutes in which any fault of the program
+// must fail its test. Past a bound the thread or call is still inside the program, with the
+// test's objects in use, so the test program cannot go on: it says what did not end and exits.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+constexpr DWORD Hang_Guard_Ms = 30000;
+
+// The exit code of a test program ended by a bound; wine-run.sh passes it on as a failure.
+constexpr int Hang_Exit_Code = 3;
+
+// Prints "<what> did not end within N s" as a failure of the running test and ends the test
+// program with Hang_Exit_Code.
+[[noreturn]] void EndHungTestProgram(const std::string& what, DWORD ms);
+
+// Arms a bound on whatever the creating thread does until the guard is destroyed: a call into
+// the program that blocks (a run of the measurement pair, a button whose command runs one).
+class Hang_Guard {
+public:
+    Hang_Guard(std::string what, DWORD ms = Hang_Guard_Ms);
+    ~Hang_Guard();
+    Hang_Guard(const Hang_Guard&) = delete;
+    Hang_Guard& operator=(const Hang_Guard&) = delete;
+
+private:
+    struct Watch;
+    static DWORD WINAPI WatchProc(LPVOID watch);
+    Watch* watch_;
+};
+
+// Waits until `done()` holds, pumping this thread's messages (the program's threads may send
+// them), looking every few milliseconds. A condition that does not hold within `ms` ends the
+// test program, naming `what`.
+void PumpUntilOrEnd(const std::function<bool()>& done, const std::string& what, DWORD ms = Hang_Guard_Ms);
