@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# Proves that the timing tests still catch the faults they are about. Each patch of tests/faults/
+# puts one small fault into the program (or into the virtual sound card); its header names it
+# ("Fault: ...") and the test programs and filters that must fail ("Test: PROGRAM FILTER", one
+# line each). Every patch goes into a clean work tree of HEAD (build/faults/tree), the programs it
+# names are built there, and each runs three times at rest and three times beside a busy load
+# that this script starts and ends itself. Every run must fail, and within 120 s.
+#
+#   scripts/faults.sh [--rest | --loaded] [NAME ...]     NAME: a patch's name without .patch
+#
+# Prints one line per fault: the runs that failed and the slowest time to fail. Exits non-zero
+# when a patch no longer applies, a program does not build, a fault survives a run, or a run
+# takes longer than 120 s to fail. The runs' logs stay in build/faults/logs/NAME/.
+set -u
+source "$(dirname "$0")/common.sh"
+cd "$repo_root"
+
+runs=3
+limit=120
+modes=(rest loaded)
+names=()
+for arg in "$@"; do
+    case "$arg" in
+        --rest) modes=(rest) ;;
+        --loaded) modes=(loaded) ;;
+        -*) echo "usage: scripts/faults.sh [--rest | --loaded] [NAME ...]" >&2; exit 2 ;;
+        *) names+=("$arg") ;;
+    esac
+done
+if [ ${#names[@]} -eq 0 ]; then
+    for patch in tests/faults/*.patch; do names+=("$(basename "$patch" .patch)"); done
+fi
+for name in "${names[@]}"; do
+    [ -f "tests/faults/$name.patch" ] || { echo "no such fault: tests/faults/$name.patch" >&2; exit 2; }
+done
+
+ensure_packages "${windows_packages[@]}"
+head=$(git rev-parse HEAD) || exit 1
+tree="$build_root/faults/tree"
+logs="$build_root/faults/logs"
+if [ ! -e "$tree/.git" ]; then
+    rm -rf "$tree"
+    mkdir -p "$(dirname "$tree")"
+    git worktree prune
+    git worktree add --detach "$tree" "$head" >/dev/null 2>&1 || exit 1
+fi
+
+load_pids=()
+start_load() {
+    local n
+    for n in $(seq 1 "$(jobs_count)"); do
+        ( while :; do :; done ) &
+        load_pids+=($!)
+    done
+}
+stop_load() {
+    [ ${#load_pids[@]} -eq 0 ] && return
+    kill "${load_pids[@]}" 2>/dev/null
+    wait "${load_pids[@]}" 2>/dev/null
+    load_pids=()
+}
+trap stop_load EXIT
+trap 'exit 130' INT TERM
+
+# A clean work tree of HEAD with the patch in; its build folder stays, so only what the patch
+# touched is built again.
+put_fault_in() {
+    git -C "$tree" checkout --quiet --force --detach "$head" &&
+        git -C "$tree" clean --quiet -fd &&
+        git -C "$tree" apply "$repo_root/tests/faults/$1.patch"
+}
+
+status=0
+for name in "${names[@]}"; do
+    patch="tests/faults/$name.patch"
+    mapfile -t tests < <(sed -n 's/^Test: //p' "$patch")
+    if ! put_fault_in "$name" 2>"$build_root/faults/apply.log"; then
+        echo "$name: the patch no longer applies to $head"
+        sed 's/^/    /' "$build_root/faults/apply.log"
+        status=1
+        continue
+    fi
+    programs=()
+    for t in "${tests[@]}"; do programs+=("${t%% *}"); done
+    mkdir -p "$logs/$name"
+    if ! (cd "$tree" && { [ -f build/windows/CMakeCache.txt ] || cmake --preset windows >/dev/null; } &&
+          cmake --build --preset windows -j "$(jobs_count)" --target "${programs[@]}") \
+          >"$logs/$name/build.log" 2>&1; then
+        echo "$name: the test programs do not build with the fault in (see $logs/$name/build.log)"
+        status=1
+        continue
+    fi
+    line="$name:"
+    for mode in "${modes[@]}"; do
+        [ "$mode" = loaded ] && start_load
+        failed=0 total=0 slowest=0
+        for index in "${!tests[@]}"; do
+            t=${tests[$index]}
+            program="${t%% *}" filter="${t#* }"
+            for run in $(seq 1 "$runs"); do
+                log="$logs/$name/$((index + 1)).$program.$mode$run.log"
+                begin=$(date +%s%N)
+                # Past the limit the run counts as too slow; wine-run.sh's own guard ends a hang soon after.
+                SORVANTI_WINE_TIMEOUT=$((limit + 30)) "$tree/tests/win32/wine-run.sh" \
+                    "$tree/build/windows/tests/win32/$program.exe" --gtest_filter="$filter" >"$log" 2>&1 </dev/null
+                code=$?
+                ms=$((($(date +%s%N) - begin) / 1000000))
+                total=$((total + 1))
+                if [ "$code" -ne 0 ]; then
+                    failed=$((failed + 1))
+                else
+                    echo "$name: $program $filter passed with the fault in ($mode, run $run): $log" >&2
+                    status=1
+                fi
+                if [ "$ms" -gt $((limit * 1000)) ]; then
+                    echo "$name: $program $filter took $((ms / 1000)) s ($mode, run $run): $log" >&2
+                    status=1
+                fi
+                [ "$ms" -gt "$slowest" ] && slowest=$ms
+            done
+        done
+        [ "$mode" = loaded ] && stop_load
+        line+=$(printf '  %s %d/%d failed, slowest %d.%d s' "$mode" "$failed" "$total" $((slowest / 1000)) $((slowest % 1000 / 100)))
+    done
+    echo "$line"
+done
+git -C "$tree" checkout --quiet --force --detach "$head"
+exit $status
