@@ -382,13 +382,15 @@ TEST_F(LiveCycle, FirstBlockEventComesWithBlockNPlusOne) {
                 [&] { return Live_Timing.capturePosted.load() && Live_Timing.blockCount.load() == first - 1; },
                 "the blocks before the first block's");
         EXPECT_EQ(HandedBlocks(preroll), first);
-        EXPECT_EQ(WaitForSingleObject(First_Block_Event, 0), static_cast<DWORD>(WAIT_TIMEOUT))
-            << "no event before block " << first;
+        const bool early = WaitForSingleObject(First_Block_Event, 0) == WAIT_OBJECT_0;
+        EXPECT_FALSE(early) << "the event came before block " << first << ", with block " << handedAtEvent.load() - 1;
         // The next packet, and no other: the event comes with its block, handed over before it.
-        card.HoldClockAfter(eCapture, first + 1);
-        EXPECT_EQ(WaitForSingleObject(First_Block_Event, Hang_Guard_Ms), WAIT_OBJECT_0);
-        EXPECT_EQ(handedAtEvent.load(), first + 1) << "blocks handed over when the event was set";
-        EXPECT_EQ(HandedBlocks(preroll), first + 1);
+        if (!early) {
+            card.HoldClockAfter(eCapture, first + 1);
+            EXPECT_EQ(WaitForSingleObject(First_Block_Event, Hang_Guard_Ms), WAIT_OBJECT_0);
+            EXPECT_EQ(handedAtEvent.load(), first + 1) << "blocks handed over when the event was set";
+            EXPECT_EQ(HandedBlocks(preroll), first + 1);
+        }
         Engine_Running = 0;
         card.HoldClockAfter(eCapture, -1);   // the next event lets the capture see STOP
         card.SetSignalProbe(nullptr);
@@ -398,6 +400,7 @@ TEST_F(LiveCycle, FirstBlockEventComesWithBlockNPlusOne) {
             CloseHandle(*e);
             *e = nullptr;
         }
+        if (HasFailure()) break;
     }
 }
 

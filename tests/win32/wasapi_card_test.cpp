@@ -249,7 +249,9 @@ TEST_F(WasapiCard, WaitingForEveryAnswerKeepsEveryPacketOfALateReader) {
             // up after any such wait would have ticked on at that look, if not before.
             Sleep(Longest_Wait_Ms + 500);
             const int heldBefore = card.OverdueHolds();
-            PumpUntilOrEnd([&] { return card.OverdueHolds() > heldBefore; }, "a look of the clock after the sleep");
+            PumpUntilOrEnd(
+                [&] { return card.OverdueHolds() > heldBefore || card.CapturedStreams().back().framesDelivered > 512; },
+                "a look of the clock after the sleep");
             const Captured_Stream c = card.CapturedStreams().back();
             EXPECT_EQ(c.framesDelivered, 512) << "the clock waited for the reader";
             EXPECT_EQ(c.overruns, 0);
