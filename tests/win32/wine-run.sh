@@ -50,7 +50,20 @@ run_once() {
     wineserver -p >/dev/null 2>&1 </dev/null
     wine cmd /c exit >/dev/null 2>&1 </dev/null
 
-    (cd "$(dirname "$exe")" && timeout -k 10 "$limit" wine "$exe" "$@" </dev/null)
+    local ending="$copy/exit-code" started=$SECONDS status
+    (cd "$(dirname "$exe")" &&
+        SORVANTI_EXIT_FILE="Z:${ending//\//\\}" timeout -k 10 "$limit" wine "$exe" "$@" </dev/null)
+    status=$?
+    # Wine kills a process by SIGKILL when its Unix side outlives its last thread by a second,
+    # which a busy machine can make happen after the program has ended: the code the program
+    # returned is then only in the file it wrote last. A kill before that file, and the kill
+    # that ends this script's own time limit, stay failures.
+    if [ "$status" -eq 137 ] && [ $((SECONDS - started)) -lt "$limit" ] &&
+        grep -qx '[0-9]\{1,3\}' "$ending" 2>/dev/null; then
+        status=$(<"$ending")
+        echo "$(basename "$exe"): killed by Wine after it had ended with exit code $status" >&2
+    fi
+    return "$status"
 }
 
 # A program that could create no window at all ran no test and exits with 75

@@ -22,6 +22,23 @@ bool DisplayTakesWindows() {
     return true;
 }
 
+// Wine kills a process whose threads have all ended but whose Unix side has not exited within
+// a second; on a busy machine that can befall a program that has finished, and the exit code
+// dies with it. The code is therefore also written, as the program's last act, to the file
+// SORVANTI_EXIT_FILE names, where wine-run.sh reads it.
+int Ending(int code) {
+    char path[MAX_PATH];
+    const DWORD length = GetEnvironmentVariableA("SORVANTI_EXIT_FILE", path, sizeof path);
+    if (length == 0 || length >= sizeof path) return code;
+    std::fflush(stdout);
+    std::fflush(stderr);
+    if (std::FILE* file = std::fopen(path, "wb")) {
+        std::fprintf(file, "%d\n", code);
+        std::fclose(file);
+    }
+    return code;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -29,7 +46,7 @@ int main(int argc, char** argv) {
     if (!DisplayTakesWindows()) {
         std::fprintf(stderr, "no window can be created on this display (error %lu): no test ran\n",
                      GetLastError());
-        return Display_Unusable_Exit;
+        return Ending(Display_Unusable_Exit);
     }
-    return RUN_ALL_TESTS();
+    return Ending(RUN_ALL_TESTS());
 }
