@@ -25,8 +25,10 @@ HRESULT EnableSystemDwmMmcss(BOOL enable) { return DwmEnableMMCSS(enable); }
 
 BOOL SignalSystemHandshake(HANDLE event) { return SetEvent(event); }
 
-const Audio_Thread_Calls System_Calls = {CreateSystemDeviceEvent, JoinSystemProAudio,
-                                         LeaveSystemProAudio, EnableSystemDwmMmcss, SignalSystemHandshake};
+BOOL QuerySystemCounter(LARGE_INTEGER* counter) { return QueryPerformanceCounter(counter); }
+
+const Audio_Thread_Calls System_Calls = {CreateSystemDeviceEvent, JoinSystemProAudio,   LeaveSystemProAudio,
+                                         EnableSystemDwmMmcss,    SignalSystemHandshake, QuerySystemCounter};
 
 // Installed by tests before the threads that use them start; read by those threads.
 std::atomic<Audio_Enumerator_Factory> g_factory{nullptr};

@@ -23,6 +23,10 @@ struct Audio_Thread_Calls {
     // SetEvent of a start hand-shake's event: a stream's ready signal, the first block's event.
     // A test sees there what the signalling thread had done when its partner was let go.
     BOOL (*signalHandshake)(HANDLE event);
+    // QueryPerformanceCounter at a measurement thread's first packet: the lag between the two
+    // threads' readings moves the capture before its analysis, so the counter must keep the
+    // time the device's streams keep.
+    BOOL (*queryCounter)(LARGE_INTEGER* counter);
 };
 const Audio_Thread_Calls& AudioThreadCalls();
 // Installs `calls` (nullptr: the system's calls again). The table must outlive its use.

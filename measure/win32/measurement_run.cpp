@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "engine/engine.h"
+#include "platform/audio_devices.h"
 #include "platform/message_box.h"
 #include "player/win32/wasapi_stream.h"
 #include "shell/preferences.h"
@@ -70,7 +71,7 @@ Stream_Events MeasurementEvents(const Pair_Entry& pair) {
 
 uint64_t CounterNow() {
     LARGE_INTEGER counter;
-    QueryPerformanceCounter(&counter);
+    AudioThreadCalls().queryCounter(&counter);
     return static_cast<uint64_t>(counter.QuadPart);
 }
 

@@ -228,10 +228,19 @@ TEST_F(RoomEqDialog, ClicksChooseTheBandAndTheTitleReadsThePointer) {
 // phase are those of its room response as the dialog windows it.
 TEST_F(RoomEqDialog, ThreeLocationsMeasuredLiveHoldTheirRoomsAndReadBackFromTheirFiles) {
     std::vector<std::vector<float>> levels(3), phases(3);
-    // A capture is analysed with the lag between the start ticks of the run that is current;
-    // a busy machine can start one thread of a run more than the tolerated 10 ms after the
-    // other, so each file is read back with the ticks of the run that made it.
+    // A capture is analysed with the lag between the start ticks of the run that is current, so
+    // each file is read back with the ticks of the run that made it.
     std::vector<std::pair<uint32_t, uint32_t>> startTicks(3);
+    // Each render thread is held up for 100 ms after it lets its capture go, as a busy machine
+    // may do: the capture then reads its first packet's counter long before the render reads
+    // its own. The card's pair starts together all the same, and the counter says so; a wall
+    // clock's lag would move the capture some 90 ms earlier before its analysis, past the
+    // responses' peaks.
+    card.SetSignalProbe([](HANDLE event) {
+        if (event != Room_Eq_Render_Started_Event) return;
+        SetEvent(event);
+        Sleep(100);
+    });
     Open([&](HWND dialog) {
         SetControlText(dialog, IDC_ROOM_EQ_WINDOW_TIME, "50");
         for (int l = 0; l < 3; ++l) {

@@ -82,6 +82,7 @@ struct Virtual_Sound_Card::State {
     // The clock.
     std::vector<Card_Client*> clients;  // initialized audio clients
     int rate = 0;                       // shared by every initialized client
+    LONGLONG counterBase = 0;           // the performance counter at card frame 0
     int64_t clockFrame = 0;             // the last tick's card frame
     bool clockRunning = false;          // some stream is started
     Clock::time_point anchorTime;       // wall time of anchorFrame (real-time mode)
@@ -943,8 +944,22 @@ BOOL CardSignalHandshake(HANDLE event) {
     return SetEvent(event);
 }
 
-const Audio_Thread_Calls Card_Thread_Calls = {CardCreateDeviceEvent, CardJoinProAudio, CardLeaveProAudio,
-                                              CardDwmSwitch, CardSignalHandshake};
+// The counter stands where the card's clock stands: a pair started together is together in it,
+// as in its data, however late a busy machine lets one of the pair's threads run. The wall
+// clock would give the program a loop lag that no sample shows.
+BOOL CardQueryCounter(LARGE_INTEGER* counter) {
+    const std::shared_ptr<State> s = Installed();
+    if (!s) return SystemAudioThreadCalls().queryCounter(counter);
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    std::lock_guard<std::mutex> hold(s->lock);
+    const double seconds = s->rate > 0 ? static_cast<double>(s->NowFrame()) / s->rate : 0.0;
+    counter->QuadPart = s->counterBase + static_cast<LONGLONG>(seconds * static_cast<double>(frequency.QuadPart));
+    return TRUE;
+}
+
+const Audio_Thread_Calls Card_Thread_Calls = {CardCreateDeviceEvent, CardJoinProAudio,    CardLeaveProAudio,
+                                              CardDwmSwitch,         CardSignalHandshake, CardQueryCounter};
 
 }  // namespace
 
@@ -1053,6 +1068,9 @@ void Virtual_Sound_Card::State::ClockLoop() {
 
 Virtual_Sound_Card::Virtual_Sound_Card() : state_(std::make_shared<State>()) {
     State* s = state_.get();
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    s->counterBase = now.QuadPart;
     s->clockThread = std::thread([s] { s->ClockLoop(); });
 }
 

@@ -18,6 +18,8 @@
 // Captured_Stream::firstFrame + j. A loop-back route (r -> c, h, L) makes capture channel c
 // at card frame t the sum over k of h[k] * render channel r at t - L - k, scaled to full
 // range, rounded and clipped to the capture format (16-bit, or 24 valid bits in 32).
+// The performance counter of the measurement threads (Audio_Thread_Calls::queryCounter) reads
+// card time too: the counter at the card's construction plus the current card frame / rate.
 //
 // A test sets it up before it starts any stream thread:
 //   Virtual_Sound_Card card;                                   // no endpoints yet
