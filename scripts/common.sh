@@ -108,3 +108,9 @@ jobs_count() {
     n=$(nproc 2>/dev/null || echo 2)
     echo "$n"
 }
+
+# The Windows name under Wine of a Unix path: Wine's drive Z: is the Unix root.
+wine_path() {
+    local path=$1
+    echo "Z:${path//\//\\}"
+}

@@ -32,7 +32,7 @@ cmake --build --preset windows -j "$(jobs_count)" --target "${programs[@]}" || e
 ensure_wine_prefix || exit 1
 
 # The programs see the folder as Wine's drive Z:.
-export SORVANTI_SCREENSHOT_DIR="Z:${shots//\//\\}"
+export SORVANTI_SCREENSHOT_DIR=$(wine_path "$shots")
 status=0
 for entry in "${pictures[@]}"; do
     IFS='|' read -r picture program filter shot crop <<<"$entry"

@@ -52,7 +52,7 @@ run_once() {
 
     local ending="$copy/exit-code" started=$SECONDS status
     (cd "$(dirname "$exe")" &&
-        SORVANTI_EXIT_FILE="Z:${ending//\//\\}" timeout -k 10 "$limit" wine "$exe" "$@" </dev/null)
+        SORVANTI_EXIT_FILE=$(wine_path "$ending") timeout -k 10 "$limit" wine "$exe" "$@" </dev/null)
     status=$?
     # Wine kills a process by SIGKILL when its Unix side outlives its last thread by a second,
     # which a busy machine can make happen after the program has ended: the code the program
