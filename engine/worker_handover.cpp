@@ -40,23 +40,26 @@ int RunWorkerLoop(int worker, bool (*wait)(void* context), void* context, void (
     return code;
 }
 
-bool SpinUntilWorkersDone(const int* workers, int count) {
-    for (;;) {
-        bool done = true;
-        for (int i = 0; i < count; ++i) {
-            if (WorkerBusyFlag(workers[i]).load(std::memory_order_acquire) == 0) continue;
-            done = false;
-            // A worker that left after finishing this block cleared its flag first: look again.
-            if (Worker_Alive[workers[i]].load(std::memory_order_acquire) <= 0 &&
-                WorkerBusyFlag(workers[i]).load(std::memory_order_acquire) != 0)
-                return false;
-        }
-        if (done) return true;
-        if (Engine_Running.load(std::memory_order_acquire) == 0) return false;
-        // Tells the processor this is a wait: the sibling hyper-thread (often a worker) gets
-        // the core's resources, and leaving the loop costs no mis-speculated flag loads.
-        _mm_pause();
+int WorkersAnswer(const int* workers, int count) {
+    bool done = true;
+    for (int i = 0; i < count; ++i) {
+        if (WorkerBusyFlag(workers[i]).load(std::memory_order_acquire) == 0) continue;
+        done = false;
+        // A worker that left after finishing this block cleared its flag first: look again.
+        if (Worker_Alive[workers[i]].load(std::memory_order_acquire) <= 0 &&
+            WorkerBusyFlag(workers[i]).load(std::memory_order_acquire) != 0)
+            return 0;
     }
+    if (done) return 1;
+    return Engine_Running.load(std::memory_order_acquire) == 0 ? 0 : -1;
+}
+
+bool SpinUntilWorkersDone(const int* workers, int count) {
+    int answer;
+    // Tells the processor this is a wait: the sibling hyper-thread (often a worker) gets the
+    // core's resources, and leaving the loop costs no mis-speculated flag loads.
+    while ((answer = WorkersAnswer(workers, count)) < 0) _mm_pause();
+    return answer == 1;
 }
 
 bool EngineWorkersQuiet() {

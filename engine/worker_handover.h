@@ -31,6 +31,9 @@ int RunWorkerLoop(int worker, bool (*wait)(void* context), void* context, void (
 // false when the block is abandoned: Engine_Running went to 0, or a listed worker has no
 // live thread left to answer.
 bool SpinUntilWorkersDone(const int* workers, int count);
+// One look of that spin: 1 when every listed worker is done, 0 when the block is abandoned,
+// -1 while it must go on.
+int WorkersAnswer(const int* workers, int count);
 
 // True when no worker thread of the last run is inside a block or can still enter one: every
 // thread ever counted alive has left. Until then a stopped worker may still be finishing the

@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include <avrt.h>
+#include <emmintrin.h>
 #include <dwmapi.h>
 
 namespace {
@@ -23,12 +24,32 @@ BOOL LeaveSystemProAudio(HANDLE task) { return AvRevertMmThreadCharacteristics(t
 
 HRESULT EnableSystemDwmMmcss(BOOL enable) { return DwmEnableMMCSS(enable); }
 
-BOOL SignalSystemHandshake(HANDLE event) { return SetEvent(event); }
+HANDLE CreateSystemThread(LPTHREAD_START_ROUTINE entry, LPVOID parameter) {
+    return CreateThread(nullptr, 0, entry, parameter, 0, nullptr);
+}
+
+void SystemThreadsCreated() {}
+
+DWORD WaitSystem(HANDLE object, DWORD milliseconds) { return WaitForSingleObject(object, milliseconds); }
+
+BOOL SetSystemEvent(HANDLE event) { return SetEvent(event); }
+
+int SpinSystem(int (*look)(const void* context), const void* context) {
+    int answer;
+    // Tells the processor this is a wait: the sibling hyper-thread (often a worker) gets the
+    // core's resources, and leaving the loop costs no mis-speculated loads.
+    while ((answer = look(context)) < 0) _mm_pause();
+    return answer;
+}
 
 BOOL QuerySystemCounter(LARGE_INTEGER* counter) { return QueryPerformanceCounter(counter); }
 
+void LeaveSystemAudioWork() {}
+
 const Audio_Thread_Calls System_Calls = {CreateSystemDeviceEvent, JoinSystemProAudio,   LeaveSystemProAudio,
-                                         EnableSystemDwmMmcss,    SignalSystemHandshake, QuerySystemCounter};
+                                         EnableSystemDwmMmcss,    CreateSystemThread,   SystemThreadsCreated,
+                                         WaitSystem,              SetSystemEvent,       SpinSystem,
+                                         QuerySystemCounter,      LeaveSystemAudioWork};
 
 // Installed by tests before the threads that use them start; read by those threads.
 std::atomic<Audio_Enumerator_Factory> g_factory{nullptr};

@@ -5,6 +5,7 @@
 #include "engine/convolution_bank.h"
 #include "engine/engine.h"
 #include "engine/input_stage.h"
+#include "platform/audio_devices.h"
 #include "shell/preferences.h"
 
 HANDLE Spectrum_Bank1_Event;
@@ -24,7 +25,18 @@ HANDLE* EventOf(int worker) {
 }
 
 bool WaitForWakeUp(void* event) {
-    return WaitForSingleObject(static_cast<HANDLE>(event), Worker_Wait_Ms) == WAIT_OBJECT_0;
+    return AudioThreadCalls().wait(static_cast<HANDLE>(event), Worker_Wait_Ms) == WAIT_OBJECT_0;
+}
+
+// The producer's spin: the workers it woke, by the answer of one look.
+struct Woken_Workers {
+    const int* workers;
+    int count;
+};
+
+int LookAtWorkers(const void* woken) {
+    const auto* w = static_cast<const Woken_Workers*>(woken);
+    return WorkersAnswer(w->workers, w->count);
 }
 
 void ConvolveBank(int bank) {
@@ -64,7 +76,7 @@ int StartEngineWorkers(LPVOID) {
         *EventOf(worker) = event;
         WorkerBusyFlag(worker).store(0, std::memory_order_relaxed);
         Worker_Alive[worker].fetch_add(1, std::memory_order_acq_rel);
-        HANDLE thread = CreateThread(nullptr, 0, routines[worker], &Registered_Start, 0, nullptr);
+        HANDLE thread = AudioThreadCalls().createThread(routines[worker], &Registered_Start);
         if (!thread) {
             Worker_Alive[worker].fetch_sub(1, std::memory_order_acq_rel);
             continue;
@@ -77,8 +89,10 @@ int StartEngineWorkers(LPVOID) {
 
 bool WakeEngineWorkers(const int* workers, int count) {
     for (int i = 0; i < count; ++i) WorkerBusyFlag(workers[i]).store(1, std::memory_order_release);
-    for (int i = 0; i < count; ++i) SetEvent(*EventOf(workers[i]));
-    return SpinUntilWorkersDone(workers, count);
+    const Audio_Thread_Calls& calls = AudioThreadCalls();
+    for (int i = 0; i < count; ++i) calls.setEvent(*EventOf(workers[i]));
+    const Woken_Workers woken{workers, count};
+    return calls.spin(LookAtWorkers, &woken) == 1;
 }
 
 bool RunEngineBlock(int outputLayout) {

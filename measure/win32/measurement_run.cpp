@@ -188,8 +188,7 @@ DWORD RunRender(const Pair_Entry& pair) {
 HANDLE SystemCreateEvent() { return CreateEventA(nullptr, FALSE, FALSE, nullptr); }
 
 HANDLE SystemCreateThread(LPTHREAD_START_ROUTINE entry, LPVOID parameter) {
-    DWORD id = 0;
-    return CreateThread(nullptr, 0, entry, parameter, 0, &id);
+    return AudioThreadCalls().createThread(entry, parameter);
 }
 
 const Measurement_Run_Calls System_Run_Calls = {SystemCreateEvent, SystemCreateThread};
@@ -264,6 +263,7 @@ Measurement_Outcome RunMeasurementPair(Mls_User user, HWND dialog) {
     HANDLE capture = nullptr, render = nullptr;
     if (*pair.captureReady) capture = Run_Calls->createThread(pair.captureEntry, dialog);
     if (capture) render = Run_Calls->createThread(pair.renderEntry, dialog);
+    AudioThreadCalls().threadsCreated();
     // Nobody clears the flag of a thread that did not start.
     if (!capture) Engine_Running.store(0);
     if (!render) Render_Running.store(0);

@@ -27,7 +27,7 @@ struct Capture_Run {
 
 uint32_t CounterTick() {
     LARGE_INTEGER counter;
-    QueryPerformanceCounter(&counter);
+    AudioThreadCalls().queryCounter(&counter);
     return static_cast<uint32_t>(counter.QuadPart);
 }
 
@@ -42,12 +42,12 @@ bool HandOverBlock(const Capture_Run& run, long n) {
     const int preroll = run.config.fifoPreroll;
     if (preroll == 0) {
         PublishRenderBlock(Direct_Render, Render_Block);
-        if (n == 0) AudioThreadCalls().signalHandshake(First_Block_Event);
+        if (n == 0) AudioThreadCalls().setEvent(First_Block_Event);
         return true;
     }
     if (Render_Fifo.ranDry.load(std::memory_order_acquire)) return false;
     AppendRenderBlock(Render_Fifo, Render_Block);
-    if (n == preroll + 1) AudioThreadCalls().signalHandshake(First_Block_Event);
+    if (n == preroll + 1) AudioThreadCalls().setEvent(First_Block_Event);
     return true;
 }
 

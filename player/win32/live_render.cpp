@@ -5,6 +5,7 @@
 
 #include "driverdata/driverdata.h"
 #include "engine/engine.h"
+#include "platform/audio_devices.h"
 #include "player/win32/live_threads.h"
 #include "player/player.h"
 #include "player/win32/wasapi_stream.h"
@@ -20,7 +21,7 @@ void RenderLoop(Wasapi_Stream& s, void* context) {
     int alternation = 0;
     for (long m = 0;;) {
         LARGE_INTEGER counter;
-        QueryPerformanceCounter(&counter);
+        AudioThreadCalls().queryCounter(&counter);
         const uint32_t wakeTick = static_cast<uint32_t>(counter.QuadPart);
         Live_Timing.lagMs[alternation].store(
             TickDifferenceMs(wakeTick, Capture_Block_End_Tick.load(std::memory_order_relaxed), Ms_Per_Tick),

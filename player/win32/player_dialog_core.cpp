@@ -16,6 +16,7 @@
 #include "measure/measure.h"
 #include "network/axes.h"
 #include "network/channel_compile.h"
+#include "platform/audio_devices.h"
 #include "platform/message_box.h"
 #include "player/live_block.h"
 #include "player/win32/endpoints.h"
@@ -55,7 +56,7 @@ HANDLE NewEvent(Start_Step step) {
 
 HANDLE NewThread(Start_Step step, LPTHREAD_START_ROUTINE routine, HWND dialog, int priority) {
     if (Start_Fault == step) return nullptr;
-    HANDLE thread = CreateThread(nullptr, 0, routine, dialog, 0, nullptr);
+    HANDLE thread = AudioThreadCalls().createThread(routine, dialog);
     if (thread && priority != THREAD_PRIORITY_NORMAL) SetThreadPriority(thread, priority);
     return thread;
 }
@@ -82,6 +83,7 @@ void ForgetPreviousRun() {
 // A start that cannot go on: everything that did start sees Engine_Running 0 and leaves.
 bool AbandonStart(HWND dialog) {
     Engine_Running.store(0);
+    AudioThreadCalls().threadsCreated();
     SxMessageBox(Frame_Window, Start_Failed_Text, "SX Message", Sx_Mb_Ok | Sx_Mb_IconWarning);
     if (dialog) SetFocus(dialog);
     return false;
@@ -532,6 +534,7 @@ bool StartLivePlayback(HWND dialog) {
     if (!Previous_Run.threads[0]) return AbandonStart(dialog);
     Previous_Run.threads[1] = NewThread(Start_Step::Render_Thread, RenderThread, dialog, THREAD_PRIORITY_NORMAL);
     if (!Previous_Run.threads[1]) return AbandonStart(dialog);
+    AudioThreadCalls().threadsCreated();
     SetTimer(dialog, Timing_Texts_Timer, Timing_Texts_Ms, nullptr);
     return true;
 }
@@ -544,6 +547,7 @@ bool StartWavPlayback(HWND dialog, LPTHREAD_START_ROUTINE wavRenderThread) {
     if (StartWorkers(dialog) < Engine_Worker_Count) return AbandonStart(dialog);
     Previous_Run.threads[0] = NewThread(Start_Step::Capture_Thread, wavRenderThread, dialog, THREAD_PRIORITY_TIME_CRITICAL);
     if (!Previous_Run.threads[0]) return AbandonStart(dialog);
+    AudioThreadCalls().threadsCreated();
     SetTimer(dialog, Timing_Texts_Timer, Timing_Texts_Ms, nullptr);
     return true;
 }

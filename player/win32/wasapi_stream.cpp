@@ -169,14 +169,15 @@ bool StartClient(Wasapi_Stream& s) { return ReportOnStatusLine(s, 12, s.client->
 // the client. Returns false when the loop must not run.
 bool HandshakeAndStart(Wasapi_Stream& s) {
     const Wasapi_Stream_Options& o = *s.options;
-    if (o.readySignal) AudioThreadCalls().signalHandshake(o.readySignal);
+    const Audio_Thread_Calls& calls = AudioThreadCalls();
+    if (o.readySignal) calls.setEvent(o.readySignal);
     if (!o.startGate) return StartClient(s);
     if (o.gateBeforeStart) {
-        if (WaitForSingleObject(o.startGate, o.startGateMs) != WAIT_OBJECT_0) return false;
+        if (calls.wait(o.startGate, o.startGateMs) != WAIT_OBJECT_0) return false;
         return StartClient(s);
     }
     if (!StartClient(s)) return false;
-    if (WaitForSingleObject(o.startGate, o.startGateMs) == WAIT_OBJECT_0) return true;
+    if (calls.wait(o.startGate, o.startGateMs) == WAIT_OBJECT_0) return true;
     // The partner never came: stop the running stream, keeping the status it had.
     s.client->Stop();
     return false;
@@ -219,7 +220,7 @@ void ShowErrorTitle(const Wasapi_Stream& s) {
 
 DWORD RunWasapiStream(const Wasapi_Stream_Options& options, Stream_Loop loop, void* context) {
     if (options.partnerReady &&
-        WaitForSingleObject(options.partnerReady, options.partnerWaitMs) != WAIT_OBJECT_0) {
+        AudioThreadCalls().wait(options.partnerReady, options.partnerWaitMs) != WAIT_OBJECT_0) {
         if (options.finalStatus) *options.finalStatus = HRESULT_FROM_WIN32(ERROR_TIMEOUT);
         if (options.runFlag) options.runFlag->store(0);
         return options.partnerExitCode;
@@ -241,12 +242,14 @@ DWORD RunWasapiStream(const Wasapi_Stream_Options& options, Stream_Loop loop, vo
     ReleaseStream(s);
     if (options.finalStatus) *options.finalStatus = s.status;
     if (options.runFlag) options.runFlag->store(0);
+    // A title is set by the window's own thread, which may be waiting for this one's end.
+    AudioThreadCalls().leaveAudioWork();
     ShowErrorTitle(s);
     return options.exitCode;
 }
 
 bool WaitDevicePeriod(Wasapi_Stream& stream) {
-    return WaitForSingleObject(stream.deviceEvent, Period_Wait_Ms) == WAIT_OBJECT_0;
+    return AudioThreadCalls().wait(stream.deviceEvent, Period_Wait_Ms) == WAIT_OBJECT_0;
 }
 
 void StopStream(Wasapi_Stream& stream) { stream.status = stream.client->Stop(); }

@@ -9,6 +9,7 @@
 #include "engine/engine.h"
 #include "engine/input_stage.h"
 #include "engine/win32/workers.h"
+#include "platform/audio_devices.h"
 #include "player/win32/live_threads.h"
 #include "player/play_protocol.h"
 #include "player/player.h"
@@ -32,7 +33,7 @@ struct Wav_Run {
 
 uint32_t CounterTick() {
     LARGE_INTEGER counter;
-    QueryPerformanceCounter(&counter);
+    AudioThreadCalls().queryCounter(&counter);
     return static_cast<uint32_t>(counter.QuadPart);
 }
 

@@ -51,15 +51,11 @@ int64_t HandedBlocks(int preroll) {
     return preroll ? Render_Fifo.appended.load() : Direct_Render.published.load();
 }
 
-// The card's signal and hand-over gate for a run of a row.
+// The card's capture signal for a run of a row.
 void DriveCard(Virtual_Sound_Card& card, const Live_Case& c) {
-    card.SetFastMode(true, 100);
-    card.WaitForEveryAnswer(true);
     const int bits24 = c.bits24;
     const double scale = bits24 ? 8388608.0 : 32768.0;
     card.SetCaptureSignal([bits24, scale](int ch, int64_t j) { return LiveSignalValue(ch, j, bits24) / scale; });
-    const int preroll = c.preroll;
-    card.SetRenderWaitsForCapture([preroll] { return HandedBlocks(preroll); }, BlocksBeforeTheRenderStarts(preroll));
 }
 
 class LiveCycle : public testing::Test {
@@ -72,24 +68,6 @@ protected:
         QueryPerformanceFrequency(&f);
         Counter_Frequency = f.QuadPart;
         Ms_Per_Tick = static_cast<float>(1000.0 / static_cast<double>(f.QuadPart));
-        WarmUpStreams();
-    }
-    // The first stream of a process loads COM and the audio libraries, which under a busy
-    // Wine can take longer than the render thread's 1000 ms wait for its partner: open and
-    // release one stream before the runs that count.
-    static void WarmUpStreams() {
-        Virtual_Sound_Card warm;
-        warm.AddEndpoint(eCapture, Capture_Id, L"Line In (Virtual)", DEVICE_STATE_ACTIVE, 12);
-        warm.Install();
-        StorePreferredEndpointId(Stream_Capture, Capture_Id);
-        Stream_Settings settings;
-        settings.samplingIndex = 1;
-        settings.inputsMode = 0;
-        settings.sample24Bit = 1;
-        Wasapi_Stream_Options options = LiveCaptureOptions(settings, Stream_Windows{}, Stream_Events{});
-        options.runFlag = nullptr;
-        RunWasapiStream(options, nullptr, nullptr);
-        ClearPreferredEndpointIds();
     }
     static void TearDownTestSuite() {
         FreeWorkBuffers1();
@@ -196,9 +174,10 @@ protected:
         return RunLiveStagesOffline(config, blocks);
     }
 
-    // Starts a live run as Play does; the threads' handles come back. Without the render
-    // thread the test stands in for it.
-    void StartLive(const Live_Case& c, bool withRenderThread = true) {
+    // Starts a live run as Play does, the card holding its clock after `blocks` capture periods
+    // (-1: never); the threads' handles come back. Without the render thread the test stands in
+    // for it.
+    void StartLive(const Live_Case& c, int64_t blocks, bool withRenderThread = true) {
         const int B = Block_Frames, W = RenderFrameWidth(c.layout);
         ClearEngineBuffers();
         ResetRenderQueue(Render_Fifo, queueStorage.data(), static_cast<size_t>(4) * W * B);
@@ -210,30 +189,19 @@ protected:
         Render_Ready_Event = CreateEventA(nullptr, FALSE, FALSE, nullptr);
         Capture_Ready_Event = CreateEventA(nullptr, FALSE, FALSE, nullptr);
         First_Block_Event = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+        card.HoldClockAfter(eCapture, blocks);
         ASSERT_EQ(StartEngineWorkers(nullptr), 4);
-        captureThread = CreateThread(nullptr, 0, CaptureThread, nullptr, 0, nullptr);
+        captureThread = card.StartThread(CaptureThread, nullptr);
         SetThreadPriority(captureThread, THREAD_PRIORITY_TIME_CRITICAL);
-        if (withRenderThread) renderThread = CreateThread(nullptr, 0, RenderThread, nullptr, 0, nullptr);
+        if (withRenderThread) renderThread = card.StartThread(RenderThread, nullptr);
+        card.ThreadsCreated();
     }
-    // Waits until the capture thread has finished `blocks` blocks (or playback ended), stops. A
-    // run may take minutes on a busy machine, but no block for a hang guard's time means the
-    // blocks stopped coming: that fails, and STOP ends the run.
-    void StopAfter(int64_t blocks) {
-        int lastCount = -1;
-        DWORD lastChange = GetTickCount();
-        while (Engine_Running.load() &&
-               (!Live_Timing.capturePosted.load() || Live_Timing.blockCount.load() + 1 < blocks)) {
-            const int count = Live_Timing.capturePosted.load() ? Live_Timing.blockCount.load() : -1;
-            if (count != lastCount) {
-                lastCount = count;
-                lastChange = GetTickCount();
-            } else if (GetTickCount() - lastChange > Hang_Guard_Ms) {
-                ADD_FAILURE() << "no block came for " << Hang_Guard_Ms / 1000 << " s after block " << count;
-                break;
-            }
-            Sleep(2);
-        }
+    // Waits until the card holds after the blocks StartLive set, then STOP; the clock goes on so
+    // that the threads see it.
+    void StopWhenHeld() {
+        EXPECT_EQ(card.PumpUntilResting("the run's blocks"), Card_Motion::Held) << "the run went on to the hold";
         Engine_Running = 0;
+        card.HoldClockAfter(eCapture, -1);
     }
     void Join(DWORD captureCode = 10, DWORD renderCode = 20) {
         EXPECT_EQ(JoinThreadPumping(captureThread, "the capture thread"), captureCode);
@@ -255,8 +223,8 @@ protected:
         DriveCard(card, c);
         card.SetRecordingLimit(static_cast<int64_t>(blocks + 16) * B * W);
         const size_t runsBefore = card.RenderedStreams().size();
-        StartLive(c);
-        StopAfter(blocks);
+        StartLive(c, blocks);
+        StopWhenHeld();
         Join();
 
         // The card keeps every stream it ran; this run's are the last ones.
@@ -266,53 +234,31 @@ protected:
         ASSERT_EQ(captured.size(), runsBefore + 1);
         const Rendered_Stream& r = rendered.back();
         EXPECT_FALSE(r.truncated);
-        // The card waits for every answer: a skipped block shows in the comparison below, and
-        // the program's own queue tells whether a block was dropped or the render found none.
+        // The program's own queue tells whether a block was dropped or the render found none.
         EXPECT_EQ(Render_Fifo.dropped.load(), 0);
         EXPECT_EQ(Render_Fifo.ranDry.load(), 0);
         ASSERT_EQ(r.channels, W);
+        // The card held after `blocks` periods and STOP came with the next: the capture took
+        // blocks + 1 packets and handed over the first `blocks` (the last one too where its
+        // workers were done before they saw STOP). The render, which starts with the first
+        // block's event, played each of the first `blocks` in turn, but those the pre-roll
+        // still held, every period answered: no period of silence, no packet lost.
         const int64_t renderedBlocks = r.Frames() / B;
         const int64_t capturedBlocks = captured.back().framesDelivered / B;
-        ASSERT_GE(renderedBlocks, blocks - 8);
+        EXPECT_EQ(capturedBlocks, blocks + 1);
+        EXPECT_GE(HandedBlocks(c.preroll), blocks);
+        EXPECT_EQ(renderedBlocks, blocks - (c.preroll ? c.preroll + 1 : 0));
+        EXPECT_EQ(r.underruns, 0);
+        EXPECT_EQ(captured.back().overruns, 0);
         const std::vector<int32_t> offline = OfflineBlocks(c, capturedBlocks);
         const size_t S = static_cast<size_t>(W) * B;
-        auto same = [&](int64_t renderedBlock, int64_t offlineBlock) {
-            return offlineBlock >= 0 && offlineBlock < capturedBlocks &&
-                   std::memcmp(&r.samples[renderedBlock * S], &offline[offlineBlock * S], S * 4) == 0;
-        };
-        // The queue plays from block 0; the direct hand-over's first period takes whichever
-        // block was latest when the render started, and from its first tick on the block of
-        // that tick.
-        int64_t first = 0;
-        if (c.preroll == 0) {
-            first = -1;
-            for (int64_t k = 0; k < 16 && first < 0; ++k)
-                if (same(1, k)) first = k - 1;
-            ASSERT_GE(first, 0) << "the second rendered block is none of the first captured ones";
-            bool startUp = false;
-            for (int64_t k = 0; k <= first + 1; ++k) startUp = startUp || same(0, k);
-            EXPECT_TRUE(startUp) << "the first rendered block is an early captured one";
-        }
-        // A block the capture thread received but never handed over (STOP came first) cannot
-        // be rendered: the render's last period then repeats the block before it.
-        const int64_t handedOver = std::min(capturedBlocks, HandedBlocks(c.preroll));
         int64_t differing = 0, firstDiffering = -1;
-        const int64_t from = c.preroll == 0 ? 1 : 0;
-        for (int64_t k = from; k < renderedBlocks && first + k < handedOver; ++k)
-            if (!same(k, first + k)) {
+        for (int64_t k = 0; k < renderedBlocks; ++k)
+            if (std::memcmp(&r.samples[k * S], &offline[k * S], S * 4) != 0) {
                 ++differing;
                 if (firstDiffering < 0) firstDiffering = k;
             }
         EXPECT_EQ(differing, 0) << "first differing rendered block " << firstDiffering << " of " << renderedBlocks;
-        // Every captured block was rendered once but those still on their way at STOP: a packet
-        // the card delivered that the capture did not read, one it read and did not hand over,
-        // the blocks handed over that the render had not yet written, and the card's two device
-        // periods. Through the queue the unwritten blocks are what it held, as deep as it was
-        // when the render started (later on a busy machine); directly, at most the latest.
-        const int64_t unwritten = c.preroll ? Render_Fifo.appended.load() - Render_Fifo.removed.load() : 1;
-        EXPECT_GE(first + renderedBlocks, capturedBlocks - (2 + unwritten + 2))
-            << "captured " << capturedBlocks << ", handed over " << HandedBlocks(c.preroll) << ", not written "
-            << unwritten << ", rendered " << renderedBlocks << " from block " << first;
         // Outputs 1 and 2 carry ports 1 and 3, fed in every mode that converts anything.
         const bool converts = c.inputsMode == 0 || c.bits24;
         for (int ch : {0, 1}) {
@@ -358,41 +304,35 @@ TEST_F(LiveCycle, EachInputFormatLayoutAndQueueEqualsTheOfflineStages) {
 TEST_F(LiveCycle, FirstBlockEventComesWithBlockNPlusOne) {
     // The test stands in for the render thread, ready before the capture asks. The card holds
     // its clock after the blocks before the event's, and again after the event's own, so each
-    // count is read with no packet on its way, however late this thread wakes; and it waits for
-    // every answer, so a capture thread that a busy machine holds up loses no packet. What the
-    // capture had handed over when it set the event is read as it sets it.
+    // count is read with the run at rest. What the capture had handed over when it set the event
+    // is read as it sets it.
     for (int preroll : {0, 2, 4}) {
         SCOPED_TRACE(preroll);
         const Live_Case c{"first block", 1, 0, 0, 1, 0, preroll, 0, 0, 1.0};
         const int64_t first = preroll ? preroll + 1 : 0;   // the block that comes with the event
         Configure(c);
-        card.SetFastMode(true);
-        card.WaitForEveryAnswer(true);
-        card.HoldClockAfter(eCapture, first);
         std::atomic<int64_t> handedAtEvent{-1};
-        card.SetSignalProbe([&](HANDLE event) {
+        card.SetSignalProbe([&](HANDLE event, Card_Time) {
             if (event == First_Block_Event) handedAtEvent.store(HandedBlocks(preroll));
         });
-        StartLive(c, false);
-        SetEvent(Render_Ready_Event);
-        EXPECT_EQ(WaitForSingleObject(Capture_Ready_Event, Hang_Guard_Ms), WAIT_OBJECT_0);
+        StartLive(c, first, false);
+        SetEvent(Render_Ready_Event);   // before the capture can wait for it: it never runs first
+        EXPECT_EQ(card.PumpUntilResting("the blocks before the first block's"), Card_Motion::Held);
+        EXPECT_EQ(WaitForSingleObject(Capture_Ready_Event, 0), WAIT_OBJECT_0);
         // Blocks 0 .. first - 1 handed over and finished: no event yet.
-        if (first > 0)
-            PumpUntilOrEnd(
-                [&] { return Live_Timing.capturePosted.load() && Live_Timing.blockCount.load() == first - 1; },
-                "the blocks before the first block's");
         EXPECT_EQ(HandedBlocks(preroll), first);
         const bool early = WaitForSingleObject(First_Block_Event, 0) == WAIT_OBJECT_0;
         EXPECT_FALSE(early) << "the event came before block " << first << ", with block " << handedAtEvent.load() - 1;
         // The next packet, and no other: the event comes with its block, handed over before it.
+        card.HoldClockAfter(eCapture, first + 1);
+        EXPECT_EQ(card.PumpUntilResting("the first block's period"), Card_Motion::Held);
         if (!early) {
-            card.HoldClockAfter(eCapture, first + 1);
-            EXPECT_EQ(WaitForSingleObject(First_Block_Event, Hang_Guard_Ms), WAIT_OBJECT_0);
+            EXPECT_EQ(WaitForSingleObject(First_Block_Event, 0), WAIT_OBJECT_0);
             EXPECT_EQ(handedAtEvent.load(), first + 1) << "blocks handed over when the event was set";
             EXPECT_EQ(HandedBlocks(preroll), first + 1);
         }
         Engine_Running = 0;
-        card.HoldClockAfter(eCapture, -1);   // the next event lets the capture see STOP
+        card.HoldClockAfter(eCapture, -1);   // the next period lets the capture see STOP
         card.SetSignalProbe(nullptr);
         EXPECT_EQ(JoinThreadPumping(captureThread, "the capture thread"), 10u);
         WaitForWorkersToLeave();
@@ -404,6 +344,9 @@ TEST_F(LiveCycle, FirstBlockEventComesWithBlockNPlusOne) {
     }
 }
 
+// A device that falls silent: the capture, stalled after block 40, waits its period wait for
+// exactly 1000 ms of card time from its last period; long before that the render thread finds
+// the queue dry and ends playback, without a title.
 TEST_F(LiveCycle, AStalledCaptureRunsTheQueueDryAndEndsPlaybackWithoutTitle) {
     const Live_Case c{"stall", 1, 0, 0, 1, 0, 2, 0, 0, 1.0};
     Configure(c);
@@ -414,12 +357,10 @@ TEST_F(LiveCycle, AStalledCaptureRunsTheQueueDryAndEndsPlaybackWithoutTitle) {
     static HWND dialog = CreateAudioTestWindow("Live Player");
     SetWindowTextA(dialog, "Live Player");
     Design_Dialog = dialog;
-    StartLive(c);
-    PumpUntilOrEnd([] { return !Engine_Running.load() || Live_Timing.blockCount.load() >= 40; }, "the first 40 blocks");
+    StartLive(c, 40);
+    EXPECT_EQ(card.PumpUntilResting("the first 40 blocks"), Card_Motion::Held);
     card.StallEvents(eCapture, true);
-    // The render thread ends playback once the queue is dry, long before the stalled capture's
-    // own 1000 ms wait runs out and ends it too.
-    PumpUntilOrEnd([] { return !Engine_Running.load(); }, "the run whose capture stalled");
+    card.HoldClockAfter(eCapture, -1);
     Join();
     card.StallEvents(eCapture, false);
     Design_Dialog = nullptr;
@@ -428,12 +369,41 @@ TEST_F(LiveCycle, AStalledCaptureRunsTheQueueDryAndEndsPlaybackWithoutTitle) {
     EXPECT_EQ(Render_Fifo.dropped.load(), 0);
     const Rendered_Stream r = card.RenderedStreams().back();
     EXPECT_EQ(r.Frames() / Block_Frames, Render_Fifo.appended.load()) << "every queued block was played once";
+    EXPECT_EQ(r.underruns, 0);
     const Captured_Stream captured = card.CapturedStreams().back();
+    EXPECT_EQ(captured.framesDelivered, 40 * Block_Frames);
+    EXPECT_EQ(captured.overruns, 0);
     EXPECT_GT(r.stopOrder, 0);
     EXPECT_GT(captured.stopOrder, r.stopOrder) << "the render stream stopped first";
-    // Which thread ended the run, whatever the threads' timing: the render thread had cleared
-    // the run flag when it stopped its stream; the capture's wait would have left it set.
+    // Which thread ended the run: the render thread had cleared the run flag when it stopped its
+    // stream; the capture's wait would have left it set.
     EXPECT_EQ(r.probeAtStop, 0) << "the render thread ended playback, not the capture's wait";
+    // The capture's last period came with block 40; its wait for the next ran out 1000 ms later.
+    const Card_Time lastPeriod = CardFrames(captured.firstFrame + 40 * Block_Frames, 48000);
+    EXPECT_EQ(CardMs(captured.stoppedAt - lastPeriod), 1000.0) << "ms the capture waited for its device";
+}
+
+// A render whose device falls silent stops its stream once its period wait has run out, exactly
+// 1000 ms of card time after its last period, and leaves playback to the capture and STOP.
+TEST_F(LiveCycle, AStalledRenderStopsItsStreamAfterItsPeriodWait) {
+    const Live_Case c{"render stall", 1, 0, 0, 1, 0, 2, 0, 0, 1.0};
+    Configure(c);
+    DriveCard(card, c);
+    StartLive(c, 20);
+    EXPECT_EQ(card.PumpUntilResting("the first 20 blocks"), Card_Motion::Held);
+    const int64_t renderPeriods = card.RenderedStreams().back().Frames() / Block_Frames;
+    card.StallEvents(eRender, true);
+    card.HoldClockAfter(eCapture, 20 + 200);   // 200 periods more: past the render's wait
+    EXPECT_EQ(card.PumpUntilResting("the render's wait"), Card_Motion::Held);
+    card.StallEvents(eRender, false);
+    const Rendered_Stream r = card.RenderedStreams().back();
+    EXPECT_EQ(Engine_Running.load(), 1) << "the capture plays on";
+    EXPECT_GT(r.stoppedAt, 0) << "the render stream stopped";
+    const Card_Time lastPeriod = CardFrames(r.firstFrame + (renderPeriods - 1) * Block_Frames, 48000);
+    EXPECT_EQ(CardMs(r.stoppedAt - lastPeriod), 1000.0) << "ms the render waited for its device";
+    Engine_Running = 0;
+    card.HoldClockAfter(eCapture, -1);
+    Join();
 }
 
 TEST_F(LiveCycle, AFailedCaptureBufferSetsTheCapturingErrorTitle) {
@@ -447,8 +417,8 @@ TEST_F(LiveCycle, AFailedCaptureBufferSetsTheCapturingErrorTitle) {
     Design_Dialog = design;
     Player_Dialog = player;
     card.InjectFault(Card_Call::CaptureGetBuffer, AUDCLNT_E_DEVICE_INVALIDATED, eCapture, 20);
-    StartLive(c);
-    StopAfter(1000);
+    StartLive(c, 1000);   // the hold only bounds a run that the fault failed to end
+    EXPECT_EQ(card.PumpUntilResting("the run that the 21st packet ends"), Card_Motion::Idle);
     Join();
     card.ClearFaults();
     Design_Dialog = Player_Dialog = nullptr;
@@ -465,8 +435,8 @@ TEST_F(LiveCycle, TheToneReplacesTheBlockOnItsOutputOnly) {
     Test_Tone_Frequency = 1234.5f;
     pr_file->tail.Volume_Position = 45;
     double phase = Test_Tone_Phase = 1.0;
-    StartLive(c);
-    StopAfter(60);
+    StartLive(c, 60);
+    StopWhenHeld();
     Join();
     Test_Tone_Port = 0;
     const Rendered_Stream r = card.RenderedStreams().back();
@@ -494,8 +464,8 @@ TEST_F(LiveCycle, TimingTextsReachTheDialogThroughItsOwnThread) {
     for (int i = 0; i < 6; ++i)
         CreateWindowA("STATIC", "x", WS_CHILD | WS_VISIBLE, 10, 10 + 20 * i, 150, 18, dialog,
                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(ids[i])), GetModuleHandleA(nullptr), nullptr);
-    StartLive(c);
-    StopAfter(30);
+    StartLive(c, 30);
+    StopWhenHeld();
     Join();
     ShowLiveTimingTexts(dialog);
     char text[64];

@@ -1,9 +1,12 @@
-// The virtual sound card's own rules, on which the audio tests of later work rely: the
-// formats it takes, the audio-client errors it gives, and its buffer hand-over.
+// The virtual sound card's own rules, on which the audio tests rely: the formats it takes, the
+// audio-client errors it gives, its buffer hand-over, and its clock: a period every device
+// period, and card time that moves only while every counted thread waits.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <atomic>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "platform/audio_devices.h"
@@ -11,9 +14,15 @@
 
 namespace {
 
-// The longest wait anything here is given: the card's answer and render-gate waits (900 ms at
-// most) and the program's own waits for a partner stream (2000 ms at most).
-constexpr DWORD Longest_Wait_Ms = 2000;
+// Periods of 480 frames at 48 kHz: 10 ms of card time each.
+constexpr REFERENCE_TIME Ten_Ms = 100000;
+constexpr UINT32 Period = 480;
+
+// A counted thread that runs `body` (card.StartThread), for what the program's threads do.
+DWORD WINAPI RunBody(LPVOID body) {
+    (*static_cast<std::function<void()>*>(body))();
+    return 0;
+}
 
 const GUID Pcm = {0x00000001, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
 
@@ -60,7 +69,7 @@ protected:
                              &f.Format, nullptr);
     }
 
-    // An event-driven 16-bit stereo capture of 512-frame periods on "cap", ready to start.
+    // An event-driven 16-bit stereo capture of 10 ms periods on "cap", ready to start.
     struct Event_Capture {
         IAudioClient* client = nullptr;
         HANDLE event = nullptr;
@@ -83,7 +92,7 @@ protected:
         Event_Capture c;
         c.client = Client(L"cap");
         c.event = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-        EXPECT_EQ(Open(c.client, Format(2, 48000, 16, 16), 106667), S_OK);
+        EXPECT_EQ(Open(c.client, Format(2, 48000, 16, 16), Ten_Ms), S_OK);
         EXPECT_EQ(c.client->SetEventHandle(c.event), S_OK);
         EXPECT_EQ(c.client->GetService(__uuidof(IAudioCaptureClient), reinterpret_cast<void**>(&c.reader)), S_OK);
         return c;
@@ -179,10 +188,10 @@ TEST_F(WasapiCard, ServicesAndStartFollowTheClientsState) {
     EXPECT_EQ(frames, 0u);
     EXPECT_EQ(reader->ReleaseBuffer(0), AUDCLNT_E_OUT_OF_ORDER);
 
-    card.SetFastMode(true);
+    const Virtual_Sound_Card::Counted_Thread counted(card);
     ASSERT_EQ(capture->Start(), S_OK);
     EXPECT_EQ(capture->Start(), AUDCLNT_E_NOT_STOPPED);
-    ASSERT_EQ(WaitForSingleObject(event, 1000), WAIT_OBJECT_0);
+    ASSERT_EQ(card.Wait(event, 1000), WAIT_OBJECT_0);
     ASSERT_EQ(reader->GetBuffer(&data, &frames, &flags, nullptr, nullptr), S_OK);
     EXPECT_EQ(frames, 512u);
     EXPECT_EQ(reader->ReleaseBuffer(100), AUDCLNT_E_INVALID_SIZE);
@@ -230,101 +239,266 @@ TEST_F(WasapiCard, EventDrivenRenderMovesWholeBuffersOnly) {
     writer->Release();
 }
 
-// The clock's fast mode as the measuring tests use it: a reader late by far more than the
-// service wait loses no packet when the card waits for every answer, and loses them when it
-// does not; a held clock gives exactly the periods allowed; the silence of an underrun is not
-// counted as played.
-TEST_F(WasapiCard, WaitingForEveryAnswerKeepsEveryPacketOfALateReader) {
-    for (bool waitForEveryAnswer : {true, false}) {
-        SCOPED_TRACE(waitForEveryAnswer ? "waiting for every answer" : "service wait of 20 ms");
-        const Event_Capture capture = OpenEventCapture();
-        ASSERT_NE(capture.reader, nullptr);
-        card.SetFastMode(true, 20);
-        card.WaitForEveryAnswer(waitForEveryAnswer);
-        ASSERT_EQ(capture.client->Start(), S_OK);
-        ASSERT_EQ(WaitForSingleObject(capture.event, 5000), WAIT_OBJECT_0);
-        if (waitForEveryAnswer) {
-            // The packet is not read for longer than any wait there is. Then one more look of the
-            // clock, taken after that, finds the answer overdue and still holds: a card that gave
-            // up after any such wait would have ticked on at that look, if not before.
-            Sleep(Longest_Wait_Ms + 500);
-            const int heldBefore = card.OverdueHolds();
-            PumpUntilOrEnd(
-                [&] { return card.OverdueHolds() > heldBefore || card.CapturedStreams().back().framesDelivered > 512; },
-                "a look of the clock after the sleep");
-            const Captured_Stream c = card.CapturedStreams().back();
-            EXPECT_EQ(c.framesDelivered, 512) << "the clock waited for the reader";
-            EXPECT_EQ(c.overruns, 0);
-        } else {
-            const DWORD start = GetTickCount();
-            while (card.CapturedStreams().back().overruns == 0 && GetTickCount() - start < 10000) Sleep(5);
-            EXPECT_GT(card.CapturedStreams().back().overruns, 0) << "the clock went on without the reader";
-        }
-        DWORD flags = 0;
-        ASSERT_TRUE(capture.ReadPacket(&flags));
-        EXPECT_EQ(flags, waitForEveryAnswer ? 0u : static_cast<DWORD>(AUDCLNT_BUFFERFLAGS_DATA_DISCONTINUITY));
-        EXPECT_EQ(capture.client->Stop(), S_OK);
-        capture.Close();
-        capture.client->Release();   // the endpoint is free for the next row
-        clients.pop_back();
-    }
-    EXPECT_EQ(card.CapturedStreams().size(), 2u);
-    EXPECT_EQ(card.DroppedPackets(), card.CapturedStreams().back().overruns);
-}
-
-TEST_F(WasapiCard, AHeldClockGivesExactlyThePeriodsAllowed) {
+// A capture gets its packets every period whatever its reader does: a reader away for ten
+// periods finds the last four, the six before them lost and the gap flagged, and card time
+// stands exactly where its wait ended.
+TEST_F(WasapiCard, ACaptureGetsAPacketEveryPeriodAndLosesWhatTheQueueCannotHold) {
     const Event_Capture capture = OpenEventCapture();
     ASSERT_NE(capture.reader, nullptr);
-    card.SetFastMode(true, 20);
-    card.HoldClockAfter(eCapture, 2);
+    const Virtual_Sound_Card::Counted_Thread counted(card);
+    HANDLE never = CreateEventA(nullptr, FALSE, FALSE, nullptr);
     ASSERT_EQ(capture.client->Start(), S_OK);
-    for (int packet = 0; packet < 2; ++packet) {
-        ASSERT_EQ(WaitForSingleObject(capture.event, 5000), WAIT_OBJECT_0) << packet;
+    EXPECT_EQ(card.Wait(never, 100), static_cast<DWORD>(WAIT_TIMEOUT));
+    EXPECT_EQ(card.Now(), 100 * Card_Time_Per_Ms);
+    Captured_Stream c = card.CapturedStreams().back();
+    EXPECT_EQ(c.framesDelivered, 10 * Period);
+    EXPECT_EQ(c.overruns, 6);
+    DWORD flags = 0;
+    ASSERT_TRUE(capture.ReadPacket(&flags));
+    EXPECT_EQ(flags, static_cast<DWORD>(AUDCLNT_BUFFERFLAGS_DATA_DISCONTINUITY));
+    for (int packet = 1; packet < 4; ++packet) {
+        ASSERT_TRUE(capture.ReadPacket(&flags)) << packet;
+        EXPECT_EQ(flags, 0u) << packet;
+    }
+    EXPECT_FALSE(capture.ReadPacket()) << "four packets held";
+    // The event of the last period is still set: the reader's next wait returns at once.
+    EXPECT_EQ(card.Wait(capture.event, 1000), WAIT_OBJECT_0);
+    EXPECT_EQ(card.Now(), 100 * Card_Time_Per_Ms);
+    // A reader that keeps up loses nothing.
+    for (int packet = 0; packet < 5; ++packet) {
+        ASSERT_EQ(card.Wait(capture.event, 1000), WAIT_OBJECT_0) << packet;
         ASSERT_TRUE(capture.ReadPacket()) << packet;
     }
-    EXPECT_EQ(WaitForSingleObject(capture.event, 300), static_cast<DWORD>(WAIT_TIMEOUT)) << "the clock holds";
-    EXPECT_EQ(card.CapturedStreams().back().framesDelivered, 2 * 512);
-    card.HoldClockAfter(eCapture, 3);
-    ASSERT_EQ(WaitForSingleObject(capture.event, 5000), WAIT_OBJECT_0);
-    ASSERT_TRUE(capture.ReadPacket());
-    EXPECT_EQ(WaitForSingleObject(capture.event, 300), static_cast<DWORD>(WAIT_TIMEOUT));
-    EXPECT_EQ(card.CapturedStreams().back().framesDelivered, 3 * 512);
-    EXPECT_EQ(card.DroppedPackets(), 0);
+    EXPECT_EQ(card.Now(), 150 * Card_Time_Per_Ms);
+    c = card.CapturedStreams().back();
+    EXPECT_EQ(c.framesDelivered, 15 * Period);
+    EXPECT_EQ(c.overruns, 6);
+    EXPECT_EQ(card.DroppedPackets(), 6);
     EXPECT_EQ(capture.client->Stop(), S_OK);
+    EXPECT_EQ(card.CapturedStreams().back().stoppedAt, 150 * Card_Time_Per_Ms);
+    CloseHandle(never);
     capture.Close();
 }
 
+// Card time moves only while every counted thread waits: a thread that works for a wall-clock
+// while holds it still, and a thread woken by an event set through the card counts as running
+// until it waits again. A thread that left the audio work holds nothing.
+TEST_F(WasapiCard, CardTimeMovesOnlyWhileEveryCountedThreadWaits) {
+    HANDLE never = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    HANDLE go = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    std::atomic<DWORD> goResult{0};
+    std::function<void()> worker = [&] {
+        Sleep(300);   // work outside the card: no card time passes meanwhile
+        card.Signal(go);
+        card.Wait(never, 50);
+    };
+    std::function<void()> woken = [&] {
+        goResult.store(card.Wait(go, 1000));
+        Sleep(300);   // woken, and running: the worker's 50 ms cannot run out meanwhile
+    };
+    std::function<void()> leaver = [&] {
+        AudioThreadCalls().leaveAudioWork();
+        Sleep(300);   // as a thread that sets a window title
+    };
+    HANDLE threads[3] = {};
+    {
+        // Counted first: no card time passes before this thread waits.
+        const Virtual_Sound_Card::Counted_Thread counted(card);
+        threads[0] = card.StartThread(RunBody, &worker);
+        threads[1] = card.StartThread(RunBody, &woken);
+        threads[2] = card.StartThread(RunBody, &leaver);
+        for (HANDLE t : threads) ASSERT_NE(t, nullptr);
+        EXPECT_EQ(card.Wait(never, 20), static_cast<DWORD>(WAIT_TIMEOUT));
+        EXPECT_EQ(card.Now(), 20 * Card_Time_Per_Ms) << "the 20 ms came, after every thread had waited";
+    }
+    for (HANDLE t : threads) EXPECT_EQ(JoinThreadPumping(t, "a counted thread"), 0u);
+    EXPECT_EQ(goResult.load(), WAIT_OBJECT_0);
+    const std::vector<Card_Thread_Record> records = card.Threads();
+    ASSERT_EQ(records.size(), 4u);
+    EXPECT_EQ(records[0].entry, nullptr) << "the test's own thread";
+    EXPECT_EQ(records[0].endedAt, 20 * Card_Time_Per_Ms);
+    EXPECT_EQ(records[1].createdAt, 0);
+    EXPECT_EQ(records[1].endedAt, 50 * Card_Time_Per_Ms) << "the worker's wait, after its work";
+    EXPECT_EQ(records[2].endedAt, 0) << "woken at 0 and ended before any time passed";
+    EXPECT_TRUE(records[3].left);
+    EXPECT_EQ(records[3].endedAt, 0);
+    CloseHandle(never);
+    CloseHandle(go);
+}
+
+// The producer's spin counts as a wait while its look says so: card time runs to its worker's
+// time-out, and the spin ends with the look's answer once the worker is done.
+TEST_F(WasapiCard, ASpinningProducerWaitsAsItsLookSays) {
+    std::atomic<int> done{0};
+    HANDLE never = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    std::function<void()> worker = [&] {
+        card.Wait(never, 35);
+        done.store(1);
+    };
+    int answer = -1;
+    std::function<void()> producer = [&] {
+        answer = AudioThreadCalls().spin(
+            [](const void* flag) { return static_cast<const std::atomic<int>*>(flag)->load() ? 7 : -1; }, &done);
+    };
+    const HANDLE w = card.StartThread(RunBody, &worker), p = card.StartThread(RunBody, &producer);
+    card.ThreadsCreated();
+    EXPECT_EQ(JoinThreadPumping(p, "the producer"), 0u);
+    EXPECT_EQ(JoinThreadPumping(w, "the worker"), 0u);
+    EXPECT_EQ(answer, 7);
+    EXPECT_EQ(card.Now(), 35 * Card_Time_Per_Ms);
+    const std::vector<Card_Thread_Record> records = card.Threads();
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_TRUE(records[0].creator);
+    EXPECT_EQ(records[2].endedAt, 35 * Card_Time_Per_Ms) << "the producer went on once its worker was done";
+    CloseHandle(never);
+}
+
+// A wait for something nothing due can bring leaves the card stuck, not racing: no time
+// passes until the event comes.
+TEST_F(WasapiCard, AWaitWithoutEndLeavesTheCardStuck) {
+    HANDLE never = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    std::function<void()> waiter = [&] { card.Wait(never, INFINITE); };
+    const HANDLE t = card.StartThread(RunBody, &waiter);
+    card.ThreadsCreated();
+    EXPECT_EQ(card.PumpUntilResting("the waiter's wait"), Card_Motion::Stuck);
+    EXPECT_EQ(card.Now(), 0);
+    card.Signal(never);
+    EXPECT_EQ(JoinThreadPumping(t, "the waiter"), 0u);
+    EXPECT_EQ(card.Motion(), Card_Motion::Idle);
+    CloseHandle(never);
+}
+
+// A hold stops card time at the period it names; what is due at that moment still happens.
+TEST_F(WasapiCard, AHeldClockGivesExactlyThePeriodsAllowed) {
+    const Event_Capture capture = OpenEventCapture();
+    ASSERT_NE(capture.reader, nullptr);
+    card.HoldClockAfter(eCapture, 2);
+    std::atomic<int> read{0};
+    std::function<void()> reader = [&] {
+        while (card.Wait(capture.event, 1000) == WAIT_OBJECT_0 && capture.ReadPacket()) ++read;
+    };
+    ASSERT_EQ(capture.client->Start(), S_OK);
+    const HANDLE t = card.StartThread(RunBody, &reader);
+    card.ThreadsCreated();
+    EXPECT_EQ(card.PumpUntilResting("two periods"), Card_Motion::Held);
+    EXPECT_EQ(read.load(), 2);
+    EXPECT_EQ(card.Now(), 20 * Card_Time_Per_Ms);
+    EXPECT_EQ(card.CapturedStreams().back().framesDelivered, 2 * Period);
+    card.HoldClockAfter(eCapture, 3);
+    EXPECT_EQ(card.PumpUntilResting("the third period"), Card_Motion::Held);
+    EXPECT_EQ(read.load(), 3);
+    EXPECT_EQ(card.CapturedStreams().back().framesDelivered, 3 * Period);
+    // Released: the reader's wait runs out once the stream stops ticking.
+    EXPECT_EQ(capture.client->Stop(), S_OK);
+    card.HoldClockAfter(eCapture, -1);
+    EXPECT_EQ(JoinThreadPumping(t, "the reader"), 0u);
+    EXPECT_EQ(card.Now(), 1030 * Card_Time_Per_Ms) << "its last wait, from the third period on";
+    EXPECT_EQ(card.DroppedPackets(), 0);
+    capture.Close();
+}
+
+// Periods of one moment come capture first: a render woken with a capture's period finds the
+// capture's work on it done, whatever the machine's scheduler does.
+TEST_F(WasapiCard, PeriodsOfOneMomentComeCaptureFirst) {
+    const Event_Capture capture = OpenEventCapture();
+    IAudioClient* render = Client(L"ren");
+    ASSERT_EQ(Open(render, Format(2, 48000, 16, 16), Ten_Ms), S_OK);
+    HANDLE renderEvent = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    ASSERT_EQ(render->SetEventHandle(renderEvent), S_OK);
+    IAudioRenderClient* writer = nullptr;
+    ASSERT_EQ(render->GetService(__uuidof(IAudioRenderClient), reinterpret_cast<void**>(&writer)), S_OK);
+    std::atomic<int> captured{0};
+    std::vector<int> seenByRender;
+    std::function<void()> reader = [&] {
+        for (int n = 0; n < 20 && card.Wait(capture.event, 1000) == WAIT_OBJECT_0; ++n) {
+            Sleep(n % 3);   // a capture that takes its (wall-clock) time
+            if (capture.ReadPacket()) ++captured;
+        }
+    };
+    std::function<void()> player = [&] {
+        for (int n = 0; n < 20 && card.Wait(renderEvent, 1000) == WAIT_OBJECT_0; ++n) {
+            seenByRender.push_back(captured.load());
+            BYTE* data = nullptr;
+            if (writer->GetBuffer(Period, &data) == S_OK) writer->ReleaseBuffer(Period, AUDCLNT_BUFFERFLAGS_SILENT);
+        }
+    };
+    card.HoldClockAfter(eCapture, 20);
+    const Virtual_Sound_Card::Counted_Thread counted(card);   // both start at one moment
+    ASSERT_EQ(capture.client->Start(), S_OK);
+    ASSERT_EQ(render->Start(), S_OK);
+    const HANDLE threads[2] = {card.StartThread(RunBody, &reader), card.StartThread(RunBody, &player)};
+    HANDLE never = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    EXPECT_EQ(card.Wait(never, 200), static_cast<DWORD>(WAIT_TIMEOUT));
+    EXPECT_EQ(JoinThreadPumping(threads[0], "the reader"), 0u);
+    EXPECT_EQ(JoinThreadPumping(threads[1], "the player"), 0u);
+    ASSERT_EQ(seenByRender.size(), 20u);
+    for (int n = 0; n < 20; ++n) EXPECT_EQ(seenByRender[n], n + 1) << "render period " << n + 1;
+    capture.client->Stop();
+    render->Stop();
+    card.HoldClockAfter(eCapture, -1);
+    writer->Release();
+    CloseHandle(renderEvent);
+    CloseHandle(never);
+    capture.Close();
+}
+
+// The silence of an underrun is not counted as played; a render a period late underruns.
 TEST_F(WasapiCard, PlayedFramesLeaveOutTheSilenceOfAnUnderrun) {
     IAudioClient* render = Client(L"ren");
-    ASSERT_EQ(Open(render, Format(2, 48000, 16, 16), 106667), S_OK);
+    ASSERT_EQ(Open(render, Format(2, 48000, 16, 16), Ten_Ms), S_OK);
     HANDLE event = CreateEventA(nullptr, FALSE, FALSE, nullptr);
     ASSERT_EQ(render->SetEventHandle(event), S_OK);
     IAudioRenderClient* writer = nullptr;
     ASSERT_EQ(render->GetService(__uuidof(IAudioRenderClient), reinterpret_cast<void**>(&writer)), S_OK);
     auto writePacket = [&](int16_t value) {
         BYTE* data = nullptr;
-        if (writer->GetBuffer(512, &data) != S_OK) return false;
-        for (int i = 0; i < 2 * 512; ++i) std::memcpy(data + 2 * i, &value, 2);
-        return writer->ReleaseBuffer(512, 0) == S_OK;
+        if (writer->GetBuffer(Period, &data) != S_OK) return false;
+        for (int i = 0; i < 2 * static_cast<int>(Period); ++i) std::memcpy(data + 2 * i, &value, 2);
+        return writer->ReleaseBuffer(Period, 0) == S_OK;
     };
-    card.SetFastMode(true, 20);
+    const Virtual_Sound_Card::Counted_Thread counted(card);
+    HANDLE never = CreateEventA(nullptr, FALSE, FALSE, nullptr);
     ASSERT_TRUE(writePacket(100));   // the pre-fill
     ASSERT_EQ(render->Start(), S_OK);
-    // Unanswered, the clock goes on after its service wait: silent periods.
-    const DWORD start = GetTickCount();
-    while (card.SilentPeriods() < 2 && GetTickCount() - start < 10000) Sleep(5);
-    ASSERT_GE(card.SilentPeriods(), 2);
+    // Away for three periods: the pre-fill, then two periods of silence.
+    EXPECT_EQ(card.Wait(never, 30), static_cast<DWORD>(WAIT_TIMEOUT));
+    EXPECT_EQ(card.SilentPeriods(), 2);
     ASSERT_TRUE(writePacket(200));
-    while (card.RenderedStreams().back().playedFrames < 2 * 512 && GetTickCount() - start < 10000) Sleep(5);
+    EXPECT_EQ(card.Wait(never, 10), static_cast<DWORD>(WAIT_TIMEOUT));
     EXPECT_EQ(render->Stop(), S_OK);
     const Rendered_Stream r = card.RenderedStreams().back();
-    EXPECT_EQ(r.playedFrames, 2 * 512);
-    EXPECT_EQ(r.Frames(), r.playedFrames + int64_t{r.underruns} * 512);
-    EXPECT_EQ(card.SilentPeriods(), r.underruns);
+    EXPECT_EQ(r.playedFrames, 2 * Period);
+    EXPECT_EQ(r.underruns, 2);
+    EXPECT_EQ(r.Frames(), r.playedFrames + int64_t{r.underruns} * Period);
+    EXPECT_EQ(r.firstFrame, Period) << "the first period sounds one period after the start";
     EXPECT_EQ(r.At(0, 0), 100);
-    EXPECT_EQ(r.At(512, 1), 0);
+    EXPECT_EQ(r.At(Period, 1), 0);
+    EXPECT_EQ(r.At(3 * Period, 0), 200);
     writer->Release();
     CloseHandle(event);
+    CloseHandle(never);
+}
+
+// A stream held in Start begins that much later, and the counter, which reads card time, shows it.
+TEST_F(WasapiCard, AStreamStartedLateBeginsLaterAndTheCounterShowsIt) {
+    const Event_Capture capture = OpenEventCapture();
+    ASSERT_NE(capture.reader, nullptr);
+    card.StartLate(eCapture, 1234);
+    const Virtual_Sound_Card::Counted_Thread counted(card);
+    LARGE_INTEGER before, after, frequency;
+    QueryPerformanceFrequency(&frequency);
+    AudioThreadCalls().queryCounter(&before);
+    ASSERT_EQ(capture.client->Start(), S_OK);
+    AudioThreadCalls().queryCounter(&after);
+    EXPECT_EQ(card.Now(), CardFrames(1234, 48000));
+    EXPECT_EQ(after.QuadPart - before.QuadPart, 1234 * frequency.QuadPart / 48000);
+    const Captured_Stream c = card.CapturedStreams().back();
+    EXPECT_EQ(c.startedAt, CardFrames(1234, 48000));
+    EXPECT_EQ(c.firstFrame, 1234);
+    ASSERT_EQ(card.Wait(capture.event, 1000), WAIT_OBJECT_0);
+    EXPECT_EQ(card.Now(), CardFrames(1234 + Period, 48000));
+    EXPECT_EQ(capture.client->Stop(), S_OK);
+    capture.Close();
 }
 
 TEST_F(WasapiCard, FaultsCanWaitTheirTurnAndRepeat) {

@@ -22,22 +22,12 @@ const char* const Window_Title = "Stream Test";
 const char* const Capture_Error = "CAPTURING ERROR - RESTART";
 const char* const Render_Error = "RENDERING ERROR - RESTART";
 
-// Lockstep: the card ticks as soon as every stream has answered its event. A stream that a
-// busy machine holds up is waited for as long as its partner, which waits Period_Wait_Ms for
-// an event of its own, can bear; ticking on sooner would count a lost period.
-constexpr DWORD Answer_Wait_Ms = Period_Wait_Ms - 100;
-
-// The program's waits for a partner stream (1000 ms, the measurement's render wait) end a run
-// whose partner never comes. Where both streams come, a busy machine may hold one up past them
-// before the two meet; there they last as long as a hang guard instead.
-constexpr DWORD Meeting_Wait_Ms = 20000;
-
 // What the small test loops do and what they saw.
 struct Loop_Context {
     std::atomic<int>* running = &Engine_Running;  // the loops stop when it reads 0
     long stopAfter = 0;                // capture: clears `running` after this many periods
-    // capture: counts them from the period in which this is first seen set; a render that waits
-    // for the first packet starts however many periods later a busy machine lets it
+    // capture: counts them from the period in which this is first seen set (the render's first
+    // write, a period or two after the capture's first packet in some timings)
     const std::atomic<bool>* countFrom = nullptr;
     long counted = 0;                  // capture: periods counted towards stopAfter
     std::atomic<bool> wrote{false};    // render: set with its first period
@@ -88,7 +78,7 @@ void CaptureLoop(Wasapi_Stream& s, void* context) {
         if (!c.countFrom || c.countFrom->load()) ++c.counted;
         if (n == 0 && c.firstBlock) {
             c.firstBlockSet.store(true);
-            SetEvent(c.firstBlock);
+            AudioThreadCalls().setEvent(c.firstBlock);
         }
         if (c.stopAfter && c.counted >= c.stopAfter) c.running->store(0);
         if (!c.running->load()) {
@@ -158,16 +148,13 @@ struct Stream_Thread {
     Loop_Context context;
     Status_Line_Record lines{};
     int enterApartment = -1;  // COINIT_* the thread enters before the procedure, -1: none
-    DWORD enteredAt = 0;      // tick counts around the procedure
-    DWORD endedAt = 0;
+    Card_Thread_Record record;  // the card's record of the thread, once it has ended
 };
 
 DWORD WINAPI StreamThreadProc(LPVOID parameter) {
     auto* t = static_cast<Stream_Thread*>(parameter);
     if (t->enterApartment >= 0) CoInitializeEx(nullptr, static_cast<DWORD>(t->enterApartment));
-    t->enteredAt = GetTickCount();
     const DWORD code = RunWasapiStream(t->options, t->loop, &t->context);
-    t->endedAt = GetTickCount();
     if (t->enterApartment >= 0) {
         // The thread's own apartment must have survived the stream.
         const HRESULT again = CoInitializeEx(nullptr, static_cast<DWORD>(t->enterApartment));
@@ -178,20 +165,25 @@ DWORD WINAPI StreamThreadProc(LPVOID parameter) {
     return code;
 }
 
-HANDLE StartStreamThread(Stream_Thread& t) {
+// A stream thread as the program starts one: counted by the card, its waits on the card's clock.
+HANDLE StartStreamThread(Virtual_Sound_Card& card, Stream_Thread& t) {
     t.options.statusRecord = &t.lines;
-    return CreateThread(nullptr, 0, StreamThreadProc, &t, 0, nullptr);
+    return card.StartThread(StreamThreadProc, &t);
 }
 
 std::string StreamThreadName(const Stream_Thread& t) {
     return t.options.direction == Stream_Capture ? "the capture stream thread" : "the render stream thread";
 }
 
-// Waits for a stream thread to end, within the tests' hang guard; its exit code.
-DWORD JoinStream(HANDLE thread, const Stream_Thread& t) { return JoinThreadPumping(thread, StreamThreadName(t)); }
-
-// Runs a stream thread from start to end.
-DWORD RunStream(Stream_Thread& t) { return JoinStream(StartStreamThread(t), t); }
+// Waits for a stream thread to end, within the tests' hang guard; its exit code. The card's
+// record of it stays in the thread's `record`.
+DWORD JoinStream(Virtual_Sound_Card& card, HANDLE thread, Stream_Thread& t) {
+    const DWORD id = GetThreadId(thread);
+    const DWORD code = JoinThreadPumping(thread, StreamThreadName(t));
+    for (const Card_Thread_Record& r : card.Threads())
+        if (r.id == id) t.record = r;
+    return code;
+}
 
 class WasapiStream : public testing::Test {
 protected:
@@ -248,22 +240,23 @@ protected:
         const Stream_Events e{captureReady(), renderReady(), firstBlock()};
         LiveCapture(capture, settings, e);
         LiveRender(render, settings, e);
-        PatientHandshake(capture, render);
         capture.context.firstBlock = firstBlock();
-        // The card then need not wait for the render's first answer before its first tick.
+        // As the live render: a period written right after Start, before the first event.
         render.context.writesFirst = true;
     }
-    static void PatientHandshake(Stream_Thread& capture, Stream_Thread& render) {
-        capture.options.startGateMs = Meeting_Wait_Ms;
-        render.options.partnerWaitMs = Meeting_Wait_Ms;
-        render.options.startGateMs = Meeting_Wait_Ms;
+    // Runs a stream thread from start to end.
+    DWORD RunStream(Stream_Thread& t) {
+        const HANDLE thread = StartStreamThread(card, t);
+        card.ThreadsCreated();
+        return JoinStream(card, thread, t);
     }
     // Runs a capture and a render thread side by side until both have ended.
-    static void RunPair(Stream_Thread& capture, Stream_Thread& render) {
-        HANDLE captureThread = StartStreamThread(capture);
-        HANDLE renderThread = StartStreamThread(render);
-        EXPECT_EQ(JoinStream(captureThread, capture), 10u);
-        EXPECT_EQ(JoinStream(renderThread, render), 20u);
+    void RunPair(Stream_Thread& capture, Stream_Thread& render) {
+        HANDLE captureThread = StartStreamThread(card, capture);
+        HANDLE renderThread = StartStreamThread(card, render);
+        card.ThreadsCreated();
+        EXPECT_EQ(JoinStream(card, captureThread, capture), 10u);
+        EXPECT_EQ(JoinStream(card, renderThread, render), 20u);
     }
     // A measurement pair at 48000 Hz with 24-bit samples and its two hand-shake events.
     void MeasurementPair(Stream_Thread& capture, Stream_Thread& render, DWORD renderWaitMs, Stream_Loop renderLoop) {
@@ -297,19 +290,6 @@ TEST_P(WasapiHandshake, BothStreamsOpenStartRunAndStop) {
     settings.captureTiming = GetParam().first;
     settings.renderTiming = GetParam().second;
     LivePair(capture, render, settings);
-    // A render that starts before the card's first tick and then waits for the first packet
-    // cannot write before that tick: it writes on events only, and the card must give up on its
-    // first answer once. It always starts first where the capture waits for it before starting;
-    // where neither waits before starting (0, 0), it does so whenever a busy machine holds the
-    // card's clock up past the render's start, and a card that waited for every answer would
-    // hold the first packet until the render's wait for it ran out.
-    const bool renderMayStartFirst = settings.renderTiming != 1;
-    const bool renderStartsFirst = settings.captureTiming == 1 && renderMayStartFirst;
-    render.context.writesFirst = !renderStartsFirst;
-    card.SetFastMode(true, Answer_Wait_Ms);
-    // Any other order: the card waits for every answer, so a thread that a busy machine holds
-    // up (short of its partner's own Period_Wait_Ms) costs neither a packet nor a period.
-    card.WaitForEveryAnswer(!renderMayStartFirst);
     capture.context.stopAfter = 300;
     capture.context.countFrom = &render.context.wrote;
     std::vector<int32_t> tone(8 * 512 * 400);
@@ -320,7 +300,7 @@ TEST_P(WasapiHandshake, BothStreamsOpenStartRunAndStop) {
     // render's ready signal (the capture's gate), set by the program's render.
     std::atomic<bool> renderSignalled{false};
     const HANDLE renderReadyEvent = renderReady();
-    card.SetSignalProbe([&](HANDLE event) {
+    card.SetSignalProbe([&](HANDLE event, Card_Time) {
         if (event == renderReadyEvent) renderSignalled.store(true);
     });
     card.SetStartProbe(
@@ -339,30 +319,22 @@ TEST_P(WasapiHandshake, BothStreamsOpenStartRunAndStop) {
     const std::vector<Rendered_Stream> played = card.RenderedStreams();
     ASSERT_EQ(played.size(), 1u);
     EXPECT_EQ(played[0].channels, 8);
-    // With a render that starts first the card gives up on nothing else; where it may or may
-    // not (0, 0), a capture that waits for its render after starting lets ticks pass unread.
-    if (renderStartsFirst) {
-        EXPECT_EQ(played[0].underruns, 0);
-    }
-    // Everything written plays, in order and without a gap, but for one block at most: a render
-    // that a busy machine held up before its first write found the card's tick already given
-    // (the card gives up on a render that starts first), ran one event ahead, and stopped with
-    // that block queued.
-    ASSERT_LE(played[0].Frames(), render.context.played);
-    EXPECT_LE(render.context.played - played[0].Frames(), 512);
+    // Whichever stream starts first, each answers every period: no period of silence, no packet
+    // lost, and everything written plays, in order and without a gap (the capture's last period
+    // comes before the render's, which then sees the stop and writes no more).
+    EXPECT_EQ(played[0].underruns, 0);
+    EXPECT_EQ(played[0].Frames(), render.context.played);
     for (size_t i = 0; i < played[0].samples.size(); i += 1013) EXPECT_EQ(played[0].samples[i], tone[i]);
     const std::vector<Captured_Stream> taken = card.CapturedStreams();
     ASSERT_EQ(taken.size(), 1u);
     EXPECT_EQ(taken[0].channels, 12);  // 12 channels declared with the stereo mask
+    EXPECT_EQ(taken[0].overruns, 0);
     // A stream whose timing is 1 starts only once its partner has let it through.
     if (settings.renderTiming == 1) {
         EXPECT_EQ(played[0].probeAtStart & 1, 1) << "the render started before the first block's event";
     }
     if (settings.captureTiming == 1) {
         EXPECT_EQ(taken[0].probeAtStart & 2, 2) << "the capture started before the render was ready";
-    }
-    if (renderStartsFirst) {   // as the underruns above
-        EXPECT_EQ(taken[0].overruns, 0);
     }
 
     // Every step painted its success text on its own line.
@@ -416,14 +388,16 @@ TEST_F(WasapiStream, OnlyADebugModeOfOnePaintsStatusLines) {
     }
 }
 
-TEST_F(WasapiStream, RealTimeClockPacesThePeriods) {
+// The card's periods pace the streams: 60 periods of 512 frames at 48 kHz are 640 ms of card
+// time from the capture's Start to its Stop after its 60th packet.
+TEST_F(WasapiStream, TheCardsPeriodsPaceTheStreams) {
     Stream_Thread capture, render;
     LivePair(capture, render, Settings());
-    capture.context.stopAfter = 60;  // 60 periods of 512 frames at 48 kHz: 640 ms
-    const DWORD start = GetTickCount();
+    capture.context.stopAfter = 60;
     RunPair(capture, render);
-    EXPECT_GE(GetTickCount() - start, 600u);
     EXPECT_EQ(capture.context.served, 60);
+    const Captured_Stream taken = card.CapturedStreams().at(0);
+    EXPECT_EQ(taken.stoppedAt - taken.startedAt, CardFrames(60 * 512, 48000));
     EXPECT_EQ(WindowTitle(window), Window_Title);
     ExpectAllReleased();
 }
@@ -558,7 +532,6 @@ TEST_F(WasapiStream, ComApartmentOfTheThreadDecidesLineOne) {
 
     // Already in a single-threaded one: S_FALSE, and the stream goes on.
     SetWindowTextA(window, Window_Title);
-    card.SetFastMode(true, Answer_Wait_Ms);
     Engine_Running = 1;
     Stream_Thread inSta;
     LiveCapture(inSta);
@@ -573,10 +546,10 @@ TEST_F(WasapiStream, ComApartmentOfTheThreadDecidesLineOne) {
 }
 
 // Each wait of a stream for its partner, with the partner never coming: the stream ends in the
-// wait's own time, neither sooner nor much later, and never starts where the wait comes before
-// Start. Each time runs from where its wait begins: the render's wait for its capture comes
-// before anything else, at the thread's entry; a wait at the start gate follows the stream's
-// own ready signal, which the card sees set.
+// wait's own card time, exactly, and never starts where the wait comes before Start. Each time
+// runs from where its wait begins: the render's wait for its capture comes before anything
+// else, at the thread's start; a wait at the start gate follows the stream's own ready signal,
+// which the card sees set.
 enum class Waiter { Live_Capture, Live_Render, Measurement_Capture, Measurement_Render };
 
 struct Partner_Wait_Case {
@@ -600,8 +573,8 @@ TEST_F(WasapiStream, EachWaitForAPartnerThatNeverComesEndsTheStreamInItsOwnTime)
         {"MLS capture", Waiter::Measurement_Capture, 1, 2000, 10, 0, true},
         {"room-EQ capture", Waiter::Measurement_Capture, 1, 1000, 10, 0, true},
     };
-    std::atomic<DWORD> signalledAt{0};
-    card.SetSignalProbe([&](HANDLE) { signalledAt.store(GetTickCount()); });
+    std::atomic<Card_Time> signalledAt{-1};
+    card.SetSignalProbe([&](HANDLE, Card_Time at) { signalledAt.store(at); });
     // A stream that started where it must not runs its loop for a period only.
     std::atomic<int> stopAtOnce{0};
     for (const Partner_Wait_Case& c : cases) {
@@ -631,7 +604,7 @@ TEST_F(WasapiStream, EachWaitForAPartnerThatNeverComesEndsTheStreamInItsOwnTime)
         // A render that is to open finds its capture ready; nothing else ever comes.
         if (c.opens && (c.stream == Waiter::Live_Render || c.stream == Waiter::Measurement_Render))
             SetEvent(captureReady());
-        signalledAt.store(0);
+        signalledAt.store(-1);
         EXPECT_EQ(RunStream(t), c.exitCode);
         EXPECT_EQ(card.CallCount(Card_Call::Start) - startsBefore, c.starts) << "Start calls";
         EXPECT_EQ(card.CallCount(Card_Call::Stop) - stopsBefore, c.starts) << "Stop calls";
@@ -640,15 +613,11 @@ TEST_F(WasapiStream, EachWaitForAPartnerThatNeverComesEndsTheStreamInItsOwnTime)
             EXPECT_EQ(card.CallCount(Card_Call::CreateEnumerator), enumeratorsBefore) << "it touched nothing";
             EXPECT_EQ(t.lines.painted[1], 0);
         }
-        const DWORD waitBegan = c.opens ? signalledAt.load() : t.enteredAt;
-        ASSERT_TRUE(!c.opens || waitBegan != 0) << "the stream gave its ready signal";
-        const DWORD waited = t.endedAt - waitBegan;
-        EXPECT_GE(waited, c.waitMs * 19 / 20);
-        EXPECT_LT(waited, 3 * c.waitMs);
+        const Card_Time waitBegan = c.opens ? signalledAt.load() : t.record.createdAt;
+        ASSERT_TRUE(!c.opens || waitBegan >= 0) << "the stream gave its ready signal";
+        EXPECT_EQ(CardMs(t.record.endedAt - waitBegan), c.waitMs) << "ms waited";
         EXPECT_EQ(WindowTitle(window), Window_Title);   // no call failed
         ExpectAllReleased();
-        // Each row costs its wait: a fault that lengthens one need not cost them all.
-        if (HasFailure()) break;
     }
 }
 
@@ -698,7 +667,6 @@ TEST_F(WasapiStream, ABufferOtherThanOneBlockIsRefused) {
 
 TEST_F(WasapiStream, TableGapsUseTheDeviceMinimumPeriod) {
     // 96000 Hz with 512-frame blocks has no table entry.
-    card.SetFastMode(true, Answer_Wait_Ms);
     card.SetMinimumPeriod(53333);  // 512 frames at 96 kHz
     Stream_Thread capture;
     LiveCapture(capture, Settings(0, 1, 2, 0));
@@ -711,13 +679,15 @@ TEST_F(WasapiStream, TableGapsUseTheDeviceMinimumPeriod) {
     EXPECT_EQ(WindowTitle(window), Window_Title);
 }
 
+// A device that falls silent: the stream waits its period wait, 1000 ms of card time from its
+// Start, and stops.
 TEST_F(WasapiStream, StalledDeviceEventsEndTheLoopQuietly) {
     card.StallEvents(eCapture, true);
     Stream_Thread capture;
     LiveCapture(capture);
-    const DWORD start = GetTickCount();
     EXPECT_EQ(RunStream(capture), 10u);
-    EXPECT_GE(GetTickCount() - start, 950u);
+    const Captured_Stream taken = card.CapturedStreams().at(0);
+    EXPECT_EQ(CardMs(taken.stoppedAt - taken.startedAt), 1000.0) << "ms waited for the device";
     EXPECT_EQ(capture.context.served, 0);
     EXPECT_EQ(card.CallCount(Card_Call::Stop), 1);
     EXPECT_EQ(WindowTitle(window), Window_Title);  // status 1460 is no failure
@@ -726,7 +696,6 @@ TEST_F(WasapiStream, StalledDeviceEventsEndTheLoopQuietly) {
 }
 
 TEST_F(WasapiStream, ALateDirectionStartsItsPeriodsLater) {
-    card.SetFastMode(true, Answer_Wait_Ms);
     card.DelayStart(eCapture, 5);
     Stream_Thread capture;
     LiveCapture(capture);
@@ -765,23 +734,22 @@ TEST_F(WasapiStream, FailedDwmSwitchShowsOnlyWhenTheHandshakeTimesOut) {
 }
 
 TEST_F(WasapiStream, SilentPrefillPlaysOneClearedBlockFirst) {
-    card.SetFastMode(true, Answer_Wait_Ms);
-    // A late thread must not have the card play a period of silence after the pre-fill.
-    card.WaitForEveryAnswer(true);
     std::vector<uint8_t> block(136 * 512 + 4096, 0x7F);
     std::vector<int32_t> tone(8 * 512 * 4, 0x1000);
     Stream_Thread wav;
     wav.options = WavRenderOptions(Settings(), Windows(), block.data());
     wav.loop = RenderLoop;
     wav.context.toPlay = &tone;
-    // The WAV loop has no partner: stop it after a few periods.
+    // The WAV loop has no partner: it is stopped after four periods.
     Engine_Running = 1;
-    HANDLE thread = StartStreamThread(wav);
-    PumpUntilOrEnd([&] { return wav.context.served >= 4 || WaitForSingleObject(thread, 0) == WAIT_OBJECT_0; },
-                   "the WAV render's first four periods");
+    card.HoldClockAfter(eRender, 4);
+    HANDLE thread = StartStreamThread(card, wav);
+    card.ThreadsCreated();
+    card.PumpUntilResting("the WAV render's first four periods");
     Engine_Running = 0;
-    EXPECT_EQ(JoinStream(thread, wav), 20u);
-    EXPECT_GE(wav.context.served, 4) << "the WAV render ended before its fourth period";
+    card.HoldClockAfter(eRender, -1);
+    EXPECT_EQ(JoinStream(card, thread, wav), 20u);
+    EXPECT_EQ(wav.context.served, 4) << "periods the WAV render answered before its stop";
     EXPECT_EQ(wav.lines.painted[1], 0);  // the WAV stream paints no status lines
     EXPECT_EQ(wav.lines.painted[12], 0);
     for (size_t i = 0; i < block.size(); ++i)
@@ -799,10 +767,6 @@ class WasapiLoopback : public WasapiStream, public testing::WithParamInterface<i
 
 TEST_P(WasapiLoopback, ImpulsesArriveFrameExact) {
     const int bits24 = GetParam();
-    card.SetFastMode(true, Answer_Wait_Ms);
-    // However late a thread answers, no packet is dropped and no silence played: a period the
-    // streams lost would move the impulses.
-    card.WaitForEveryAnswer(true);
     card.AddLoopback(2, 0, {0.0, 0.0, 0.5}, 37);
     card.AddLoopback(5, 1, {1.0}, 0);
     Stream_Thread capture, render;
@@ -816,10 +780,11 @@ TEST_P(WasapiLoopback, ImpulsesArriveFrameExact) {
     impulses[8 * 3000 + 5] = -(1 << 21) * 256;
     render.context.toPlay = &impulses;
     RunPair(capture, render);
-    // Every period came to both streams: a period either stream lost would have held the card,
-    // which waits for every answer, until a stream's own wait ran out.
+    // Every period came to both streams, and both answered each: nothing lost, nothing silent.
     EXPECT_EQ(capture.context.counted, 40);
     EXPECT_FALSE(render.context.periodMissed);
+    EXPECT_EQ(card.DroppedPackets(), 0);
+    EXPECT_EQ(card.SilentPeriods(), 0);
 
     const Rendered_Stream played = card.RenderedStreams().at(0);
     const Captured_Stream taken = card.CapturedStreams().at(0);
@@ -838,7 +803,6 @@ TEST_P(WasapiLoopback, ImpulsesArriveFrameExact) {
 INSTANTIATE_TEST_SUITE_P(SampleWidths, WasapiLoopback, testing::Values(0, 1));
 
 TEST_F(WasapiStream, LoopbackFromAChannelOutsideTheRenderStreamIsSilent) {
-    card.SetFastMode(true, Answer_Wait_Ms);
     card.AddLoopback(-1, 0, {1.0}, 0);
     card.AddLoopback(8, 1, {1.0}, 0);  // the render stream has channels 0..7
     Stream_Thread capture, render;
@@ -872,13 +836,10 @@ TEST_F(WasapiStream, MeasurementCaptureEndsQuietlyWhenItsRenderFails) {
 }
 
 TEST_F(WasapiStream, MeasurementPairLoopsBackFrameExact) {
-    card.SetFastMode(true, Answer_Wait_Ms);
-    card.WaitForEveryAnswer(true);   // as in the loop-back of the live pair
     card.AddLoopback(0, 0, {1.0}, 100);  // reference: output 1 straight back
     card.AddLoopback(1, 1, {0.0, -0.5}, 300);  // "microphone": inverted, halved, later
     Stream_Thread capture, render;
     MeasurementPair(capture, render, 2000, PacketRenderLoop);
-    PatientHandshake(capture, render);
     capture.context.stopAfter = 26;
     render.context.stopAfter = 20;
     std::vector<int32_t> packets(2 * 1024 * 20, 0);
@@ -892,6 +853,8 @@ TEST_F(WasapiStream, MeasurementPairLoopsBackFrameExact) {
     EXPECT_EQ(WindowTitle(window), Window_Title);
     EXPECT_EQ(render.context.served, 20);
     EXPECT_STREQ(render.lines.text[10], "GetBufferSize OK, 1024 Frames");
+    EXPECT_EQ(card.DroppedPackets(), 0);
+    EXPECT_EQ(card.SilentPeriods(), 0);
 
     const Rendered_Stream played = card.RenderedStreams().at(0);
     const Captured_Stream taken = card.CapturedStreams().at(0);

@@ -80,14 +80,6 @@ HWND OpenModelessDialog(const char* templateName, DLGPROC procedure, LPARAM para
     return CreateDialogParamA(GetModuleHandleA(nullptr), templateName, owner, procedure, param);
 }
 
-void PumpMessages() {
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&message);
-        DispatchMessageA(&message);
-    }
-}
-
 void SetControlText(HWND dialog, int id, const char* text) { SetDlgItemTextA(dialog, id, text); }
 
 std::string ControlText(HWND dialog, int id) {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "hang_guard.h"
+
 // A modal dialog (DialogBoxParamA) run on a thread of its own, since it blocks its caller until
 // it ends. The test thread sends it messages; the dialog handles them on its thread.
 class Modal_Dialog {
@@ -44,9 +46,6 @@ private:
 // A modeless dialog on the calling thread (CreateDialogParamA); nullptr when it failed.
 HWND OpenModelessDialog(const char* templateName, DLGPROC procedure, LPARAM param = 0,
                         HWND owner = nullptr);
-
-// Hands every queued message of this thread to its window.
-void PumpMessages();
 
 // Types `text` into the control (WM_SETTEXT: an edit tells its dialog EN_CHANGE).
 void SetControlText(HWND dialog, int id, const char* text);

@@ -52,15 +52,19 @@ Hang_Guard::~Hang_Guard() {
     delete watch_;
 }
 
+void PumpMessages() {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+}
+
 void PumpUntilOrEnd(const std::function<bool()>& done, const std::string& what, DWORD ms) {
     const DWORD start = GetTickCount();
     while (!done()) {
         if (GetTickCount() - start > ms) EndHungTestProgram(what, ms);
-        MSG message;
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageA(&message);
-        }
+        PumpMessages();
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 2, QS_ALLINPUT);
     }
 }

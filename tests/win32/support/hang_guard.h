@@ -3,10 +3,12 @@
 // A test that waits for a program thread to end, or calls into the program where the call
 // returns only once the program's own waits are over, must fail when the program never gets
 // there, and fail soon: a wait that never ends is a fault like any other. These bounds are far
-// beyond what any such wait takes on a machine busy with a second test run (the program's own
-// waits last 2 s at most), and well within the two minutes in which any fault of the program
-// must fail its test. Past a bound the thread or call is still inside the program, with the
-// test's objects in use, so the test program cannot go on: it says what did not end and exits.
+// beyond what any such wait takes on a machine busy with a second test run (the audio threads'
+// waits run on the virtual sound card's clock and take no wall time of their own; the longest
+// wait on the wall clock is the frame's, up to 3 s for the engine workers at its end), and well
+// within the two minutes in which any fault of the program must fail its test. Past a bound the
+// thread or call is still inside the program, with the test's objects in use, so the test
+// program cannot go on: it says what did not end and exits.
 #pragma once
 
 #include <windows.h>
@@ -37,6 +39,9 @@ private:
     static DWORD WINAPI WatchProc(LPVOID watch);
     Watch* watch_;
 };
+
+// Hands every queued message of this thread to its window: the tests' one message pump.
+void PumpMessages();
 
 // Waits until `done()` holds, pumping this thread's messages (the program's threads may send
 // them), looking every few milliseconds. A condition that does not hold within `ms` ends the

@@ -1,4 +1,5 @@
-// tests/win32/support/virtual_sound_card.cpp — the virtual sound card's COM objects and clock.
+// tests/win32/support/virtual_sound_card.cpp — the virtual sound card: its COM objects, its
+// clock, and the audio threads' calls that run on that clock.
 #include "virtual_sound_card.h"
 
 #include <initguid.h>  // defines the friendly-name key here
@@ -6,21 +7,19 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cmath>
-#include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
-#include <thread>
 
 #include "platform/audio_devices.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 // KSDATAFORMAT_SUBTYPE_PCM, spelled out: the SDK headers only declare it.
 const GUID Pcm_Sub_Format = {0x00000001, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
+
+constexpr Card_Time Never = INT64_MAX;
 
 struct Endpoint {
     std::wstring id;
@@ -46,13 +45,44 @@ struct Route {
     int latency;
 };
 
+// One audio thread the card counts, and what it is doing.
+struct Card_Thread {
+    enum class Doing { Running, Waiting, Spinning, Left, Ended };
+    Card_Thread_Record record;
+    Doing doing = Doing::Running;
+    HANDLE object = nullptr;            // Waiting: what it waits for (nullptr: a time only)
+    Card_Time deadline = Never;         // Waiting: when its wait runs out
+    int (*look)(const void*) = nullptr; // Spinning: its look at what it waits for
+    const void* lookContext = nullptr;
+    HANDLE wake = nullptr;              // set by the card to end a wait the card ended
+    Card_Thread() : wake(CreateEventA(nullptr, FALSE, FALSE, nullptr)) {}
+    ~Card_Thread() {
+        if (wake) CloseHandle(wake);
+    }
+    Card_Thread(const Card_Thread&) = delete;
+    Card_Thread& operator=(const Card_Thread&) = delete;
+};
+
 class Card_Client;
+
+// Ends the test program from any thread: the card cannot go on truthfully.
+[[noreturn]] void EndTestProgram(const std::string& why) {
+    const std::string text = "The virtual sound card: " + why + "; the test program ends here\n";
+    std::fputs(text.c_str(), stdout);
+    std::fputs(text.c_str(), stderr);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    TerminateProcess(GetCurrentProcess(), Hang_Exit_Code);
+    ExitProcess(Hang_Exit_Code);
+}
 
 }  // namespace
 
-struct Virtual_Sound_Card::State {
+struct Virtual_Sound_Card::State : std::enable_shared_from_this<State> {
+    // What the clock can do as the card stands.
+    enum class Clock { Running, Due, Held, Stuck, Idle };
+
     mutable std::mutex lock;
-    std::condition_variable wake;  // the clock: streams started, stopped, serviced, quit
     std::vector<Endpoint> endpoints;
     std::vector<Fault> faults;
     std::vector<Route> routes;
@@ -60,35 +90,26 @@ struct Virtual_Sound_Card::State {
     std::atomic<int> liveObjects{0};
     REFERENCE_TIME minimumPeriod = 30000;
     UINT32 bufferOverride = 0;
-    bool fast = false;
-    DWORD serviceWaitMs = 250;
-    std::function<int64_t()> renderGate;  // blocks published, for withheld render events
-    int64_t renderStartBlocks = 0;         // blocks published before a render starts
-    DWORD renderGateMs = 900;
-    bool waitForAnswers = false;   // fast mode: no answer or withheld block is given up on
-    int64_t holdAfter[2] = {-1, -1};  // [eRender, eCapture]: periods after which the clock holds
-    int overdueHolds = 0;          // looks of the fast clock that held for an overdue answer
     std::function<int()> startProbe;  // read at each stream's Start
-    std::function<int()> stopProbe;  // read at each started stream's Stop
-    std::function<void(HANDLE)> signalProbe;  // called before each hand-shake event is set
-    Clock::time_point lastTickAt;  // wall time of the last tick
+    std::function<int()> stopProbe;   // read at each started stream's Stop
+    std::function<void(HANDLE, Card_Time)> signalProbe;  // called before an event is set through the seam
     std::function<double(int, int64_t)> captureSignal;  // (capture channel, capture frame)
     bool stalled[2] = {false, false};  // [eRender, eCapture]
-    int startDelay[2] = {0, 0};
-    bool pairStart = false;  // a started stream waits for one of the other flow
+    int startDelay[2] = {0, 0};        // periods
+    int64_t startLate[2] = {0, 0};     // frames a Start is held
     int64_t recordingLimit = 16 * 1024 * 1024;
     bool reserveRecording = false;  // a limit was set: new render streams reserve it whole
 
     // The clock.
     std::vector<Card_Client*> clients;  // initialized audio clients
     int rate = 0;                       // shared by every initialized client
-    LONGLONG counterBase = 0;           // the performance counter at card frame 0
-    int64_t clockFrame = 0;             // the last tick's card frame
-    bool clockRunning = false;          // some stream is started
-    Clock::time_point anchorTime;       // wall time of anchorFrame (real-time mode)
-    int64_t anchorFrame = 0;
-    bool quit = false;
-    std::thread clockThread;
+    LONGLONG counterBase = 0;           // the performance counter at card time 0
+    LONGLONG counterFrequency = 1;
+    Card_Time now = 0;
+    int64_t holdAfter[2] = {-1, -1};    // [eRender, eCapture]: periods after which the clock holds
+    Card_Time holdAt = Never;           // the moment past which nothing happens (a hold reached)
+    std::vector<std::shared_ptr<Card_Thread>> threads;  // every thread counted, oldest first
+    std::atomic<bool> quit{false};      // the card is gone: every wait ends, the system takes over
 
     int streamsStopped = 0;  // started streams that stopped: their stop order
     std::vector<std::shared_ptr<Rendered_Stream>> rendered;
@@ -122,32 +143,30 @@ struct Virtual_Sound_Card::State {
             if (e.id == id) return &e;
         return nullptr;
     }
-    int64_t NowFrame() const {  // caller holds `lock`
-        if (fast || !clockRunning || rate == 0) return clockFrame;
-        const double seconds = std::chrono::duration<double>(Clock::now() - anchorTime).count();
-        return std::max(clockFrame, anchorFrame + static_cast<int64_t>(seconds * rate));
+    LONGLONG Counter() const {  // caller holds `lock`
+        return counterBase + static_cast<LONGLONG>(static_cast<__int128>(now) * counterFrequency / Card_Time_Per_Second);
     }
-    void ClockLoop();
-    // Whether the fast clock still waits for a stream to answer its event, or for a withheld
-    // render event's block, `since` the event. With the render gate a stream that takes long
-    // over a period (a busy machine) is waited for as long as a withheld render event: ticking
-    // on would leave a capture a packet behind for the rest of the run, or make a render skip
-    // a block.
-    bool StillWaiting(Clock::time_point since, DWORD waitMs) const {
-        return waitForAnswers || Clock::now() - since < std::chrono::milliseconds(waitMs);
-    }
-    // Counts a look that holds for an answer awaited `since`, once it is overdue past `waitMs`.
-    void NoteHold(Clock::time_point since, DWORD waitMs) {
-        if (Clock::now() - since >= std::chrono::milliseconds(waitMs)) ++overdueHolds;
-    }
-    DWORD AnswerWaitMs() const { return renderGate ? std::max(serviceWaitMs, renderGateMs) : serviceWaitMs; }
-    // A stream that has ticked as many periods as its flow may before the clock holds.
-    bool HeldHere(const Card_Client& c) const;
+
+    // The clock; the caller holds `lock`.
+    Clock Look(Card_Time* due) const;
+    void Advance();
+    bool TickFlow(EDataFlow flow);
+    void Wake(HANDLE object);                // the threads waiting for `object` run
+    void NoteTick(EDataFlow flow, int64_t ticks);
+    void RecomputeHold();
+    // The calling thread `t` waits for `object` (nullptr: none) at most `length` of card time
+    // (Never: no time-out). Releases `hold` meanwhile.
+    DWORD Wait(std::unique_lock<std::mutex>& hold, Card_Thread& t, HANDLE object, Card_Time length);
+    HANDLE CreateCountedThread(LPTHREAD_START_ROUTINE entry, LPVOID parameter);
+    // Counts the calling thread, which no card counts, as the creator of a run's threads.
+    void CountCreator();
+    BOOL Signal(HANDLE event);
 };
 
 namespace {
 
 using State = Virtual_Sound_Card::State;
+using Doing = Card_Thread::Doing;
 
 int FlowIndex(EDataFlow flow) { return flow == eCapture ? 1 : 0; }
 
@@ -157,6 +176,31 @@ std::shared_ptr<State> g_installed;
 std::shared_ptr<State> Installed() {
     std::lock_guard<std::mutex> hold(g_installLock);
     return g_installed;
+}
+
+// The card that counts the calling thread, and its record there.
+thread_local State* t_card = nullptr;
+thread_local Card_Thread* t_self = nullptr;
+
+// The card whose clock a call of the calling thread runs on: the card that counts it, unless
+// that card is gone (then the system's). A thread no card counts calls the system, unless a card
+// is installed: its wait would run on the wall clock, unseen by the card.
+State* CountedCard(const char* call) {
+    if (t_card) {
+        if (t_card->quit.load()) return nullptr;
+        if (t_self->doing == Doing::Left)
+            EndTestProgram(std::string("a thread that had left the audio threads called ") + call);
+        return t_card;
+    }
+    if (Installed()) EndTestProgram(std::string("a thread the card does not count called ") + call);
+    return nullptr;
+}
+
+// The card a thread creates threads on, or sets events on: its own, else the installed one.
+std::shared_ptr<State> CardOfThisThread() {
+    if (t_card) return t_card->quit.load() ? nullptr : t_card->shared_from_this();
+    std::shared_ptr<State> s = Installed();
+    return s && !s->quit.load() ? s : nullptr;
 }
 
 wchar_t* CoTaskCopy(const std::wstring& text) {
@@ -330,30 +374,25 @@ public:
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE Start() override {
-        std::lock_guard<std::mutex> hold(state_->lock);
+        std::unique_lock<std::mutex> hold(state_->lock);
         const HRESULT hr = state_->Call(Card_Call::Start, flow_);
         if (FAILED(hr)) return hr;
         if (!initialized_) return AUDCLNT_E_NOT_INITIALIZED;
         if (eventDriven_ && !event_) return AUDCLNT_E_EVENTHANDLE_NOT_SET;
         if (started_) return AUDCLNT_E_NOT_STOPPED;
-        if (!state_->clockRunning) {
-            state_->clockRunning = true;
-            state_->anchorTime = Clock::now();
-            state_->anchorFrame = state_->clockFrame;
+        if (const int64_t late = state_->startLate[FlowIndex(flow_)]; late > 0) {
+            // Held in Start as a device that takes its time to start: card time passes meanwhile,
+            // which the calling thread spends waiting in the card.
+            if (t_card != state_.get() || !t_self) EndTestProgram("a stream held in Start by a thread it does not count");
+            state_->Wait(hold, *t_self, nullptr, CardFrames(late, rate_));
+            if (!initialized_ || started_) return AUDCLNT_E_NOT_INITIALIZED;
         }
-        const int64_t startFrame = state_->NowFrame() + int64_t{state_->startDelay[FlowIndex(flow_)]} * period_;
-        nextTick_ = startFrame + period_;
+        const Card_Time perFrame = PerFrame();
+        const Card_Time start = (state_->now + perFrame - 1) / perFrame * perFrame +
+                                Card_Time{state_->startDelay[FlowIndex(flow_)]} * period_ * perFrame;
+        nextTickAt_ = start + period_ * perFrame;
         started_ = true;
-        Card_Client* partner = nullptr;
-        if (state_->pairStart) {
-            for (Card_Client* c : state_->clients)
-                if (c != this && c->held_ && c->flow_ != flow_) partner = c;
-            held_ = partner == nullptr;
-        }
         ticks_ = 0;
-        eventPending_ = false;
-        awaiting_ = flow_ == eRender && QueuedFrames() < period_;  // it may write before its first tick
-        awaitingSince_ = Clock::now();
         if (flow_ == eRender) {
             record_ = std::make_shared<Rendered_Stream>();
             record_->endpointId = id_;
@@ -361,8 +400,9 @@ public:
             record_->bitsPerSample = bits_;
             record_->rate = rate_;
             record_->periodFrames = static_cast<int>(period_);
-            // Growing a long recording copies it under the card's lock, which can hold the
-            // clock past the streams' 1000 ms waits; a recording of a set size never grows.
+            record_->startedAt = state_->now;
+            // Growing a long recording copies it under the card's lock; a recording of a set
+            // size never grows.
             if (state_->reserveRecording) record_->samples.reserve(static_cast<size_t>(state_->recordingLimit));
             state_->rendered.push_back(record_);
         } else {
@@ -372,14 +412,15 @@ public:
             captureRecord_->bitsPerSample = bits_;
             captureRecord_->rate = rate_;
             captureRecord_->periodFrames = static_cast<int>(period_);
-            captureRecord_->firstFrame = startFrame;
+            captureRecord_->startedAt = state_->now;
+            captureRecord_->firstFrame = start / perFrame;
             state_->captured.push_back(captureRecord_);
         }
         const int probed = state_->startProbe ? state_->startProbe() : -1;
         if (record_) record_->probeAtStart = probed;
         if (captureRecord_) captureRecord_->probeAtStart = probed;
-        if (partner) partner->ReleaseHeldStart(startFrame);
-        state_->wake.notify_all();
+        state_->RecomputeHold();
+        state_->Advance();
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE Stop() override {
@@ -389,20 +430,22 @@ public:
         if (!initialized_) return AUDCLNT_E_NOT_INITIALIZED;
         if (!started_) return S_FALSE;
         started_ = false;
-        held_ = false;
         // The order of the stops, and what the program had done by each (the stop probe), as
-        // they happened, whatever the threads' timing.
+        // they happened.
         ++state_->streamsStopped;
         const int probed = state_->stopProbe ? state_->stopProbe() : -1;
         if (record_) {
             record_->stopOrder = state_->streamsStopped;
             record_->probeAtStop = probed;
+            record_->stoppedAt = state_->now;
         }
         if (captureRecord_) {
             captureRecord_->stopOrder = state_->streamsStopped;
             captureRecord_->probeAtStop = probed;
+            captureRecord_->stoppedAt = state_->now;
         }
-        state_->wake.notify_all();
+        state_->RecomputeHold();
+        state_->Advance();
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE Reset() override {
@@ -426,6 +469,7 @@ public:
             return E_INVALIDARG;
         if (event_) CloseHandle(event_);
         event_ = own;
+        programEvent_ = event;
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE GetService(REFIID iid, void** out) override;
@@ -438,29 +482,21 @@ public:
     HRESULT RenderReleaseBuffer(UINT32 frames, DWORD flags);
 
     // The clock, with the card's lock held.
-    // A stream held for its partner is not started as far as the clock is concerned.
-    bool Started() const { return started_ && !held_; }
-    void ReleaseHeldStart(int64_t startFrame) {
-        held_ = false;
-        nextTick_ = startFrame + period_;
-        awaitingSince_ = Clock::now();
-        if (captureRecord_) captureRecord_->firstFrame = startFrame;
-    }
+    bool Started() const { return started_; }
     EDataFlow Flow() const { return flow_; }
-    int64_t NextTick() const { return nextTick_; }
-    bool Ticking() const { return Started() && !state_->stalled[FlowIndex(flow_)]; }
-    bool Awaiting() const { return awaiting_; }
-    Clock::time_point AwaitingSince() const { return awaitingSince_; }
-    void Tick(int64_t frame);
-    void Skip(int64_t frame) { nextTick_ = frame + period_; }
-    bool EventPending() const { return eventPending_; }
-    void SignalEvent();
+    Card_Time NextTickAt() const { return nextTickAt_; }
     int64_t Ticks() const { return ticks_; }
+    // The event handle the program waits on for this stream's periods.
+    HANDLE ProgramEvent() const { return programEvent_; }
+    bool Stalled() const { return state_->stalled[FlowIndex(flow_)]; }
+    void Tick();
+    void Skip() { nextTickAt_ += period_ * PerFrame(); }
 
 private:
     HRESULT CheckFormat(AUDCLNT_SHAREMODE mode, const WAVEFORMATEX* f) const;
     UINT32 QueueCapacityFrames() const { return (flow_ == eRender ? 2 : 4) * period_; }
     UINT32 QueuedFrames() const { return blockAlign_ ? static_cast<UINT32>(queue_.size() / blockAlign_) : 0; }
+    Card_Time PerFrame() const { return Card_Time_Per_Second / rate_; }
     void Detach();
     void RenderTick(int64_t frame);
     void CaptureTick(int64_t frame);
@@ -471,18 +507,15 @@ private:
     bool initialized_ = false;
     bool eventDriven_ = false;
     bool started_ = false;
-    bool held_ = false;          // started, waiting for a stream of the other flow (pair start)
     int channels_ = 0;
     int bits_ = 0;
     int blockAlign_ = 0;
     int rate_ = 0;
     UINT32 period_ = 0;
-    HANDLE event_ = nullptr;
-    int64_t nextTick_ = 0;
-    bool awaiting_ = false;  // an event was given and not yet answered
-    bool eventPending_ = false;  // a render tick whose event waits for the capture side
+    HANDLE event_ = nullptr;         // the card's own handle of the stream's event
+    HANDLE programEvent_ = nullptr;  // the program's handle of it, which its threads wait on
+    Card_Time nextTickAt_ = 0;
     int64_t ticks_ = 0;          // periods ticked since Start
-    Clock::time_point awaitingSince_;
     std::vector<BYTE> queue_;    // render: released, not yet played; capture: delivered, not read
     std::vector<BYTE> staging_;  // the buffer handed out between GetBuffer and ReleaseBuffer
     UINT32 outstanding_ = 0;     // frames handed out by GetBuffer
@@ -563,7 +596,8 @@ void Card_Client::Detach() {  // caller holds the lock
     if (Endpoint* endpoint = state_->Find(id_); endpoint && endpoint->owner == this) endpoint->owner = nullptr;
     started_ = false;
     initialized_ = false;
-    state_->wake.notify_all();
+    state_->RecomputeHold();
+    state_->Advance();
 }
 
 HRESULT STDMETHODCALLTYPE Card_Client::GetService(REFIID iid, void** out) {
@@ -602,11 +636,7 @@ HRESULT Card_Client::CaptureGetBuffer(BYTE** data, UINT32* frames, DWORD* flags,
     *flags = discontinuity_ ? AUDCLNT_BUFFERFLAGS_DATA_DISCONTINUITY : 0;
     discontinuity_ = false;
     if (position) *position = readPosition_;
-    if (qpc) {
-        LARGE_INTEGER now;
-        QueryPerformanceCounter(&now);
-        *qpc = static_cast<UINT64>(now.QuadPart);
-    }
+    if (qpc) *qpc = static_cast<UINT64>(state_->Counter());
     outstanding_ = packet;
     handedOut_ = true;
     return S_OK;
@@ -622,10 +652,6 @@ HRESULT Card_Client::CaptureReleaseBuffer(UINT32 frames) {
     readPosition_ += frames;
     handedOut_ = false;
     outstanding_ = 0;
-    if (QueuedFrames() == 0) {
-        awaiting_ = false;
-        state_->wake.notify_all();
-    }
     return S_OK;
 }
 
@@ -667,31 +693,21 @@ HRESULT Card_Client::RenderReleaseBuffer(UINT32 frames, DWORD flags) {
     queue_.insert(queue_.end(), staging_.begin(), staging_.begin() + static_cast<ptrdiff_t>(bytes));
     handedOut_ = false;
     outstanding_ = 0;
-    awaiting_ = false;
-    state_->wake.notify_all();
     return S_OK;
 }
 
-void Card_Client::Tick(int64_t frame) {
+// One period at nextTickAt_ (the card's now): the data moves, the hold is noted, the event set.
+void Card_Client::Tick() {
+    const int64_t frame = nextTickAt_ / PerFrame();
     if (flow_ == eRender)
         RenderTick(frame);
     else
         CaptureTick(frame);
-    nextTick_ = frame + period_;
+    nextTickAt_ += period_ * PerFrame();
     ++ticks_;
-    if (flow_ == eRender && state_->fast && state_->renderGate) {
-        eventPending_ = true;
-        awaitingSince_ = Clock::now();
-        return;
-    }
-    SignalEvent();
-}
-
-void Card_Client::SignalEvent() {
-    eventPending_ = false;
+    state_->NoteTick(flow_, ticks_);
     if (event_) SetEvent(event_);
-    awaiting_ = true;
-    awaitingSince_ = Clock::now();
+    state_->Wake(programEvent_);
 }
 
 int32_t ContainerValue(const BYTE* sample, int bits) {
@@ -731,11 +747,12 @@ void Card_Client::RenderTick(int64_t frame) {
 }
 
 // Full-scale value of what render channel `channel` played at card frame `frame`, summed over
-// every render stream that sounded then.
+// every render stream of this rate that sounded then.
 double Card_Client::RenderedAt(int channel, int64_t frame) const {
     double sum = 0;
     for (const auto& r : state_->rendered) {
-        if (r->firstFrame < 0 || channel < 0 || channel >= r->channels || frame < r->firstFrame || frame >= r->firstFrame + r->Frames())
+        if (r->rate != rate_ || r->firstFrame < 0 || channel < 0 || channel >= r->channels || frame < r->firstFrame ||
+            frame >= r->firstFrame + r->Frames())
             continue;
         const double scale = r->bitsPerSample == 16 ? 32768.0 : 2147483648.0;
         sum += r->At(frame - r->firstFrame, channel) / scale;
@@ -745,7 +762,7 @@ double Card_Client::RenderedAt(int channel, int64_t frame) const {
 
 void Card_Client::CaptureTick(int64_t frame) {
     const int64_t first = frame - period_;
-    // A reader that fell behind loses its oldest packet.
+    // A reader that fell behind loses its oldest packet, or this one while it holds a packet.
     if (QueuedFrames() + period_ > QueueCapacityFrames() && !handedOut_) {
         queue_.erase(queue_.begin(), queue_.begin() + static_cast<ptrdiff_t>(period_) * blockAlign_);
         ++captureRecord_->overruns;
@@ -901,7 +918,34 @@ public:
     HRESULT STDMETHODCALLTYPE UnregisterEndpointNotificationCallback(IMMNotificationClient*) override { return S_OK; }
 };
 
-// ---------------------------------------------------------------- the seam
+// ---------------------------------------------------------------- the audio threads' calls
+
+struct Thread_Start {
+    std::shared_ptr<State> card;
+    std::shared_ptr<Card_Thread> self;
+    LPTHREAD_START_ROUTINE entry;
+    LPVOID parameter;
+};
+
+// Every counted thread runs here: the card knows it from before its first instruction to after
+// its last, whatever way it ends.
+DWORD WINAPI CountedThreadEntry(LPVOID parameter) {
+    const std::unique_ptr<Thread_Start> start(static_cast<Thread_Start*>(parameter));
+    t_card = start->card.get();
+    t_self = start->self.get();
+    const DWORD code = start->entry(start->parameter);
+    {
+        std::lock_guard<std::mutex> hold(start->card->lock);
+        Card_Thread& t = *start->self;
+        if (!t.record.left) t.record.endedAt = start->card->now;
+        t.record.exitCode = code;
+        t.doing = Doing::Ended;
+        start->card->Advance();
+    }
+    t_card = nullptr;
+    t_self = nullptr;
+    return code;
+}
 
 HRESULT CreateCardEnumerator(IMMDeviceEnumerator** out) {
     const std::shared_ptr<State> s = Installed();
@@ -933,155 +977,254 @@ HRESULT CardDwmSwitch(BOOL) {
     return s ? s->Locked(Card_Call::DwmSwitch, eAll) : S_OK;
 }
 
-BOOL CardSignalHandshake(HANDLE event) {
-    const std::shared_ptr<State> s = Installed();
-    std::function<void(HANDLE)> probe;
-    if (s) {
-        std::lock_guard<std::mutex> hold(s->lock);
-        probe = s->signalProbe;
-    }
-    if (probe) probe(event);
-    return SetEvent(event);
+HANDLE CardCreateThread(LPTHREAD_START_ROUTINE entry, LPVOID parameter) {
+    const std::shared_ptr<State> s = CardOfThisThread();
+    if (!s) return SystemAudioThreadCalls().createThread(entry, parameter);
+    if (!t_card) s->CountCreator();
+    return s->CreateCountedThread(entry, parameter);
 }
 
-// The counter stands where the card's clock stands: a pair started together is together in it,
-// as in its data, however late a busy machine lets one of the pair's threads run. The wall
-// clock would give the program a loop lag that no sample shows.
-BOOL CardQueryCounter(LARGE_INTEGER* counter) {
-    const std::shared_ptr<State> s = Installed();
-    if (!s) return SystemAudioThreadCalls().queryCounter(counter);
-    LARGE_INTEGER frequency;
-    QueryPerformanceFrequency(&frequency);
+void CardThreadsCreated() {
+    if (!t_card || !t_self->record.creator) return;
+    {
+        std::lock_guard<std::mutex> hold(t_card->lock);
+        t_self->record.endedAt = t_card->now;
+        t_self->doing = Doing::Ended;
+        t_card->Advance();
+    }
+    t_card = nullptr;
+    t_self = nullptr;
+}
+
+DWORD CardWait(HANDLE object, DWORD milliseconds) {
+    State* s = CountedCard("a timed wait");
+    if (!s) return SystemAudioThreadCalls().wait(object, milliseconds);
+    std::unique_lock<std::mutex> hold(s->lock);
+    const Card_Time length = milliseconds == INFINITE ? Never : Card_Time{milliseconds} * Card_Time_Per_Ms;
+    return s->Wait(hold, *t_self, object, length);
+}
+
+BOOL CardSetEvent(HANDLE event) {
+    const std::shared_ptr<State> s = CardOfThisThread();
+    return s ? s->Signal(event) : SystemAudioThreadCalls().setEvent(event);
+}
+
+// The producer waits for its workers as the card sees them: it counts as waiting while its look
+// says so, and the card, which looks whenever a thread starts to wait, lets it go at once. A STOP
+// from the UI thread is seen by its own look, a millisecond at most later.
+int CardSpin(int (*look)(const void* context), const void* context) {
+    State* s = CountedCard("the producer's spin");
+    if (!s) return SystemAudioThreadCalls().spin(look, context);
+    Card_Thread& t = *t_self;
+    {
+        std::lock_guard<std::mutex> hold(s->lock);
+        ResetEvent(t.wake);
+        t.look = look;
+        t.lookContext = context;
+        t.doing = Doing::Spinning;
+        s->Advance();
+    }
+    int answer;
+    while ((answer = look(context)) < 0) WaitForSingleObject(t.wake, 1);
     std::lock_guard<std::mutex> hold(s->lock);
-    const double seconds = s->rate > 0 ? static_cast<double>(s->NowFrame()) / s->rate : 0.0;
-    counter->QuadPart = s->counterBase + static_cast<LONGLONG>(seconds * static_cast<double>(frequency.QuadPart));
+    t.doing = Doing::Running;
+    t.look = nullptr;
+    t.lookContext = nullptr;
+    return answer;
+}
+
+// The counter stands where the card's clock stands, as the streams' data does: a reading taken
+// any later than its period shows in the analysis exactly as on a real card.
+BOOL CardQueryCounter(LARGE_INTEGER* counter) {
+    State* s = CountedCard("its counter");
+    if (!s) return SystemAudioThreadCalls().queryCounter(counter);
+    std::lock_guard<std::mutex> hold(s->lock);
+    counter->QuadPart = s->Counter();
     return TRUE;
 }
 
-const Audio_Thread_Calls Card_Thread_Calls = {CardCreateDeviceEvent, CardJoinProAudio,    CardLeaveProAudio,
-                                              CardDwmSwitch,         CardSignalHandshake, CardQueryCounter};
+void CardLeaveAudioWork() {
+    State* s = CountedCard("to leave the audio threads");
+    if (!s) return;
+    std::lock_guard<std::mutex> hold(s->lock);
+    t_self->doing = Doing::Left;
+    t_self->record.left = true;
+    t_self->record.endedAt = s->now;
+    s->Advance();
+}
+
+const Audio_Thread_Calls Card_Thread_Calls = {CardCreateDeviceEvent, CardJoinProAudio,   CardLeaveProAudio,
+                                              CardDwmSwitch,         CardCreateThread,   CardThreadsCreated,
+                                              CardWait,              CardSetEvent,       CardSpin,
+                                              CardQueryCounter,      CardLeaveAudioWork};
 
 }  // namespace
 
 // ---------------------------------------------------------------- the clock
 
-bool Virtual_Sound_Card::State::HeldHere(const Card_Client& c) const {
-    const int64_t limit = holdAfter[FlowIndex(c.Flow())];
-    return limit >= 0 && c.Ticking() && c.Ticks() >= limit;
+State::Clock State::Look(Card_Time* due) const {
+    bool counted = false;
+    for (const auto& t : threads) {
+        if (t->doing == Doing::Running) return Clock::Running;
+        if (t->doing == Doing::Spinning && t->look(t->lookContext) >= 0) {
+            SetEvent(t->wake);  // its workers are done: it goes on at once
+            return Clock::Running;
+        }
+        counted = counted || t->doing == Doing::Waiting || t->doing == Doing::Spinning;
+    }
+    if (!counted) return Clock::Idle;
+    Card_Time next = Never, deadline = Never;
+    bool periodAwaited = false;
+    for (const auto& t : threads) {
+        if (t->doing != Doing::Waiting) continue;
+        deadline = std::min(deadline, t->deadline);
+        for (const Card_Client* c : clients)
+            if (t->object && c->Started() && !c->Stalled() && c->ProgramEvent() == t->object) periodAwaited = true;
+    }
+    // Without a time-out ahead, periods that wake nobody would pass for ever.
+    if (deadline == Never && !periodAwaited) return Clock::Stuck;
+    for (const Card_Client* c : clients)
+        if (c->Started()) next = std::min(next, c->NextTickAt());
+    next = std::min(next, deadline);
+    if (next > holdAt) return Clock::Held;
+    *due = next;
+    return Clock::Due;
 }
 
-void Virtual_Sound_Card::State::ClockLoop() {
-    std::unique_lock<std::mutex> hold(lock);
-    while (!quit) {
-        int64_t next = INT64_MAX;
-        bool anyStarted = false;
-        for (Card_Client* c : clients)
-            if (c->Started()) {
-                anyStarted = true;
-                next = std::min(next, c->NextTick());
+void State::Advance() {
+    Card_Time due = 0;
+    while (!quit.load() && Look(&due) == Clock::Due) {
+        now = std::max(now, due);
+        // One wave of what is due now: the captures' periods, else the renders', else the
+        // time-outs. The next wave waits until every thread it woke waits again.
+        if (TickFlow(eCapture) || TickFlow(eRender)) continue;
+        for (const auto& t : threads)
+            if (t->doing == Doing::Waiting && t->deadline <= now) {
+                t->doing = Doing::Running;
+                SetEvent(t->wake);
             }
-        if (!anyStarted) {
-            clockRunning = false;
-            wake.wait(hold);
-            continue;
-        }
-        if (fast) {
-            // Lockstep: wait until every ticking stream has answered its last event.
-            const auto answered = [&] {
-                for (Card_Client* c : clients)
-                    if (HeldHere(*c)) return false;
-                int64_t delivered = 0;
-                for (Card_Client* c : clients)
-                    if (c->Started() && c->Flow() == eCapture) delivered += c->Ticks();
-                for (Card_Client* c : clients) {
-                    if (!c->EventPending()) continue;
-                    if (!c->Started() || renderGate() >= delivered || !StillWaiting(c->AwaitingSince(), renderGateMs)) {
-                        c->SignalEvent();
-                    } else {
-                        NoteHold(c->AwaitingSince(), renderGateMs);
-                        return false;
-                    }
-                }
-                // A render stream that is open but not yet started starts once the program has
-                // published the blocks it waits for. Until then the capture gets its next packet
-                // once the program has published the last one; from then on only as often as
-                // its own period wait needs, so that it does not fill the program's queue while
-                // the render wakes up: a block the full queue drops would never reach the render,
-                // which real time would already drive.
-                if (renderGate)
-                    for (Card_Client* c : clients) {
-                        if (c->Flow() != eRender || c->Started()) continue;
-                        const int64_t published = renderGate();
-                        if (published < delivered && StillWaiting(lastTickAt, renderGateMs)) return false;
-                        if (published >= renderStartBlocks &&
-                            Clock::now() - lastTickAt < std::chrono::milliseconds(renderGateMs))
-                            return false;
-                    }
-                for (Card_Client* c : clients)
-                    if (c->Ticking() && c->Awaiting() && StillWaiting(c->AwaitingSince(), AnswerWaitMs())) {
-                        NoteHold(c->AwaitingSince(), AnswerWaitMs());
-                        return false;
-                    }
-                return true;
-            };
-            if (!answered()) {
-                // A withheld render event waits for the program, which tells the card nothing:
-                // look again soon.
-                bool pending = false;
-                for (Card_Client* c : clients) pending = pending || c->EventPending();
-                if (pending)
-                    wake.wait_for(hold, std::chrono::microseconds(200));
-                else
-                    wake.wait_for(hold, std::chrono::milliseconds(5));
-                continue;
-            }
-        } else {
-            const auto due = anchorTime + std::chrono::duration_cast<Clock::duration>(
-                                              std::chrono::duration<double>(double(next - anchorFrame) / rate));
-            if (Clock::now() < due) {
-                wake.wait_until(hold, due);
-                continue;  // the set of streams may have changed meanwhile
-            }
-        }
-        clockFrame = next;
-        lastTickAt = Clock::now();
-        // Render first: what sounds at this frame is known before capture takes it. A stalled
-        // stream lets its period pass without data or event.
-        bool ticked = false;
-        for (EDataFlow flow : {eRender, eCapture})
-            for (Card_Client* c : clients)
-                if (c->Started() && c->Flow() == flow && c->NextTick() == next) {
-                    if (stalled[FlowIndex(flow)]) {
-                        c->Skip(next);
-                    } else {
-                        c->Tick(next);
-                        ticked = true;
-                    }
-                }
-        // In fast mode only stalled streams would have the clock race on holding the lock, and
-        // the streams could never call in to stop.
-        if (fast && !ticked) wake.wait_for(hold, std::chrono::milliseconds(1));
     }
+}
+
+bool State::TickFlow(EDataFlow flow) {
+    bool ticked = false;
+    for (Card_Client* c : clients)
+        if (c->Started() && c->Flow() == flow && c->NextTickAt() <= now) {
+            if (c->Stalled())
+                c->Skip();
+            else
+                c->Tick();
+            ticked = true;
+        }
+    return ticked;
+}
+
+void State::Wake(HANDLE object) {
+    if (!object) return;
+    for (const auto& t : threads)
+        if (t->doing == Doing::Waiting && t->object == object) t->doing = Doing::Running;
+}
+
+void State::NoteTick(EDataFlow flow, int64_t ticks) {
+    const int64_t limit = holdAfter[FlowIndex(flow)];
+    if (limit >= 0 && ticks >= limit) holdAt = std::min(holdAt, now);
+}
+
+void State::RecomputeHold() {
+    holdAt = Never;
+    for (const Card_Client* c : clients)
+        if (c->Started()) {
+            const int64_t limit = holdAfter[FlowIndex(c->Flow())];
+            if (limit >= 0 && c->Ticks() >= limit) holdAt = now;
+        }
+}
+
+DWORD State::Wait(std::unique_lock<std::mutex>& hold, Card_Thread& t, HANDLE object, Card_Time length) {
+    if (object && WaitForSingleObject(object, 0) == WAIT_OBJECT_0) return WAIT_OBJECT_0;
+    if (length <= 0) return WAIT_TIMEOUT;
+    ResetEvent(t.wake);
+    t.object = object;
+    t.deadline = length == Never ? Never : now + length;
+    t.doing = Doing::Waiting;
+    Advance();
+    hold.unlock();
+    // The object first: where the card ended the wait as the object came, the object counts.
+    const HANDLE handles[2] = {object, t.wake};
+    const DWORD woke = object ? WaitForMultipleObjects(2, handles, FALSE, INFINITE) : WaitForSingleObject(t.wake, INFINITE);
+    hold.lock();
+    t.doing = Doing::Running;
+    t.object = nullptr;
+    t.deadline = Never;
+    if (object && woke == WAIT_OBJECT_0) return WAIT_OBJECT_0;
+    return woke == WAIT_FAILED ? WAIT_FAILED : WAIT_TIMEOUT;
+}
+
+HANDLE State::CreateCountedThread(LPTHREAD_START_ROUTINE entry, LPVOID parameter) {
+    auto t = std::make_shared<Card_Thread>();
+    if (!t->wake) return nullptr;
+    t->record.entry = entry;
+    auto* start = new Thread_Start{shared_from_this(), t, entry, parameter};
+    DWORD id = 0;
+    // Counted before it runs: a thread that is still starting holds card time still.
+    const HANDLE thread = CreateThread(nullptr, 0, CountedThreadEntry, start, CREATE_SUSPENDED, &id);
+    if (!thread) {
+        delete start;
+        return nullptr;
+    }
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        t->record.id = id;
+        t->record.createdAt = now;
+        threads.push_back(t);
+    }
+    ResumeThread(thread);
+    return thread;
+}
+
+void State::CountCreator() {
+    auto t = std::make_shared<Card_Thread>();
+    t->record.creator = true;
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        t->record.id = GetCurrentThreadId();
+        t->record.createdAt = now;
+        threads.push_back(t);
+    }
+    t_card = this;
+    t_self = t.get();
+}
+
+BOOL State::Signal(HANDLE event) {
+    std::function<void(HANDLE, Card_Time)> probe;
+    Card_Time at = 0;
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        probe = signalProbe;
+        at = now;
+    }
+    if (probe) probe(event, at);
+    std::lock_guard<std::mutex> hold(lock);
+    const BOOL set = SetEvent(event);
+    Wake(event);
+    return set;
 }
 
 // ---------------------------------------------------------------- Virtual_Sound_Card
 
 Virtual_Sound_Card::Virtual_Sound_Card() : state_(std::make_shared<State>()) {
-    State* s = state_.get();
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    s->counterBase = now.QuadPart;
-    s->clockThread = std::thread([s] { s->ClockLoop(); });
+    LARGE_INTEGER counter, frequency;
+    QueryPerformanceCounter(&counter);
+    QueryPerformanceFrequency(&frequency);
+    state_->counterBase = counter.QuadPart;
+    state_->counterFrequency = frequency.QuadPart;
 }
 
 Virtual_Sound_Card::~Virtual_Sound_Card() {
     Uninstall();
-    {
-        std::lock_guard<std::mutex> hold(state_->lock);
-        state_->quit = true;
-        state_->wake.notify_all();
-    }
-    state_->clockThread.join();
+    std::lock_guard<std::mutex> hold(state_->lock);
+    state_->quit.store(true);
+    for (const auto& t : state_->threads)
+        if (t->doing == Doing::Waiting || t->doing == Doing::Spinning) SetEvent(t->wake);
 }
 
 void Virtual_Sound_Card::Install() {
@@ -1117,33 +1260,113 @@ void Virtual_Sound_Card::SetMinimumPeriod(REFERENCE_TIME period) {
     state_->minimumPeriod = period;
 }
 
-void Virtual_Sound_Card::SetFastMode(bool fast, DWORD serviceWaitMs) {
+Card_Time Virtual_Sound_Card::Now() const {
     std::lock_guard<std::mutex> hold(state_->lock);
-    state_->fast = fast;
-    state_->serviceWaitMs = serviceWaitMs;
-    state_->anchorTime = Clock::now();
-    state_->anchorFrame = state_->clockFrame;
-    state_->wake.notify_all();
-}
-
-void Virtual_Sound_Card::SetRenderWaitsForCapture(std::function<int64_t()> published, int64_t startBlocks,
-                                                  DWORD waitMs) {
-    std::lock_guard<std::mutex> hold(state_->lock);
-    state_->renderGate = std::move(published);
-    state_->renderStartBlocks = startBlocks;
-    state_->renderGateMs = waitMs;
-}
-
-void Virtual_Sound_Card::WaitForEveryAnswer(bool wait) {
-    std::lock_guard<std::mutex> hold(state_->lock);
-    state_->waitForAnswers = wait;
-    state_->wake.notify_all();
+    return state_->now;
 }
 
 void Virtual_Sound_Card::HoldClockAfter(EDataFlow flow, int64_t periods) {
     std::lock_guard<std::mutex> hold(state_->lock);
     state_->holdAfter[FlowIndex(flow)] = periods;
-    state_->wake.notify_all();
+    state_->RecomputeHold();
+    state_->Advance();
+}
+
+Card_Motion Virtual_Sound_Card::Motion() const {
+    std::lock_guard<std::mutex> hold(state_->lock);
+    Card_Time due = 0;
+    switch (state_->Look(&due)) {
+    case State::Clock::Held: return Card_Motion::Held;
+    case State::Clock::Stuck: return Card_Motion::Stuck;
+    case State::Clock::Idle: return Card_Motion::Idle;
+    default: return Card_Motion::Moving;
+    }
+}
+
+Card_Motion Virtual_Sound_Card::PumpUntilResting(const std::string& what) {
+    Card_Motion motion = Card_Motion::Moving;
+    PumpUntilOrEnd([&] { return (motion = Motion()) != Card_Motion::Moving; }, what);
+    return motion;
+}
+
+void Virtual_Sound_Card::DelayStart(EDataFlow flow, int periods) {
+    std::lock_guard<std::mutex> hold(state_->lock);
+    state_->startDelay[FlowIndex(flow)] = periods;
+}
+
+void Virtual_Sound_Card::StartLate(EDataFlow flow, int64_t frames) {
+    std::lock_guard<std::mutex> hold(state_->lock);
+    state_->startLate[FlowIndex(flow)] = frames;
+}
+
+void Virtual_Sound_Card::StallEvents(EDataFlow flow, bool stalled) {
+    std::lock_guard<std::mutex> hold(state_->lock);
+    state_->stalled[FlowIndex(flow)] = stalled;
+    state_->Advance();
+}
+
+void Virtual_Sound_Card::SetRecordingLimit(int64_t samples) {
+    std::lock_guard<std::mutex> hold(state_->lock);
+    state_->recordingLimit = samples;
+    state_->reserveRecording = true;
+}
+
+HANDLE Virtual_Sound_Card::StartThread(LPTHREAD_START_ROUTINE entry, LPVOID parameter) {
+    if (t_card && t_card != state_.get()) EndTestProgram("a thread counted by another card started a thread");
+    if (!t_card) state_->CountCreator();
+    return state_->CreateCountedThread(entry, parameter);
+}
+
+void Virtual_Sound_Card::ThreadsCreated() { CardThreadsCreated(); }
+
+BOOL Virtual_Sound_Card::Signal(HANDLE event) { return state_->Signal(event); }
+
+DWORD Virtual_Sound_Card::Wait(HANDLE object, DWORD milliseconds) {
+    if (t_card != state_.get()) EndTestProgram("a thread it does not count waited on the card");
+    return CardWait(object, milliseconds);
+}
+
+Virtual_Sound_Card::Counted_Thread::Counted_Thread(Virtual_Sound_Card& card) {
+    if (t_card) EndTestProgram("a thread counted twice");
+    auto counted = std::make_shared<std::pair<std::shared_ptr<State>, std::shared_ptr<Card_Thread>>>(
+        card.state_, std::make_shared<Card_Thread>());
+    State& s = *counted->first;
+    Card_Thread& t = *counted->second;
+    {
+        std::lock_guard<std::mutex> hold(s.lock);
+        t.record.id = GetCurrentThreadId();
+        t.record.createdAt = s.now;
+        s.threads.push_back(counted->second);
+    }
+    t_card = &s;
+    t_self = &t;
+    self_ = counted;
+}
+
+Virtual_Sound_Card::Counted_Thread::~Counted_Thread() {
+    auto* counted = static_cast<std::pair<std::shared_ptr<State>, std::shared_ptr<Card_Thread>>*>(self_.get());
+    State& s = *counted->first;
+    std::lock_guard<std::mutex> hold(s.lock);
+    counted->second->record.endedAt = s.now;
+    counted->second->doing = Doing::Ended;
+    s.Advance();
+    t_card = nullptr;
+    t_self = nullptr;
+}
+
+std::vector<Card_Thread_Record> Virtual_Sound_Card::Threads() const {
+    std::lock_guard<std::mutex> hold(state_->lock);
+    std::vector<Card_Thread_Record> records;
+    for (const auto& t : state_->threads) records.push_back(t->record);
+    return records;
+}
+
+Card_Thread_Record Virtual_Sound_Card::ThreadRecord(HANDLE thread) const {
+    const DWORD id = GetThreadId(thread);
+    std::lock_guard<std::mutex> hold(state_->lock);
+    for (const auto& t : state_->threads)
+        if (t->record.id == id) return t->record;
+    return {};
 }
 
 void Virtual_Sound_Card::SetCaptureSignal(std::function<double(int, int64_t)> source) {
@@ -1161,7 +1384,7 @@ void Virtual_Sound_Card::SetStartProbe(std::function<int()> probe) {
     state_->startProbe = std::move(probe);
 }
 
-void Virtual_Sound_Card::SetSignalProbe(std::function<void(HANDLE)> probe) {
+void Virtual_Sound_Card::SetSignalProbe(std::function<void(HANDLE, Card_Time)> probe) {
     std::lock_guard<std::mutex> hold(state_->lock);
     state_->signalProbe = std::move(probe);
 }
@@ -1192,28 +1415,6 @@ void Virtual_Sound_Card::ClearFaults() {
     state_->faults.clear();
 }
 
-void Virtual_Sound_Card::StallEvents(EDataFlow flow, bool stalled) {
-    std::lock_guard<std::mutex> hold(state_->lock);
-    state_->stalled[FlowIndex(flow)] = stalled;
-    state_->wake.notify_all();
-}
-
-void Virtual_Sound_Card::DelayStart(EDataFlow flow, int periods) {
-    std::lock_guard<std::mutex> hold(state_->lock);
-    state_->startDelay[FlowIndex(flow)] = periods;
-}
-
-void Virtual_Sound_Card::StartPairsTogether(bool together) {
-    std::lock_guard<std::mutex> hold(state_->lock);
-    state_->pairStart = together;
-}
-
-void Virtual_Sound_Card::SetRecordingLimit(int64_t samples) {
-    std::lock_guard<std::mutex> hold(state_->lock);
-    state_->recordingLimit = samples;
-    state_->reserveRecording = true;
-}
-
 std::vector<Rendered_Stream> Virtual_Sound_Card::RenderedStreams() const {
     std::lock_guard<std::mutex> hold(state_->lock);
     std::vector<Rendered_Stream> copy;
@@ -1240,11 +1441,6 @@ int Virtual_Sound_Card::SilentPeriods() const {
     int silent = 0;
     for (const auto& r : state_->rendered) silent += r->underruns;
     return silent;
-}
-
-int Virtual_Sound_Card::OverdueHolds() const {
-    std::lock_guard<std::mutex> hold(state_->lock);
-    return state_->overdueHolds;
 }
 
 int Virtual_Sound_Card::CallCount(Card_Call call) const {
@@ -1282,11 +1478,7 @@ HWND CreateAudioTestWindow(const char* title) {
 void PumpMessagesFor(DWORD milliseconds) {
     const DWORD start = GetTickCount();
     for (;;) {
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
+        PumpMessages();
         const DWORD elapsed = GetTickCount() - start;
         if (elapsed >= milliseconds) return;
         MsgWaitForMultipleObjects(0, nullptr, FALSE, milliseconds - elapsed, QS_ALLINPUT);
@@ -1295,16 +1487,28 @@ void PumpMessagesFor(DWORD milliseconds) {
 
 DWORD JoinThreadPumping(HANDLE thread, const std::string& what, DWORD deadlineMs) {
     const DWORD start = GetTickCount();
+    DWORD stuckSince = 0;
+    bool stuck = false;
     for (;;) {
         const DWORD elapsed = GetTickCount() - start;
         if (elapsed >= deadlineMs) EndHungTestProgram(what, deadlineMs);
-        const DWORD woke = MsgWaitForMultipleObjects(1, &thread, FALSE, deadlineMs - elapsed, QS_ALLINPUT);
+        const DWORD woke = MsgWaitForMultipleObjects(1, &thread, FALSE, std::min<DWORD>(deadlineMs - elapsed, 50), QS_ALLINPUT);
         if (woke == WAIT_OBJECT_0) break;
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
+        PumpMessages();
+        // A card whose clock can no longer move will never end the thread: say so at once,
+        // once it has stood so for a moment (a thread just woken by an event set outside the
+        // card's calls still counts as waiting until it runs).
+        const std::shared_ptr<State> card = Installed();
+        Card_Time due = 0;
+        bool nowStuck = false;
+        if (card) {
+            std::lock_guard<std::mutex> hold(card->lock);
+            nowStuck = card->Look(&due) == State::Clock::Stuck;
         }
+        if (nowStuck && !stuck) stuckSince = GetTickCount();
+        stuck = nowStuck;
+        if (stuck && GetTickCount() - stuckSince >= 1000)
+            EndTestProgram(what + " can no longer end: every audio thread waits for something nothing due on the card brings");
     }
     DWORD code = 0;
     GetExitCodeThread(thread, &code);

@@ -2,36 +2,58 @@
 //
 // It implements the WASAPI interfaces the program uses (IMMDeviceEnumerator,
 // IMMDeviceCollection, IMMDevice, IPropertyStore, IAudioClient, IAudioCaptureClient,
-// IAudioRenderClient) and, once installed, is what platform/audio_devices hands out. It
-// accepts exclusive, event-driven PCM streams (16/16 or 32/24, any channel mask; render
-// packets of the whole buffer only, as the system demands of such streams), paces
-// every stream from one clock of its own, loops render channels back to capture channels
-// through impulse responses, records everything rendered, and fails any call on request.
+// IAudioRenderClient) and the audio threads' calls of platform/audio_devices.h; once installed
+// it is what the program gets. It accepts exclusive, event-driven PCM streams (16/16 or 32/24,
+// any channel mask; render packets of the whole buffer only, as the system demands of such
+// streams), loops render channels back to capture channels through impulse responses, records
+// everything rendered, and fails any call on request.
 //
-// Card time is counted in frames at the rate of the streams (all open streams share one
-// rate). A stream started at card frame S ticks at S + P, S + 2P, ... (P = its buffer
-// frames); at each tick the card moves one period and signals the stream's event:
+// One clock, the card's. Card time (Card_Time) is the only time the audio threads of the
+// program live in: the stream threads, the measurement threads and the engine's workers, each
+// counted by the card from its creation (the program creates them through the seam) to its
+// end. Every timed wait of such a thread, every reading of its counter and every tick of a
+// stream is in card time, and card time moves only when every counted thread waits in the
+// seam (a device period, a partner's signal, a start gate, a worker's wake-up, the producer's
+// spin); the thread that creates the threads of a run counts as running until it has created
+// them all. It then jumps to the next moment anything is due: a stream's period or the end of a
+// wait, whichever comes first. A counted thread that runs, or is blocked anywhere else, holds
+// the clock still; how fast the threads are does not show in card time (the benchmarks measure
+// that). A thread woken by the card, or by an event set through the seam, counts as running
+// until it waits again.
+//
+// Once started, a stream gets a period every device period of card time, whatever the program
+// does, as on a real card: a render stream that has not written its next period by then
+// underruns (Rendered_Stream::underruns), a capture packet not read before the capture queue
+// (four periods) is full is lost (Captured_Stream::overruns). What is due at one moment is
+// handed out in a fixed order, each wave only once every counted thread waits again: the
+// capture streams' periods, then the render streams', then the waits that end by time-out. A
+// program that captures, processes and renders on one period thus renders the block of that
+// period, whatever the machine does.
+//
+// A stream started at card time t begins at the next frame boundary S (plus any DelayStart)
+// and ticks at S + P, S + 2P, ... (P = its buffer frames):
 //   render:  the oldest P released frames start to sound at the tick's frame;
 //   capture: the P frames sounding in [tick - P, tick) become one packet to read.
-// So render frame i (counting every released frame, a pre-fill first) sounds at
-// Rendered_Stream::firstFrame + i, and capture frame j was taken at
-// Captured_Stream::firstFrame + j. A loop-back route (r -> c, h, L) makes capture channel c
-// at card frame t the sum over k of h[k] * render channel r at t - L - k, scaled to full
-// range, rounded and clipped to the capture format (16-bit, or 24 valid bits in 32).
-// The performance counter of the measurement threads (Audio_Thread_Calls::queryCounter) reads
-// card time too: the counter at the card's construction plus the current card frame / rate.
+// Card frames are card time in frames of the streams' rate (all open streams share one rate).
+// So render frame i (counting every released frame, a pre-fill first) sounds at card frame
+// Rendered_Stream::firstFrame + i, and capture frame j was taken at Captured_Stream::firstFrame
+// + j. A loop-back route (r -> c, h, L) makes capture channel c at card frame t the sum over k
+// of h[k] * render channel r at t - L - k, scaled to full range, rounded and clipped to the
+// capture format (16-bit, or 24 valid bits in 32). The counter (Audio_Thread_Calls::
+// queryCounter) reads the performance counter at the card's construction plus card time.
 //
 // A test sets it up before it starts any stream thread:
 //   Virtual_Sound_Card card;                                   // no endpoints yet
 //   card.AddEndpoint(eCapture, L"{cap}", L"Line In", DEVICE_STATE_ACTIVE, 12);
 //   card.AddEndpoint(eRender, L"{ren}", L"Outputs", DEVICE_STATE_ACTIVE, 16);
-//   card.SetFastMode(true);                                    // lockstep, for exact data
 //   card.AddLoopback(0, 0, {1.0}, 0);                          // output 1 into input 1
 //   card.Install();                                            // the program now sees it
-//   ... list the endpoints (or StorePreferredEndpointId), run the threads, join them ...
+//   card.HoldClockAfter(eCapture, 100);                        // 100 capture periods, then hold
+//   ... start the program's threads, card.PumpUntilResting("the 100 periods"), look ...
 //   card.RenderedStreams()[0].At(frame, channel);              // what output `channel` played
-// The card uninstalls itself when it goes out of scope; a stream still holding its objects
-// then simply gets no more periods.
+// A test that lets the UI run while streams run sets how much card time it lets pass (a hold),
+// so that what it reads is final. The card uninstalls itself when it goes out of scope; a
+// thread still waiting on it then gets its time-out at once and the system's calls after.
 #pragma once
 
 #include <windows.h>
@@ -45,6 +67,14 @@
 #include <vector>
 
 #include "hang_guard.h"
+
+// Card time, in units that count whole frames at 44.1, 48 and 96 kHz and whole milliseconds.
+using Card_Time = int64_t;
+constexpr Card_Time Card_Time_Per_Second = 14112000;
+constexpr Card_Time Card_Time_Per_Ms = Card_Time_Per_Second / 1000;
+inline double CardMs(Card_Time t) { return static_cast<double>(t) / Card_Time_Per_Ms; }
+// Card time of `frames` frames at `rate` Hz (44100, 48000 or 96000).
+inline Card_Time CardFrames(int64_t frames, int rate) { return frames * (Card_Time_Per_Second / rate); }
 
 // Calls into which a fault can be injected.
 enum class Card_Call {
@@ -83,6 +113,8 @@ struct Rendered_Stream {
     int bitsPerSample = 0;        // container: 16 or 32
     int rate = 0;
     int periodFrames = 0;
+    Card_Time startedAt = -1;     // card time of its Start (after any StartLate)
+    Card_Time stoppedAt = -1;     // card time of its Stop (-1: running)
     int64_t firstFrame = -1;      // card frame at which render frame 0 sounded (-1: none yet)
     int underruns = 0;            // ticks that found less than a period after the first data
     int64_t playedFrames = 0;     // released frames that sounded (not the silence of an underrun)
@@ -103,18 +135,40 @@ struct Captured_Stream {
     int bitsPerSample = 0;
     int rate = 0;
     int periodFrames = 0;
+    Card_Time startedAt = -1;     // as Rendered_Stream::startedAt
+    Card_Time stoppedAt = -1;
     int64_t firstFrame = -1;      // card frame of capture frame 0
     int64_t framesDelivered = 0;  // frames made available (read or not)
-    int overruns = 0;             // packets dropped because the reader fell behind
+    int overruns = 0;             // packets lost because the reader fell behind
     int stopOrder = 0;            // as Rendered_Stream::stopOrder
     int probeAtStart = -1;        // as Rendered_Stream::probeAtStart
     int probeAtStop = -1;         // as Rendered_Stream::probeAtStop
 };
 
+// One audio thread the card counted, from its creation to its end.
+struct Card_Thread_Record {
+    DWORD id = 0;
+    LPTHREAD_START_ROUTINE entry = nullptr;  // nullptr: a test's own thread (CountThisThread)
+    Card_Time createdAt = 0;
+    Card_Time endedAt = -1;       // when it ended, or left the card's threads (-1: counted still)
+    bool left = false;            // it left before its end (Audio_Thread_Calls::leaveAudioWork)
+    bool creator = false;         // a thread that created the threads of a run, counted until it
+                                  // had created them all (Audio_Thread_Calls::threadsCreated)
+    DWORD exitCode = 0;           // once ended
+};
+
+// Whether card time can move on, as the card stands.
+enum class Card_Motion {
+    Moving,   // some counted thread runs, or something is due
+    Held,     // every counted thread waits, and what is due next lies past a hold
+    Stuck,    // every counted thread waits for something that nothing due can bring
+    Idle,     // no counted thread
+};
+
 class Virtual_Sound_Card {
 public:
     Virtual_Sound_Card();
-    ~Virtual_Sound_Card();  // uninstalls and stops the clock
+    ~Virtual_Sound_Card();  // uninstalls, and ends every wait still on it
     Virtual_Sound_Card(const Virtual_Sound_Card&) = delete;
     Virtual_Sound_Card& operator=(const Virtual_Sound_Card&) = delete;
 
@@ -129,43 +183,63 @@ public:
 
     // Timing. Minimum period reported by GetDevicePeriod (default 30000 = 3 ms).
     void SetMinimumPeriod(REFERENCE_TIME period);
-    // Fast mode: the clock does not wait for the wall clock; it moves to the next tick as soon
-    // as every running stream has answered its last event (or after serviceWaitMs).
-    void SetFastMode(bool fast, DWORD serviceWaitMs = 250);
-    // Fast mode: each tick's render event is withheld until `published()` (blocks the program
-    // has handed to its render side) reaches the packets the capture streams delivered so far,
-    // or `waitMs` passed (the streams' answers are awaited as long). A program that captures,
-    // processes and renders on one tick then renders the block of that tick, deterministically.
-    // While a render stream is open but not yet started, the capture gets each packet as soon
-    // as the program has published the last, until `startBlocks` blocks are published (those
-    // the render's start waits for: the first block, or the pre-roll's N + 2), and from then on
-    // only once per `waitMs`: a render that a busy machine wakes late to start then finds its
-    // queue as the pre-roll left it, not overfilled, while the capture's own 1000 ms period
-    // waits still see periods come. The render's start wait costs only the program's own work
-    // on those blocks. An empty function switches all this off.
-    void SetRenderWaitsForCapture(std::function<int64_t()> published, int64_t startBlocks = 0, DWORD waitMs = 900);
-    // Fast mode: no answer is given up on. The clock moves on only once every ticking stream has
-    // answered its last event and a withheld render event has its block, however long the
-    // program takes: no packet is dropped and no period is filled with silence because the
-    // program was late. A stream that stops answering without stopping holds the card (the
-    // program's own waits then decide). The wait for a render that is open but not yet started
-    // stays the service wait.
-    void WaitForEveryAnswer(bool wait);
-    // Fast mode: once a started stream of `flow` has ticked `periods` periods since its Start,
-    // the clock holds (no stream ticks) until the limit is raised; -1 (the default) holds never.
-    // A test reads what the program did with exactly those periods, without racing the clock.
+    Card_Time Now() const;
+    // Once a started stream of `flow` has ticked `periods` periods since its Start, card time
+    // moves no further (what is due at that moment still happens) until the limit is raised;
+    // -1 (the default) holds never. A test reads what the program did with exactly those periods.
     void HoldClockAfter(EDataFlow flow, int64_t periods);
+    Card_Motion Motion() const;
+    // Pumps this thread's messages until card time cannot move (held, stuck or idle); past the
+    // hang guard's time the test program ends, naming `what`. Returns the motion it found.
+    Card_Motion PumpUntilResting(const std::string& what);
+
+    // Streams of `flow` started from now on begin ticking `periods` periods after Start.
+    void DelayStart(EDataFlow flow, int periods);
+    // A stream of `flow` that calls Start from now on is held in it for `frames` frames of card
+    // time before it starts, as a real card's streams start apart: the Start call returns and
+    // the stream's first frame comes that much later.
+    void StartLate(EDataFlow flow, int64_t frames);
+    // Stalled streams of `flow` neither move data nor get events until released.
+    void StallEvents(EDataFlow flow, bool stalled);
+    // Render samples kept per stream (default 16M samples); later ones are dropped. Once set,
+    // each render stream reserves the whole limit when it starts.
+    void SetRecordingLimit(int64_t samples);
+
+    // The audio threads. StartThread creates a thread as the program's createThread does, for a
+    // test that runs a stream procedure itself, and ThreadsCreated says, as the program does,
+    // that the threads of a run are all there: until then a creator that no card counts is
+    // counted as running. Signal and Wait are the seam's setEvent and wait, for a test that
+    // stands in for one of the program's threads.
+    HANDLE StartThread(LPTHREAD_START_ROUTINE entry, LPVOID parameter);
+    void ThreadsCreated();
+    BOOL Signal(HANDLE event);
+    DWORD Wait(HANDLE object, DWORD milliseconds);
+    // The calling thread counts among the audio threads while the object lives.
+    class Counted_Thread {
+    public:
+        explicit Counted_Thread(Virtual_Sound_Card& card);
+        ~Counted_Thread();
+        Counted_Thread(const Counted_Thread&) = delete;
+        Counted_Thread& operator=(const Counted_Thread&) = delete;
+
+    private:
+        std::shared_ptr<void> self_;
+    };
+    std::vector<Card_Thread_Record> Threads() const;   // oldest first
+    // The record of the thread whose handle is `thread` (id 0: not counted by this card).
+    Card_Thread_Record ThreadRecord(HANDLE thread) const;
+
     // Read at each started stream's Stop, with the card's lock held (it must not call the card),
     // and kept as the stream's probeAtStop: what the program had done when it stopped a stream,
-    // say its run flag, whatever the threads' timing.
+    // say its run flag.
     void SetStopProbe(std::function<int()> probe);
     // Read likewise at each stream's Start and kept as its probeAtStart: what had happened when the
     // program started a stream, say whether the event its start waits for had been set.
     void SetStartProbe(std::function<int()> probe);
-    // Called on the program's thread right before it sets a start hand-shake's event (a stream's
-    // ready signal, the first block's event), with the event, outside the card's lock: what the
-    // program had done when it let its partner go, read in that very order.
-    void SetSignalProbe(std::function<void(HANDLE event)> probe);
+    // Called on the program's thread right before it sets an event through the seam (a stream's
+    // ready signal, the first block's event, a worker's wake-up), with the event and the card's
+    // time, outside the card's lock: what the program had done when it let a partner go.
+    void SetSignalProbe(std::function<void(HANDLE event, Card_Time at)> probe);
     // Buffer frames that Initialize grants whatever the duration (0: the duration's frames).
     void SetBufferFramesOverride(UINT32 frames);
 
@@ -175,7 +249,7 @@ public:
     void ClearLoopback();
     // A signal source: source(c, j) (full scale 1.0) is added to capture channel c at capture
     // frame j of every capture stream, after any loop-back, before the rounding and clipping
-    // to the capture format. It runs on the card's clock: it must not call the card.
+    // to the capture format. It runs under the card's lock: it must not call the card.
     void SetCaptureSignal(std::function<double(int captureChannel, int64_t frame)> source);
 
     // Faults: the call (from streams of `flow`, eAll = any) fails with `result` after
@@ -183,30 +257,14 @@ public:
     void InjectFault(Card_Call call, HRESULT result, EDataFlow flow = eAll, int skipCalls = 0,
                      int times = 1);
     void ClearFaults();
-    // Stalled streams of `flow` neither move data nor get events until released.
-    void StallEvents(EDataFlow flow, bool stalled);
-    // Streams of `flow` started from now on begin ticking `periods` periods after Start.
-    void DelayStart(EDataFlow flow, int periods);
-    // A capture and a render stream start on one tick: the first of them to call Start is
-    // held (no ticks, no data) until a stream of the other flow starts, and both then begin
-    // at the same card frame. Render frame 0 thus sounds one period after capture frame 0,
-    // whatever the threads' timing. Start the pair's streams with this set.
-    void StartPairsTogether(bool together);
-    // Render samples kept per stream (default 16M samples); later ones are dropped. Once set,
-    // each render stream reserves the whole limit when it starts.
-    void SetRecordingLimit(int64_t samples);
 
     // Results.
     std::vector<Rendered_Stream> RenderedStreams() const;   // oldest first
     std::vector<Captured_Stream> CapturedStreams() const;
-    // Over every stream so far: capture packets dropped (overruns) and render periods filled
+    // Over every stream so far: capture packets lost (overruns) and render periods filled
     // with silence after the first data (underruns).
     int DroppedPackets() const;
     int SilentPeriods() const;
-    // Fast mode: looks of the clock that held for an answer (or a withheld render event's block)
-    // already overdue past the wait after which the card would otherwise tick on. Each is the
-    // card's own decision to keep a period for a late program.
-    int OverdueHolds() const;
     int CallCount(Card_Call call) const;
     int LiveObjects() const;       // COM objects of this card not yet released
     int InitializedClients() const;  // audio clients holding an endpoint
@@ -220,8 +278,9 @@ private:
 // Conveniences of the audio tests. A stream thread sets window titles with SetWindowText,
 // which waits for the window's own thread: a test that owns windows pumps while it waits.
 HWND CreateAudioTestWindow(const char* title);       // visible, 800 x 400, white
-// Waits for `thread`, pumping, and returns its exit code; a thread that has not ended within
-// `deadlineMs` ends the test program, naming `what` (support/hang_guard.h).
+// Waits for `thread`, pumping, and returns its exit code. A thread that has not ended within
+// `deadlineMs`, or whose end the installed card's clock can no longer bring (every audio thread
+// waits for something nothing due can bring), ends the test program, naming `what`.
 DWORD JoinThreadPumping(HANDLE thread, const std::string& what, DWORD deadlineMs = Hang_Guard_Ms);
 void PumpMessagesFor(DWORD milliseconds);
 std::string WindowTitle(HWND window);
