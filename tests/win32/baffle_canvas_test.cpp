@@ -16,6 +16,7 @@
 #include "driverdata/driverdata.h"
 #include "shell/win32/gdi_set.h"
 #include "shell/preferences.h"
+#include "support/hang_guard.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ protected:
         ASSERT_NE(canvas_, nullptr);
         ASSERT_NE(sketch_, nullptr);
         UpdateWindow(window_);
-        Pump();
+        PumpMessages();
     }
 
     void TearDown() override {
@@ -98,11 +99,6 @@ protected:
         Curve_Pens[0] = savedPen_;
         Baffle_Data = nullptr;
         Current_Driver_Data = nullptr;
-    }
-
-    static void Pump() {
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
     }
 
     COLORREF At(HWND control, int x, int y) {

@@ -16,6 +16,7 @@
 #include "network/network_outputs.h"
 #include "shell/preferences.h"
 #include "store/store.h"
+#include "support/virtual_sound_card.h"
 
 namespace {
 
@@ -55,6 +56,32 @@ TEST(EngineWorkers, WorkerNeverWokenLeavesAfterItsWaitWithItsCode) {
     // A block handed to workers that have left is abandoned instead of spun on forever.
     const int banks[2] = {Convolve_Bank1, Convolve_Bank2};
     EXPECT_FALSE(WakeEngineWorkers(banks, 2));
+    Engine_Running.store(0);
+}
+
+// On the virtual sound card the workers' wait for work is card time: started as Play starts
+// them and never woken, each leaves exactly 1000 ms after its start, with its code.
+TEST(EngineWorkers, OnTheCardEachWorkerWaitsExactlyItsSecondForWork) {
+    Virtual_Sound_Card card;
+    card.Install();
+    Engine_Running.store(1);
+    ASSERT_EQ(StartEngineWorkers(nullptr), 4);
+    card.ThreadsCreated();
+    EXPECT_EQ(card.PumpUntilResting("the workers' waits"), Card_Motion::Idle);
+    const struct {
+        LPTHREAD_START_ROUTINE routine;
+        DWORD code;
+    } workers[] = {{ConvolveOutputBank1Thread, 1}, {ConvolveOutputBank2Thread, 1}, {InputSpectrumBank1Thread, 3},
+                   {InputSpectrumBank2Thread, 4}};
+    const std::vector<Card_Thread_Record> records = card.Threads();
+    ASSERT_EQ(records.size(), 5u) << "the creator and the four workers";
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(records[i + 1].entry, workers[i].routine);
+        EXPECT_EQ(records[i + 1].exitCode, workers[i].code);
+        EXPECT_EQ(CardMs(records[i + 1].endedAt - records[i + 1].createdAt), 1000.0) << "ms the worker waited";
+    }
+    EXPECT_TRUE(EngineWorkersQuiet());
     Engine_Running.store(0);
 }
 

@@ -13,6 +13,7 @@
 
 #include "platform/message_box.h"
 #include "support/file_dialog_answerer.h"
+#include "support/hang_guard.h"
 #include "shell/win32/frame.h"
 #include "shell/preferences.h"
 #include "shell/win32/shell.h"

@@ -263,8 +263,7 @@ TEST_F(LayoutTest, PanePaintWritesTheNodeParametersIntoItsOwnRecord) {
     // Invalidating the layout window repaints its panes too.
     front.Element_Table[8][Param_Output_Node] = -99;
     InvalidateRect(Layout_Windows[Layout_Stereo], nullptr, TRUE);
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+    PumpMessages();
     EXPECT_EQ(front.Element_Table[8][Param_Output_Node], 7.0f);
 
     // While audio runs the pane does not paint; closing it still clears its handle.

@@ -14,6 +14,7 @@
 #include "measure/win32/measurement_run.h"
 #include "measure/mls_sequence.h"
 #include "measure/mls_signal.h"
+#include "platform/audio_devices.h"
 #include "platform/message_box.h"
 #include "player/player.h"
 #include "shell/preferences.h"
@@ -55,15 +56,15 @@ int32_t Slot(const std::vector<uint8_t>& buffer, int64_t slot, int bits24) {
     return v;
 }
 
-// The creation seam: the system's calls, kept copies of the thread handles (so that the test
-// can read their exit codes after the run closed its own), and failures on request.
+// The creation seam: the program's own calls (its threads counted by the card), kept copies of
+// the thread handles (so that the test can read their exit codes and the card's records after
+// the run closed its own), and failures on request.
 struct Creation_Log {
     int eventCalls = 0;
     int threadCalls = 0;
     int failEvent = -1;    // the call (0-based) that fails
     int failThread = -1;
     std::vector<HANDLE> threads;
-    std::vector<DWORD> createdAt;   // tick count of each thread's creation
 };
 Creation_Log g_log;
 
@@ -74,8 +75,7 @@ HANDLE LoggedEvent() {
 
 HANDLE LoggedThread(LPTHREAD_START_ROUTINE entry, LPVOID parameter) {
     if (g_log.threadCalls++ == g_log.failThread) return nullptr;
-    g_log.createdAt.push_back(GetTickCount());
-    HANDLE thread = CreateThread(nullptr, 0, entry, parameter, 0, nullptr);
+    HANDLE thread = AudioThreadCalls().createThread(entry, parameter);
     HANDLE copy = nullptr;
     DuplicateHandle(GetCurrentProcess(), thread, GetCurrentProcess(), &copy, 0, FALSE, DUPLICATE_SAME_ACCESS);
     g_log.threads.push_back(copy);
@@ -89,10 +89,6 @@ protected:
     void SetUp() override {
         card.AddEndpoint(eCapture, Capture_Id, L"Line In (Virtual)", DEVICE_STATE_ACTIVE, 2);
         card.AddEndpoint(eRender, Render_Id, L"Outputs (Virtual)", DEVICE_STATE_ACTIVE, 2);
-        card.SetFastMode(true);
-        // However late the threads answer, the loop-back is compared packet for packet.
-        card.WaitForEveryAnswer(true);
-        card.StartPairsTogether(true);
         card.Install();
         StorePreferredEndpointId(Stream_Capture, Capture_Id);
         StorePreferredEndpointId(Stream_Render, Render_Id);
@@ -224,9 +220,12 @@ TEST_F(MeasurementRun, PlaysTheSignalAndRecordsItsLoopBackPacketForPacket) {
             }
         EXPECT_TRUE(same) << "played differs from Mls_Playback_Buffer";
 
-        // The pair started on one tick: render frame i reaches capture frame P + latency + i.
+        // The pair started at one moment: render frame i reaches capture frame P + latency + i,
+        // every period answered.
         const Captured_Stream taken = card.CapturedStreams().back();
         EXPECT_EQ(played.firstFrame - taken.firstFrame, Packet);
+        EXPECT_EQ(played.underruns, 0);
+        EXPECT_EQ(taken.overruns, 0);
         int mismatches = 0;
         for (int64_t j = 0; j < 330 * Packet; ++j) {
             const int64_t r = j - Packet - Ref_Latency, m = j - Packet - In_Latency;
@@ -244,29 +243,23 @@ TEST_F(MeasurementRun, PlaysTheSignalAndRecordsItsLoopBackPacketForPacket) {
 }
 
 // How each failure ends: the titles, the exit codes, and an outcome that is not a measurement.
-// A render that never starts leaves its capture to wait for it in vain, 2000 ms on the MLS page
-// and 1000 ms in the room equaliser, from its ready signal (which the card sees) to the end of
-// the run: neither sooner nor much later.
+// A render that never starts leaves its capture to wait for it in vain, 2000 ms of card time on
+// the MLS page and 1000 ms in the room equaliser: the capture thread, which takes no card time
+// to open and give its ready signal, lives exactly that long.
 TEST_F(MeasurementRun, RenderThatCannotInitializeLeavesTheCaptureToEndQuietly) {
     const struct {
         Mls_User user;
+        LPTHREAD_START_ROUTINE capture;
         DWORD waitMs;
-    } cases[] = {{Mls_User::Page, 2000}, {Mls_User::Room_Eq, 1000}};
+    } cases[] = {{Mls_User::Page, MlsCaptureThread, 2000}, {Mls_User::Room_Eq, RoomEqCaptureThread, 1000}};
     card.InjectFault(Card_Call::Initialize, AUDCLNT_E_UNSUPPORTED_FORMAT, eRender, 0, -1);
-    std::atomic<DWORD> captureReadyAt{0};
-    card.SetSignalProbe([&](HANDLE event) {
-        if (event == Mls_Capture_Ready_Event || event == Room_Eq_Capture_Ready_Event)
-            captureReadyAt.store(GetTickCount());
-    });
     Mls_Rate_Index = 1;
     Sample_24Bit_Flag = 1;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.user == Mls_User::Page ? "MLS" : "room EQ");
         SetWindowTextA(window, Window_Title);
         g_log = Creation_Log{};
-        captureReadyAt.store(0);
         const Measurement_Outcome outcome = RunPair(c.user);
-        const DWORD ended = GetTickCount();
         ExpectRunClosed(c.user);
         EXPECT_EQ(JoinRunThreads(), (std::vector<DWORD>{10, 20}));
         EXPECT_EQ(WindowTitle(window), "RENDERING ERROR - RESTART");
@@ -274,11 +267,8 @@ TEST_F(MeasurementRun, RenderThatCannotInitializeLeavesTheCaptureToEndQuietly) {
         EXPECT_EQ(outcome.capturedPackets, 0);
         EXPECT_EQ(outcome.renderStatus, AUDCLNT_E_UNSUPPORTED_FORMAT);
         EXPECT_EQ(card.CallCount(Card_Call::Start), 0);
-        ASSERT_NE(captureReadyAt.load(), 0u) << "the capture gave its ready signal";
-        EXPECT_GE(ended - captureReadyAt.load(), c.waitMs * 19 / 20);
-        EXPECT_LT(ended - captureReadyAt.load(), 3 * c.waitMs);
+        EXPECT_EQ(card.LastThreadMs(c.capture), c.waitMs) << "ms the capture waited";
         EXPECT_EQ(card.LiveObjects(), 0);
-        if (HasFailure()) break;   // each row costs its wait
     }
 }
 
@@ -315,8 +305,8 @@ TEST_F(MeasurementRun, AFailingStreamsTitleIsShownWhileTheRunWaits) {
     EXPECT_EQ(card.LiveObjects(), 0);
 }
 
-// A capture that never becomes ready leaves its render to wait 1000 ms for it, in either pair,
-// from the render thread's start to the end of the run.
+// A capture that never becomes ready leaves its render to wait 1000 ms of card time for it, in
+// either pair, from the render thread's start to its end.
 TEST_F(MeasurementRun, CaptureThatRefusesTheFormatLeavesTheRenderWaitingInVain) {
     card.InjectFault(Card_Call::IsFormatSupported, AUDCLNT_E_UNSUPPORTED_FORMAT, eCapture, 0, -1);
     Mls_Rate_Index = 0;
@@ -326,33 +316,41 @@ TEST_F(MeasurementRun, CaptureThatRefusesTheFormatLeavesTheRenderWaitingInVain) 
         SetWindowTextA(window, Window_Title);
         g_log = Creation_Log{};
         const Measurement_Outcome outcome = RunPair(user);
-        const DWORD ended = GetTickCount();
         ExpectRunClosed(user);
         ASSERT_EQ(g_log.threads.size(), 2u);
-        const DWORD renderCreated = g_log.createdAt[1];
         EXPECT_EQ(JoinRunThreads(), (std::vector<DWORD>{10, 1}));
         EXPECT_EQ(WindowTitle(window), "CAPTURING ERROR - RESTART");
         EXPECT_FALSE(MeasurementCompleted(outcome));
         EXPECT_EQ(outcome.captureStatus, AUDCLNT_E_UNSUPPORTED_FORMAT);
-        EXPECT_GE(ended - renderCreated, 950u);
-        EXPECT_LT(ended - renderCreated, 3000u);
+        EXPECT_EQ(card.LastThreadMs(user == Mls_User::Page ? MlsRenderThread : RoomEqRenderThread), 1000.0)
+            << "ms the render waited";
         EXPECT_EQ(card.LiveObjects(), 0);
-        if (HasFailure()) break;   // each row costs its wait
     }
 }
 
+// A device that falls silent: each stream of either pair waits its period wait, 1000 ms of card
+// time after its last period (the capture's Start; the render's first write, right after its
+// Start), and ends with the time-out status and no title.
 TEST_F(MeasurementRun, SilentDeviceEndsBothStreamsWithTheTimeOutStatus) {
     card.StallEvents(eCapture, true);
     card.StallEvents(eRender, true);
     Mls_Rate_Index = 1;
     Sample_24Bit_Flag = 0;
-    const Measurement_Outcome outcome = RunPair(Mls_User::Page);
-    ExpectRunClosed(Mls_User::Page);
-    EXPECT_EQ(JoinRunThreads(), (std::vector<DWORD>{10, 20}));
-    EXPECT_EQ(outcome.captureStatus, 1460);
-    EXPECT_EQ(outcome.renderStatus, 1460);
-    EXPECT_FALSE(MeasurementCompleted(outcome));
-    EXPECT_EQ(WindowTitle(window), Window_Title);   // a time-out sets no title
+    for (Mls_User user : {Mls_User::Page, Mls_User::Room_Eq}) {
+        SCOPED_TRACE(user == Mls_User::Page ? "MLS" : "room EQ");
+        const Measurement_Outcome outcome = RunPair(user);
+        ExpectRunClosed(user);
+        EXPECT_EQ(JoinRunThreads(), (std::vector<DWORD>{10, 20}));
+        EXPECT_EQ(outcome.captureStatus, 1460);
+        EXPECT_EQ(outcome.renderStatus, 1460);
+        EXPECT_EQ(outcome.renderedPackets, 1);
+        EXPECT_FALSE(MeasurementCompleted(outcome));
+        EXPECT_EQ(WindowTitle(window), Window_Title);   // a time-out sets no title
+        const Captured_Stream taken = card.CapturedStreams().back();
+        const Rendered_Stream played = card.RenderedStreams().back();
+        EXPECT_EQ(CardMs(taken.stoppedAt - taken.startedAt), 1000.0) << "ms the capture waited for its device";
+        EXPECT_EQ(CardMs(played.stoppedAt - played.startedAt), 1000.0) << "ms the render waited for its device";
+    }
 }
 
 TEST_F(MeasurementRun, RunThatCannotStartShowsABoxAndNeverHangs) {

@@ -121,23 +121,16 @@ TEST_F(MlsAcquirePage, RunMeasuresTheDriverThroughTheLoopBack) {
     EXPECT_EQ(RecordedMessageBoxes()[0].text, "MLS  Is Set To 16bit");
 }
 
-// The render never starts: the capture waits its 2000 ms for it, from its ready signal (which the
-// card sees) to the end of the run, neither sooner nor much later, and nothing is measured.
+// The render never starts: the capture waits its 2000 ms of card time for it, and nothing is
+// measured.
 TEST_F(MlsAcquirePage, FailedRunIsNoMeasurement) {
     card.InjectFault(Card_Call::Initialize, AUDCLNT_E_UNSUPPORTED_FORMAT, eRender);
-    std::atomic<DWORD> captureReadyAt{0};
-    card.SetSignalProbe([&](HANDLE event) {
-        if (event == Mls_Capture_Ready_Event) captureReadyAt.store(GetTickCount());
-    });
     Ref_Peak_Index = Meas_Peak_Index = 7;
     {
         const Hang_Guard guard("Run MLS with a render that cannot start");
         Press(IDC_MLS_RUN);
     }
-    const DWORD ended = GetTickCount();
-    ASSERT_NE(captureReadyAt.load(), 0u) << "the capture gave its ready signal";
-    EXPECT_GE(ended - captureReadyAt.load(), 1900u);
-    EXPECT_LT(ended - captureReadyAt.load(), 6000u);
+    EXPECT_EQ(card.LastThreadMs(MlsCaptureThread), 2000.0) << "ms the capture waited";
     PumpMessagesFor(300);
     EXPECT_EQ(WindowText(Frame_Window), "RENDERING ERROR - RESTART");
     ASSERT_EQ(RecordedMessageBoxes().size(), 1u);

@@ -33,10 +33,6 @@ protected:
     void StartOnLoopbackCard() {
         card.AddEndpoint(eCapture, L"{mls-in}", L"Line In (Virtual)", DEVICE_STATE_ACTIVE, 2);
         card.AddEndpoint(eRender, L"{mls-out}", L"Outputs (Virtual)", DEVICE_STATE_ACTIVE, 2);
-        card.SetFastMode(true);
-        // However late the program answers, the measurement takes every packet as it sounded.
-        card.WaitForEveryAnswer(true);
-        card.StartPairsTogether(true);
         card.AddLoopback(0, 0, {1.0}, Ref_Latency);
         card.AddLoopback(1, 1, DriverResponse(), Driver_Latency);
         card.Install();

@@ -13,6 +13,7 @@
 #include "network/network.h"
 #include "platform/file_dialog.h"
 #include "support/file_dialog_answerer.h"
+#include "support/hang_guard.h"
 #include "platform/record_text.h"
 #include "resources/resource_ids.h"
 
@@ -146,15 +147,7 @@ TEST_F(ProfileListTest, ProfileDialogShowsEveryRow) {
             SetDlgItemTextA(dialog, IDC_PROFILE_PATH_1, "C:\\Sorvanti\\Projects\\Living room 3-way.hif");
             ShowWindow(dialog, SW_SHOW);   // the modal loop would show it once idle
             UpdateWindow(dialog);
-            const DWORD until = GetTickCount() + std::atoi(show);
-            while (GetTickCount() < until) {
-                MSG message;
-                while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-                    TranslateMessage(&message);
-                    DispatchMessageA(&message);
-                }
-                Sleep(20);
-            }
+            PumpMessagesFor(static_cast<DWORD>(std::atoi(show)));
         }
         Click(dialog, IDCANCEL);
     });

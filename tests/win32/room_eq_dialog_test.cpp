@@ -45,10 +45,6 @@ protected:
     void SetUp() override {
         card.AddEndpoint(eCapture, L"{room-in}", L"Line In (Virtual)", DEVICE_STATE_ACTIVE, 2);
         card.AddEndpoint(eRender, L"{room-out}", L"Outputs (Virtual)", DEVICE_STATE_ACTIVE, 2);
-        card.SetFastMode(true);
-        // However late the program answers, each location takes every packet as it sounded.
-        card.WaitForEveryAnswer(true);
-        card.StartPairsTogether(true);
         card.Install();
         ElementDialogsTest::SetUp();
         // The pointer's position shows in the title, by which the script finds the dialog.
@@ -231,16 +227,6 @@ TEST_F(RoomEqDialog, ThreeLocationsMeasuredLiveHoldTheirRoomsAndReadBackFromThei
     // A capture is analysed with the lag between the start ticks of the run that is current, so
     // each file is read back with the ticks of the run that made it.
     std::vector<std::pair<uint32_t, uint32_t>> startTicks(3);
-    // Each render thread is held up for 100 ms after it lets its capture go, as a busy machine
-    // may do: the capture then reads its first packet's counter long before the render reads
-    // its own. The card's pair starts together all the same, and the counter says so; a wall
-    // clock's lag would move the capture some 90 ms earlier before its analysis, past the
-    // responses' peaks.
-    card.SetSignalProbe([](HANDLE event) {
-        if (event != Room_Eq_Render_Started_Event) return;
-        SetEvent(event);
-        Sleep(100);
-    });
     Open([&](HWND dialog) {
         SetControlText(dialog, IDC_ROOM_EQ_WINDOW_TIME, "50");
         for (int l = 0; l < 3; ++l) {
@@ -323,6 +309,64 @@ TEST_F(RoomEqDialog, ThreeLocationsMeasuredLiveHoldTheirRoomsAndReadBackFromThei
     });
 }
 
+// A real card's streams start apart: here the render is held in its Start for an offset, which
+// the loop-back shows as much later in the capture. The threads' counters, which read card time,
+// show the offset as the loop lag (render minus capture), and once it passes 10 ms the analysis
+// moves both channels 0.9 of it earlier: the reference peak lands that much nearer, and the
+// location reads as it does measured with no offset. Order 17 (131,071 samples): its sequence
+// and the longest offset, 2.5 s, fit in what the analysis converts of the capture; past about
+// 2.1 s the sequence would lie beyond the analysis's peak search without the correction.
+TEST_F(RoomEqDialog, ALocationMeasuredWithItsStreamsStartedApartReadsAsOneMeasuredTogether) {
+    Open([&](HWND dialog) {
+        SetControlText(dialog, IDC_ROOM_EQ_WINDOW_TIME, "50");
+        SelectEntry(dialog, IDC_ROOM_EQ_LENGTH, 4);
+        ASSERT_EQ(Mls_Order, 17);
+        std::vector<float> level0, phase0, ir0;
+        int refPeak0 = 0;
+        for (int offsetMs : {0, 5, 15, 25, 60, 2500}) {
+            SCOPED_TRACE(offsetMs);
+            const int offsetFrames = 48 * offsetMs;
+            card.StartLate(eRender, offsetFrames);
+            MeasureThrough(dialog, 0);
+            ASSERT_TRUE(RecordedMessageBoxes().empty()) << RecordedMessageBoxes()[0].text;
+            const int shift = offsetMs > 10 ? 9 * offsetFrames / 10 : 0;
+            EXPECT_EQ(Thread_Lag_Ms, offsetMs) << "the lag the threads' counters read";
+            const float* level = Room_Eq_Buffers[Room_Eq_Level];
+            const float* phase = Room_Eq_Buffers[Room_Eq_Phase];
+            const float* ir = Room_Eq_Buffers[Room_Eq_Meas_Ir];
+            if (offsetMs == 0) {
+                refPeak0 = Ref_Peak_Index;
+                level0.assign(level, level + Bin_Axis_Size);
+                phase0.assign(phase, phase + Bin_Axis_Size);
+                ir0.assign(ir, ir + Room_Eq_Ir_Samples);
+            }
+            EXPECT_EQ(Ref_Peak_Index - refPeak0, offsetFrames - shift) << "the reference peak, moved by the shift";
+            const double top = *std::max_element(level0.begin() + 1, level0.begin() + 2048);
+            double worstDb = 0.0, worstDeg = 0.0, worstIr = 0.0, irPeak = 0.0;
+            for (int k = 2; k < 2048; ++k) {
+                if (level0[k] <= top - 6.0) continue;
+                worstDb = std::max(worstDb, std::fabs(double(level[k]) - level0[k]));
+                const double turn = 2.0 * Pi_Value * 57.288;
+                const double d = std::fmod(std::fabs(double(phase[k]) - phase0[k]), turn);
+                worstDeg = std::max(worstDeg, std::min(d, turn - d));
+            }
+            for (int i = 0; i < Room_Eq_Ir_Samples; ++i) {
+                worstIr = std::max(worstIr, std::fabs(double(ir[i]) - ir0[i]));
+                irPeak = std::max(irPeak, std::fabs(double(ir0[i])));
+            }
+            std::printf("offset %4d ms: lag %4d ms, shift %6d, reference peak %6d; from offset 0: level %.4f dB, "
+                        "phase %.4f deg, impulse %.2e of its peak\n",
+                        offsetMs, Thread_Lag_Ms, Ref_Peak_Index - refPeak0 - offsetFrames == -shift ? shift : -1,
+                        Ref_Peak_Index, worstDb, worstDeg, worstIr / irPeak);
+            EXPECT_LT(worstDb, 0.2);
+            EXPECT_LT(worstDeg, 1.5);
+            EXPECT_LT(worstIr, 1e-3 * irPeak);
+        }
+        card.StartLate(eRender, 0);
+        PressButton(dialog, IDCANCEL);
+    });
+}
+
 TEST_F(RoomEqDialog, AFailedRunOrARefusedFileStoresNothing) {
     Open([&](HWND dialog) {
         SetControlText(dialog, IDC_ROOM_EQ_WINDOW_TIME, "50");
@@ -332,22 +376,13 @@ TEST_F(RoomEqDialog, AFailedRunOrARefusedFileStoresNothing) {
         const std::vector<float> level(Room_Eq_Buffers[Room_Eq_Level], Room_Eq_Buffers[Room_Eq_Level] + Curve_Floats);
         const std::vector<float> ir(Room_Eq_Buffers[Room_Eq_Meas_Ir], Room_Eq_Buffers[Room_Eq_Meas_Ir] + 3106);
 
-        // The render never starts: the capture waits its 1000 ms for it, from its ready signal to
-        // the end of the run, neither sooner nor much later.
+        // The render never starts: the capture waits its 1000 ms of card time for it.
         card.InjectFault(Card_Call::Initialize, AUDCLNT_E_UNSUPPORTED_FORMAT, eRender);
-        std::atomic<DWORD> captureReadyAt{0};
-        card.SetSignalProbe([&](HANDLE event) {
-            if (event == Room_Eq_Capture_Ready_Event) captureReadyAt.store(GetTickCount());
-        });
         {
             const Hang_Guard guard("a room-EQ run with a render that cannot start");
             MeasureThrough(dialog, 0);
         }
-        const DWORD ended = GetTickCount();
-        card.SetSignalProbe(nullptr);
-        ASSERT_NE(captureReadyAt.load(), 0u) << "the capture gave its ready signal";
-        EXPECT_GE(ended - captureReadyAt.load(), 950u);
-        EXPECT_LT(ended - captureReadyAt.load(), 3000u);
+        EXPECT_EQ(card.LastThreadMs(RoomEqCaptureThread), 1000.0) << "ms the capture waited";
         EXPECT_EQ(Messages(), std::vector<std::string>{"The measurement did not complete: nothing was measured."});
         EXPECT_TRUE(std::equal(level.begin(), level.end(), Room_Eq_Buffers[Room_Eq_Level]));
         EXPECT_TRUE(std::equal(ir.begin(), ir.end(), Room_Eq_Buffers[Room_Eq_Meas_Ir]));

@@ -326,15 +326,7 @@ TEST_F(SystemDesignTest, DISABLED_HoldsADrawnNetworkOnTheDisplay) {
         Mouse(1, WM_LBUTTONUP, w[2], w[3]);
     }
     PaletteRelease(20, 100);   // the filter cell stays highlighted
-    const DWORD until = GetTickCount() + 15000;
-    MSG message;
-    while (GetTickCount() < until) {
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageA(&message);
-        }
-        Sleep(20);
-    }
+    PumpMessagesFor(15000);
 }
 
 }  // namespace

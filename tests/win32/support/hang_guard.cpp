@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -14,16 +15,27 @@ std::string RunningTestName() {
 
 }  // namespace
 
-void EndHungTestProgram(const std::string& what, DWORD ms) {
+[[noreturn]] void EndTestProgram(const std::string& what, const std::string& why) {
     // Both streams: the log of a run shows the failure wherever it keeps each.
-    const std::string text = "Failure in " + RunningTestName() + ": " + what + " did not end within " +
-                             std::to_string(ms / 1000) + " s; the test program ends here\n";
+    const std::string text = "Failure in " + RunningTestName() + ": " + what + " " + why + "; the test program ends here\n";
     std::fputs(text.c_str(), stdout);
     std::fputs(text.c_str(), stderr);
     std::fflush(stdout);
     std::fflush(stderr);
     TerminateProcess(GetCurrentProcess(), Hang_Exit_Code);
     ExitProcess(Hang_Exit_Code);
+}
+
+void EndHungTestProgram(const std::string& what, DWORD ms) {
+    EndTestProgram(what, "did not end within " + std::to_string(ms / 1000) + " s");
+}
+
+void Stuck_Card_Watch::Look(const std::string& what) {
+    const bool stuck = InstalledCardStuck();
+    if (stuck && !stuck_) since_ = GetTickCount();
+    stuck_ = stuck;
+    if (stuck_ && GetTickCount() - since_ >= 1000)
+        EndTestProgram(what, "can no longer end: every audio thread waits for something nothing due on the card brings");
 }
 
 struct Hang_Guard::Watch {
@@ -35,8 +47,14 @@ struct Hang_Guard::Watch {
 
 DWORD WINAPI Hang_Guard::WatchProc(LPVOID parameter) {
     auto* watch = static_cast<Watch*>(parameter);
-    if (WaitForSingleObject(watch->disarmed, watch->ms) == WAIT_TIMEOUT) EndHungTestProgram(watch->what, watch->ms);
-    return 0;
+    const DWORD start = GetTickCount();
+    Stuck_Card_Watch stuck;
+    for (;;) {
+        const DWORD elapsed = GetTickCount() - start;
+        if (elapsed >= watch->ms) EndHungTestProgram(watch->what, watch->ms);
+        if (WaitForSingleObject(watch->disarmed, std::min<DWORD>(watch->ms - elapsed, 50)) == WAIT_OBJECT_0) return 0;
+        stuck.Look(watch->what);
+    }
 }
 
 Hang_Guard::Hang_Guard(std::string what, DWORD ms) : watch_(new Watch{std::move(what), ms, nullptr, nullptr}) {
@@ -60,11 +78,34 @@ void PumpMessages() {
     }
 }
 
-void PumpUntilOrEnd(const std::function<bool()>& done, const std::string& what, DWORD ms) {
+bool PumpUntil(const std::function<bool()>& done, DWORD limitMs) {
     const DWORD start = GetTickCount();
     while (!done()) {
-        if (GetTickCount() - start > ms) EndHungTestProgram(what, ms);
+        if (GetTickCount() - start > limitMs) return false;
         PumpMessages();
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 2, QS_ALLINPUT);
+    }
+    return true;
+}
+
+void PumpUntilOrEnd(const std::function<bool()>& done, const std::string& what, DWORD ms) {
+    Stuck_Card_Watch stuck;
+    if (!PumpUntil(
+            [&] {
+                if (done()) return true;
+                stuck.Look(what);
+                return false;
+            },
+            ms))
+        EndHungTestProgram(what, ms);
+}
+
+void PumpMessagesFor(DWORD milliseconds) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        PumpMessages();
+        const DWORD elapsed = GetTickCount() - start;
+        if (elapsed >= milliseconds) return;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, milliseconds - elapsed, QS_ALLINPUT);
     }
 }

@@ -25,6 +25,22 @@ constexpr int Hang_Exit_Code = 3;
 // program with Hang_Exit_Code.
 [[noreturn]] void EndHungTestProgram(const std::string& what, DWORD ms);
 
+// Watches, across the looks of one wait, whether the installed virtual sound card's clock can no
+// longer move because every audio thread waits for something nothing due on the card brings: a
+// wait that depends on the program then never ends, and the test program ends at once, naming
+// `what`, instead of at its bound. The card must have stood so for a second (a thread woken by
+// an event set outside the card's calls counts as waiting until it runs).
+class Stuck_Card_Watch {
+public:
+    void Look(const std::string& what);
+
+private:
+    DWORD since_ = 0;
+    bool stuck_ = false;
+};
+// Whether the installed card stands stuck (virtual_sound_card.cpp).
+bool InstalledCardStuck();
+
 // Arms a bound on whatever the creating thread does until the guard is destroyed: a call into
 // the program that blocks (a run of the measurement pair, a button whose command runs one).
 class Hang_Guard {
@@ -44,6 +60,10 @@ private:
 void PumpMessages();
 
 // Waits until `done()` holds, pumping this thread's messages (the program's threads may send
-// them), looking every few milliseconds. A condition that does not hold within `ms` ends the
-// test program, naming `what`.
+// them), looking every few milliseconds; false when it did not hold within `limitMs`.
+bool PumpUntil(const std::function<bool()>& done, DWORD limitMs);
+// The same, where a condition that does not hold within `ms`, or that a stuck card can no longer
+// bring, ends the test program, naming `what`.
 void PumpUntilOrEnd(const std::function<bool()>& done, const std::string& what, DWORD ms = Hang_Guard_Ms);
+// Pumps this thread's messages for `milliseconds`.
+void PumpMessagesFor(DWORD milliseconds);

@@ -1284,8 +1284,26 @@ Card_Motion Virtual_Sound_Card::Motion() const {
 }
 
 Card_Motion Virtual_Sound_Card::PumpUntilResting(const std::string& what) {
+    // A long run takes its time on a busy machine: only a clock that stood still for the hang
+    // guard's time, with threads still counted, ends the test program.
     Card_Motion motion = Card_Motion::Moving;
-    PumpUntilOrEnd([&] { return (motion = Motion()) != Card_Motion::Moving; }, what);
+    Card_Time last = Now();
+    DWORD lastMove = GetTickCount();
+    Stuck_Card_Watch stuck;
+    PumpUntil(
+        [&] {
+            if ((motion = Motion()) != Card_Motion::Moving) return true;
+            const Card_Time now = Now();
+            if (now != last) {
+                last = now;
+                lastMove = GetTickCount();
+            } else if (GetTickCount() - lastMove > Hang_Guard_Ms) {
+                EndHungTestProgram(what + " (card time stood still)", Hang_Guard_Ms);
+            }
+            stuck.Look(what);
+            return false;
+        },
+        INFINITE);
     return motion;
 }
 
@@ -1367,6 +1385,18 @@ Card_Thread_Record Virtual_Sound_Card::ThreadRecord(HANDLE thread) const {
     for (const auto& t : state_->threads)
         if (t->record.id == id) return t->record;
     return {};
+}
+
+Card_Thread_Record Virtual_Sound_Card::LastThread(LPTHREAD_START_ROUTINE entry) const {
+    std::lock_guard<std::mutex> hold(state_->lock);
+    for (auto t = state_->threads.rbegin(); t != state_->threads.rend(); ++t)
+        if ((*t)->record.entry == entry) return (*t)->record;
+    return {};
+}
+
+double Virtual_Sound_Card::LastThreadMs(LPTHREAD_START_ROUTINE entry) const {
+    const Card_Thread_Record r = LastThread(entry);
+    return r.id && r.endedAt >= 0 ? CardMs(r.endedAt - r.createdAt) : -1.0;
 }
 
 void Virtual_Sound_Card::SetCaptureSignal(std::function<double(int, int64_t)> source) {
@@ -1475,45 +1505,29 @@ HWND CreateAudioTestWindow(const char* title) {
     return window;
 }
 
-void PumpMessagesFor(DWORD milliseconds) {
-    const DWORD start = GetTickCount();
-    for (;;) {
-        PumpMessages();
-        const DWORD elapsed = GetTickCount() - start;
-        if (elapsed >= milliseconds) return;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, milliseconds - elapsed, QS_ALLINPUT);
-    }
-}
-
 DWORD JoinThreadPumping(HANDLE thread, const std::string& what, DWORD deadlineMs) {
     const DWORD start = GetTickCount();
-    DWORD stuckSince = 0;
-    bool stuck = false;
+    Stuck_Card_Watch stuck;
     for (;;) {
         const DWORD elapsed = GetTickCount() - start;
         if (elapsed >= deadlineMs) EndHungTestProgram(what, deadlineMs);
         const DWORD woke = MsgWaitForMultipleObjects(1, &thread, FALSE, std::min<DWORD>(deadlineMs - elapsed, 50), QS_ALLINPUT);
         if (woke == WAIT_OBJECT_0) break;
         PumpMessages();
-        // A card whose clock can no longer move will never end the thread: say so at once,
-        // once it has stood so for a moment (a thread just woken by an event set outside the
-        // card's calls still counts as waiting until it runs).
-        const std::shared_ptr<State> card = Installed();
-        Card_Time due = 0;
-        bool nowStuck = false;
-        if (card) {
-            std::lock_guard<std::mutex> hold(card->lock);
-            nowStuck = card->Look(&due) == State::Clock::Stuck;
-        }
-        if (nowStuck && !stuck) stuckSince = GetTickCount();
-        stuck = nowStuck;
-        if (stuck && GetTickCount() - stuckSince >= 1000)
-            EndTestProgram(what + " can no longer end: every audio thread waits for something nothing due on the card brings");
+        stuck.Look(what);
     }
     DWORD code = 0;
     GetExitCodeThread(thread, &code);
     CloseHandle(thread);
     return code;
+}
+
+bool InstalledCardStuck() {
+    const std::shared_ptr<State> card = Installed();
+    if (!card) return false;
+    std::lock_guard<std::mutex> hold(card->lock);
+    Card_Time due = 0;
+    return card->Look(&due) == State::Clock::Stuck;
 }
 
 std::string WindowTitle(HWND window) {

@@ -189,8 +189,9 @@ public:
     // -1 (the default) holds never. A test reads what the program did with exactly those periods.
     void HoldClockAfter(EDataFlow flow, int64_t periods);
     Card_Motion Motion() const;
-    // Pumps this thread's messages until card time cannot move (held, stuck or idle); past the
-    // hang guard's time the test program ends, naming `what`. Returns the motion it found.
+    // Pumps this thread's messages until card time cannot move (held, stuck or idle), and returns
+    // the motion it found. Card time that stands still for the hang guard's time while it could
+    // move ends the test program, naming `what`.
     Card_Motion PumpUntilResting(const std::string& what);
 
     // Streams of `flow` started from now on begin ticking `periods` periods after Start.
@@ -228,6 +229,11 @@ public:
     std::vector<Card_Thread_Record> Threads() const;   // oldest first
     // The record of the thread whose handle is `thread` (id 0: not counted by this card).
     Card_Thread_Record ThreadRecord(HANDLE thread) const;
+    // The record of the last thread counted that runs `entry` (id 0: none).
+    Card_Thread_Record LastThread(LPTHREAD_START_ROUTINE entry) const;
+    // Milliseconds of card time the last thread that runs `entry` lived, from its creation to its
+    // end: the length of its wait, for a thread that waits once and ends.
+    double LastThreadMs(LPTHREAD_START_ROUTINE entry) const;
 
     // Read at each started stream's Stop, with the card's lock held (it must not call the card),
     // and kept as the stream's probeAtStop: what the program had done when it stopped a stream,
@@ -279,8 +285,7 @@ private:
 // which waits for the window's own thread: a test that owns windows pumps while it waits.
 HWND CreateAudioTestWindow(const char* title);       // visible, 800 x 400, white
 // Waits for `thread`, pumping, and returns its exit code. A thread that has not ended within
-// `deadlineMs`, or whose end the installed card's clock can no longer bring (every audio thread
-// waits for something nothing due can bring), ends the test program, naming `what`.
+// `deadlineMs`, or whose end the installed card's clock can no longer bring (Stuck_Card_Watch),
+// ends the test program, naming `what`.
 DWORD JoinThreadPumping(HANDLE thread, const std::string& what, DWORD deadlineMs = Hang_Guard_Ms);
-void PumpMessagesFor(DWORD milliseconds);
 std::string WindowTitle(HWND window);
