@@ -329,13 +329,17 @@ TEST_P(WasapiHandshake, BothStreamsOpenStartRunAndStop) {
     ASSERT_EQ(taken.size(), 1u);
     EXPECT_EQ(taken[0].channels, 12);  // 12 channels declared with the stereo mask
     EXPECT_EQ(taken[0].overruns, 0);
-    // A stream whose timing is 1 starts only once its partner has let it through.
+    // A stream whose timing is 1 starts only once its partner has let it through, and no later:
+    // the ready signals come as the streams open, which takes no card time, and the first
+    // block's event with the capture's first period.
     if (settings.renderTiming == 1) {
         EXPECT_EQ(played[0].probeAtStart & 1, 1) << "the render started before the first block's event";
     }
     if (settings.captureTiming == 1) {
         EXPECT_EQ(taken[0].probeAtStart & 2, 2) << "the capture started before the render was ready";
     }
+    EXPECT_EQ(taken[0].startedAt, 0);
+    EXPECT_EQ(played[0].startedAt, settings.renderTiming == 1 ? CardFrames(512, 48000) : 0);
 
     // Every step painted its success text on its own line.
     const char* const captureLines[13] = {"",
