@@ -326,6 +326,49 @@ TEST_F(WasapiCard, CardTimeMovesOnlyWhileEveryCountedThreadWaits) {
     CloseHandle(go);
 }
 
+// The thread that creates a run's threads counts as running until it has created them all: a
+// wait of the first cannot run out while the creator, slow as it may be, makes the next.
+TEST_F(WasapiCard, TheCreatorHoldsCardTimeUntilItHasCreatedEveryThread) {
+    HANDLE partner = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    DWORD result = 0;
+    std::function<void()> first = [&] { result = card.Wait(partner, 10); };
+    std::function<void()> second = [&] { card.Signal(partner); };
+    const HANDLE a = card.StartThread(RunBody, &first);
+    Sleep(200);   // the creator's own work, on the wall clock
+    EXPECT_EQ(card.Now(), 0);
+    const HANDLE b = card.StartThread(RunBody, &second);
+    card.ThreadsCreated();
+    EXPECT_EQ(JoinThreadPumping(a, "the first thread"), 0u);
+    EXPECT_EQ(JoinThreadPumping(b, "the second thread"), 0u);
+    EXPECT_EQ(result, WAIT_OBJECT_0) << "the first thread's partner came in time";
+    EXPECT_EQ(card.Now(), 0);
+    CloseHandle(partner);
+}
+
+// A thread woken through the card counts as running from the moment its event is set, before it
+// has run at all: held from running, it holds card time still.
+TEST_F(WasapiCard, AThreadWokenThroughTheCardCountsAsRunningBeforeItRuns) {
+    HANDLE go = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    HANDLE never = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    DWORD result = 0;
+    std::function<void()> woken = [&] { result = card.Wait(go, 1000); };
+    std::function<void()> other = [&] { card.Wait(never, 50); };
+    const HANDLE w = card.StartThread(RunBody, &woken), o = card.StartThread(RunBody, &other);
+    Sleep(200);   // both reach their waits while this creator holds card time
+    SuspendThread(w);
+    card.Signal(go);
+    card.ThreadsCreated();
+    Sleep(200);
+    EXPECT_EQ(card.Now(), 0) << "card time moved while the woken thread had not yet run";
+    ResumeThread(w);
+    EXPECT_EQ(JoinThreadPumping(w, "the woken thread"), 0u);
+    EXPECT_EQ(JoinThreadPumping(o, "the other thread"), 0u);
+    EXPECT_EQ(result, WAIT_OBJECT_0);
+    EXPECT_EQ(card.Now(), 50 * Card_Time_Per_Ms);
+    CloseHandle(go);
+    CloseHandle(never);
+}
+
 // The producer's spin counts as a wait while its look says so: card time runs to its worker's
 // time-out, and the spin ends with the look's answer once the worker is done.
 TEST_F(WasapiCard, ASpinningProducerWaitsAsItsLookSays) {
@@ -411,7 +454,7 @@ TEST_F(WasapiCard, PeriodsOfOneMomentComeCaptureFirst) {
     std::vector<int> seenByRender;
     std::function<void()> reader = [&] {
         for (int n = 0; n < 20 && card.Wait(capture.event, 1000) == WAIT_OBJECT_0; ++n) {
-            Sleep(n % 3);   // a capture that takes its (wall-clock) time
+            Sleep(n % 2 ? 20 : 0);   // a capture that takes its (wall-clock) time
             if (capture.ReadPacket()) ++captured;
         }
     };
