@@ -249,7 +249,7 @@ TEST_F(WasapiCard, ACaptureGetsAPacketEveryPeriodAndLosesWhatTheQueueCannotHold)
     HANDLE never = CreateEventA(nullptr, FALSE, FALSE, nullptr);
     ASSERT_EQ(capture.client->Start(), S_OK);
     EXPECT_EQ(card.Wait(never, 100), static_cast<DWORD>(WAIT_TIMEOUT));
-    EXPECT_EQ(card.Now(), 100 * Card_Time_Per_Ms);
+    EXPECT_EQ(CardMs(card.Now()), 100.0);
     Captured_Stream c = card.CapturedStreams().back();
     EXPECT_EQ(c.framesDelivered, 10 * Period);
     EXPECT_EQ(c.overruns, 6);
@@ -263,19 +263,19 @@ TEST_F(WasapiCard, ACaptureGetsAPacketEveryPeriodAndLosesWhatTheQueueCannotHold)
     EXPECT_FALSE(capture.ReadPacket()) << "four packets held";
     // The event of the last period is still set: the reader's next wait returns at once.
     EXPECT_EQ(card.Wait(capture.event, 1000), WAIT_OBJECT_0);
-    EXPECT_EQ(card.Now(), 100 * Card_Time_Per_Ms);
+    EXPECT_EQ(CardMs(card.Now()), 100.0);
     // A reader that keeps up loses nothing.
     for (int packet = 0; packet < 5; ++packet) {
         ASSERT_EQ(card.Wait(capture.event, 1000), WAIT_OBJECT_0) << packet;
         ASSERT_TRUE(capture.ReadPacket()) << packet;
     }
-    EXPECT_EQ(card.Now(), 150 * Card_Time_Per_Ms);
+    EXPECT_EQ(CardMs(card.Now()), 150.0);
     c = card.CapturedStreams().back();
     EXPECT_EQ(c.framesDelivered, 15 * Period);
     EXPECT_EQ(c.overruns, 6);
     EXPECT_EQ(card.DroppedPackets(), 6);
     EXPECT_EQ(capture.client->Stop(), S_OK);
-    EXPECT_EQ(card.CapturedStreams().back().stoppedAt, 150 * Card_Time_Per_Ms);
+    EXPECT_EQ(CardMs(card.CapturedStreams().back().stoppedAt), 150.0);
     CloseHandle(never);
     capture.Close();
 }
@@ -309,19 +309,19 @@ TEST_F(WasapiCard, CardTimeMovesOnlyWhileEveryCountedThreadWaits) {
         threads[2] = card.StartThread(RunBody, &leaver);
         for (HANDLE t : threads) ASSERT_NE(t, nullptr);
         EXPECT_EQ(card.Wait(never, 20), static_cast<DWORD>(WAIT_TIMEOUT));
-        EXPECT_EQ(card.Now(), 20 * Card_Time_Per_Ms) << "the 20 ms came, after every thread had waited";
+        EXPECT_EQ(CardMs(card.Now()), 20.0) << "the 20 ms came, after every thread had waited";
     }
     for (HANDLE t : threads) EXPECT_EQ(JoinThreadPumping(t, "a counted thread"), 0u);
     EXPECT_EQ(goResult.load(), WAIT_OBJECT_0);
     const std::vector<Card_Thread_Record> records = card.Threads();
     ASSERT_EQ(records.size(), 4u);
     EXPECT_EQ(records[0].entry, nullptr) << "the test's own thread";
-    EXPECT_EQ(records[0].endedAt, 20 * Card_Time_Per_Ms);
-    EXPECT_EQ(records[1].createdAt, 0);
-    EXPECT_EQ(records[1].endedAt, 50 * Card_Time_Per_Ms) << "the worker's wait, after its work";
-    EXPECT_EQ(records[2].endedAt, 0) << "woken at 0 and ended before any time passed";
+    EXPECT_EQ(CardMs(records[0].endedAt), 20.0);
+    EXPECT_EQ(CardMs(records[1].createdAt), 0.0);
+    EXPECT_EQ(CardMs(records[1].endedAt), 50.0) << "the worker's wait, after its work";
+    EXPECT_EQ(CardMs(records[2].endedAt), 0.0) << "woken at 0 and ended before any time passed";
     EXPECT_TRUE(records[3].left);
-    EXPECT_EQ(records[3].endedAt, 0);
+    EXPECT_EQ(CardMs(records[3].endedAt), 0.0);
     CloseHandle(never);
     CloseHandle(go);
 }
@@ -335,13 +335,13 @@ TEST_F(WasapiCard, TheCreatorHoldsCardTimeUntilItHasCreatedEveryThread) {
     std::function<void()> second = [&] { card.Signal(partner); };
     const HANDLE a = card.StartThread(RunBody, &first);
     Sleep(200);   // the creator's own work, on the wall clock
-    EXPECT_EQ(card.Now(), 0);
+    EXPECT_EQ(CardMs(card.Now()), 0.0);
     const HANDLE b = card.StartThread(RunBody, &second);
     card.ThreadsCreated();
     EXPECT_EQ(JoinThreadPumping(a, "the first thread"), 0u);
     EXPECT_EQ(JoinThreadPumping(b, "the second thread"), 0u);
     EXPECT_EQ(result, WAIT_OBJECT_0) << "the first thread's partner came in time";
-    EXPECT_EQ(card.Now(), 0);
+    EXPECT_EQ(CardMs(card.Now()), 0.0);
     CloseHandle(partner);
 }
 
@@ -359,12 +359,12 @@ TEST_F(WasapiCard, AThreadWokenThroughTheCardCountsAsRunningBeforeItRuns) {
     card.Signal(go);
     card.ThreadsCreated();
     Sleep(200);
-    EXPECT_EQ(card.Now(), 0) << "card time moved while the woken thread had not yet run";
+    EXPECT_EQ(CardMs(card.Now()), 0.0) << "card time moved while the woken thread had not yet run";
     ResumeThread(w);
     EXPECT_EQ(JoinThreadPumping(w, "the woken thread"), 0u);
     EXPECT_EQ(JoinThreadPumping(o, "the other thread"), 0u);
     EXPECT_EQ(result, WAIT_OBJECT_0);
-    EXPECT_EQ(card.Now(), 50 * Card_Time_Per_Ms);
+    EXPECT_EQ(CardMs(card.Now()), 50.0);
     CloseHandle(go);
     CloseHandle(never);
 }
@@ -388,11 +388,11 @@ TEST_F(WasapiCard, ASpinningProducerWaitsAsItsLookSays) {
     EXPECT_EQ(JoinThreadPumping(p, "the producer"), 0u);
     EXPECT_EQ(JoinThreadPumping(w, "the worker"), 0u);
     EXPECT_EQ(answer, 7);
-    EXPECT_EQ(card.Now(), 35 * Card_Time_Per_Ms);
+    EXPECT_EQ(CardMs(card.Now()), 35.0);
     const std::vector<Card_Thread_Record> records = card.Threads();
     ASSERT_EQ(records.size(), 3u);
     EXPECT_TRUE(records[0].creator);
-    EXPECT_EQ(records[2].endedAt, 35 * Card_Time_Per_Ms) << "the producer went on once its worker was done";
+    EXPECT_EQ(CardMs(records[2].endedAt), 35.0) << "the producer went on once its worker was done";
     CloseHandle(never);
 }
 
@@ -404,7 +404,7 @@ TEST_F(WasapiCard, AWaitWithoutEndLeavesTheCardStuck) {
     const HANDLE t = card.StartThread(RunBody, &waiter);
     card.ThreadsCreated();
     EXPECT_EQ(card.PumpUntilResting("the waiter's wait"), Card_Motion::Stuck);
-    EXPECT_EQ(card.Now(), 0);
+    EXPECT_EQ(CardMs(card.Now()), 0.0);
     card.Signal(never);
     EXPECT_EQ(JoinThreadPumping(t, "the waiter"), 0u);
     EXPECT_EQ(card.Motion(), Card_Motion::Idle);
@@ -425,7 +425,7 @@ TEST_F(WasapiCard, AHeldClockGivesExactlyThePeriodsAllowed) {
     card.ThreadsCreated();
     EXPECT_EQ(card.PumpUntilResting("two periods"), Card_Motion::Held);
     EXPECT_EQ(read.load(), 2);
-    EXPECT_EQ(card.Now(), 20 * Card_Time_Per_Ms);
+    EXPECT_EQ(CardMs(card.Now()), 20.0);
     EXPECT_EQ(card.CapturedStreams().back().framesDelivered, 2 * Period);
     card.HoldClockAfter(eCapture, 3);
     EXPECT_EQ(card.PumpUntilResting("the third period"), Card_Motion::Held);
@@ -435,7 +435,7 @@ TEST_F(WasapiCard, AHeldClockGivesExactlyThePeriodsAllowed) {
     EXPECT_EQ(capture.client->Stop(), S_OK);
     card.HoldClockAfter(eCapture, -1);
     EXPECT_EQ(JoinThreadPumping(t, "the reader"), 0u);
-    EXPECT_EQ(card.Now(), 1030 * Card_Time_Per_Ms) << "its last wait, from the third period on";
+    EXPECT_EQ(CardMs(card.Now()), 1030.0) << "its last wait, from the third period on";
     EXPECT_EQ(card.DroppedPackets(), 0);
     capture.Close();
 }
