@@ -4,19 +4,19 @@
 # ("Fault: ...") and the test programs and filters that must fail ("Test: PROGRAM FILTER", one
 # line each). Every patch goes into a clean work tree of HEAD (build/faults/tree), the programs it
 # names are built there, and each runs three times at rest and three times beside a busy load
-# that this script starts and ends itself. Every run must fail, and within 120 s.
+# that this script starts and ends itself. Every run must fail, and within 60 s.
 #
 #   scripts/faults.sh [--rest | --loaded] [NAME ...]     NAME: a patch's name without .patch
 #
 # Prints one line per fault: the runs that failed and the slowest time to fail. Exits non-zero
 # when a patch no longer applies, a program does not build, a fault survives a run, or a run
-# takes longer than 120 s to fail. The runs' logs stay in build/faults/logs/NAME/.
+# takes longer than 60 s to fail. The runs' logs stay in build/faults/logs/NAME/.
 set -u
 source "$(dirname "$0")/common.sh"
 cd "$repo_root"
 
 runs=3
-limit=120
+limit=60
 modes=(rest loaded)
 names=()
 for arg in "$@"; do

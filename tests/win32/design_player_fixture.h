@@ -27,15 +27,6 @@
 
 inline constexpr int Preroll = 2;
 
-inline bool PumpUntil(const std::function<bool()>& done, DWORD limitMs) {
-    const DWORD start = GetTickCount();
-    while (!done()) {
-        if (GetTickCount() - start > limitMs) return false;
-        PumpMessagesFor(5);
-    }
-    return true;
-}
-
 // Whether output `port` plays anything: a computed filter and an input routed to it.
 inline bool PortPlays(int port) {
     bool routed = false;
@@ -65,14 +56,10 @@ protected:
         FrameTest::SetUp();
         card.AddEndpoint(eCapture, L"{design-capture}", L"Line In (Virtual)", DEVICE_STATE_ACTIVE, 12);
         card.AddEndpoint(eRender, L"{design-render}", L"Outputs 1-16 (Virtual)", DEVICE_STATE_ACTIVE, 16);
-        card.SetFastMode(true, 100);
-        // However late the threads answer, the card takes no packet away and plays no silence:
-        // the outputs are the blocks the program handed over.
-        card.WaitForEveryAnswer(true);
         card.SetCaptureSignal([](int ch, int64_t j) { return LiveSignalSource(ch, j, 1); });
-        card.SetRenderWaitsForCapture([] { return Render_Fifo.appended.load(); }, BlocksBeforeTheRenderStarts(Preroll));
         card.SetRecordingLimit(int64_t(16) * 48000 * 8);
         card.Install();
+        LetEachPlayRun(0);
         ASSERT_TRUE(Start());
         ASSERT_NE(Design_Dialog, nullptr);
         // A stereo system on two of the sixteen outputs, at 48 kHz in blocks of 512, with a
@@ -95,6 +82,7 @@ protected:
     }
     void TearDown() override {
         Engine_Running = 0;
+        card.HoldClockAfter(eCapture, -1);   // a run a failed test left held sees the end too
         EXPECT_TRUE(PumpUntil(PreviousRunOver, 5000)) << "the last run's threads ended";
         SetPlaybackStartFault(Start_Step::None);
         SetBlockBufferAllocationFault(false);
@@ -116,20 +104,42 @@ protected:
     }
     static std::string Text(int id) { return WindowText(GetDlgItem(Design_Dialog, id)); }
 
+    // How many capture periods each Play runs: the card holds its clock once the capture stream
+    // of a run has ticked that many periods since its Start, so that what a test reads then is
+    // final however fast the machine runs the threads. Set before Play, as the start comes two
+    // seconds after it; it bounds every Play after, until set again. Until a test says, a run
+    // stays at its start.
+    void LetEachPlayRun(int64_t periods) {
+        playPeriods = periods;
+        card.HoldClockAfter(eCapture, periods);
+    }
+    // Pumps until the run has had its periods and every audio thread waits.
+    void WaitForThePeriods() {
+        EXPECT_EQ(card.PumpUntilResting("the periods of the run"), Card_Motion::Held) << "the run went on to its hold";
+    }
+    // Once a run has been told to end (STOP, a digit): the clock goes on, so that its threads
+    // see the end.
+    void LetTheClockGo() { card.HoldClockAfter(eCapture, -1); }
+    // Pumps until every thread of the last run has ended, then holds the next Play again.
+    void WaitForTheRunToEnd() {
+        EXPECT_TRUE(PumpUntil(PreviousRunOver, 5000)) << "every thread of the run ended";
+        card.HoldClockAfter(eCapture, playPeriods);
+    }
+
     // Play, then pumping until the start timer has started the threads; the milliseconds it took.
-    static DWORD PlayAndWaitForStart() {
+    // A run that STOP let go ends first, before the next one's hold is set again.
+    DWORD PlayAndWaitForStart() {
         const DWORD pressed = GetTickCount();
         Press(IDC_PLAY);
+        WaitForTheRunToEnd();
         EXPECT_TRUE(PumpUntil([] { return Engine_Running.load() == 1; }, 8000)) << "the run started";
         return GetTickCount() - pressed;
     }
-    static void WaitForBlocks(int blocks) {
-        EXPECT_TRUE(PumpUntil([blocks] { return Live_Timing.blockCount.load() >= blocks || !Engine_Running.load(); }, 30000));
-    }
-    static void StopAndWaitForTheRunToEnd() {
+    void StopAndWaitForTheRunToEnd() {
         Press(IDC_STOP);
         EXPECT_EQ(Engine_Running.load(), 0);
-        EXPECT_TRUE(PumpUntil(PreviousRunOver, 5000)) << "every thread of the run ended";
+        LetTheClockGo();
+        WaitForTheRunToEnd();
     }
 
     // The two front channels computed by their buttons, as a user prepares Play.
@@ -141,5 +151,6 @@ protected:
     }
 
     Virtual_Sound_Card card;
+    int64_t playPeriods = 0;   // capture periods each Play runs (LetEachPlayRun)
 };
 

@@ -14,11 +14,13 @@ TEST_F(DesignPlayerTest, PlayStartsAfterTwoSecondsAndTheOutputsCarryTheComputedC
     for (float* block : Input_Block_Buffers) std::memset(block, 0, sizeof(float) * Input_Block_Floats);
     const size_t streamsBefore = card.RenderedStreams().size();
 
+    constexpr int Periods = 300;
+    LetEachPlayRun(Periods);
     EXPECT_GE(PlayAndWaitForStart(), 1900u);
     for (int worker = 0; worker < Engine_Worker_Count; ++worker) EXPECT_EQ(Worker_Alive[worker].load(), 1) << worker;
     EXPECT_FALSE(PreviousRunOver()) << "both stream threads run";
     Press(IDC_PLAY);   // refused while running: no second start after this run
-    WaitForBlocks(300);
+    WaitForThePeriods();
     ASSERT_EQ(Engine_Running.load(), 1) << "the run went on until STOP";
     SendMessageA(Design_Dialog, WM_CLOSE, 0, 0);
     ASSERT_NE(Design_Dialog, nullptr) << "closing is refused while playing";
@@ -39,14 +41,21 @@ TEST_F(DesignPlayerTest, PlayStartsAfterTwoSecondsAndTheOutputsCarryTheComputedC
     ASSERT_EQ(rendered.size(), streamsBefore + 1);
     const Rendered_Stream& r = rendered.back();
     ASSERT_EQ(r.channels, 8);
-    // The card waits for every answer; the program's own queue tells of a block dropped or
-    // missing when the render asked.
+    // The program's own queue tells of a block dropped or missing when the render asked.
     EXPECT_EQ(Render_Fifo.dropped.load(), 0);
     EXPECT_EQ(Render_Fifo.ranDry.load(), 0);
+    // The card held after the run's periods and STOP came with the next: the capture took one
+    // packet more than it was let run. The render, which starts with the first block's event,
+    // played every block in turn but the pre-roll's and the event's own, which the queue still
+    // held, every period answered.
+    const Captured_Stream captured = card.CapturedStreams().back();
     const int B = Block_Frames;
     const int64_t renderedBlocks = r.Frames() / B;
-    const int64_t capturedBlocks = card.CapturedStreams().back().framesDelivered / B;
-    ASSERT_GE(renderedBlocks, 290);
+    const int64_t capturedBlocks = captured.framesDelivered / B;
+    EXPECT_EQ(capturedBlocks, Periods + 1);
+    ASSERT_EQ(r.Frames(), int64_t(Periods - (Preroll + 1)) * B);
+    EXPECT_EQ(r.underruns, 0);
+    EXPECT_EQ(captured.overruns, 0);
 
     // The same blocks through the pure stages from the state Play left: cleared buffers and the
     // kernels of the two channels, at the volume the run played with.
@@ -56,10 +65,13 @@ TEST_F(DesignPlayerTest, PlayStartsAfterTwoSecondsAndTheOutputsCarryTheComputedC
     const Live_Block_Config config = StereoRunConfig();
     const std::vector<int32_t> offline = RunLiveStagesOffline(config, capturedBlocks);
     const size_t S = size_t(8) * B;
-    int64_t differing = 0;
-    for (int64_t k = 0; k < renderedBlocks && k < capturedBlocks; ++k)
-        differing += std::memcmp(&r.samples[k * S], &offline[k * S], S * 4) != 0;
-    EXPECT_EQ(differing, 0);
+    int64_t differing = 0, firstDiffering = -1;
+    for (int64_t k = 0; k < renderedBlocks; ++k)
+        if (std::memcmp(&r.samples[k * S], &offline[k * S], S * 4) != 0) {
+            ++differing;
+            if (firstDiffering < 0) firstDiffering = k;
+        }
+    EXPECT_EQ(differing, 0) << "first differing rendered block " << firstDiffering;
     // The outputs the two channels drive sound, the others stay silent.
     int sounding = 0;
     for (int channel = 0; channel < 8; ++channel) {
@@ -74,21 +86,26 @@ TEST_F(DesignPlayerTest, PlayStartsAfterTwoSecondsAndTheOutputsCarryTheComputedC
 
 TEST_F(DesignPlayerTest, PlayRightAfterStopStartsOnceThePreviousRunHasEnded) {
     ComputeFrontChannels();
+    constexpr int Periods = 20;
+    LetEachPlayRun(Periods);
     for (bool withinTheReset : {true, false}) {
         SCOPED_TRACE(withinTheReset ? "Play within 200 ms of STOP" : "Play at once after the reset");
         const size_t streamsBefore = card.RenderedStreams().size();
         PlayAndWaitForStart();
-        WaitForBlocks(20);
+        WaitForThePeriods();
         Press(IDC_STOP);
+        LetTheClockGo();
         if (!withinTheReset) PumpMessagesFor(250);   // the reset comes first
         Scroll(SB_THUMBPOSITION, 40);
         EXPECT_EQ(PlayAndWaitForStart() >= 1900u, true);
         EXPECT_EQ(GetScrollPos(Volume(), SB_CTL), withinTheReset ? 9 : 40) << "the reset after STOP came once, 200 ms after it";
-        WaitForBlocks(20);
+        WaitForThePeriods();
         StopAndWaitForTheRunToEnd();
         const std::vector<Rendered_Stream> rendered = card.RenderedStreams();
         ASSERT_EQ(rendered.size(), streamsBefore + 2);
-        EXPECT_GT(rendered.back().Frames(), 0) << "the second run opened its device";
+        const int64_t played = int64_t(Periods - (Preroll + 1)) * Block_Frames;
+        EXPECT_EQ(rendered[streamsBefore].Frames(), played) << "the first run played to its STOP";
+        EXPECT_EQ(rendered.back().Frames(), played) << "the second run played as the first";
         EXPECT_EQ(WindowText(Design_Dialog).rfind("KZR ", 0), 0u) << "no thread put an error in the caption";
     }
     EXPECT_TRUE(RecordedMessageBoxes().empty());
@@ -100,11 +117,12 @@ TEST_F(DesignPlayerTest, TwoPlaysWithinTwoSecondsStartOnceAndStopWhileStoppedIsI
     PumpMessagesFor(300);
     EXPECT_EQ(GetScrollPos(Volume(), SB_CTL), 30) << "no reset armed";
     const size_t streamsBefore = card.RenderedStreams().size();
+    LetEachPlayRun(10);
     Press(IDC_PLAY);
     PumpMessagesFor(1000);
     EXPECT_EQ(Engine_Running.load(), 0);
     EXPECT_GE(PlayAndWaitForStart(), 1900u) << "the second Play re-armed the start";
-    WaitForBlocks(10);
+    WaitForThePeriods();
     StopAndWaitForTheRunToEnd();
     EXPECT_EQ(card.RenderedStreams().size(), streamsBefore + 1);
 }
@@ -137,20 +155,23 @@ TEST_F(DesignPlayerTest, AStartThatCannotCreateAPartStartsNothingAndLeavesPlayUs
     }
     SetPlaybackStartFault(Start_Step::None);
     const size_t streamsBefore = card.RenderedStreams().size();
+    LetEachPlayRun(20);
     PlayAndWaitForStart();
-    WaitForBlocks(20);
+    WaitForThePeriods();
     StopAndWaitForTheRunToEnd();
     EXPECT_EQ(card.RenderedStreams().size(), streamsBefore + 1);
-    EXPECT_GT(card.RenderedStreams().back().Frames(), 0);
+    EXPECT_EQ(card.RenderedStreams().back().Frames(), int64_t(20 - (Preroll + 1)) * Block_Frames) << "a whole run";
 }
 
 // Not a check: plays the front channels and holds the dialog on the display for a while, so
-// that a screenshot can be taken (run with --gtest_also_run_disabled_tests).
+// that a screenshot can be taken (run with --gtest_also_run_disabled_tests). The card holds the
+// run after 1000 periods with the dialog playing, its meters at the last block's levels.
 TEST_F(DesignPlayerTest, DISABLED_HoldsThePlayingDialogOnTheDisplay) {
     ComputeFrontChannels();
     Scroll(SB_THUMBPOSITION, 45);
-    card.SetFastMode(false);
+    LetEachPlayRun(1000);
     PlayAndWaitForStart();
+    WaitForThePeriods();
     PumpMessagesFor(20000);
     StopAndWaitForTheRunToEnd();
 }

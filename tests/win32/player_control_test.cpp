@@ -58,16 +58,19 @@ protected:
         return path;
     }
 
-    static void StopPlayerAndWaitForTheRunToEnd() {
+    void StopPlayerAndWaitForTheRunToEnd() {
         PressPlayer(IDC_STOP);
         EXPECT_EQ(Engine_Running.load(), 0);
-        EXPECT_TRUE(PumpUntil(PreviousRunOver, 5000)) << "every thread of the run ended";
+        LetTheClockGo();
+        WaitForTheRunToEnd();
     }
 
-    // Play, then pumping until the threads run; the milliseconds it took.
-    static DWORD PlayerPlayAndWaitForStart() {
+    // Play, then pumping until the threads run; the milliseconds it took. A run that STOP let go
+    // ends first, before the next one's hold is set again.
+    DWORD PlayerPlayAndWaitForStart() {
         const DWORD pressed = GetTickCount();
         PressPlayer(IDC_PLAY);
+        WaitForTheRunToEnd();
         EXPECT_TRUE(PumpUntil([] { return Engine_Running.load() == 1; }, 10000)) << "the run started";
         return GetTickCount() - pressed;
     }
@@ -152,6 +155,7 @@ TEST_F(PlayerControlTest, OpeningShrinksTheFrameAroundTheDialogOutsidePlayerMode
 }
 
 TEST_F(PlayerControlTest, PlayCompilesAfterASecondAndStartsASecondLaterThenStopResets) {
+    LetEachPlayRun(60);
     const DWORD pressed = GetTickCount();
     PressPlayer(IDC_PLAY);
     EXPECT_EQ(Labels(), LabelsWithOk({})) << "nothing compiled at the press";
@@ -161,7 +165,7 @@ TEST_F(PlayerControlTest, PlayCompilesAfterASecondAndStartsASecondLaterThenStopR
     EXPECT_EQ(Engine_Running.load(), 0) << "the start follows a second after the compile";
     ASSERT_TRUE(PumpUntil([] { return Engine_Running.load() == 1; }, 5000));
     EXPECT_GE(GetTickCount() - pressed, 1900u);
-    WaitForBlocks(60);
+    WaitForThePeriods();
     ASSERT_EQ(Engine_Running.load(), 1);
     PressPlayer(IDC_PLAY);   // ignored while playing: no second compile or start follows
     SendMessageA(Player_Dialog, WM_CLOSE, 0, 0);
@@ -177,6 +181,7 @@ TEST_F(PlayerControlTest, PlayCompilesAfterASecondAndStartsASecondLaterThenStopR
     // STOP, then within the second Play again: accepted, compiled a second later.
     PressPlayer(IDC_STOP);
     EXPECT_EQ(Engine_Running.load(), 0);
+    LetTheClockGo();
     EXPECT_TRUE(PumpUntil([] { return Label(60) == "FL" && PlayerScrollPos() == 9; }, 2000)) << "the reset after STOP";
     EXPECT_EQ(Labels(), LabelsWithOk({}));
     EXPECT_EQ(pr_file->tail.Volume_Position, 9);
@@ -233,16 +238,20 @@ TEST_F(PlayerControlTest, ADigitDuringPlaybackPlaysTheNewProfileAtItsOwnBlockSiz
     SX_Buffer_Size = 1;
     const std::string path = SaveProfile("Large Blocks.hif", 4);
     SX_Buffer_Size = 0;
+    constexpr int Periods = 30;
+    LetEachPlayRun(Periods);
     PlayerPlayAndWaitForStart();
-    WaitForBlocks(30);
+    WaitForThePeriods();
     ASSERT_EQ(Block_Frames, 512);
     const size_t streamsBefore = card.RenderedStreams().size();
 
     Stroke(Frame_Window, '5', 0);
     EXPECT_EQ(Engine_Running.load(), 0) << "the digit stops playback at once";
     EXPECT_EQ(Profile_Request, 5);
+    LetTheClockGo();
+    WaitForTheRunToEnd();
     ASSERT_TRUE(PumpUntil([] { return Engine_Running.load() == 1; }, 30000)) << "the new profile plays by itself";
-    WaitForBlocks(30);
+    WaitForThePeriods();
     EXPECT_EQ(Block_Frames, 1024);
     EXPECT_EQ(Labels(), LabelsWithOk({60, 62}));
     EXPECT_EQ(WindowText(Frame_Window), "Sorvanti V9.0 - Velden - " + path);
@@ -251,29 +260,40 @@ TEST_F(PlayerControlTest, ADigitDuringPlaybackPlaysTheNewProfileAtItsOwnBlockSiz
     EXPECT_TRUE(RecordedMessageBoxes().empty());
     StopPlayerAndWaitForTheRunToEnd();
     const std::vector<Rendered_Stream> rendered = card.RenderedStreams();
-    ASSERT_GE(rendered.size(), streamsBefore + 1);
+    ASSERT_EQ(rendered.size(), streamsBefore + 1);
     EXPECT_EQ(rendered.back().periodFrames, 1024);
+    EXPECT_EQ(rendered.back().Frames(), int64_t(Periods - (Preroll + 1)) * 1024) << "the new profile's run played whole";
 }
 
 // A Left stroke during playback lowers output 1 by 2 dB from one block on: every block before
-// matches the offline run at the old gain, every block after the one at the new gain.
+// matches the offline run at the old gain, every block after the one at the new gain. The stroke
+// comes while the card holds after 80 periods, with blocks 0 to 79 done and the capture waiting
+// for the next packet: block 80 is the first at the new gain.
 TEST_F(PlayerControlTest, ALevelKeyDuringPlaybackChangesTheOutputAsComputedOffline) {
     for (float* block : Input_Block_Buffers) std::memset(block, 0, sizeof(float) * Input_Block_Floats);
     const float master = Master_Gain.load();
+    constexpr int Key_Block = 80, Periods = 160;
+    LetEachPlayRun(Key_Block);
     PlayerPlayAndWaitForStart();
-    WaitForBlocks(80);
+    WaitForThePeriods();
     Stroke(Player_Dialog, VK_LEFT);
     EXPECT_EQ(Output_Gain[0].load(), 0.794328234f);
     EXPECT_EQ(WindowText(Player_Dialog), "REAR 1,9,10,11 -2 DOWN");
-    const int atKey = Live_Timing.blockCount.load();
-    WaitForBlocks(atKey + 80);
+    LetEachPlayRun(Periods);
+    WaitForThePeriods();
     StopPlayerAndWaitForTheRunToEnd();
 
+    // Held after 160 periods, then STOP: 161 packets taken, all but the pre-roll's and the first
+    // block event's own played, no period lost on either side.
     const Rendered_Stream r = card.RenderedStreams().back();
+    const Captured_Stream captured = card.CapturedStreams().back();
     const int B = Block_Frames;
-    const int64_t capturedBlocks = card.CapturedStreams().back().framesDelivered / B;
+    const int64_t capturedBlocks = captured.framesDelivered / B;
     const int64_t renderedBlocks = r.Frames() / B;
-    ASSERT_GE(renderedBlocks, 150);
+    EXPECT_EQ(capturedBlocks, Periods + 1);
+    ASSERT_EQ(r.Frames(), int64_t(Periods - (Preroll + 1)) * B);
+    EXPECT_EQ(r.underruns, 0);
+    EXPECT_EQ(captured.overruns, 0);
     const Live_Block_Config config = StereoRunConfig();
     auto offlineAt = [&](float gain) {
         Master_Gain.store(master);   // the reset after STOP has turned the volume down since
@@ -288,16 +308,12 @@ TEST_F(PlayerControlTest, ALevelKeyDuringPlaybackChangesTheOutputAsComputedOffli
     auto same = [&](const std::vector<int32_t>& offline, int64_t k) {
         return std::memcmp(&r.samples[k * S], &offline[k * S], S * 4) == 0;
     };
-    const int64_t blocks = std::min(renderedBlocks, capturedBlocks);
     int64_t switchBlock = 0;
-    while (switchBlock < blocks && same(before, switchBlock)) ++switchBlock;
-    EXPECT_GE(switchBlock, 60) << "the blocks before the key play at the old gain";
-    int64_t mixed = 0, differing = 0;
-    for (int64_t k = switchBlock; k < blocks; ++k)
-        if (!same(after, k)) (k == switchBlock ? mixed : differing)++;
-    EXPECT_LE(mixed, 1);
+    while (switchBlock < renderedBlocks && same(before, switchBlock)) ++switchBlock;
+    EXPECT_EQ(switchBlock, Key_Block) << "the blocks before the key play at the old gain, and no more";
+    int64_t differing = 0;
+    for (int64_t k = switchBlock; k < renderedBlocks; ++k) differing += !same(after, k);
     EXPECT_EQ(differing, 0) << "from the key on, every block plays at the new gain";
-    EXPECT_LT(switchBlock, blocks - 60);
 }
 
 // With a second player dialog open both hooks see every stroke, and each dialog's processing
@@ -324,16 +340,18 @@ TEST_F(PlayerAutostartTest, TheAutostartInPlayerModeCompilesAndPlays) {
     ASSERT_EQ(WriteProjectFile(Frame_Window, path.c_str()), 1);
     snprintf(Pref_Data->Last_Project_File, Path_Text, "%s", path.c_str());
     Pref_Data->Player_Mode = 1;
+    LetEachPlayRun(30);
     SendMessageA(Frame_Window, WM_TIMER, Autostart_Timer, 0);
     ASSERT_NE(Player_Dialog, nullptr);
     EXPECT_EQ(Design_Dialog, nullptr);
     ASSERT_TRUE(PumpUntil([] { return Engine_Running.load() == 1; }, 30000));
     EXPECT_EQ(WindowText(GetDlgItem(Player_Dialog, 60)), "FL OK");
     EXPECT_STREQ(Loaded_Project_Name, "Autostart.hif");
-    WaitForBlocks(30);
+    WaitForThePeriods();
     EXPECT_TRUE(RecordedMessageBoxes().empty());
     SendMessageA(Player_Dialog, WM_COMMAND, MAKEWPARAM(IDC_STOP, BN_CLICKED), 0);
-    EXPECT_TRUE(PumpUntil(PreviousRunOver, 5000));
+    LetTheClockGo();
+    WaitForTheRunToEnd();
 }
 
 }  // namespace

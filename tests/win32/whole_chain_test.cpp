@@ -133,10 +133,6 @@ protected:
     void SetUp() override {
         card.AddEndpoint(eCapture, L"{chain-in}", L"Line In (Virtual)", DEVICE_STATE_ACTIVE, 12);
         card.AddEndpoint(eRender, L"{chain-out}", L"Outputs 1-16 (Virtual)", DEVICE_STATE_ACTIVE, 16);
-        card.SetFastMode(true);
-        // However late the program answers, every measurement and the play take every packet.
-        card.WaitForEveryAnswer(true);
-        card.StartPairsTogether(true);
         card.Install();
         ElementDialogsTest::SetUp();
         if (HasFatalFailure()) return;
@@ -144,6 +140,7 @@ protected:
     }
     void TearDown() override {
         Engine_Running = 0;
+        card.HoldClockAfter(eCapture, -1);   // a play a failed step left held sees the end too
         EXPECT_TRUE(PumpUntil(PreviousRunOver, 5000)) << "the last run's threads ended";
         RemoveFileDialogAnswerer();
         ElementDialogsTest::TearDown();
@@ -395,13 +392,10 @@ protected:
     static LRESULT PressOnDesign(int id) { return SendMessageA(Design_Dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
 
     // The card turned from measuring to playing: no loop-back, the known input on the capture
-    // side, the render side waiting for each block the program hands over.
+    // side.
     void CardPlaysTheInput() {
         card.ClearLoopback();
-        card.StartPairsTogether(false);
-        card.SetFastMode(true, 100);
         card.SetCaptureSignal([](int ch, int64_t j) { return ChainInput(ch, j, 1) / 8388608.0; });
-        card.SetRenderWaitsForCapture([] { return Render_Fifo.appended.load(); }, BlocksBeforeTheRenderStarts(Preroll));
         card.SetRecordingLimit(int64_t(16) * 48000 * 8);
         pr_file->tail.Fifo_Preroll_Blocks = Preroll;
         pr_file->tail.Capture_Waits_Render_Ready = 1;
@@ -417,7 +411,8 @@ protected:
         ASSERT_NE(Design_Dialog, nullptr);
     }
 
-    // Front Left computed, Play at 0 dB, 40 blocks, STOP: what the card's outputs played.
+    // Front Left computed, Play at 0 dB, held after Play_Periods capture periods, STOP: what the
+    // card's outputs played.
     Rendered_Stream ComputeAndPlay() {
         if (!Design_Dialog) OpenSystemDesignDialog(Frame_Window);
         EXPECT_NE(Design_Dialog, nullptr);
@@ -429,10 +424,13 @@ protected:
         EXPECT_EQ(Master_Gain.load(), 1.0f);
         for (float* block : Input_Block_Buffers) std::memset(block, 0, sizeof(float) * Input_Block_Floats);
         const size_t streamsBefore = card.RenderedStreams().size();
+        // The hold counts from the capture stream's Start, which comes two seconds after Play.
+        card.HoldClockAfter(eCapture, Play_Periods);
         PressOnDesign(IDC_PLAY);
         EXPECT_TRUE(PumpUntil([] { return Engine_Running.load() == 1; }, 8000)) << "the run started";
-        EXPECT_TRUE(PumpUntil([] { return Live_Timing.blockCount.load() >= 40 || !Engine_Running.load(); }, 30000));
+        EXPECT_EQ(card.PumpUntilResting("the periods of the play"), Card_Motion::Held) << "the run went on to its hold";
         PressOnDesign(IDC_STOP);
+        card.HoldClockAfter(eCapture, -1);   // the clock goes on, so that the threads see STOP
         EXPECT_TRUE(PumpUntil(PreviousRunOver, 5000)) << "every thread of the run ended";
         const std::vector<Rendered_Stream> rendered = card.RenderedStreams();
         EXPECT_EQ(rendered.size(), streamsBefore + 1);
@@ -447,13 +445,17 @@ protected:
         ASSERT_FALSE(HasFatalFailure());
         const Rendered_Stream r = ComputeAndPlay();
         ASSERT_EQ(r.channels, 8);
-        // The card waits for every answer; the program's own queue tells of a block dropped or
-        // missing when the render asked.
+        // The program's own queue tells of a block dropped or missing when the render asked.
         EXPECT_EQ(Render_Fifo.dropped.load(), 0);
         EXPECT_EQ(Render_Fifo.ranDry.load(), 0);
+        // Held after the play's periods, then STOP: one packet more taken, and every block played
+        // but the pre-roll's and the first block event's own, which the queue still held.
         const int B = Block_Frames;
-        const int64_t blocks = std::min<int64_t>(r.Frames() / B, capturedBlocks);
-        ASSERT_GE(blocks, 30);
+        const int64_t blocks = Play_Periods - (Preroll + 1);
+        EXPECT_EQ(capturedBlocks, Play_Periods + 1);
+        ASSERT_EQ(r.Frames(), blocks * B);
+        EXPECT_EQ(r.underruns, 0);
+        EXPECT_EQ(card.CapturedStreams().back().overruns, 0);
         // The same blocks through the pure stages from the state Play left: cleared buffers and
         // Front Left's kernels, at the volume the run played with (STOP turned it down since).
         Master_Gain.store(MasterGainOf(51));
@@ -468,7 +470,7 @@ protected:
         }
         std::printf("play: %lld blocks of %d frames, %lld samples sounding, largest difference %lld LSB\n",
                     static_cast<long long>(blocks), B, static_cast<long long>(sounding), static_cast<long long>(worst));
-        EXPECT_LE(worst, 1);
+        EXPECT_EQ(worst, 0) << "the same stages on the same blocks";
         EXPECT_GT(sounding, 1000);
         EXPECT_TRUE(PortPlays(static_cast<int>(Params(outputSlot)[Param_Output_Port])));
         played.assign(r.samples.begin(), r.samples.begin() + size_t(blocks) * S);
@@ -497,12 +499,11 @@ protected:
         EXPECT_EQ(pr_file->tail.SX_Sampling, 1);
         const Rendered_Stream r = ComputeAndPlay();
         ASSERT_EQ(r.channels, 8);
-        // The runs end at STOP, a block or two apart; the input has long died away by then.
-        const size_t common = std::min(r.samples.size(), played.size());
-        ASSERT_GE(common, size_t(30) * 8 * Block_Frames);
+        // Both runs hold after the same periods: the same number of samples.
+        ASSERT_EQ(r.samples.size(), played.size());
         size_t differing = 0;
-        for (size_t i = 0; i < common; ++i) differing += r.samples[i] != played[i];
-        std::printf("reopened: %zu of %zu samples differ from the first Play\n", differing, common);
+        for (size_t i = 0; i < played.size(); ++i) differing += r.samples[i] != played[i];
+        std::printf("reopened: %zu of %zu samples differ from the first Play\n", differing, played.size());
         EXPECT_EQ(differing, 0u);
     }
 
@@ -658,6 +659,7 @@ protected:
     }
 
     static constexpr int Driver_Extra_Delay = 10;   // frames
+    static constexpr int Play_Periods = 40;         // capture periods of each Play
     static constexpr int Ref_Pulse = 60;            // where the deconvolution puts the loop-back pulse
 
     Virtual_Sound_Card card;
