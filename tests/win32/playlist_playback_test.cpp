@@ -8,10 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "design_player_fixture.h"
+#include "frame_fixture.h"
+#include "driverdata/driverdata.h"
+#include "engine/engine.h"
 #include "playlist_click.h"
+#include "player/player.h"
 #include "player/playlist.h"
 #include "player/wav_block.h"
+#include "player/win32/player_dialog_core.h"
+#include "player/win32/wav_player_dialog.h"
+#include "resources/resource_ids.h"
+#include "shell/win32/menu_commands.h"
+#include "support/virtual_sound_card.h"
 #include "support/wav_builder.h"
 
 namespace {
@@ -20,10 +28,6 @@ class PlaylistPlaybackTest : public FrameWithFileDialogsTest {
 protected:
     void SetUp() override {
         card.AddEndpoint(eRender, L"{playlist-render}", L"Outputs 1-16 (Virtual)", DEVICE_STATE_ACTIVE, 16);
-        card.SetFastMode(true, 100);
-        // A late block is waited for, never filled with silence, so the card plays exactly the
-        // blocks the program hands over.
-        card.WaitForEveryAnswer(true);
         card.SetRecordingLimit(int64_t(16) * 48000 * 10);
         card.Install();
         FrameWithFileDialogsTest::SetUp();
@@ -43,6 +47,7 @@ protected:
     }
     void TearDown() override {
         Engine_Running = 0;
+        card.HoldClockAfter(eRender, -1);   // a run a failed test left held sees the end too
         EXPECT_TRUE(PumpUntil(PreviousRunOver, 5000)) << "the last run's threads ended";
         FrameWithFileDialogsTest::TearDown();
     }
@@ -71,25 +76,30 @@ TEST_F(PlaylistPlaybackTest, AClickDuringASongMakesTheChosenSongPlayNext) {
     ASSERT_EQ(Playlist_Record.Song_Count, 3);
     ASSERT_TRUE(RecordedMessageBoxes().empty());
 
-    card.SetFastMode(false);   // the long song plays in real time, so the click comes early in it
+    // The click comes with the card held after the long song's 20th period.
+    card.HoldClockAfter(eRender, 20);
     const size_t before = card.RenderedStreams().size();
     SendMessageA(Wav_Player_Dialog, WM_COMMAND, MAKEWPARAM(IDC_PLAY, BN_CLICKED), 0);
-    ASSERT_TRUE(PumpUntil([] { return Wav_Timing.blockCount.load() >= 20; }, 20000));
+    ASSERT_TRUE(PumpUntil([&] { return card.RenderedStreams().size() > before; }, 10000)) << "the long song started";
+    ASSERT_EQ(card.PumpUntilResting("the long song's first 20 periods"), Card_Motion::Held);
 
     SendMessageA(Playlist_Dialog, WM_COMMAND, MAKEWPARAM(IDC_PLAYLIST_DELETE, BN_CLICKED), 0);
     EXPECT_EQ(Playlist_Record.Song_Count, 3) << "no editing while a song plays";
     ClickPlaylistRow(2);
     EXPECT_EQ(Song_Index, 2);
-    // The chosen song starts on the card's own clock, whatever this machine does meanwhile.
-    card.SetFastMode(true, 100);
+    card.HoldClockAfter(eRender, -1);
 
-    ASSERT_TRUE(PumpUntil([&] { return card.RenderedStreams().size() >= before + 1 && PreviousRunOver(); }, 10000));
-    EXPECT_LT(card.RenderedStreams()[before].playedFrames / 512, 200) << "the long song ended early";
+    EXPECT_EQ(card.PumpUntilResting("the long song's end"), Card_Motion::Idle);
+    // The period after the click sounds the last block queued and takes the one in hand, and the
+    // thread stops the stream before that one sounds: the pre-fill and the 20 blocks before the
+    // click, nothing after.
+    EXPECT_EQ(card.RenderedStreams()[before].playedFrames, (1 + 20) * 512) << "the long song ended at the next block";
     ASSERT_TRUE(PumpUntil([] { return Engine_Running.load() == 0; }, 30000));
     ASSERT_TRUE(PumpUntil([&] { return card.RenderedStreams().size() >= before + 2 && PreviousRunOver(); }, 30000));
     const std::vector<Rendered_Stream> rendered = card.RenderedStreams();
     ASSERT_EQ(rendered.size(), before + 2) << "the chosen song, then the end of the list";
     EXPECT_EQ(rendered[before + 1].playedFrames, (10 + 1) * 512) << "the pre-fill block and the chosen song's ten";
+    EXPECT_EQ(rendered[before + 1].underruns, 0) << "every period answered in time";
     EXPECT_EQ(New_Song_Flag.load(), 0);
     EXPECT_EQ(Song_Index, 0) << "the end of the list";
     EXPECT_TRUE(RecordedMessageBoxes().empty());

@@ -1,7 +1,7 @@
 // The WAV player on the real start-up and the virtual sound card: songs loaded by the song
 // loader and played by the WAV render thread equal the offline stages bit for bit; songs
-// follow one another, a chosen song ends the current one, STOP, the end of the list, the
-// loader's refusals and the profile switch.
+// follow one another, a chosen song ends the current one, STOP, the end of the list, a device
+// that falls silent, the loader's refusals and the profile switch.
 #include "frame_fixture.h"
 
 #include <commctrl.h>
@@ -32,17 +32,6 @@ namespace {
 
 using namespace wav_builder;
 
-constexpr DWORD Service_Wait_Ms = 900;
-
-bool PumpUntil(const std::function<bool()>& done, DWORD limitMs) {
-    const DWORD start = GetTickCount();
-    while (!done()) {
-        if (GetTickCount() - start > limitMs) return false;
-        PumpMessagesFor(5);
-    }
-    return true;
-}
-
 // A song's samples: a pseudo-random value per (channel, frame) at the file's resolution, a
 // quarter of full scale, with a `tag` of its own so that songs differ.
 Bytes SongSamples(int channels, int bits, int frames, int tag) {
@@ -69,10 +58,6 @@ protected:
     void SetUp() override {
         FrameTest::SetUp();
         card.AddEndpoint(eRender, L"{wav-render}", L"Outputs 1-16 (Virtual)", DEVICE_STATE_ACTIVE, 16);
-        // Lockstep: the card ticks as soon as the thread has answered, and on a busy machine
-        // waits for that answer however long it takes rather than play a period of silence.
-        card.SetFastMode(true, Service_Wait_Ms);
-        card.WaitForEveryAnswer(true);
         card.SetRecordingLimit(int64_t(16) * 96000 * 10);
         card.Install();
         ASSERT_TRUE(Start());
@@ -83,6 +68,9 @@ protected:
     }
     void TearDown() override {
         Engine_Running = 0;
+        // A test that failed while the card held its clock or stalled the device lets the run end.
+        card.StallEvents(eRender, false);
+        card.HoldClockAfter(eRender, -1);
         EXPECT_TRUE(PumpUntil(PreviousRunOver, 5000)) << "the last run's threads ended";
         if (standInEditor) DestroyWindow(standInEditor);
         Playlist_Dialog = nullptr;
@@ -168,6 +156,12 @@ protected:
     bool WaitForStreams(size_t count, DWORD limitMs = 60000) {
         return PumpUntil([&] { return card.RenderedStreams().size() >= count && PreviousRunOver(); }, limitMs);
     }
+    // The loader's and the start's timers (this thread's clock) start the song after stream
+    // `streamsBefore`; then card time runs up to the hold the test set before Play.
+    Card_Motion PumpUntilTheHold(size_t streamsBefore, const std::string& what) {
+        if (!PumpUntil([&] { return StreamsSoFar() > streamsBefore; }, 10000)) return card.Motion();
+        return card.PumpUntilResting(what);
+    }
 
     // The song through the pure stages from the state the loader leaves: the engine's buffers
     // cleared, the kernels of the last Play, and the volume every song here plays at (STOP's
@@ -194,6 +188,7 @@ protected:
         const std::vector<int32_t> offline = Offline(song);
         const int64_t blocks = int64_t(offline.size()) / (int64_t(W) * B);
         EXPECT_EQ(r.Frames(), (blocks + 1) * B) << "the pre-fill and each block once";
+        EXPECT_EQ(r.underruns, 0) << "every period answered in time";
         ASSERT_GE(r.Frames(), B);
         for (int64_t i = 0; i < int64_t(W) * B; ++i) ASSERT_EQ(r.samples[i], 0) << "pre-fill " << i;
         int64_t differing = 0, first = -1;
@@ -291,25 +286,24 @@ TEST_F(WavPlayerTest, AChosenSongEndsTheCurrentOneAtTheNextBlockAndPlaysNext) {
     AddSong("long.wav", 2, 48000, 16, 2000 * 512, 1);
     AddSong("skipped.wav", 2, 48000, 16, 10 * 512, 2);
     const Song chosen = AddSong("chosen.wav", 2, 48000, 16, 10 * 512, 3);
-    card.SetFastMode(false);   // the long song plays in real time, so the click comes early in it
+    // The click comes with the card held after the long song's 20th period: the pre-fill and
+    // blocks 0 to 18 have sounded, block 19 is queued, and block 20 is computed and waits for
+    // the next period.
+    card.HoldClockAfter(eRender, 20);
     const size_t before = StreamsSoFar();
     Press(IDC_PLAY);
-    ASSERT_TRUE(PumpUntil([] { return Wav_Timing.blockCount.load() >= 20; }, 20000));
-    // What a click on row 2 of the Playlist Editor does. The song's thread may be computing one
-    // more block, which it then hands over; the count it shows is read after the click.
+    ASSERT_EQ(PumpUntilTheHold(before, "the long song's first 20 periods"), Card_Motion::Held);
+    EXPECT_EQ(Wav_Timing.blockCount.load(), 20);
+    // What a click on row 2 of the Playlist Editor does.
     Song_Index = 2;
     New_Song_Flag = 1;
-    const int blocksAtClick = Wav_Timing.blockCount.load() + 1;
-    // Only this thread's timers load and start the chosen song: in lockstep from here, the card
-    // meets none of its periods late.
-    card.SetFastMode(true, Service_Wait_Ms);
-    ASSERT_TRUE(PumpUntil([&] { return card.RenderedStreams().size() >= before + 1 && PreviousRunOver(); }, 10000));
-    // What the program handed over of the long song, without the periods that the card, in
-    // real time, filled with silence while the program was late: the pre-fill, the blocks up
-    // to the click and at most the one in hand.
+    card.HoldClockAfter(eRender, -1);
+    EXPECT_EQ(card.PumpUntilResting("the long song's end"), Card_Motion::Idle);
+    // The next period sounds block 19 and takes block 20, and the thread stops the stream before
+    // that one sounds: the pre-fill and the 20 blocks before the click, nothing after.
     const Rendered_Stream longSong = card.RenderedStreams()[before];
-    const int64_t handedOver = longSong.Frames() / 512 - longSong.underruns;
-    EXPECT_LE(handedOver, 1 + blocksAtClick + 1) << "the long song ended at the next block";
+    EXPECT_EQ(longSong.Frames(), (1 + 20) * 512) << "the long song ended at the next block";
+    EXPECT_EQ(longSong.underruns, 0);
     EXPECT_EQ(Engine_Running.load(), 1) << "playback goes on";
     ASSERT_TRUE(PumpUntil([] { return Engine_Running.load() == 0; }, 30000));
     ASSERT_TRUE(WaitForStreams(before + 2));
@@ -322,16 +316,18 @@ TEST_F(WavPlayerTest, AChosenSongEndsTheCurrentOneAtTheNextBlockAndPlaysNext) {
 TEST_F(WavPlayerTest, StopEndsWithoutTheNextSongAndPlayStartsTheSameSongAgain) {
     const Song a = AddSong("a.wav", 2, 48000, 16, 2000 * 512, 1);
     AddSong("b.wav", 2, 48000, 16, 10 * 512, 2);
-    card.SetFastMode(false);
+    card.HoldClockAfter(eRender, 10);
     const size_t before = StreamsSoFar();
     Press(IDC_PLAY);
-    ASSERT_TRUE(PumpUntil([] { return Wav_Timing.blockCount.load() >= 10; }, 20000));
+    ASSERT_EQ(PumpUntilTheHold(before, "the first 10 periods of a.wav"), Card_Motion::Held);
     EXPECT_EQ(Song_Index, 1) << "advanced by the load";
     SendMessageA(Wav_Player_Dialog, WM_CLOSE, 0, 0);
     ASSERT_NE(Wav_Player_Dialog, nullptr) << "closing is refused while playing";
     Press(IDC_STOP);
     EXPECT_EQ(Engine_Running.load(), 0);
+    card.HoldClockAfter(eRender, -1);   // the next period lets the thread see STOP
     ASSERT_TRUE(WaitForStreams(before + 1));
+    EXPECT_EQ(card.RenderedStreams()[before].Frames(), (1 + 10) * 512) << "STOP ends the song at the next period";
     PumpMessagesFor(2500);
     EXPECT_EQ(StreamsSoFar(), before + 1) << "no next song after STOP";
     EXPECT_EQ(Song_Index, 0) << "stepped back by the after-stop timer";
@@ -343,19 +339,51 @@ TEST_F(WavPlayerTest, StopEndsWithoutTheNextSongAndPlayStartsTheSameSongAgain) {
     pr_file->tail.Volume_Position = 51;
     SendMessageA(Wav_Player_Dialog, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 51),
                  reinterpret_cast<LPARAM>(GetDlgItem(Wav_Player_Dialog, IDC_VOLUME)));
-    card.SetFastMode(true, Service_Wait_Ms);
+    card.HoldClockAfter(eRender, 30);
     Press(IDC_PLAY);
-    ASSERT_TRUE(PumpUntil([&] { return card.RenderedStreams().size() >= before + 2; }, 10000));
-    ASSERT_TRUE(PumpUntil([] { return Wav_Timing.blockCount.load() >= 30; }, 20000));
+    ASSERT_EQ(PumpUntilTheHold(before + 1, "the first 30 periods of a.wav again"), Card_Motion::Held);
     Press(IDC_STOP);
+    card.HoldClockAfter(eRender, -1);
     ASSERT_TRUE(PumpUntil(PreviousRunOver, 5000));
     const Rendered_Stream r = card.RenderedStreams()[before + 1];
     const std::vector<int32_t> offline = Offline(a);
     const size_t S = size_t(8) * 512;
-    ASSERT_GE(r.Frames(), 21 * 512);
+    ASSERT_EQ(r.Frames(), (1 + 30) * 512);
     size_t firstDiffering = 0;
-    while (firstDiffering < 20 * S && r.samples[S + firstDiffering] == offline[firstDiffering]) ++firstDiffering;
-    EXPECT_EQ(firstDiffering, 20 * S) << "the same song from its first block";
+    while (firstDiffering < 30 * S && r.samples[S + firstDiffering] == offline[firstDiffering]) ++firstDiffering;
+    EXPECT_EQ(firstDiffering, 30 * S) << "the same song from its first block";
+}
+
+// A device that falls silent in the middle of a song: the render thread waits for its period
+// exactly 1000 ms of card time from the last one, stops the stream without an error title
+// (status 1460) and, as playback was not stopped, the song's end moves on to the next song.
+TEST_F(WavPlayerTest, ASilentDeviceEndsTheSongAfterThePeriodWaitAndTheNextSongPlays) {
+    AddSong("long.wav", 2, 48000, 16, 2000 * 512, 1);
+    const Song next = AddSong("next.wav", 2, 48000, 16, 10 * 512, 2);
+    const std::string title = WindowText(Wav_Player_Dialog);
+    card.HoldClockAfter(eRender, 20);
+    const size_t before = StreamsSoFar();
+    Press(IDC_PLAY);
+    ASSERT_EQ(PumpUntilTheHold(before, "the long song's first 20 periods"), Card_Motion::Held);
+    card.StallEvents(eRender, true);
+    card.HoldClockAfter(eRender, -1);
+    // The next song comes only through this thread's timers, once the silenced thread has posted
+    // its end: the device speaks again before this thread dispatches anything after the stop.
+    PumpUntilOrEnd([&] { return card.RenderedStreams()[before].stoppedAt >= 0; }, "the render thread's period wait");
+    card.StallEvents(eRender, false);
+    ASSERT_EQ(StreamsSoFar(), before + 1) << "the next song waits for the loader's timers";
+    // The last period that came began the last 512 frames the stream played.
+    const Rendered_Stream silenced = card.RenderedStreams()[before];
+    const Card_Time lastPeriod = CardFrames(silenced.firstFrame + silenced.Frames() - 512, 48000);
+    EXPECT_EQ(CardMs(silenced.stoppedAt - lastPeriod), 1000.0) << "ms the render thread waited for its device";
+    EXPECT_EQ(Engine_Running.load(), 1) << "a silent device does not stop playback";
+    ASSERT_TRUE(PumpUntil([] { return Engine_Running.load() == 0; }, 30000)) << "the next song, then the end of the list";
+    ASSERT_TRUE(WaitForStreams(before + 2));
+    const std::vector<Rendered_Stream> rendered = card.RenderedStreams();
+    ASSERT_EQ(rendered.size(), before + 2);
+    ExpectPlayedBitForBit(rendered[before + 1], next);
+    EXPECT_EQ(WindowText(Wav_Player_Dialog), title) << "no error title";
+    EXPECT_TRUE(RecordedMessageBoxes().empty());
 }
 
 TEST_F(WavPlayerTest, TheLoaderStallsOnARefusedSongUntilStop) {
@@ -406,25 +434,26 @@ TEST_F(WavPlayerTest, ADigitKeyDuringASongLoadsTheProfileAndStaysIdleAtPositionN
     AddSong("a.wav", 2, 48000, 16, 2000 * 512, 1);
     AddSong("b.wav", 2, 48000, 16, 10 * 512, 2);
     snprintf(Pref_Data->Profile_Paths[2], sizeof Pref_Data->Profile_Paths[2], "%s\\missing.prj", Dir().c_str());
-    card.SetFastMode(false);
+    card.HoldClockAfter(eRender, 10);
     const size_t before = StreamsSoFar();
     Press(IDC_PLAY);
-    ASSERT_TRUE(PumpUntil([] { return Wav_Timing.blockCount.load() >= 10; }, 20000));
+    ASSERT_EQ(PumpUntilTheHold(before, "the first 10 periods of a.wav"), Card_Motion::Held);
     StrokeLikeTheFrame('3');
     EXPECT_EQ(Engine_Running.load(), 0) << "the digit stops playback";
+    // The profile is read once the run is over: the next period lets the thread see the stop.
+    card.HoldClockAfter(eRender, -1);
     ASSERT_TRUE(PumpUntil([] { return !RecordedMessageBoxes().empty(); }, 5000));
     EXPECT_EQ(RecordedMessageBoxes()[0].text, "Requested Profile Not Found");
     EXPECT_EQ(std::string(Pref_Data->Last_Project_File), Dir() + "\\missing.prj");
     EXPECT_EQ(GetScrollPos(GetDlgItem(Wav_Player_Dialog, IDC_VOLUME), SB_CTL), 9);
-    // The stopped song's stream is recorded once the render thread has let it go, which a
-    // loaded machine may delay; only then does the wait for a next song begin.
+    // Only once the stopped run is over does the wait for a next song begin.
     ASSERT_TRUE(WaitForStreams(before + 1));
     PumpMessagesFor(2500);
     EXPECT_EQ(Engine_Running.load(), 0) << "idle: playback is not restarted";
     EXPECT_EQ(StreamsSoFar(), before + 1) << "no next song";
 }
 
-// Not a check: plays a song in real time and writes screenshots of the player, and of the
+// Not a check: holds a song at its 60th period and writes screenshots of the player, and of the
 // screen with the player beside its Playlist Editor, into SORVANTI_SCREENSHOT_DIR (run with
 // --gtest_also_run_disabled_tests).
 TEST_F(WavPlayerTest, DISABLED_HoldsThePlayingDialogOnTheDisplay) {
@@ -439,11 +468,12 @@ TEST_F(WavPlayerTest, DISABLED_HoldsThePlayingDialogOnTheDisplay) {
     RECT player;
     GetWindowRect(Wav_Player_Dialog, &player);
     SetWindowPos(Playlist_Dialog, nullptr, player.right + 4, player.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-    card.SetFastMode(false);
     SendMessageA(Wav_Player_Dialog, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 45),
                  reinterpret_cast<LPARAM>(GetDlgItem(Wav_Player_Dialog, IDC_VOLUME)));
+    card.HoldClockAfter(eRender, 60);
+    const size_t before = StreamsSoFar();
     Press(IDC_PLAY);
-    PumpUntil([] { return Wav_Timing.blockCount.load() >= 60; }, 20000);
+    PumpUntilTheHold(before, "the song's first 60 periods");
     PumpMessagesFor(300);
     char dir[MAX_PATH] = "";
     if (GetEnvironmentVariableA("SORVANTI_SCREENSHOT_DIR", dir, sizeof dir)) {
@@ -451,6 +481,7 @@ TEST_F(WavPlayerTest, DISABLED_HoldsThePlayingDialogOnTheDisplay) {
         WriteScreenshot(GetDesktopWindow(), (std::string(dir) + "\\wav_player_playlist.bmp").c_str());
     }
     Press(IDC_STOP);
+    card.HoldClockAfter(eRender, -1);
 }
 
 }  // namespace
