@@ -772,13 +772,18 @@ void Card_Client::CaptureTick(int64_t frame) {
         return;
     }
     std::vector<double> mix(static_cast<size_t>(period_) * channels_, 0.0);
+    std::vector<double> heard;   // what the route's render channel played over the frames it reaches
     for (const Route& route : state_->routes) {
-        if (route.capture < 0 || route.capture >= channels_) continue;
+        if (route.capture < 0 || route.capture >= channels_ || route.impulse.empty()) continue;
+        // heard[m] is render frame oldest + m: the period's frames, reached back by every tap.
+        const int64_t taps = static_cast<int64_t>(route.impulse.size());
+        const int64_t oldest = first - route.latency - (taps - 1);
+        heard.resize(static_cast<size_t>(period_ + taps - 1));
+        for (size_t m = 0; m < heard.size(); ++m) heard[m] = RenderedAt(route.render, oldest + static_cast<int64_t>(m));
         for (UINT32 i = 0; i < period_; ++i) {
             double y = 0;
-            for (size_t k = 0; k < route.impulse.size(); ++k)
-                if (route.impulse[k] != 0)
-                    y += route.impulse[k] * RenderedAt(route.render, first + i - route.latency - static_cast<int64_t>(k));
+            for (int64_t k = 0; k < taps; ++k)
+                if (route.impulse[k] != 0) y += route.impulse[k] * heard[static_cast<size_t>(i + taps - 1 - k)];
             mix[static_cast<size_t>(i) * channels_ + route.capture] += y;
         }
     }
