@@ -382,13 +382,7 @@ std::string ScreenshotFolder() {
     return folder;
 }
 
-void Settle(DWORD ms = 150) {
-    const DWORD start = GetTickCount();
-    do {
-        PumpMessages();
-        Sleep(10);
-    } while (GetTickCount() - start < ms);
-}
+void Settle(DWORD ms = 150) { PumpMessagesFor(ms); }
 
 void Screenshot(HWND window, const std::string& name) {
     SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);

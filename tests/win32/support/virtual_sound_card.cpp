@@ -1226,6 +1226,12 @@ Virtual_Sound_Card::Virtual_Sound_Card() : state_(std::make_shared<State>()) {
 
 Virtual_Sound_Card::~Virtual_Sound_Card() {
     Uninstall();
+    // A creator that never said it had created them all (a test that stopped half-way) is this
+    // thread: it must not go on pointing at a card that may go once its threads have ended.
+    if (t_card == state_.get()) {
+        t_card = nullptr;
+        t_self = nullptr;
+    }
     std::lock_guard<std::mutex> hold(state_->lock);
     state_->quit.store(true);
     for (const auto& t : state_->threads)
