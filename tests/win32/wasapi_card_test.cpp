@@ -98,6 +98,26 @@ protected:
         return c;
     }
 
+    // Its twin on "ren": an event-driven 16-bit stereo render of 10 ms periods, ready to start.
+    struct Event_Render {
+        IAudioClient* client = nullptr;
+        HANDLE event = nullptr;
+        IAudioRenderClient* writer = nullptr;
+        void Close() const {
+            if (writer) writer->Release();
+            CloseHandle(event);
+        }
+    };
+    Event_Render OpenEventRender() {
+        Event_Render r;
+        r.client = Client(L"ren");
+        r.event = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+        EXPECT_EQ(Open(r.client, Format(2, 48000, 16, 16), Ten_Ms), S_OK);
+        EXPECT_EQ(r.client->SetEventHandle(r.event), S_OK);
+        EXPECT_EQ(r.client->GetService(__uuidof(IAudioRenderClient), reinterpret_cast<void**>(&r.writer)), S_OK);
+        return r;
+    }
+
     Virtual_Sound_Card card;
     IMMDeviceEnumerator* enumerator = nullptr;
     std::vector<IAudioClient*> clients;
@@ -444,12 +464,8 @@ TEST_F(WasapiCard, AHeldClockGivesExactlyThePeriodsAllowed) {
 // capture's work on it done, whatever the machine's scheduler does.
 TEST_F(WasapiCard, PeriodsOfOneMomentComeCaptureFirst) {
     const Event_Capture capture = OpenEventCapture();
-    IAudioClient* render = Client(L"ren");
-    ASSERT_EQ(Open(render, Format(2, 48000, 16, 16), Ten_Ms), S_OK);
-    HANDLE renderEvent = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-    ASSERT_EQ(render->SetEventHandle(renderEvent), S_OK);
-    IAudioRenderClient* writer = nullptr;
-    ASSERT_EQ(render->GetService(__uuidof(IAudioRenderClient), reinterpret_cast<void**>(&writer)), S_OK);
+    const Event_Render render = OpenEventRender();
+    ASSERT_NE(render.writer, nullptr);
     std::atomic<int> captured{0};
     std::vector<int> seenByRender;
     std::function<void()> reader = [&] {
@@ -459,16 +475,17 @@ TEST_F(WasapiCard, PeriodsOfOneMomentComeCaptureFirst) {
         }
     };
     std::function<void()> player = [&] {
-        for (int n = 0; n < 20 && card.Wait(renderEvent, 1000) == WAIT_OBJECT_0; ++n) {
+        for (int n = 0; n < 20 && card.Wait(render.event, 1000) == WAIT_OBJECT_0; ++n) {
             seenByRender.push_back(captured.load());
             BYTE* data = nullptr;
-            if (writer->GetBuffer(Period, &data) == S_OK) writer->ReleaseBuffer(Period, AUDCLNT_BUFFERFLAGS_SILENT);
+            if (render.writer->GetBuffer(Period, &data) == S_OK)
+                render.writer->ReleaseBuffer(Period, AUDCLNT_BUFFERFLAGS_SILENT);
         }
     };
     card.HoldClockAfter(eCapture, 20);
     const Virtual_Sound_Card::Counted_Thread counted(card);   // both start at one moment
     ASSERT_EQ(capture.client->Start(), S_OK);
-    ASSERT_EQ(render->Start(), S_OK);
+    ASSERT_EQ(render.client->Start(), S_OK);
     const HANDLE threads[2] = {card.StartThread(RunBody, &reader), card.StartThread(RunBody, &player)};
     HANDLE never = CreateEventA(nullptr, FALSE, FALSE, nullptr);
     EXPECT_EQ(card.Wait(never, 200), static_cast<DWORD>(WAIT_TIMEOUT));
@@ -477,22 +494,18 @@ TEST_F(WasapiCard, PeriodsOfOneMomentComeCaptureFirst) {
     ASSERT_EQ(seenByRender.size(), 20u);
     for (int n = 0; n < 20; ++n) EXPECT_EQ(seenByRender[n], n + 1) << "render period " << n + 1;
     capture.client->Stop();
-    render->Stop();
+    render.client->Stop();
     card.HoldClockAfter(eCapture, -1);
-    writer->Release();
-    CloseHandle(renderEvent);
+    render.Close();
     CloseHandle(never);
     capture.Close();
 }
 
 // The silence of an underrun is not counted as played; a render a period late underruns.
 TEST_F(WasapiCard, PlayedFramesLeaveOutTheSilenceOfAnUnderrun) {
-    IAudioClient* render = Client(L"ren");
-    ASSERT_EQ(Open(render, Format(2, 48000, 16, 16), Ten_Ms), S_OK);
-    HANDLE event = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-    ASSERT_EQ(render->SetEventHandle(event), S_OK);
-    IAudioRenderClient* writer = nullptr;
-    ASSERT_EQ(render->GetService(__uuidof(IAudioRenderClient), reinterpret_cast<void**>(&writer)), S_OK);
+    const Event_Render render = OpenEventRender();
+    IAudioRenderClient* writer = render.writer;
+    ASSERT_NE(writer, nullptr);
     auto writePacket = [&](int16_t value) {
         BYTE* data = nullptr;
         if (writer->GetBuffer(Period, &data) != S_OK) return false;
@@ -502,13 +515,13 @@ TEST_F(WasapiCard, PlayedFramesLeaveOutTheSilenceOfAnUnderrun) {
     const Virtual_Sound_Card::Counted_Thread counted(card);
     HANDLE never = CreateEventA(nullptr, FALSE, FALSE, nullptr);
     ASSERT_TRUE(writePacket(100));   // the pre-fill
-    ASSERT_EQ(render->Start(), S_OK);
+    ASSERT_EQ(render.client->Start(), S_OK);
     // Away for three periods: the pre-fill, then two periods of silence.
     EXPECT_EQ(card.Wait(never, 30), static_cast<DWORD>(WAIT_TIMEOUT));
     EXPECT_EQ(card.SilentPeriods(), 2);
     ASSERT_TRUE(writePacket(200));
     EXPECT_EQ(card.Wait(never, 10), static_cast<DWORD>(WAIT_TIMEOUT));
-    EXPECT_EQ(render->Stop(), S_OK);
+    EXPECT_EQ(render.client->Stop(), S_OK);
     const Rendered_Stream r = card.RenderedStreams().back();
     EXPECT_EQ(r.playedFrames, 2 * Period);
     EXPECT_EQ(r.underruns, 2);
@@ -517,8 +530,7 @@ TEST_F(WasapiCard, PlayedFramesLeaveOutTheSilenceOfAnUnderrun) {
     EXPECT_EQ(r.At(0, 0), 100);
     EXPECT_EQ(r.At(Period, 1), 0);
     EXPECT_EQ(r.At(3 * Period, 0), 200);
-    writer->Release();
-    CloseHandle(event);
+    render.Close();
     CloseHandle(never);
 }
 

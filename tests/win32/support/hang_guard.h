@@ -21,6 +21,10 @@ constexpr DWORD Hang_Guard_Ms = 30000;
 // The exit code of a test program ended by a bound; wine-run.sh passes it on as a failure.
 constexpr int Hang_Exit_Code = 3;
 
+// Prints "<what> <why>" as a failure of the running test, on both output streams, and ends the
+// test program with Hang_Exit_Code; callable from any thread.
+[[noreturn]] void EndTestProgram(const std::string& what, const std::string& why);
+
 // Prints "<what> did not end within N s" as a failure of the running test and ends the test
 // program with Hang_Exit_Code.
 [[noreturn]] void EndHungTestProgram(const std::string& what, DWORD ms);

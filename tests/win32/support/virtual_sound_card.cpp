@@ -67,13 +67,7 @@ class Card_Client;
 
 // Ends the test program from any thread: the card cannot go on truthfully.
 [[noreturn]] void EndTestProgram(const std::string& why) {
-    const std::string text = "The virtual sound card: " + why + "; the test program ends here\n";
-    std::fputs(text.c_str(), stdout);
-    std::fputs(text.c_str(), stderr);
-    std::fflush(stdout);
-    std::fflush(stderr);
-    TerminateProcess(GetCurrentProcess(), Hang_Exit_Code);
-    ExitProcess(Hang_Exit_Code);
+    ::EndTestProgram("the virtual sound card:", why);
 }
 
 }  // namespace
