@@ -161,7 +161,8 @@ void RenderLoop(Wasapi_Stream& s, void* context) {
         }
         DrawProgress(s, run.pair->renderTextX, "R%d ", i * 100 / 256);
     }
-    StopStream(s);
+    // The last packet sounds from the event that ended the last wait: a Stop now would cut it.
+    PlayOutAndStopStream(s);
 }
 
 DWORD RunCapture(const Pair_Entry& pair) {

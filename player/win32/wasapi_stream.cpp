@@ -254,6 +254,22 @@ bool WaitDevicePeriod(Wasapi_Stream& stream) {
 
 void StopStream(Wasapi_Stream& stream) { stream.status = stream.client->Stop(); }
 
+void PlayOutAndStopStream(Wasapi_Stream& stream) {
+    BYTE* data = nullptr;
+    HRESULT hr = stream.render->GetBuffer(stream.bufferFrames, &data);
+    if (SUCCEEDED(hr)) hr = stream.render->ReleaseBuffer(stream.bufferFrames, AUDCLNT_BUFFERFLAGS_SILENT);
+    if (FAILED(hr)) {
+        stream.status = hr;
+        return;
+    }
+    if (!WaitDevicePeriod(stream)) {
+        StopStream(stream);
+        stream.status = 1460;
+        return;
+    }
+    StopStream(stream);
+}
+
 void DrawStreamText(Wasapi_Stream& stream, int x, int y, const char* text) {
     if (stream.dc && text) TextOutA(stream.dc, x, y, text, static_cast<int>(strlen(text)));
 }

@@ -143,5 +143,10 @@ DWORD RunWasapiStream(const Wasapi_Stream_Options& options, Stream_Loop loop, vo
 bool WaitDevicePeriod(Wasapi_Stream& stream);
 // IAudioClient::Stop; its result becomes the status.
 void StopStream(Wasapi_Stream& stream);
+// A render stream's end once its last period has begun to sound (the device event after it was
+// released): a silent period goes in behind it, and the stream stops at the next event, when the
+// last one has played out, so that the Stop cuts only silence. A failed buffer call leaves its
+// result in the status without a Stop; a device that stops signalling is stopped with 1460.
+void PlayOutAndStopStream(Wasapi_Stream& stream);
 // Draws `text` on the stream's device context (progress texts of the loops).
 void DrawStreamText(Wasapi_Stream& stream, int x, int y, const char* text);

@@ -52,10 +52,16 @@ bool ComputeBlock(Wasapi_Stream& s, const Wav_Run& run, int& position) {
         return false;
     }
     if (run.songBytes - position <= 0) {
-        // The last block went to the device one period ago and sounds from the next event
-        // on: stopping before it would cut every song's last block.
-        if (position > 0) WaitDevicePeriod(s);
-        StopStream(s);
+        // The last block went to the device at the last event and sounds from the next one on:
+        // a Stop before it has played out would cut every song's last block.
+        if (position == 0) {
+            StopStream(s);
+        } else if (!WaitDevicePeriod(s)) {
+            StopStream(s);
+            s.status = 1460;
+        } else {
+            PlayOutAndStopStream(s);
+        }
         return false;
     }
     TakeWavBlock(run.song, run.songBytes, position, run.want, Wav_Block_Buffer);

@@ -24,6 +24,7 @@
 #include "shell/win32/shell.h"
 #include "store/store.h"
 #include "support/live_offline.h"
+#include "support/test_window.h"
 #include "support/virtual_sound_card.h"
 
 namespace {

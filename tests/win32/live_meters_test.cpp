@@ -10,6 +10,7 @@
 #include "player/win32/live_threads.h"
 #include "player/player.h"
 #include "shell/win32/gdi_set.h"
+#include "support/test_window.h"
 #include "support/virtual_sound_card.h"
 
 namespace {

@@ -19,6 +19,7 @@
 #include "player/player.h"
 #include "shell/preferences.h"
 #include "shell/win32/shell.h"
+#include "support/test_window.h"
 #include "support/virtual_sound_card.h"
 
 namespace {

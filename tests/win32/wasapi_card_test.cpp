@@ -211,7 +211,7 @@ TEST_F(WasapiCard, ServicesAndStartFollowTheClientsState) {
     const Virtual_Sound_Card::Counted_Thread counted(card);
     ASSERT_EQ(capture->Start(), S_OK);
     EXPECT_EQ(capture->Start(), AUDCLNT_E_NOT_STOPPED);
-    ASSERT_EQ(card.Wait(event, 1000), WAIT_OBJECT_0);
+    ASSERT_EQ(AudioThreadCalls().wait(event, 1000), WAIT_OBJECT_0);
     ASSERT_EQ(reader->GetBuffer(&data, &frames, &flags, nullptr, nullptr), S_OK);
     EXPECT_EQ(frames, 512u);
     EXPECT_EQ(reader->ReleaseBuffer(100), AUDCLNT_E_INVALID_SIZE);
@@ -268,7 +268,7 @@ TEST_F(WasapiCard, ACaptureGetsAPacketEveryPeriodAndLosesWhatTheQueueCannotHold)
     const Virtual_Sound_Card::Counted_Thread counted(card);
     HANDLE never = CreateEventA(nullptr, FALSE, FALSE, nullptr);
     ASSERT_EQ(capture.client->Start(), S_OK);
-    EXPECT_EQ(card.Wait(never, 100), static_cast<DWORD>(WAIT_TIMEOUT));
+    EXPECT_EQ(AudioThreadCalls().wait(never, 100), static_cast<DWORD>(WAIT_TIMEOUT));
     EXPECT_EQ(CardMs(card.Now()), 100.0);
     Captured_Stream c = card.CapturedStreams().back();
     EXPECT_EQ(c.framesDelivered, 10 * Period);
@@ -282,11 +282,11 @@ TEST_F(WasapiCard, ACaptureGetsAPacketEveryPeriodAndLosesWhatTheQueueCannotHold)
     }
     EXPECT_FALSE(capture.ReadPacket()) << "four packets held";
     // The event of the last period is still set: the reader's next wait returns at once.
-    EXPECT_EQ(card.Wait(capture.event, 1000), WAIT_OBJECT_0);
+    EXPECT_EQ(AudioThreadCalls().wait(capture.event, 1000), WAIT_OBJECT_0);
     EXPECT_EQ(CardMs(card.Now()), 100.0);
     // A reader that keeps up loses nothing.
     for (int packet = 0; packet < 5; ++packet) {
-        ASSERT_EQ(card.Wait(capture.event, 1000), WAIT_OBJECT_0) << packet;
+        ASSERT_EQ(AudioThreadCalls().wait(capture.event, 1000), WAIT_OBJECT_0) << packet;
         ASSERT_TRUE(capture.ReadPacket()) << packet;
     }
     EXPECT_EQ(CardMs(card.Now()), 150.0);
@@ -309,11 +309,11 @@ TEST_F(WasapiCard, CardTimeMovesOnlyWhileEveryCountedThreadWaits) {
     std::atomic<DWORD> goResult{0};
     std::function<void()> worker = [&] {
         Sleep(300);   // work outside the card: no card time passes meanwhile
-        card.Signal(go);
-        card.Wait(never, 50);
+        AudioThreadCalls().setEvent(go);
+        AudioThreadCalls().wait(never, 50);
     };
     std::function<void()> woken = [&] {
-        goResult.store(card.Wait(go, 1000));
+        goResult.store(AudioThreadCalls().wait(go, 1000));
         Sleep(300);   // woken, and running: the worker's 50 ms cannot run out meanwhile
     };
     std::function<void()> leaver = [&] {
@@ -328,7 +328,7 @@ TEST_F(WasapiCard, CardTimeMovesOnlyWhileEveryCountedThreadWaits) {
         threads[1] = card.StartThread(RunBody, &woken);
         threads[2] = card.StartThread(RunBody, &leaver);
         for (HANDLE t : threads) ASSERT_NE(t, nullptr);
-        EXPECT_EQ(card.Wait(never, 20), static_cast<DWORD>(WAIT_TIMEOUT));
+        EXPECT_EQ(AudioThreadCalls().wait(never, 20), static_cast<DWORD>(WAIT_TIMEOUT));
         EXPECT_EQ(CardMs(card.Now()), 20.0) << "the 20 ms came, after every thread had waited";
     }
     for (HANDLE t : threads) EXPECT_EQ(JoinThreadPumping(t, "a counted thread"), 0u);
@@ -351,8 +351,8 @@ TEST_F(WasapiCard, CardTimeMovesOnlyWhileEveryCountedThreadWaits) {
 TEST_F(WasapiCard, TheCreatorHoldsCardTimeUntilItHasCreatedEveryThread) {
     HANDLE partner = CreateEventA(nullptr, FALSE, FALSE, nullptr);
     DWORD result = 0;
-    std::function<void()> first = [&] { result = card.Wait(partner, 10); };
-    std::function<void()> second = [&] { card.Signal(partner); };
+    std::function<void()> first = [&] { result = AudioThreadCalls().wait(partner, 10); };
+    std::function<void()> second = [&] { AudioThreadCalls().setEvent(partner); };
     const HANDLE a = card.StartThread(RunBody, &first);
     Sleep(200);   // the creator's own work, on the wall clock
     EXPECT_EQ(CardMs(card.Now()), 0.0);
@@ -371,12 +371,12 @@ TEST_F(WasapiCard, AThreadWokenThroughTheCardCountsAsRunningBeforeItRuns) {
     HANDLE go = CreateEventA(nullptr, FALSE, FALSE, nullptr);
     HANDLE never = CreateEventA(nullptr, FALSE, FALSE, nullptr);
     DWORD result = 0;
-    std::function<void()> woken = [&] { result = card.Wait(go, 1000); };
-    std::function<void()> other = [&] { card.Wait(never, 50); };
+    std::function<void()> woken = [&] { result = AudioThreadCalls().wait(go, 1000); };
+    std::function<void()> other = [&] { AudioThreadCalls().wait(never, 50); };
     const HANDLE w = card.StartThread(RunBody, &woken), o = card.StartThread(RunBody, &other);
     Sleep(200);   // both reach their waits while this creator holds card time
     SuspendThread(w);
-    card.Signal(go);
+    AudioThreadCalls().setEvent(go);
     card.ThreadsCreated();
     Sleep(200);
     EXPECT_EQ(CardMs(card.Now()), 0.0) << "card time moved while the woken thread had not yet run";
@@ -395,7 +395,7 @@ TEST_F(WasapiCard, ASpinningProducerWaitsAsItsLookSays) {
     std::atomic<int> done{0};
     HANDLE never = CreateEventA(nullptr, FALSE, FALSE, nullptr);
     std::function<void()> worker = [&] {
-        card.Wait(never, 35);
+        AudioThreadCalls().wait(never, 35);
         done.store(1);
     };
     int answer = -1;
@@ -420,12 +420,12 @@ TEST_F(WasapiCard, ASpinningProducerWaitsAsItsLookSays) {
 // passes until the event comes.
 TEST_F(WasapiCard, AWaitWithoutEndLeavesTheCardStuck) {
     HANDLE never = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-    std::function<void()> waiter = [&] { card.Wait(never, INFINITE); };
+    std::function<void()> waiter = [&] { AudioThreadCalls().wait(never, INFINITE); };
     const HANDLE t = card.StartThread(RunBody, &waiter);
     card.ThreadsCreated();
     EXPECT_EQ(card.PumpUntilResting("the waiter's wait"), Card_Motion::Stuck);
     EXPECT_EQ(CardMs(card.Now()), 0.0);
-    card.Signal(never);
+    AudioThreadCalls().setEvent(never);
     EXPECT_EQ(JoinThreadPumping(t, "the waiter"), 0u);
     EXPECT_EQ(card.Motion(), Card_Motion::Idle);
     CloseHandle(never);
@@ -438,7 +438,7 @@ TEST_F(WasapiCard, AHeldClockGivesExactlyThePeriodsAllowed) {
     card.HoldClockAfter(eCapture, 2);
     std::atomic<int> read{0};
     std::function<void()> reader = [&] {
-        while (card.Wait(capture.event, 1000) == WAIT_OBJECT_0 && capture.ReadPacket()) ++read;
+        while (AudioThreadCalls().wait(capture.event, 1000) == WAIT_OBJECT_0 && capture.ReadPacket()) ++read;
     };
     ASSERT_EQ(capture.client->Start(), S_OK);
     const HANDLE t = card.StartThread(RunBody, &reader);
@@ -469,13 +469,13 @@ TEST_F(WasapiCard, PeriodsOfOneMomentComeCaptureFirst) {
     std::atomic<int> captured{0};
     std::vector<int> seenByRender;
     std::function<void()> reader = [&] {
-        for (int n = 0; n < 20 && card.Wait(capture.event, 1000) == WAIT_OBJECT_0; ++n) {
+        for (int n = 0; n < 20 && AudioThreadCalls().wait(capture.event, 1000) == WAIT_OBJECT_0; ++n) {
             Sleep(n % 2 ? 20 : 0);   // a capture that takes its (wall-clock) time
             if (capture.ReadPacket()) ++captured;
         }
     };
     std::function<void()> player = [&] {
-        for (int n = 0; n < 20 && card.Wait(render.event, 1000) == WAIT_OBJECT_0; ++n) {
+        for (int n = 0; n < 20 && AudioThreadCalls().wait(render.event, 1000) == WAIT_OBJECT_0; ++n) {
             seenByRender.push_back(captured.load());
             BYTE* data = nullptr;
             if (render.writer->GetBuffer(Period, &data) == S_OK)
@@ -488,7 +488,7 @@ TEST_F(WasapiCard, PeriodsOfOneMomentComeCaptureFirst) {
     ASSERT_EQ(render.client->Start(), S_OK);
     const HANDLE threads[2] = {card.StartThread(RunBody, &reader), card.StartThread(RunBody, &player)};
     HANDLE never = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-    EXPECT_EQ(card.Wait(never, 200), static_cast<DWORD>(WAIT_TIMEOUT));
+    EXPECT_EQ(AudioThreadCalls().wait(never, 200), static_cast<DWORD>(WAIT_TIMEOUT));
     EXPECT_EQ(JoinThreadPumping(threads[0], "the reader"), 0u);
     EXPECT_EQ(JoinThreadPumping(threads[1], "the player"), 0u);
     ASSERT_EQ(seenByRender.size(), 20u);
@@ -517,10 +517,10 @@ TEST_F(WasapiCard, PlayedFramesLeaveOutTheSilenceOfAnUnderrun) {
     ASSERT_TRUE(writePacket(100));   // the pre-fill
     ASSERT_EQ(render.client->Start(), S_OK);
     // Away for three periods: the pre-fill, then two periods of silence.
-    EXPECT_EQ(card.Wait(never, 30), static_cast<DWORD>(WAIT_TIMEOUT));
+    EXPECT_EQ(AudioThreadCalls().wait(never, 30), static_cast<DWORD>(WAIT_TIMEOUT));
     EXPECT_EQ(card.SilentPeriods(), 2);
     ASSERT_TRUE(writePacket(200));
-    EXPECT_EQ(card.Wait(never, 10), static_cast<DWORD>(WAIT_TIMEOUT));
+    EXPECT_EQ(AudioThreadCalls().wait(never, 10), static_cast<DWORD>(WAIT_TIMEOUT));
     EXPECT_EQ(render.client->Stop(), S_OK);
     const Rendered_Stream r = card.RenderedStreams().back();
     EXPECT_EQ(r.playedFrames, 2 * Period);
@@ -550,7 +550,7 @@ TEST_F(WasapiCard, AStreamStartedLateBeginsLaterAndTheCounterShowsIt) {
     const Captured_Stream c = card.CapturedStreams().back();
     EXPECT_EQ(c.startedAt, CardFrames(1234, 48000));
     EXPECT_EQ(c.firstFrame, 1234);
-    ASSERT_EQ(card.Wait(capture.event, 1000), WAIT_OBJECT_0);
+    ASSERT_EQ(AudioThreadCalls().wait(capture.event, 1000), WAIT_OBJECT_0);
     EXPECT_EQ(card.Now(), CardFrames(1234 + Period, 48000));
     EXPECT_EQ(capture.client->Stop(), S_OK);
     capture.Close();

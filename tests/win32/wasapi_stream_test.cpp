@@ -12,6 +12,7 @@
 #include "player/player.h"
 #include "player/win32/wasapi_stream.h"
 #include "store/store.h"
+#include "support/test_window.h"
 #include "support/virtual_sound_card.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 
 namespace {
@@ -12,6 +13,8 @@ std::string RunningTestName() {
     const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
     return test ? std::string(test->test_suite_name()) + "." + test->name() : std::string("no test");
 }
+
+std::atomic<Stuck_Look> g_stuckLook{nullptr};
 
 }  // namespace
 
@@ -30,8 +33,11 @@ void EndHungTestProgram(const std::string& what, DWORD ms) {
     EndTestProgram(what, "did not end within " + std::to_string(ms / 1000) + " s");
 }
 
+void SetStuckLook(Stuck_Look look) { g_stuckLook.store(look); }
+
 void Stuck_Card_Watch::Look(const std::string& what) {
-    const bool stuck = InstalledCardStuck();
+    const Stuck_Look look = g_stuckLook.load();
+    const bool stuck = look && look();
     if (stuck && !stuck_) since_ = GetTickCount();
     stuck_ = stuck;
     if (stuck_ && GetTickCount() - since_ >= 1000)
@@ -108,4 +114,21 @@ void PumpMessagesFor(DWORD milliseconds) {
         if (elapsed >= milliseconds) return;
         MsgWaitForMultipleObjects(0, nullptr, FALSE, milliseconds - elapsed, QS_ALLINPUT);
     }
+}
+
+DWORD JoinThreadPumping(HANDLE thread, const std::string& what, DWORD deadlineMs) {
+    const DWORD start = GetTickCount();
+    Stuck_Card_Watch stuck;
+    for (;;) {
+        const DWORD elapsed = GetTickCount() - start;
+        if (elapsed >= deadlineMs) EndHungTestProgram(what, deadlineMs);
+        const DWORD woke = MsgWaitForMultipleObjects(1, &thread, FALSE, std::min<DWORD>(deadlineMs - elapsed, 50), QS_ALLINPUT);
+        if (woke == WAIT_OBJECT_0) break;
+        PumpMessages();
+        stuck.Look(what);
+    }
+    DWORD code = 0;
+    GetExitCodeThread(thread, &code);
+    CloseHandle(thread);
+    return code;
 }

@@ -29,11 +29,12 @@ constexpr int Hang_Exit_Code = 3;
 // program with Hang_Exit_Code.
 [[noreturn]] void EndHungTestProgram(const std::string& what, DWORD ms);
 
-// Watches, across the looks of one wait, whether the installed virtual sound card's clock can no
-// longer move because every audio thread waits for something nothing due on the card brings: a
-// wait that depends on the program then never ends, and the test program ends at once, naming
-// `what`, instead of at its bound. The card must have stood so for a second (a thread woken by
-// an event set outside the card's calls counts as waiting until it runs).
+// Watches, across the looks of one wait, whether the clock that drives the audio threads (the
+// virtual sound card's, while one is installed) can no longer move because every audio thread
+// waits for something nothing due brings: a wait that depends on the program then never ends,
+// and the test program ends, naming `what`, instead of at its bound. The clock must have stood so
+// for a second of wall time (a thread woken by an event set outside the seam counts as waiting
+// until it runs).
 class Stuck_Card_Watch {
 public:
     void Look(const std::string& what);
@@ -42,8 +43,10 @@ private:
     DWORD since_ = 0;
     bool stuck_ = false;
 };
-// Whether the installed card stands stuck (virtual_sound_card.cpp).
-bool InstalledCardStuck();
+// Whether the clock of the audio threads stands stuck: installed by the virtual sound card while
+// it is installed (nullptr: no such clock, never stuck).
+using Stuck_Look = bool (*)();
+void SetStuckLook(Stuck_Look look);
 
 // Arms a bound on whatever the creating thread does until the guard is destroyed: a call into
 // the program that blocks (a run of the measurement pair, a button whose command runs one).
@@ -71,3 +74,8 @@ bool PumpUntil(const std::function<bool()>& done, DWORD limitMs);
 void PumpUntilOrEnd(const std::function<bool()>& done, const std::string& what, DWORD ms = Hang_Guard_Ms);
 // Pumps this thread's messages for `milliseconds`.
 void PumpMessagesFor(DWORD milliseconds);
+// Waits for `thread`, pumping (a stream thread sets window titles with SetWindowText, which waits
+// for the window's own thread), and returns its exit code. A thread that has not ended within
+// `deadlineMs`, or whose end the audio threads' clock can no longer bring (Stuck_Card_Watch),
+// ends the test program, naming `what`.
+DWORD JoinThreadPumping(HANDLE thread, const std::string& what, DWORD deadlineMs = Hang_Guard_Ms);

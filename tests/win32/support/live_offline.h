@@ -12,10 +12,6 @@
 // (24 or 16 bits) so that the virtual card delivers it exactly; a quarter of full scale.
 int32_t LiveSignalValue(int channel, int64_t frame, int bits24);
 
-// The blocks a live run hands to its render side before the render starts: the first block of the
-// direct hand-over, or the pre-roll's N + 2 (the first block's event comes with block N + 1).
-inline int64_t BlocksBeforeTheRenderStarts(int preroll) { return preroll ? preroll + 2 : 1; }
-
 // The same as the card's capture source: full scale 1.0.
 double LiveSignalSource(int channel, int64_t frame, int bits24);
 

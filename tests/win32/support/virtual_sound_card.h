@@ -17,18 +17,27 @@
 // spin); the thread that creates the threads of a run counts as running until it has created
 // them all. It then jumps to the next moment anything is due: a stream's period or the end of a
 // wait, whichever comes first. A counted thread that runs, or is blocked anywhere else, holds
-// the clock still; how fast the threads are does not show in card time (the benchmarks measure
-// that). A thread woken by the card, or by an event set through the seam, counts as running
-// until it waits again.
+// the clock still; how long a thread works does not show in card time: the card records it on
+// the wall clock, stretch by stretch (Work), for the benchmark that runs the program's threads on
+// the card. A thread woken by the card, or by an event set through the seam, counts as running
+// until it waits again. So the stream threads of a run never run at one time on the card (the
+// engine's workers run beside their producer, which counts as waiting while it spins): how they
+// share their buffers while they do is tested natively, on threads of their own (the render
+// queue, the direct hand-over, the workers' hand-over, under ThreadSanitizer too).
 //
 // Once started, a stream gets a period every device period of card time, whatever the program
-// does, as on a real card: a render stream that has not written its next period by then
-// underruns (Rendered_Stream::underruns), a capture packet not read before the capture queue
-// (four periods) is full is lost (Captured_Stream::overruns). What is due at one moment is
-// handed out in a fixed order, each wave only once every counted thread waits again: the
-// capture streams' periods, then the render streams', then the waits that end by time-out. A
-// program that captures, processes and renders on one period thus renders the block of that
-// period, whatever the machine does.
+// does, and it is as strict as a real exclusive-mode device. A render stream that has not written
+// its next period by then underruns (Rendered_Stream::underruns). A capture holds what a real
+// device with a one-period buffer holds: the packet handed out and the one being filled; a packet
+// not read before the next one is complete is lost (Captured_Stream::overruns) and the next packet
+// read carries AUDCLNT_BUFFERFLAGS_DATA_DISCONTINUITY. A capture packet's data is there only from
+// GetBuffer to ReleaseBuffer: the release overwrites it. A render period counts as played once it
+// has played out: a Stop cuts the period that sounds at that moment (Rendered_Stream::cutFrames).
+// What is due at one moment is handed out in waves, each only once every counted thread waits
+// again: the periods of one flow, then the other's (captures first unless SetMomentOrder says
+// otherwise), then the waits that end by time-out. So a program that captures, processes and
+// renders on one period gets the order of that moment exactly, whatever the machine does, and a
+// test runs both orders where a real card could give either.
 //
 // A stream started at card time t begins at the next frame boundary S (plus any DelayStart)
 // and ticks at S + P, S + 2P, ... (P = its buffer frames):
@@ -67,6 +76,7 @@
 #include <vector>
 
 #include "hang_guard.h"
+#include "platform/audio_devices.h"
 
 // Card time, in units that count whole frames at 44.1, 48 and 96 kHz and whole milliseconds.
 using Card_Time = int64_t;
@@ -118,6 +128,8 @@ struct Rendered_Stream {
     int64_t firstFrame = -1;      // card frame at which render frame 0 sounded (-1: none yet)
     int underruns = 0;            // ticks that found less than a period after the first data
     int64_t playedFrames = 0;     // released frames that sounded (not the silence of an underrun)
+    int64_t cutFrames = 0;        // frames of the period sounding at its Stop that the Stop cut
+    bool cutSounded = false;      // whether any of them held anything but silence
     bool truncated = false;       // the recording limit was reached
     int stopOrder = 0;            // 1 for the first stream of the card stopped, 2 the next, ... (0: running)
     int probeAtStart = -1;        // the start probe's value at this stream's Start (-1: no probe)
@@ -157,12 +169,31 @@ struct Card_Thread_Record {
     DWORD exitCode = 0;           // once ended
 };
 
-// Whether card time can move on, as the card stands.
+// What card time can do as the card stands: the one state of its clock.
 enum class Card_Motion {
-    Moving,   // some counted thread runs, or something is due
+    Running,  // a counted thread runs: time stands until it waits
+    Due,      // every counted thread waits and something is due: time moves to it
     Held,     // every counted thread waits, and what is due next lies past a hold
     Stuck,    // every counted thread waits for something that nothing due can bring
     Idle,     // no counted thread
+};
+inline bool Moves(Card_Motion motion) { return motion == Card_Motion::Running || motion == Card_Motion::Due; }
+
+// What ended a counted thread's wait in the seam.
+enum class Card_Wake {
+    Ready,    // what it waited for was there when it began to wait
+    Period,   // a stream's period set the event it waited for
+    Event,    // a thread set it through the seam
+    TimeOut,  // its time ran out
+};
+
+// One stretch of a counted thread's work: from leaving one wait in the seam to entering the next,
+// on the wall clock (card time stands still meanwhile). The producer's spin for its workers is
+// part of its stretch: it is the block's work, done by helpers.
+struct Card_Work {
+    Card_Time at;      // card time of the moment it began
+    Card_Wake after;   // what ended the wait it began with
+    double seconds;    // wall time it took
 };
 
 class Virtual_Sound_Card {
@@ -197,9 +228,12 @@ public:
     // Streams of `flow` started from now on begin ticking `periods` periods after Start.
     void DelayStart(EDataFlow flow, int periods);
     // A stream of `flow` that calls Start from now on is held in it for `frames` frames of card
-    // time before it starts, as a real card's streams start apart: the Start call returns and
-    // the stream's first frame comes that much later.
+    // time before it starts, as a real card's streams start apart: the calling thread waits inside
+    // Start meanwhile (a wait of the card), and Start returns when the stream has started.
     void StartLate(EDataFlow flow, int64_t frames);
+    // Whose periods come first when a capture's and a render's fall on one moment (eCapture, the
+    // default, or eRender): on a real card either can.
+    void SetMomentOrder(EDataFlow first);
     // Stalled streams of `flow` neither move data nor get events until released.
     void StallEvents(EDataFlow flow, bool stalled);
     // Render samples kept per stream (default 16M samples); later ones are dropped. Once set,
@@ -209,12 +243,10 @@ public:
     // The audio threads. StartThread creates a thread as the program's createThread does, for a
     // test that runs a stream procedure itself, and ThreadsCreated says, as the program does,
     // that the threads of a run are all there: until then a creator that no card counts is
-    // counted as running. Signal and Wait are the seam's setEvent and wait, for a test that
-    // stands in for one of the program's threads.
+    // counted as running. A test that stands in for one of the program's threads waits and sets
+    // events as the program does, through the seam (AudioThreadCalls().wait and .setEvent).
     HANDLE StartThread(LPTHREAD_START_ROUTINE entry, LPVOID parameter);
     void ThreadsCreated();
-    BOOL Signal(HANDLE event);
-    DWORD Wait(HANDLE object, DWORD milliseconds);
     // The calling thread counts among the audio threads while the object lives.
     class Counted_Thread {
     public:
@@ -234,6 +266,8 @@ public:
     // Milliseconds of card time the last thread that runs `entry` lived, from its creation to its
     // end: the length of its wait, for a thread that waits once and ends.
     double LastThreadMs(LPTHREAD_START_ROUTINE entry) const;
+    // The stretches of work of the thread `threadId` (Card_Thread_Record::id), oldest first.
+    std::vector<Card_Work> Work(DWORD threadId) const;
 
     // Read at each started stream's Stop, with the card's lock held (it must not call the card),
     // and kept as the stream's probeAtStop: what the program had done when it stopped a stream,
@@ -280,12 +314,3 @@ public:
 private:
     std::shared_ptr<State> state_;
 };
-
-// Conveniences of the audio tests. A stream thread sets window titles with SetWindowText,
-// which waits for the window's own thread: a test that owns windows pumps while it waits.
-HWND CreateAudioTestWindow(const char* title);       // visible, 800 x 400, white
-// Waits for `thread`, pumping, and returns its exit code. A thread that has not ended within
-// `deadlineMs`, or whose end the installed card's clock can no longer bring (Stuck_Card_Watch),
-// ends the test program, naming `what`.
-DWORD JoinThreadPumping(HANDLE thread, const std::string& what, DWORD deadlineMs = Hang_Guard_Ms);
-std::string WindowTitle(HWND window);
