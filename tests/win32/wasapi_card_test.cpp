@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <functional>
@@ -108,6 +109,13 @@ protected:
             CloseHandle(event);
         }
     };
+    // One packet of `value` in every sample of the render's next period.
+    static bool WritePacket(const Event_Render& render, int16_t value) {
+        BYTE* data = nullptr;
+        if (render.writer->GetBuffer(Period, &data) != S_OK) return false;
+        for (int i = 0; i < 2 * static_cast<int>(Period); ++i) std::memcpy(data + 2 * i, &value, 2);
+        return render.writer->ReleaseBuffer(Period, 0) == S_OK;
+    }
     Event_Render OpenEventRender() {
         Event_Render r;
         r.client = Client(L"ren");
@@ -116,6 +124,20 @@ protected:
         EXPECT_EQ(r.client->SetEventHandle(r.event), S_OK);
         EXPECT_EQ(r.client->GetService(__uuidof(IAudioRenderClient), reinterpret_cast<void**>(&r.writer)), S_OK);
         return r;
+    }
+
+    // Until each of `threads` waits in the card: what they do before that is theirs to do.
+    void WaitUntilWaiting(std::initializer_list<HANDLE> threads) {
+        std::vector<DWORD> ids;
+        for (HANDLE t : threads) ids.push_back(GetThreadId(t));
+        PumpUntilOrEnd(
+            [&] {
+                int waiting = 0;
+                for (const Card_Thread_Record& r : card.Threads())
+                    waiting += r.waits && std::find(ids.begin(), ids.end(), r.id) != ids.end();
+                return waiting == static_cast<int>(ids.size());
+            },
+            "the threads' first waits");
     }
 
     Virtual_Sound_Card card;
@@ -259,10 +281,11 @@ TEST_F(WasapiCard, EventDrivenRenderMovesWholeBuffersOnly) {
     writer->Release();
 }
 
-// A capture gets its packets every period whatever its reader does: a reader away for ten
-// periods finds the last four, the six before them lost and the gap flagged, and card time
-// stands exactly where its wait ended.
-TEST_F(WasapiCard, ACaptureGetsAPacketEveryPeriodAndLosesWhatTheQueueCannotHold) {
+// A capture gets its packets every period whatever its reader does, and holds what a real device
+// with a one-period buffer holds: the packet handed out and the one it fills. A reader away for
+// ten periods finds the last packet only, the gap flagged; a reader that keeps a packet over a
+// period loses the one completed meanwhile; card time stands exactly where each wait ended.
+TEST_F(WasapiCard, ACaptureHoldsOnePacketBesideTheOneItFills) {
     const Event_Capture capture = OpenEventCapture();
     ASSERT_NE(capture.reader, nullptr);
     const Virtual_Sound_Card::Counted_Thread counted(card);
@@ -272,31 +295,77 @@ TEST_F(WasapiCard, ACaptureGetsAPacketEveryPeriodAndLosesWhatTheQueueCannotHold)
     EXPECT_EQ(CardMs(card.Now()), 100.0);
     Captured_Stream c = card.CapturedStreams().back();
     EXPECT_EQ(c.framesDelivered, 10 * Period);
-    EXPECT_EQ(c.overruns, 6);
+    EXPECT_EQ(c.overruns, 9);
     DWORD flags = 0;
     ASSERT_TRUE(capture.ReadPacket(&flags));
     EXPECT_EQ(flags, static_cast<DWORD>(AUDCLNT_BUFFERFLAGS_DATA_DISCONTINUITY));
-    for (int packet = 1; packet < 4; ++packet) {
-        ASSERT_TRUE(capture.ReadPacket(&flags)) << packet;
-        EXPECT_EQ(flags, 0u) << packet;
-    }
-    EXPECT_FALSE(capture.ReadPacket()) << "four packets held";
+    EXPECT_FALSE(capture.ReadPacket()) << "one packet held";
     // The event of the last period is still set: the reader's next wait returns at once.
     EXPECT_EQ(AudioThreadCalls().wait(capture.event, 1000), WAIT_OBJECT_0);
     EXPECT_EQ(CardMs(card.Now()), 100.0);
+
+    // A packet kept over a period: the one completed meanwhile has nowhere to go.
+    ASSERT_EQ(AudioThreadCalls().wait(capture.event, 1000), WAIT_OBJECT_0);
+    BYTE* data = nullptr;
+    UINT32 frames = 0;
+    ASSERT_EQ(capture.reader->GetBuffer(&data, &frames, &flags, nullptr, nullptr), S_OK);
+    EXPECT_EQ(flags, 0u);
+    ASSERT_EQ(AudioThreadCalls().wait(capture.event, 1000), WAIT_OBJECT_0);
+    EXPECT_EQ(capture.reader->ReleaseBuffer(frames), S_OK);
+    EXPECT_FALSE(capture.ReadPacket()) << "the packet of the period it was kept over is lost";
+    ASSERT_EQ(AudioThreadCalls().wait(capture.event, 1000), WAIT_OBJECT_0);
+    ASSERT_TRUE(capture.ReadPacket(&flags));
+    EXPECT_EQ(flags, static_cast<DWORD>(AUDCLNT_BUFFERFLAGS_DATA_DISCONTINUITY));
+    EXPECT_EQ(card.CapturedStreams().back().overruns, 10);
+
     // A reader that keeps up loses nothing.
     for (int packet = 0; packet < 5; ++packet) {
         ASSERT_EQ(AudioThreadCalls().wait(capture.event, 1000), WAIT_OBJECT_0) << packet;
-        ASSERT_TRUE(capture.ReadPacket()) << packet;
+        ASSERT_TRUE(capture.ReadPacket(&flags)) << packet;
+        EXPECT_EQ(flags, 0u) << packet;
     }
-    EXPECT_EQ(CardMs(card.Now()), 150.0);
+    EXPECT_EQ(CardMs(card.Now()), 180.0);
     c = card.CapturedStreams().back();
-    EXPECT_EQ(c.framesDelivered, 15 * Period);
-    EXPECT_EQ(c.overruns, 6);
-    EXPECT_EQ(card.DroppedPackets(), 6);
+    EXPECT_EQ(c.framesDelivered, 17 * Period) << "the packet lost while one was kept never came";
+    EXPECT_EQ(c.overruns, 10);
+    EXPECT_EQ(card.DroppedPackets(), 10);
     EXPECT_EQ(capture.client->Stop(), S_OK);
-    EXPECT_EQ(CardMs(card.CapturedStreams().back().stoppedAt), 150.0);
+    EXPECT_EQ(CardMs(card.CapturedStreams().back().stoppedAt), 180.0);
     CloseHandle(never);
+    capture.Close();
+}
+
+// A packet's data is the reader's from GetBuffer to ReleaseBuffer only: the release gives the
+// buffer back to the device, which writes there what it captures next.
+TEST_F(WasapiCard, ACapturePacketsDataLastsUntilItsRelease) {
+    card.SetCaptureSignal([](int channel, int64_t frame) { return (channel ? -1.0 : 1.0) * (frame % 97) / 32768.0; });
+    const Event_Capture capture = OpenEventCapture();
+    ASSERT_NE(capture.reader, nullptr);
+    const Virtual_Sound_Card::Counted_Thread counted(card);
+    ASSERT_EQ(capture.client->Start(), S_OK);
+    for (int packet = 0; packet < 2; ++packet) {
+        SCOPED_TRACE(packet);
+        ASSERT_EQ(AudioThreadCalls().wait(capture.event, 1000), WAIT_OBJECT_0);
+        BYTE* data = nullptr;
+        UINT32 frames = 0;
+        DWORD flags = 0;
+        ASSERT_EQ(capture.reader->GetBuffer(&data, &frames, &flags, nullptr, nullptr), S_OK);
+        ASSERT_EQ(frames, Period);
+        int differing = 0;
+        for (UINT32 i = 0; i < frames; ++i) {
+            const int64_t frame = packet * int64_t{Period} + i;
+            int16_t left, right;
+            std::memcpy(&left, data + 4 * i, 2);
+            std::memcpy(&right, data + 4 * i + 2, 2);
+            differing += left != frame % 97 || right != -(frame % 97);
+        }
+        EXPECT_EQ(differing, 0) << "the packet holds the signal while it is handed out";
+        ASSERT_EQ(capture.reader->ReleaseBuffer(frames), S_OK);
+        int kept = 0;
+        for (UINT32 b = 0; b < 4 * frames; ++b) kept += data[b] != 0xDB;
+        EXPECT_EQ(kept, 0) << "bytes still readable after the release";
+    }
+    EXPECT_EQ(capture.client->Stop(), S_OK);
     capture.Close();
 }
 
@@ -354,7 +423,9 @@ TEST_F(WasapiCard, TheCreatorHoldsCardTimeUntilItHasCreatedEveryThread) {
     std::function<void()> first = [&] { result = AudioThreadCalls().wait(partner, 10); };
     std::function<void()> second = [&] { AudioThreadCalls().setEvent(partner); };
     const HANDLE a = card.StartThread(RunBody, &first);
-    Sleep(200);   // the creator's own work, on the wall clock
+    // The creator's own work: the first thread waits meanwhile, and its time must not run.
+    WaitUntilWaiting({a});
+    EXPECT_EQ(card.Motion(), Card_Motion::Running) << "the creator counts as running";
     EXPECT_EQ(CardMs(card.Now()), 0.0);
     const HANDLE b = card.StartThread(RunBody, &second);
     card.ThreadsCreated();
@@ -374,11 +445,13 @@ TEST_F(WasapiCard, AThreadWokenThroughTheCardCountsAsRunningBeforeItRuns) {
     std::function<void()> woken = [&] { result = AudioThreadCalls().wait(go, 1000); };
     std::function<void()> other = [&] { AudioThreadCalls().wait(never, 50); };
     const HANDLE w = card.StartThread(RunBody, &woken), o = card.StartThread(RunBody, &other);
-    Sleep(200);   // both reach their waits while this creator holds card time
-    SuspendThread(w);
+    // Held from running once it waits in the card: a thread that waits there holds none of the
+    // card's locks, so the card goes on without it.
+    WaitUntilWaiting({w, o});
+    ASSERT_NE(SuspendThread(w), static_cast<DWORD>(-1));
     AudioThreadCalls().setEvent(go);
     card.ThreadsCreated();
-    Sleep(200);
+    EXPECT_EQ(card.Motion(), Card_Motion::Running) << "the woken thread counts as running before it runs";
     EXPECT_EQ(CardMs(card.Now()), 0.0) << "card time moved while the woken thread had not yet run";
     ResumeThread(w);
     EXPECT_EQ(JoinThreadPumping(w, "the woken thread"), 0u);
@@ -414,6 +487,49 @@ TEST_F(WasapiCard, ASpinningProducerWaitsAsItsLookSays) {
     EXPECT_TRUE(records[0].creator);
     EXPECT_EQ(CardMs(records[2].endedAt), 35.0) << "the producer went on once its worker was done";
     CloseHandle(never);
+}
+
+// The card keeps each counted thread's work on the wall clock, for the benchmark that runs the
+// program's threads on it: a stretch runs from leaving one wait in the seam to entering the next,
+// the producer's spin for its worker inside it, and is marked with what ended the wait it began
+// with. What a thread does before its first wait or after its last is no period's work.
+TEST_F(WasapiCard, WorkIsTheWallTimeFromOneWaitToTheNext) {
+    HANDLE never = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    HANDLE go = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    std::atomic<int> done{0};
+    std::function<void()> worker = [&] {
+        AudioThreadCalls().wait(go, 1000);
+        Sleep(30);
+        done.store(1);
+        AudioThreadCalls().wait(never, 5);
+    };
+    std::function<void()> producer = [&] {
+        Sleep(20);   // its opening: before any wait
+        AudioThreadCalls().wait(never, 10);
+        Sleep(20);
+        AudioThreadCalls().setEvent(go);
+        AudioThreadCalls().spin(
+            [](const void* flag) { return static_cast<const std::atomic<int>*>(flag)->load() ? 0 : -1; }, &done);
+        AudioThreadCalls().wait(never, 10);
+        Sleep(20);   // its ending: after its last wait
+    };
+    const HANDLE w = card.StartThread(RunBody, &worker), p = card.StartThread(RunBody, &producer);
+    const DWORD workerId = GetThreadId(w), producerId = GetThreadId(p);
+    card.ThreadsCreated();
+    EXPECT_EQ(JoinThreadPumping(p, "the producer"), 0u);
+    EXPECT_EQ(JoinThreadPumping(w, "the worker"), 0u);
+    // Wall time only grows on a busy machine: each stretch is at least the work it holds.
+    const std::vector<Card_Work> made = card.Work(producerId), helped = card.Work(workerId);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(CardMs(made[0].at), 10.0);
+    EXPECT_EQ(made[0].after, Card_Wake::TimeOut);
+    EXPECT_GE(made[0].seconds, 0.050) << "its own 20 ms and its worker's 30 ms while it spun";
+    ASSERT_EQ(helped.size(), 1u);
+    EXPECT_EQ(CardMs(helped[0].at), 10.0);
+    EXPECT_EQ(helped[0].after, Card_Wake::Event);
+    EXPECT_GE(helped[0].seconds, 0.030);
+    CloseHandle(never);
+    CloseHandle(go);
 }
 
 // A wait for something nothing due can bring leaves the card stuck, not racing: no time
@@ -460,67 +576,72 @@ TEST_F(WasapiCard, AHeldClockGivesExactlyThePeriodsAllowed) {
     capture.Close();
 }
 
-// Periods of one moment come capture first: a render woken with a capture's period finds the
-// capture's work on it done, whatever the machine's scheduler does.
-TEST_F(WasapiCard, PeriodsOfOneMomentComeCaptureFirst) {
-    const Event_Capture capture = OpenEventCapture();
-    const Event_Render render = OpenEventRender();
-    ASSERT_NE(render.writer, nullptr);
-    std::atomic<int> captured{0};
-    std::vector<int> seenByRender;
-    std::function<void()> reader = [&] {
-        for (int n = 0; n < 20 && AudioThreadCalls().wait(capture.event, 1000) == WAIT_OBJECT_0; ++n) {
-            Sleep(n % 2 ? 20 : 0);   // a capture that takes its (wall-clock) time
-            if (capture.ReadPacket()) ++captured;
+// The periods of one moment come flow by flow, in the order set: a render woken with a capture's
+// period finds the capture's work on it done when captures come first, and not yet begun when
+// renders do, whatever the machine's scheduler does.
+TEST_F(WasapiCard, PeriodsOfOneMomentComeInTheOrderSet) {
+    for (const EDataFlow first : {eCapture, eRender}) {
+        SCOPED_TRACE(first == eCapture ? "captures first" : "renders first");
+        card.SetMomentOrder(first);
+        const Event_Capture capture = OpenEventCapture();
+        const Event_Render render = OpenEventRender();
+        ASSERT_NE(render.writer, nullptr);
+        std::atomic<int> captured{0};
+        std::vector<int> seenByRender;
+        std::function<void()> reader = [&] {
+            for (int n = 0; n < 20 && AudioThreadCalls().wait(capture.event, 1000) == WAIT_OBJECT_0; ++n) {
+                Sleep(n % 2 ? 20 : 0);   // a capture that takes its (wall-clock) time
+                if (capture.ReadPacket()) ++captured;
+            }
+        };
+        std::function<void()> player = [&] {
+            for (int n = 0; n < 20 && AudioThreadCalls().wait(render.event, 1000) == WAIT_OBJECT_0; ++n) {
+                seenByRender.push_back(captured.load());
+                BYTE* data = nullptr;
+                if (render.writer->GetBuffer(Period, &data) == S_OK)
+                    render.writer->ReleaseBuffer(Period, AUDCLNT_BUFFERFLAGS_SILENT);
+            }
+        };
+        card.HoldClockAfter(eCapture, 20);
+        {
+            const Virtual_Sound_Card::Counted_Thread counted(card);   // both start at one moment
+            ASSERT_EQ(capture.client->Start(), S_OK);
+            ASSERT_EQ(render.client->Start(), S_OK);
+            const HANDLE threads[2] = {card.StartThread(RunBody, &reader), card.StartThread(RunBody, &player)};
+            HANDLE never = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+            EXPECT_EQ(AudioThreadCalls().wait(never, 200), static_cast<DWORD>(WAIT_TIMEOUT));
+            EXPECT_EQ(JoinThreadPumping(threads[0], "the reader"), 0u);
+            EXPECT_EQ(JoinThreadPumping(threads[1], "the player"), 0u);
+            CloseHandle(never);
         }
-    };
-    std::function<void()> player = [&] {
-        for (int n = 0; n < 20 && AudioThreadCalls().wait(render.event, 1000) == WAIT_OBJECT_0; ++n) {
-            seenByRender.push_back(captured.load());
-            BYTE* data = nullptr;
-            if (render.writer->GetBuffer(Period, &data) == S_OK)
-                render.writer->ReleaseBuffer(Period, AUDCLNT_BUFFERFLAGS_SILENT);
-        }
-    };
-    card.HoldClockAfter(eCapture, 20);
-    const Virtual_Sound_Card::Counted_Thread counted(card);   // both start at one moment
-    ASSERT_EQ(capture.client->Start(), S_OK);
-    ASSERT_EQ(render.client->Start(), S_OK);
-    const HANDLE threads[2] = {card.StartThread(RunBody, &reader), card.StartThread(RunBody, &player)};
-    HANDLE never = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-    EXPECT_EQ(AudioThreadCalls().wait(never, 200), static_cast<DWORD>(WAIT_TIMEOUT));
-    EXPECT_EQ(JoinThreadPumping(threads[0], "the reader"), 0u);
-    EXPECT_EQ(JoinThreadPumping(threads[1], "the player"), 0u);
-    ASSERT_EQ(seenByRender.size(), 20u);
-    for (int n = 0; n < 20; ++n) EXPECT_EQ(seenByRender[n], n + 1) << "render period " << n + 1;
-    capture.client->Stop();
-    render.client->Stop();
-    card.HoldClockAfter(eCapture, -1);
-    render.Close();
-    CloseHandle(never);
-    capture.Close();
+        ASSERT_EQ(seenByRender.size(), 20u);
+        const int ahead = first == eCapture ? 1 : 0;
+        for (int n = 0; n < 20; ++n) EXPECT_EQ(seenByRender[n], n + ahead) << "render period " << n + 1;
+        capture.client->Stop();
+        render.client->Stop();
+        card.HoldClockAfter(eCapture, -1);
+        render.Close();
+        capture.Close();
+        for (IAudioClient* c : clients) c->Release();
+        clients.clear();
+        if (HasFailure()) break;
+    }
 }
 
 // The silence of an underrun is not counted as played; a render a period late underruns.
 TEST_F(WasapiCard, PlayedFramesLeaveOutTheSilenceOfAnUnderrun) {
     const Event_Render render = OpenEventRender();
-    IAudioRenderClient* writer = render.writer;
-    ASSERT_NE(writer, nullptr);
-    auto writePacket = [&](int16_t value) {
-        BYTE* data = nullptr;
-        if (writer->GetBuffer(Period, &data) != S_OK) return false;
-        for (int i = 0; i < 2 * static_cast<int>(Period); ++i) std::memcpy(data + 2 * i, &value, 2);
-        return writer->ReleaseBuffer(Period, 0) == S_OK;
-    };
+    ASSERT_NE(render.writer, nullptr);
     const Virtual_Sound_Card::Counted_Thread counted(card);
     HANDLE never = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-    ASSERT_TRUE(writePacket(100));   // the pre-fill
+    ASSERT_TRUE(WritePacket(render, 100));   // the pre-fill
     ASSERT_EQ(render.client->Start(), S_OK);
     // Away for three periods: the pre-fill, then two periods of silence.
     EXPECT_EQ(AudioThreadCalls().wait(never, 30), static_cast<DWORD>(WAIT_TIMEOUT));
     EXPECT_EQ(card.SilentPeriods(), 2);
-    ASSERT_TRUE(writePacket(200));
-    EXPECT_EQ(AudioThreadCalls().wait(never, 10), static_cast<DWORD>(WAIT_TIMEOUT));
+    ASSERT_TRUE(WritePacket(render, 200));
+    ASSERT_TRUE(WritePacket(render, 0));     // behind it, so that the Stop cuts silence
+    EXPECT_EQ(AudioThreadCalls().wait(never, 20), static_cast<DWORD>(WAIT_TIMEOUT));
     EXPECT_EQ(render.client->Stop(), S_OK);
     const Rendered_Stream r = card.RenderedStreams().back();
     EXPECT_EQ(r.playedFrames, 2 * Period);
@@ -530,8 +651,75 @@ TEST_F(WasapiCard, PlayedFramesLeaveOutTheSilenceOfAnUnderrun) {
     EXPECT_EQ(r.At(0, 0), 100);
     EXPECT_EQ(r.At(Period, 1), 0);
     EXPECT_EQ(r.At(3 * Period, 0), 200);
+    EXPECT_EQ(r.cutFrames, Period);
+    EXPECT_FALSE(r.cutSounded);
     render.Close();
     CloseHandle(never);
+}
+
+// A render period counts as played once it has played out: a Stop cuts what of the sounding
+// period has not yet sounded, as a real device stops at once. Its last packet survives a Stop only
+// with a period behind it.
+TEST_F(WasapiCard, AStopCutsThePeriodThatSoundsAtThatMoment) {
+    struct Case {
+        const char* name;
+        DWORD stopAfterMs;      // card time from the start to the Stop
+        bool silenceBehind;     // a silent packet written behind the last one
+        int64_t frames;         // frames that played
+        int64_t cut;
+        bool cutSounded;
+        int64_t playedFrames;
+        int underruns;
+    };
+    // Packets: 100 sounds over [10, 20) ms, 200 over [20, 30) ms; 480 frames a period.
+    const Case cases[] = {
+        {"stopped as the last packet begins", 20, false, Period, Period, true, Period, 0},
+        {"stopped 4 ms into the last packet", 24, false, Period + 192, Period - 192, true, Period + 192, 0},
+        {"stopped as the last packet ends, nothing behind it", 30, false, 2 * Period, Period, false, 2 * Period, 1},
+        {"stopped once the last packet has played out", 30, true, 2 * Period, Period, false, 2 * Period, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Event_Render render = OpenEventRender();
+        ASSERT_NE(render.writer, nullptr);
+        {
+            const Virtual_Sound_Card::Counted_Thread counted(card);
+            HANDLE never = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+            const Card_Time start = card.Now();
+            ASSERT_TRUE(WritePacket(render, 100));
+            ASSERT_EQ(render.client->Start(), S_OK);
+            ASSERT_EQ(AudioThreadCalls().wait(render.event, 1000), WAIT_OBJECT_0);   // 100 begins
+            ASSERT_TRUE(WritePacket(render, 200));
+            if (c.silenceBehind) {
+                ASSERT_EQ(AudioThreadCalls().wait(render.event, 1000), WAIT_OBJECT_0);   // 200 begins
+                ASSERT_TRUE(WritePacket(render, 0));
+            }
+            const Card_Time stop = start + Card_Time{c.stopAfterMs} * Card_Time_Per_Ms;
+            if (card.Now() < stop) {
+                EXPECT_EQ(AudioThreadCalls().wait(never, static_cast<DWORD>(CardMs(stop - card.Now()))),
+                          static_cast<DWORD>(WAIT_TIMEOUT));
+            }
+            EXPECT_EQ(card.Now(), stop);
+            EXPECT_EQ(render.client->Stop(), S_OK);
+            CloseHandle(never);
+        }
+        const Rendered_Stream r = card.RenderedStreams().back();
+        EXPECT_EQ(r.Frames(), c.frames);
+        EXPECT_EQ(r.cutFrames, c.cut);
+        EXPECT_EQ(r.cutSounded, c.cutSounded);
+        EXPECT_EQ(r.playedFrames, c.playedFrames);
+        EXPECT_EQ(r.underruns, c.underruns);
+        if (r.Frames() > 0) {
+            EXPECT_EQ(r.At(0, 0), 100);
+        }
+        if (r.Frames() > Period) {
+            EXPECT_EQ(r.At(r.Frames() - 1, 1), 200);
+        }
+        render.Close();
+        for (IAudioClient* client : clients) client->Release();
+        clients.clear();
+        if (HasFailure()) break;
+    }
 }
 
 // A stream held in Start begins that much later, and the counter, which reads card time, shows it.

@@ -528,7 +528,10 @@ Virtual_Sound_Card::Counted_Thread::~Counted_Thread() {
 std::vector<Card_Thread_Record> Virtual_Sound_Card::Threads() const {
     std::lock_guard<std::mutex> hold(state_->lock);
     std::vector<Card_Thread_Record> records;
-    for (const auto& t : state_->threads) records.push_back(t->record);
+    for (const auto& t : state_->threads) {
+        records.push_back(t->record);
+        records.back().waits = t->doing == Doing::Waiting || t->doing == Doing::Spinning;
+    }
     return records;
 }
 

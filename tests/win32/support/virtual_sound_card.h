@@ -167,6 +167,7 @@ struct Card_Thread_Record {
     bool creator = false;         // a thread that created the threads of a run, counted until it
                                   // had created them all (Audio_Thread_Calls::threadsCreated)
     DWORD exitCode = 0;           // once ended
+    bool waits = false;           // it waits in the seam (or spins) as the record is read
 };
 
 // What card time can do as the card stands: the one state of its clock.
