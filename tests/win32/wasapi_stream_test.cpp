@@ -321,10 +321,13 @@ TEST_P(WasapiHandshake, BothStreamsOpenStartRunAndStop) {
     ASSERT_EQ(played.size(), 1u);
     EXPECT_EQ(played[0].channels, 8);
     // Whichever stream starts first, each answers every period: no period of silence, no packet
-    // lost, and everything written plays, in order and without a gap (the capture's last period
-    // comes before the render's, which then sees the stop and writes no more).
+    // lost, and everything written plays, in order and without a gap, but the period that sounds
+    // as the render stops (the capture's last period comes before the render's, which then sees
+    // the stop, writes no more and stops its stream as that period begins).
     EXPECT_EQ(played[0].underruns, 0);
-    EXPECT_EQ(played[0].Frames(), render.context.played);
+    EXPECT_EQ(played[0].cutFrames, 512);
+    EXPECT_TRUE(played[0].cutSounded);
+    EXPECT_EQ(played[0].Frames() + played[0].cutFrames, render.context.played);
     for (size_t i = 0; i < played[0].samples.size(); i += 1013) EXPECT_EQ(played[0].samples[i], tone[i]);
     const std::vector<Captured_Stream> taken = card.CapturedStreams();
     ASSERT_EQ(taken.size(), 1u);
