@@ -45,11 +45,7 @@ TEST(EngineWorkers, WorkerNeverWokenLeavesAfterItsWaitWithItsCode) {
         ASSERT_NE(threads[i], nullptr);
     }
     for (int i = 0; i < 4; ++i) {
-        ASSERT_EQ(WaitForSingleObject(threads[i], 10000), WAIT_OBJECT_0);
-        DWORD code = 0;
-        GetExitCodeThread(threads[i], &code);
-        EXPECT_EQ(code, cases[i].code);
-        CloseHandle(threads[i]);
+        EXPECT_EQ(JoinThreadPumping(threads[i], "a worker that no block woke"), cases[i].code);
         EXPECT_EQ(Worker_Alive[cases[i].worker].load(), 0);
     }
     EXPECT_GE(GetTickCount() - start, 900u) << "each waited its full second first";
@@ -100,8 +96,7 @@ TEST(EngineWorkers, StopEndsTheProducersSpin) {
     const int worker[1] = {Convolve_Bank2};
     EXPECT_FALSE(SpinUntilWorkersDone(worker, 1));
     EXPECT_EQ(Engine_Running.load(), 0);
-    WaitForSingleObject(stopper, 5000);
-    CloseHandle(stopper);
+    JoinThreadPumping(stopper, "the thread that pressed STOP");
     Worker_Alive[Convolve_Bank2].fetch_sub(1);
     Convolve_Bank2_Busy.store(0);
 }
@@ -195,7 +190,7 @@ TEST_F(EngineRun, FourWorkerThreadsMatchTheSingleThreadedStagesBitForBit) {
     }
     Engine_Running.store(0);
     // Let every worker leave before the store goes away.
-    ASSERT_TRUE(WaitUntilEngineWorkersQuiet(10000));
+    ASSERT_TRUE(WaitUntilEngineWorkersQuiet(Hang_Guard_Ms)) << "the workers did not leave after STOP";
     ASSERT_EQ(single.size(), threaded.size());
     size_t differing = 0, sounding[16] = {};
     for (size_t i = 0; i < single.size(); ++i) {
