@@ -9,19 +9,56 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export WINEARCH=win64
 
-# Installs the Debian packages that are missing (as root, non-interactively).
-ensure_packages() {
-    local missing=()
+# The Debian packages of `@` that are not installed.
+missing_packages() {
+    local p
     for p in "$@"; do
-        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || echo "$p"
     done
-    [ ${#missing[@]} -eq 0 ] && return 0
-    echo "Installing: ${missing[*]}"
+}
+
+# Installs the Debian packages that are missing (as root, non-interactively), or says why it could
+# not and returns non-zero. Two set-ups started together (./run and ./test on a fresh machine) take
+# turns: the second finds installed what the first installed. The package manager's own locks,
+# which another program may hold, are waited for: dpkg's by apt's lock time-out, the package
+# lists' (which that time-out does not cover) by trying the update again.
+ensure_packages() {
+    local missing
+    missing=$(missing_packages "$@")
+    [ -z "$missing" ] && return 0
     local sudo=""
     [ "$(id -u)" -ne 0 ] && sudo="sudo"
-    export DEBIAN_FRONTEND=noninteractive
-    $sudo apt-get update -qq
-    $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+    (
+        flock 9
+        missing=$(missing_packages "$@")
+        [ -z "$missing" ] && exit 0
+        echo "Installing:" $missing
+        export DEBIAN_FRONTEND=noninteractive
+        apt_log=$(mktemp) || exit 1
+        trap 'rm -f "$apt_log"' EXIT
+        tries=0
+        until $sudo apt-get -o DPkg::Lock::Timeout=600 update -qq 2>"$apt_log"; do
+            tries=$((tries + 1))
+            if [ "$tries" -ge 60 ] || ! grep -q "Could not get lock" "$apt_log"; then
+                echo "The package lists could not be updated (apt-get update):" >&2
+                cat "$apt_log" >&2
+                exit 1
+            fi
+            sleep 5
+        done
+        # shellcheck disable=SC2086
+        if ! $sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends $missing \
+                >"$apt_log" 2>&1; then
+            echo "These packages could not be installed: $missing (apt-get install):" >&2
+            cat "$apt_log" >&2
+            exit 1
+        fi
+        missing=$(missing_packages "$@")
+        if [ -n "$missing" ]; then
+            echo "These packages are still missing after the install: $missing" >&2
+            exit 1
+        fi
+    ) 9>"${TMPDIR:-/tmp}/sorvanti-packages.lock"
 }
 
 windows_packages=(cmake ninja-build mingw-w64 g++-mingw-w64-x86-64-posix googletest wine wine64

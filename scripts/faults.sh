@@ -34,7 +34,7 @@ for name in "${names[@]}"; do
     [ -f "tests/faults/$name.patch" ] || { echo "no such fault: tests/faults/$name.patch" >&2; exit 2; }
 done
 
-ensure_packages "${windows_packages[@]}"
+ensure_packages "${windows_packages[@]}" || exit 1
 head=$(git rev-parse HEAD) || exit 1
 tree="$build_root/faults/tree"
 logs="$build_root/faults/logs"

@@ -7,7 +7,7 @@ set -u
 source "$(dirname "$0")/common.sh"
 cd "$repo_root"
 
-ensure_packages "${windows_packages[@]}"
+ensure_packages "${windows_packages[@]}" || exit 1
 shots="$build_root/readme-shots"
 rm -rf "$shots"
 mkdir -p "$shots" docs
