@@ -535,14 +535,6 @@ std::vector<Card_Thread_Record> Virtual_Sound_Card::Threads() const {
     return records;
 }
 
-Card_Thread_Record Virtual_Sound_Card::ThreadRecord(HANDLE thread) const {
-    const DWORD id = GetThreadId(thread);
-    std::lock_guard<std::mutex> hold(state_->lock);
-    for (const auto& t : state_->threads)
-        if (t->record.id == id) return t->record;
-    return {};
-}
-
 Card_Thread_Record Virtual_Sound_Card::LastThread(LPTHREAD_START_ROUTINE entry) const {
     std::lock_guard<std::mutex> hold(state_->lock);
     for (auto t = state_->threads.rbegin(); t != state_->threads.rend(); ++t)

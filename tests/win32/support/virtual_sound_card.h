@@ -260,8 +260,6 @@ public:
         std::shared_ptr<void> self_;
     };
     std::vector<Card_Thread_Record> Threads() const;   // oldest first
-    // The record of the thread whose handle is `thread` (id 0: not counted by this card).
-    Card_Thread_Record ThreadRecord(HANDLE thread) const;
     // The record of the last thread counted that runs `entry` (id 0: none).
     Card_Thread_Record LastThread(LPTHREAD_START_ROUTINE entry) const;
     // Milliseconds of card time the last thread that runs `entry` lived, from its creation to its
