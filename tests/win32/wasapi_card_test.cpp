@@ -126,16 +126,17 @@ protected:
         return r;
     }
 
-    // Until each of `threads` waits in the card: what they do before that is theirs to do.
+    // Until each of `threads` waits in the card (or has ended, which a card that let its time run
+    // allows, and the test then tells): what they do before that is theirs to do.
     void WaitUntilWaiting(std::initializer_list<HANDLE> threads) {
         std::vector<DWORD> ids;
         for (HANDLE t : threads) ids.push_back(GetThreadId(t));
         PumpUntilOrEnd(
             [&] {
-                int waiting = 0;
+                int there = 0;
                 for (const Card_Thread_Record& r : card.Threads())
-                    waiting += r.waits && std::find(ids.begin(), ids.end(), r.id) != ids.end();
-                return waiting == static_cast<int>(ids.size());
+                    there += (r.waits || r.endedAt >= 0) && std::find(ids.begin(), ids.end(), r.id) != ids.end();
+                return there == static_cast<int>(ids.size());
             },
             "the threads' first waits");
     }
