@@ -46,14 +46,16 @@ TEST_F(DesignPlayerTest, PlayStartsAfterTwoSecondsAndTheOutputsCarryTheComputedC
     EXPECT_EQ(Render_Fifo.ranDry.load(), 0);
     // The card held after the run's periods and STOP came with the next: the capture took one
     // packet more than it was let run. The render, which starts with the first block's event,
-    // played every block in turn but the pre-roll's and the event's own, which the queue still
-    // held, every period answered.
+    // wrote every block in turn but the pre-roll's and the event's own, which the queue still
+    // held, every period answered; its Stop cut the last one short as it sounded.
     const Captured_Stream captured = card.CapturedStreams().back();
     const int B = Block_Frames;
     const int64_t renderedBlocks = r.Frames() / B;
     const int64_t capturedBlocks = captured.framesDelivered / B;
     EXPECT_EQ(capturedBlocks, Periods + 1);
-    ASSERT_EQ(r.Frames(), int64_t(Periods - (Preroll + 1)) * B);
+    ASSERT_EQ(r.Frames(), int64_t(Periods - (Preroll + 1) - 1) * B);
+    EXPECT_EQ(r.cutFrames, B);
+    EXPECT_TRUE(r.cutSounded) << "the cut period carried the channels";
     EXPECT_EQ(r.underruns, 0);
     EXPECT_EQ(captured.overruns, 0);
 
@@ -103,9 +105,13 @@ TEST_F(DesignPlayerTest, PlayRightAfterStopStartsOnceThePreviousRunHasEnded) {
         StopAndWaitForTheRunToEnd();
         const std::vector<Rendered_Stream> rendered = card.RenderedStreams();
         ASSERT_EQ(rendered.size(), streamsBefore + 2);
-        const int64_t played = int64_t(Periods - (Preroll + 1)) * Block_Frames;
-        EXPECT_EQ(rendered[streamsBefore].Frames(), played) << "the first run played to its STOP";
-        EXPECT_EQ(rendered.back().Frames(), played) << "the second run played as the first";
+        // Each run's Stop cut the period sounding as it came.
+        const int64_t played = int64_t(Periods - (Preroll + 1) - 1) * Block_Frames;
+        for (const Rendered_Stream* r : {&rendered[streamsBefore], &rendered.back()}) {
+            EXPECT_EQ(r->Frames(), played) << (r == &rendered.back() ? "the second run" : "the first run");
+            EXPECT_EQ(r->cutFrames, Block_Frames);
+            EXPECT_TRUE(r->cutSounded);
+        }
         EXPECT_EQ(WindowText(Design_Dialog).rfind("KZR ", 0), 0u) << "no thread put an error in the caption";
     }
     EXPECT_TRUE(RecordedMessageBoxes().empty());
@@ -160,7 +166,9 @@ TEST_F(DesignPlayerTest, AStartThatCannotCreateAPartStartsNothingAndLeavesPlayUs
     WaitForThePeriods();
     StopAndWaitForTheRunToEnd();
     EXPECT_EQ(card.RenderedStreams().size(), streamsBefore + 1);
-    EXPECT_EQ(card.RenderedStreams().back().Frames(), int64_t(20 - (Preroll + 1)) * Block_Frames) << "a whole run";
+    const Rendered_Stream r = card.RenderedStreams().back();
+    EXPECT_EQ(r.Frames(), int64_t(20 - (Preroll + 1) - 1) * Block_Frames) << "a whole run, its Stop cutting one period";
+    EXPECT_EQ(r.cutFrames, Block_Frames);
 }
 
 // Not a check: plays the front channels and holds the dialog on the display for a while, so

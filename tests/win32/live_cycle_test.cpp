@@ -214,13 +214,15 @@ protected:
         }
     }
 
-    // Runs a row live and compares with the offline run.
-    void ExpectLiveEqualsOffline(const Live_Case& c) {
-        SCOPED_TRACE(c.name);
+    // Runs a row live for `seconds` (0: the row's own), the periods of `first` coming first where
+    // a capture's and a render's fall on one moment, and compares with the offline run.
+    void ExpectLiveEqualsOffline(const Live_Case& c, EDataFlow first, double seconds = 0.0) {
+        SCOPED_TRACE(std::string(c.name) + (first == eCapture ? ", capture first" : ", render first"));
         Configure(c);
+        card.SetMomentOrder(first);
         const int B = Block_Frames, W = RenderFrameWidth(c.layout);
         const int rate = SamplingRateOfIndex(c.samplingIndex);
-        const int64_t blocks = static_cast<int64_t>(c.seconds * rate / B);
+        const int64_t blocks = static_cast<int64_t>((seconds > 0.0 ? seconds : c.seconds) * rate / B);
         DriveCard(card, c);
         card.SetRecordingLimit(static_cast<int64_t>(blocks + 16) * B * W);
         const size_t runsBefore = card.RenderedStreams().size();
@@ -242,20 +244,27 @@ protected:
         // The card held after `blocks` periods and STOP came with the next: the capture took
         // blocks + 1 packets and handed over the first `blocks` (the last one too where its
         // workers were done before they saw STOP). The render, which starts with the first
-        // block's event, played each of the first `blocks` in turn, but those the pre-roll
-        // still held, every period answered: no period of silence, no packet lost.
+        // block's event, wrote each of the first `blocks` in turn, but those the pre-roll still
+        // held, every period answered: no period of silence, no packet lost. Its Stop came on
+        // the period of its last write and cut the one sounding then, a block of the signal.
         const int64_t renderedBlocks = r.Frames() / B;
         const int64_t capturedBlocks = captured.back().framesDelivered / B;
         EXPECT_EQ(capturedBlocks, blocks + 1);
         EXPECT_GE(HandedBlocks(c.preroll), blocks);
-        EXPECT_EQ(renderedBlocks, blocks - (c.preroll ? c.preroll + 1 : 0));
+        EXPECT_EQ(r.Frames() % B, 0);
+        EXPECT_EQ(renderedBlocks, blocks - (c.preroll ? c.preroll + 1 : 0) - 1);
+        EXPECT_EQ(r.cutFrames, B) << "the Stop cut the one period sounding";
         EXPECT_EQ(r.underruns, 0);
         EXPECT_EQ(captured.back().overruns, 0);
         const std::vector<int32_t> offline = OfflineBlocks(c, capturedBlocks);
         const size_t S = static_cast<size_t>(W) * B;
+        // Without a queue the render takes the latest block there is: where its period comes
+        // first, that is the one of the moment before, so the first block sounds twice and every
+        // other one a period later.
+        const int64_t late = c.preroll == 0 && first == eRender ? 1 : 0;
         int64_t differing = 0, firstDiffering = -1;
         for (int64_t k = 0; k < renderedBlocks; ++k)
-            if (std::memcmp(&r.samples[k * S], &offline[k * S], S * 4) != 0) {
+            if (std::memcmp(&r.samples[k * S], &offline[std::max<int64_t>(0, k - late) * S], S * 4) != 0) {
                 ++differing;
                 if (firstDiffering < 0) firstDiffering = k;
             }
@@ -267,6 +276,7 @@ protected:
             for (size_t i = ch; i < r.samples.size() && !sounds; i += W) sounds = r.samples[i] != 0;
             EXPECT_EQ(sounds, converts) << "output " << ch + 1;
         }
+        EXPECT_EQ(r.cutSounded, converts) << "the cut period carried the signal";
     }
 
     Virtual_Sound_Card card;
@@ -284,7 +294,12 @@ TEST_F(LiveCycle, AMinuteAtEachBlockSizeEqualsTheOfflineStages) {
         {"48 kHz, 2048", 1, 2, 1, 1, 0, 1, 2, 0, 60.0},
         {"96 kHz, 4096", 2, 3, 3, 1, 0, 4, 1, 5, 60.0},
     };
-    for (const Live_Case& c : rows) ExpectLiveEqualsOffline(c);
+    // A real card gives either flow its period first; the minute runs once, the other order a
+    // few seconds, long enough for every queue to have filled and emptied.
+    for (const Live_Case& c : rows) {
+        ExpectLiveEqualsOffline(c, eCapture);
+        ExpectLiveEqualsOffline(c, eRender, 5.0);
+    }
 }
 
 TEST_F(LiveCycle, EachInputFormatLayoutAndQueueEqualsTheOfflineStages) {
@@ -297,7 +312,8 @@ TEST_F(LiveCycle, EachInputFormatLayoutAndQueueEqualsTheOfflineStages) {
         {"6 channels 24-bit, 16 outputs, queue 4", 1, 1, 3, 1, 1, 4, 3, 4, 3.0},
         {"12 channels 16-bit, 16 outputs, queue 2", 1, 0, 1, 0, 1, 2, 1, 3, 2.0},
     };
-    for (const Live_Case& c : rows) ExpectLiveEqualsOffline(c);
+    for (const Live_Case& c : rows)
+        for (EDataFlow first : {eCapture, eRender}) ExpectLiveEqualsOffline(c, first);
 }
 
 // ---------------------------------------------------------------- start, ends and failures
@@ -369,7 +385,10 @@ TEST_F(LiveCycle, AStalledCaptureRunsTheQueueDryAndEndsPlaybackWithoutTitle) {
     EXPECT_EQ(Render_Fifo.ranDry.load(), 1);
     EXPECT_EQ(Render_Fifo.dropped.load(), 0);
     const Rendered_Stream r = card.RenderedStreams().back();
-    EXPECT_EQ(r.Frames() / Block_Frames, Render_Fifo.appended.load()) << "every queued block was played once";
+    // The render stopped on the period that found the queue dry, cutting the last block short.
+    EXPECT_EQ(r.Frames() / Block_Frames + 1, Render_Fifo.appended.load()) << "every queued block was played once";
+    EXPECT_EQ(r.cutFrames, Block_Frames);
+    EXPECT_TRUE(r.cutSounded) << "the cut period held the last queued block";
     EXPECT_EQ(r.underruns, 0);
     const Captured_Stream captured = card.CapturedStreams().back();
     EXPECT_EQ(captured.framesDelivered, 40 * Block_Frames);

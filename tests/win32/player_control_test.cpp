@@ -262,7 +262,8 @@ TEST_F(PlayerControlTest, ADigitDuringPlaybackPlaysTheNewProfileAtItsOwnBlockSiz
     const std::vector<Rendered_Stream> rendered = card.RenderedStreams();
     ASSERT_EQ(rendered.size(), streamsBefore + 1);
     EXPECT_EQ(rendered.back().periodFrames, 1024);
-    EXPECT_EQ(rendered.back().Frames(), int64_t(Periods - (Preroll + 1)) * 1024) << "the new profile's run played whole";
+    EXPECT_EQ(rendered.back().Frames(), int64_t(Periods - (Preroll + 1) - 1) * 1024) << "the new profile's run played whole";
+    EXPECT_EQ(rendered.back().cutFrames, 1024) << "but the period its Stop cut";
 }
 
 // A Left stroke during playback lowers output 1 by 2 dB from one block on: every block before
@@ -284,14 +285,16 @@ TEST_F(PlayerControlTest, ALevelKeyDuringPlaybackChangesTheOutputAsComputedOffli
     StopPlayerAndWaitForTheRunToEnd();
 
     // Held after 160 periods, then STOP: 161 packets taken, all but the pre-roll's and the first
-    // block event's own played, no period lost on either side.
+    // block event's own written, no period lost on either side, the last one cut by the Stop.
     const Rendered_Stream r = card.RenderedStreams().back();
     const Captured_Stream captured = card.CapturedStreams().back();
     const int B = Block_Frames;
     const int64_t capturedBlocks = captured.framesDelivered / B;
     const int64_t renderedBlocks = r.Frames() / B;
     EXPECT_EQ(capturedBlocks, Periods + 1);
-    ASSERT_EQ(r.Frames(), int64_t(Periods - (Preroll + 1)) * B);
+    ASSERT_EQ(r.Frames(), int64_t(Periods - (Preroll + 1) - 1) * B);
+    EXPECT_EQ(r.cutFrames, B);
+    EXPECT_TRUE(r.cutSounded);
     EXPECT_EQ(r.underruns, 0);
     EXPECT_EQ(captured.overruns, 0);
     const Live_Block_Config config = StereoRunConfig();

@@ -448,12 +448,14 @@ protected:
         // The program's own queue tells of a block dropped or missing when the render asked.
         EXPECT_EQ(Render_Fifo.dropped.load(), 0);
         EXPECT_EQ(Render_Fifo.ranDry.load(), 0);
-        // Held after the play's periods, then STOP: one packet more taken, and every block played
-        // but the pre-roll's and the first block event's own, which the queue still held.
+        // Held after the play's periods, then STOP: one packet more taken, and every block written
+        // but the pre-roll's and the first block event's own, which the queue still held; the
+        // render's Stop cut the last one written short as it sounded.
         const int B = Block_Frames;
-        const int64_t blocks = Play_Periods - (Preroll + 1);
+        const int64_t blocks = Play_Periods - (Preroll + 1) - 1;
         EXPECT_EQ(capturedBlocks, Play_Periods + 1);
         ASSERT_EQ(r.Frames(), blocks * B);
+        EXPECT_EQ(r.cutFrames, B);
         EXPECT_EQ(r.underruns, 0);
         EXPECT_EQ(card.CapturedStreams().back().overruns, 0);
         // The same blocks through the pure stages from the state Play left: cleared buffers and
@@ -461,8 +463,12 @@ protected:
         Master_Gain.store(MasterGainOf(51));
         ClearEngineBuffers(true);
         for (float* block : Input_Block_Buffers) std::memset(block, 0, sizeof(float) * Input_Block_Floats);
-        const std::vector<int32_t> offline = RunLiveStagesOffline(StereoRunConfig(), blocks, ChainInput);
+        const std::vector<int32_t> offline = RunLiveStagesOffline(StereoRunConfig(), blocks + 1, ChainInput);
         const size_t S = size_t(8) * B;
+        // The input is sparse: whether the cut block carried anything is the offline block's say.
+        const bool cutBlockSounds = std::any_of(offline.begin() + blocks * S, offline.begin() + (blocks + 1) * S,
+                                                [](int32_t x) { return x != 0; });
+        EXPECT_EQ(r.cutSounded, cutBlockSounds);
         int64_t worst = 0, sounding = 0;
         for (size_t i = 0; i < size_t(blocks) * S; ++i) {
             worst = std::max<int64_t>(worst, std::llabs(int64_t(r.samples[i]) - offline[i]) >> 8);
