@@ -90,15 +90,20 @@ TEST_F(PlaylistPlaybackTest, AClickDuringASongMakesTheChosenSongPlayNext) {
     card.HoldClockAfter(eRender, -1);
 
     EXPECT_EQ(card.PumpUntilResting("the long song's end"), Card_Motion::Idle);
-    // The period after the click sounds the last block queued and takes the one in hand, and the
-    // thread stops the stream before that one sounds: the pre-fill and the 20 blocks before the
-    // click, nothing after.
-    EXPECT_EQ(card.RenderedStreams()[before].playedFrames, (1 + 20) * 512) << "the long song ended at the next block";
+    // The period after the click begins the last block queued and takes the one in hand, and the
+    // thread stops the stream then: the Stop cuts the block that began, and what played is the
+    // pre-fill and the 19 blocks before it.
+    const Rendered_Stream longSong = card.RenderedStreams()[before];
+    EXPECT_EQ(longSong.playedFrames, 20 * 512) << "the long song ended at the next block";
+    EXPECT_EQ(longSong.cutFrames, 512) << "the Stop cut one period";
+    EXPECT_TRUE(longSong.cutSounded) << "the cut period carried the song";
     ASSERT_TRUE(PumpUntil([] { return Engine_Running.load() == 0; }, 30000));
     ASSERT_TRUE(PumpUntil([&] { return card.RenderedStreams().size() >= before + 2 && PreviousRunOver(); }, 30000));
     const std::vector<Rendered_Stream> rendered = card.RenderedStreams();
     ASSERT_EQ(rendered.size(), before + 2) << "the chosen song, then the end of the list";
     EXPECT_EQ(rendered[before + 1].playedFrames, (10 + 1) * 512) << "the pre-fill block and the chosen song's ten";
+    EXPECT_EQ(rendered[before + 1].cutFrames, 512) << "the Stop cut the silent period after the song";
+    EXPECT_FALSE(rendered[before + 1].cutSounded) << "the chosen song's last block played whole";
     EXPECT_EQ(rendered[before + 1].underruns, 0) << "every period answered in time";
     EXPECT_EQ(New_Song_Flag.load(), 0);
     EXPECT_EQ(Song_Index, 0) << "the end of the list";

@@ -188,6 +188,9 @@ protected:
         const std::vector<int32_t> offline = Offline(song);
         const int64_t blocks = int64_t(offline.size()) / (int64_t(W) * B);
         EXPECT_EQ(r.Frames(), (blocks + 1) * B) << "the pre-fill and each block once";
+        // The song's end plays out: what the Stop cut is the silent period after the last block.
+        EXPECT_EQ(r.cutFrames, B) << "the Stop cut one period";
+        EXPECT_FALSE(r.cutSounded) << "the last block played whole";
         EXPECT_EQ(r.underruns, 0) << "every period answered in time";
         ASSERT_GE(r.Frames(), B);
         for (int64_t i = 0; i < int64_t(W) * B; ++i) ASSERT_EQ(r.samples[i], 0) << "pre-fill " << i;
@@ -202,6 +205,15 @@ protected:
         bool sounds = false;
         for (int32_t v : offline) sounds = sounds || v != 0;
         EXPECT_TRUE(sounds) << "the designed filter passes the song";
+    }
+
+    // A song stopped in its middle with the card held after `periods` periods: the next period
+    // begins the block queued at the hold, and the Stop that follows cuts it while it sounds, so
+    // the periods before the hold are what played.
+    static void ExpectCutAfterPeriods(const Rendered_Stream& r, int periods, const char* what) {
+        EXPECT_EQ(r.Frames(), int64_t(periods) * 512) << what;
+        EXPECT_EQ(r.cutFrames, 512) << what << ": the Stop cut one period";
+        EXPECT_TRUE(r.cutSounded) << what << ": the cut period carried the song";
     }
 
     Virtual_Sound_Card card;
@@ -299,10 +311,10 @@ TEST_F(WavPlayerTest, AChosenSongEndsTheCurrentOneAtTheNextBlockAndPlaysNext) {
     New_Song_Flag = 1;
     card.HoldClockAfter(eRender, -1);
     EXPECT_EQ(card.PumpUntilResting("the long song's end"), Card_Motion::Idle);
-    // The next period sounds block 19 and takes block 20, and the thread stops the stream before
-    // that one sounds: the pre-fill and the 20 blocks before the click, nothing after.
+    // The next period begins block 19 and takes block 20, and the thread stops the stream then:
+    // the Stop cuts block 19, and what played is the pre-fill and blocks 0 to 18.
     const Rendered_Stream longSong = card.RenderedStreams()[before];
-    EXPECT_EQ(longSong.Frames(), (1 + 20) * 512) << "the long song ended at the next block";
+    ExpectCutAfterPeriods(longSong, 20, "the long song ended at the next block");
     EXPECT_EQ(longSong.underruns, 0);
     EXPECT_EQ(Engine_Running.load(), 1) << "playback goes on";
     ASSERT_TRUE(PumpUntil([] { return Engine_Running.load() == 0; }, 30000));
@@ -327,7 +339,7 @@ TEST_F(WavPlayerTest, StopEndsWithoutTheNextSongAndPlayStartsTheSameSongAgain) {
     EXPECT_EQ(Engine_Running.load(), 0);
     card.HoldClockAfter(eRender, -1);   // the next period lets the thread see STOP
     ASSERT_TRUE(WaitForStreams(before + 1));
-    EXPECT_EQ(card.RenderedStreams()[before].Frames(), (1 + 10) * 512) << "STOP ends the song at the next period";
+    ExpectCutAfterPeriods(card.RenderedStreams()[before], 10, "STOP ends the song at the next period");
     PumpMessagesFor(2500);
     EXPECT_EQ(StreamsSoFar(), before + 1) << "no next song after STOP";
     EXPECT_EQ(Song_Index, 0) << "stepped back by the after-stop timer";
@@ -348,10 +360,12 @@ TEST_F(WavPlayerTest, StopEndsWithoutTheNextSongAndPlayStartsTheSameSongAgain) {
     const Rendered_Stream r = card.RenderedStreams()[before + 1];
     const std::vector<int32_t> offline = Offline(a);
     const size_t S = size_t(8) * 512;
-    ASSERT_EQ(r.Frames(), (1 + 30) * 512);
+    ExpectCutAfterPeriods(r, 30, "STOP ends the song again at the next period");
+    ASSERT_EQ(r.Frames(), 30 * 512);
+    // The pre-fill and blocks 0 to 28 played.
     size_t firstDiffering = 0;
-    while (firstDiffering < 30 * S && r.samples[S + firstDiffering] == offline[firstDiffering]) ++firstDiffering;
-    EXPECT_EQ(firstDiffering, 30 * S) << "the same song from its first block";
+    while (firstDiffering < 29 * S && r.samples[S + firstDiffering] == offline[firstDiffering]) ++firstDiffering;
+    EXPECT_EQ(firstDiffering, 29 * S) << "the same song from its first block";
 }
 
 // A device that falls silent in the middle of a song: the render thread waits for its period
