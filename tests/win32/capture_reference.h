@@ -18,6 +18,10 @@ struct Loop_Route {
     int latency;
 };
 
+// A route of many taps is summed by the card in an order of its own: where the sum lands within
+// rounding of a half step, it may round to the neighbouring step.
+constexpr int Summed_Taps_Tolerance = 1;
+
 struct Capture_Comparison {
     int64_t mismatches = 0;   // frames with a channel off by more than the tolerance
     int64_t first = -1;       // the first of them (-1: none)
@@ -38,8 +42,6 @@ inline int32_t MeasurementSlot(const uint8_t* buffer, int64_t slot, int bits24) 
 // Compares `captureFrames` stereo frames of `capture` with the loop-back of the first
 // `renderFrames` frames of `playback`, whose frame 0 sounded `lead` frames after capture frame 0.
 // `signalSteps(c, j)` is what the test's capture signal adds, in steps of the capture format.
-// `toleranceSteps` allows for a route of many taps, whose sum the card forms in an order of its
-// own: where it lands within rounding of a half step, it may round the other way.
 inline Capture_Comparison CompareCapture(const uint8_t* capture, const uint8_t* playback, int bits24,
                                          const std::vector<Loop_Route>& routes, int64_t renderFrames,
                                          int64_t captureFrames, int64_t lead, int toleranceSteps = 0,
