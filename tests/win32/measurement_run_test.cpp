@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "capture_reference.h"
 #include "engine/engine.h"
 #include "measure/measure.h"
 #include "measure/win32/measurement_run.h"
@@ -30,6 +31,8 @@ const char* const Window_Title = "Measurement Test";
 const int Packet = 1024;
 const int Ref_Latency = 100;
 const int In_Latency = 260;
+// The reference straight back, the other input inverted and later.
+const std::vector<Loop_Route> Routes = {{0, 0, {1.0}, Ref_Latency}, {1, 1, {-1.0}, In_Latency}};
 
 // The plain MLS signal of order 18 at full level, written the way the page writes it.
 void WritePlainSignal(uint8_t* playback, int bits24, int rateHz) {
@@ -44,17 +47,6 @@ void WritePlainSignal(uint8_t* playback, int bits24, int rateHz) {
     arrays.inputTags = in.data();
     arrays.outputTags = out.data();
     ASSERT_TRUE(WriteMlsSignal(settings, arrays));
-}
-
-int32_t Slot(const std::vector<uint8_t>& buffer, int64_t slot, int bits24) {
-    if (bits24) {
-        int32_t v;
-        std::memcpy(&v, buffer.data() + 4 * slot, 4);
-        return v;
-    }
-    int16_t v;
-    std::memcpy(&v, buffer.data() + 2 * slot, 2);
-    return v;
 }
 
 // The creation seam: the program's own calls (its threads counted by the card), kept copies of
@@ -175,6 +167,15 @@ struct Pair_Case {
     int rateIndex;
 };
 
+// What the card adds to every capture frame from the capture's first on, in steps of the
+// capture format: a packet the capture drops or empties shows against it even where nothing
+// of the render has arrived yet. Whole steps keep the expected values exact.
+int CaptureSignalSteps(int channel, int64_t frame) { return static_cast<int>((37 * frame + 11 * channel) % 29) - 14; }
+
+// The pair starts both streams at one moment. The render writes a packet before each period,
+// so its packet i sounds from period i + 1; after its last packet it plays one period of silence
+// and stops as that period begins, which cuts the silence and nothing else. The capture reads
+// its 330 packets at the ends of periods 1 to 330 and stops at once.
 TEST_F(MeasurementRun, PlaysTheSignalAndRecordsItsLoopBackPacketForPacket) {
     const Pair_Case cases[] = {
         {"MLS 16-bit 48 kHz", Mls_User::Page, 0, 1},
@@ -182,65 +183,68 @@ TEST_F(MeasurementRun, PlaysTheSignalAndRecordsItsLoopBackPacketForPacket) {
         {"room EQ 24-bit 48 kHz", Mls_User::Room_Eq, 1, 1},
         {"room EQ 16-bit 96 kHz", Mls_User::Room_Eq, 0, 2},
     };
-    for (const Pair_Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        card.ClearLoopback();
-        card.AddLoopback(0, 0, {1.0}, Ref_Latency);
-        card.AddLoopback(1, 1, {-1.0}, In_Latency);
-        Mls_Rate_Index = c.rateIndex;
-        Sample_24Bit_Flag = c.bits24;
-        WritePlainSignal(playback.data(), c.bits24, c.rateIndex == 2 ? 96000 : 48000);
-        std::fill(capture.begin(), capture.end(), 0xA5);
-        InvalidateRect(window, nullptr, TRUE);
-        UpdateWindow(window);
+    for (const EDataFlow first : {eCapture, eRender})
+        for (const Pair_Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (first == eCapture ? ", captures first" : ", renders first"));
+            card.SetMomentOrder(first);
+            card.ClearLoopback();
+            for (const Loop_Route& route : Routes) card.AddLoopback(route.render, route.capture, route.impulse, route.latency);
+            const double step = c.bits24 ? 1.0 / 8388608.0 : 1.0 / 32768.0;
+            card.SetCaptureSignal([step](int channel, int64_t frame) { return step * CaptureSignalSteps(channel, frame); });
+            Mls_Rate_Index = c.rateIndex;
+            Sample_24Bit_Flag = c.bits24;
+            const int rate = c.rateIndex == 2 ? 96000 : 48000;
+            WritePlainSignal(playback.data(), c.bits24, rate);
+            std::fill(capture.begin(), capture.end(), 0xA5);
+            InvalidateRect(window, nullptr, TRUE);
+            UpdateWindow(window);
 
-        const size_t rendersBefore = card.RenderedStreams().size();
-        const Measurement_Outcome outcome = RunPair(c.user);
-        ExpectRunClosed(c.user);
-        EXPECT_EQ(JoinRunThreads(), (std::vector<DWORD>{10, 20}));
-        EXPECT_TRUE(MeasurementCompleted(outcome));
-        EXPECT_EQ(outcome.capturedPackets, 330);
-        EXPECT_EQ(outcome.renderedPackets, 256);
-        EXPECT_EQ(outcome.captureStatus, S_OK);
-        EXPECT_EQ(outcome.renderStatus, S_OK);
-        EXPECT_EQ(RecordedMessageBoxes().size(), 0u);
-        EXPECT_EQ(WindowTitle(window), Window_Title);
-        // "C124 " and "R99 " end the progress texts.
-        EXPECT_TRUE(Drawn(c.user == Mls_User::Page ? 65 : 70, 20, 100, 36));
-        EXPECT_TRUE(Drawn(110, 20, 140, 36));
+            const size_t rendersBefore = card.RenderedStreams().size();
+            const Measurement_Outcome outcome = RunPair(c.user);
+            ExpectRunClosed(c.user);
+            EXPECT_EQ(JoinRunThreads(), (std::vector<DWORD>{10, 20}));
+            EXPECT_TRUE(MeasurementCompleted(outcome));
+            EXPECT_EQ(outcome.capturedPackets, 330);
+            EXPECT_EQ(outcome.renderedPackets, 256);
+            EXPECT_EQ(outcome.captureStatus, S_OK);
+            EXPECT_EQ(outcome.renderStatus, S_OK);
+            EXPECT_EQ(RecordedMessageBoxes().size(), 0u);
+            EXPECT_EQ(WindowTitle(window), Window_Title);
+            // "C124 " and "R99 " end the progress texts.
+            EXPECT_TRUE(Drawn(c.user == Mls_User::Page ? 65 : 70, 20, 100, 36));
+            EXPECT_TRUE(Drawn(110, 20, 140, 36));
 
-        const std::vector<Rendered_Stream> rendered = card.RenderedStreams();
-        ASSERT_EQ(rendered.size(), rendersBefore + 1);
-        const Rendered_Stream& played = rendered.back();
-        ASSERT_GE(played.Frames(), 256 * Packet);
-        bool same = true;
-        for (int64_t f = 0; f < 256 * Packet && same; ++f)
-            for (int ch = 0; ch < 2; ++ch) {
-                const int32_t expected = Slot(playback, 2 * f + ch, c.bits24);
-                same = same && played.At(f, ch) == expected;
-            }
-        EXPECT_TRUE(same) << "played differs from Mls_Playback_Buffer";
+            const std::vector<Rendered_Stream> rendered = card.RenderedStreams();
+            ASSERT_EQ(rendered.size(), rendersBefore + 1);
+            const Rendered_Stream& played = rendered.back();
+            const Captured_Stream taken = card.CapturedStreams().back();
+            EXPECT_EQ(played.startedAt, taken.startedAt);
+            EXPECT_EQ(played.firstFrame - taken.firstFrame, Packet);
+            EXPECT_EQ(played.underruns, 0);
+            EXPECT_EQ(taken.overruns, 0);
+            EXPECT_EQ(played.cutFrames, Packet) << "the period of silence after the signal";
+            EXPECT_FALSE(played.cutSounded);
+            EXPECT_EQ(played.stoppedAt, CardFrames(taken.firstFrame + 257 * Packet, rate)) << "the render's Stop";
+            EXPECT_EQ(taken.framesDelivered, 330 * Packet);
+            EXPECT_EQ(taken.stoppedAt, CardFrames(taken.firstFrame + 330 * Packet, rate)) << "the capture's Stop";
+            EXPECT_EQ(played.Frames(), 256 * Packet);
+            bool same = played.Frames() >= 256 * Packet;
+            for (int64_t f = 0; f < 256 * Packet && same; ++f)
+                for (int ch = 0; ch < 2; ++ch)
+                    same = same && played.At(f, ch) == MeasurementSlot(playback.data(), 2 * f + ch, c.bits24);
+            EXPECT_TRUE(same) << "played differs from Mls_Playback_Buffer";
 
-        // The pair started at one moment: render frame i reaches capture frame P + latency + i,
-        // every period answered.
-        const Captured_Stream taken = card.CapturedStreams().back();
-        EXPECT_EQ(played.firstFrame - taken.firstFrame, Packet);
-        EXPECT_EQ(played.underruns, 0);
-        EXPECT_EQ(taken.overruns, 0);
-        int mismatches = 0;
-        for (int64_t j = 0; j < 330 * Packet; ++j) {
-            const int64_t r = j - Packet - Ref_Latency, m = j - Packet - In_Latency;
-            const int32_t left = r >= 0 && r < 256 * Packet ? Slot(playback, 2 * r, c.bits24) : 0;
-            const int32_t right = m >= 0 && m < 256 * Packet ? -Slot(playback, 2 * m + 1, c.bits24) : 0;
-            mismatches += Slot(capture, 2 * j, c.bits24) != left;
-            mismatches += Slot(capture, 2 * j + 1, c.bits24) != right;
+            // Render frame i reaches capture frame P + latency + i, over the card's signal.
+            const Capture_Comparison heard =
+                CompareCapture(capture.data(), playback.data(), c.bits24, Routes, 256 * Packet, 330 * Packet, Packet,
+                               0, CaptureSignalSteps);
+            EXPECT_EQ(heard.mismatches, 0) << "capture frames that differ, the first " << heard.first << " (packet "
+                                           << heard.first / Packet << ")";
+            // Nothing beyond the 330 packets is written, and the run cleared them first.
+            const size_t used = static_cast<size_t>(330) * Packet * (c.bits24 ? 8 : 4);
+            EXPECT_EQ(capture[used], 0);
+            EXPECT_EQ(capture.back(), 0);
         }
-        EXPECT_EQ(mismatches, 0);
-        // Nothing beyond the 330 packets is written, and the run cleared them first.
-        const size_t used = static_cast<size_t>(330) * Packet * (c.bits24 ? 8 : 4);
-        EXPECT_EQ(capture[used], 0);
-        EXPECT_EQ(capture.back(), 0);
-    }
 }
 
 // How each failure ends: the titles, the exit codes, and an outcome that is not a measurement.

@@ -16,6 +16,7 @@
 #include "measure/impulse_plot.h"
 #include "measure/measure.h"
 #include "measure/win32/measurement_run.h"
+#include "player/win32/wasapi_stream.h"
 #include "measure/win32/mls_acquire_page.h"
 #include "measure/win32/mls_windows.h"
 #include "player/player.h"
@@ -58,6 +59,12 @@ TEST_F(MlsAcquirePage, RunMeasuresTheDriverThroughTheLoopBack) {
     EXPECT_EQ(RecordedMessageBoxes().size(), 0u);
     EXPECT_EQ(Engine_Running.load(), 0);
     EXPECT_EQ(Mls_Run_Done, 1);
+    // Everything the render played came back: the capture holds the loop-back of all 256
+    // packets, which sound from its second packet on, the last one whole.
+    const Capture_Comparison heard =
+        CompareCapture(Mls_Capture_Buffer, Mls_Playback_Buffer, 1, LoopbackRoutes(), 256 * Measurement_Packet_Frames,
+                       330 * Measurement_Packet_Frames, Measurement_Packet_Frames, Summed_Taps_Tolerance);
+    EXPECT_EQ(heard.mismatches, 0) << "capture frames that differ from the loop-back, the first " << heard.first;
 
     // The reference is one pulse, aligned to index 60.
     const float peak = Ref_Impulse[60];

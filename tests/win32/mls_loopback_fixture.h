@@ -2,6 +2,7 @@
 // through, the microphone through a simulated driver, at 24 bits and 48 kHz.
 #pragma once
 
+#include "capture_reference.h"
 #include "frame_fixture.h"
 
 #include <cmath>
@@ -27,14 +28,19 @@ inline std::vector<double> DriverResponse() {
     return h;
 }
 
+// The card's two routes: the reference straight through, the microphone through the driver.
+inline std::vector<Loop_Route> LoopbackRoutes() {
+    return {{0, 0, {1.0}, Ref_Latency}, {1, 1, DriverResponse(), Driver_Latency}};
+}
+
 class MlsLoopbackTest : public FrameTest {
 protected:
     // Starts the frame on the card with the page's settings for a clean run; the page is not open yet.
     void StartOnLoopbackCard() {
         card.AddEndpoint(eCapture, L"{mls-in}", L"Line In (Virtual)", DEVICE_STATE_ACTIVE, 2);
         card.AddEndpoint(eRender, L"{mls-out}", L"Outputs (Virtual)", DEVICE_STATE_ACTIVE, 2);
-        card.AddLoopback(0, 0, {1.0}, Ref_Latency);
-        card.AddLoopback(1, 1, DriverResponse(), Driver_Latency);
+        for (const Loop_Route& route : LoopbackRoutes())
+            card.AddLoopback(route.render, route.capture, route.impulse, route.latency);
         card.Install();
         ASSERT_TRUE(Start());
         PumpMessages();

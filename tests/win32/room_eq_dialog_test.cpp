@@ -2,6 +2,7 @@
 // edits, scroll bars and pointer, and locations measured end to end on the virtual sound card
 // through simulated rooms, read back from their location files, and refused; "Done" on two
 // measured locations.
+#include "capture_reference.h"
 #include "element_dialog_script.h"
 #include "room_fixture.h"
 
@@ -21,6 +22,7 @@
 #include "measure/measure.h"
 #include "measure/room_eq_compute.h"
 #include "measure/win32/measurement_run.h"
+#include "player/win32/wasapi_stream.h"
 #include "measure/win32/room_eq_dialog.h"
 #include "measure/room_eq_measure.h"
 #include "shell/preferences.h"
@@ -238,11 +240,18 @@ TEST_F(RoomEqDialog, ThreeLocationsMeasuredLiveHoldTheirRoomsAndReadBackFromThei
             EXPECT_EQ(Room_Eq_Buffers[Room_Eq_Level + l][Room_Eq_Data_Field], 1.0f);
             EXPECT_EQ(Room_Eq_Buffers[Room_Eq_Ref_Ir + l][Room_Eq_Ir_Samples], 1.0f);
             EXPECT_EQ(FileSize(LocationFile(l).c_str()), 2108007);
+            const std::vector<double> h = RoomResponse(l);
+            const int extra = 160 + 50 * l;
+            // Everything the render played came back: the capture holds the loop-back of all 256
+            // packets, which sound from its second packet on, the last one whole.
+            const Capture_Comparison heard = CompareCapture(
+                Mls_Capture_Buffer, Mls_Playback_Buffer, 1, {{0, 0, {1.0}, Ref_Latency}, {1, 1, h, Ref_Latency + extra}},
+                256 * Measurement_Packet_Frames, 330 * Measurement_Packet_Frames, Measurement_Packet_Frames,
+                Summed_Taps_Tolerance);
+            EXPECT_EQ(heard.mismatches, 0) << "capture frames that differ from the loop-back, the first " << heard.first;
 
             // The expected response: the room delayed by its extra latency, from the window's
             // start 10 samples before the reference peak, times the window.
-            const std::vector<double> h = RoomResponse(l);
-            const int extra = 160 + 50 * l;
             const float* level = Room_Eq_Buffers[Room_Eq_Level + l];
             const float* phase = Room_Eq_Buffers[Room_Eq_Phase + l];
             std::vector<double> expectedDb(2048);
