@@ -171,13 +171,11 @@ protected:
         ClearEngineBuffers(false);
         for (float* block : Input_Block_Buffers) std::memset(block, 0, sizeof(float) * Input_Block_Floats);
         Live_Block_Config c;
-        c.sample24Bit = song.bits == 24;
-        c.inputsMode = song.channels == 6 ? 3 : 0;
         c.outputLayout = Output_Layout;
         c.blockFrames = Block_Frames;
         c.bassMode = Bass_Mode;
         c.systemConfig = pr_file->tail.System_Config;
-        return RunWavStagesOffline(c, song.samples.data(), int(song.samples.size()));
+        return RunWavStagesOffline(c, {song.channels, song.bits}, song.samples.data(), int(song.samples.size()));
     }
 
     // The rendered stream is the silent pre-fill block, then every block of the song once.
