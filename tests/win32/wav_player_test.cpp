@@ -15,6 +15,8 @@
 #include "driverdata/driverdata.h"
 #include "engine/engine.h"
 #include "engine/worker_handover.h"
+#include "network/network_outputs.h"
+#include "network/system_presets.h"
 #include "player/player.h"
 #include "player/win32/player_dialog_core.h"
 #include "player/playlist.h"
@@ -256,6 +258,56 @@ TEST_F(WavPlayerTest, SongsAtEachBlockSizeEqualTheOfflineStages) {
         EXPECT_EQ(Wav_24Bit, row.bits == 24 ? 1 : 0);
         ExpectPlayedBitForBit(card.RenderedStreams().back(), song);
         EXPECT_EQ(Wav_Data, nullptr) << "the thread freed the song";
+        EXPECT_TRUE(RecordedMessageBoxes().empty());
+        ClearRecordedMessageBoxes();
+    }
+}
+
+// Songs of every format the player takes, on systems that route each port a song fills to
+// outputs of their own: every song channel sounds on the outputs of its port, as the offline
+// stages say, whether its port's spectrum comes from the first bank or the second.
+TEST_F(WavPlayerTest, EveryChannelOfEachSongFormatSoundsOnTheOutputsOfItsPort) {
+    const struct {
+        const char* name;
+        int preset, layout, sizeIndex, channels, bits;
+    } rows[] = {
+        {"16-bit stereo, six one-way channels on 8 outputs", IDM_HOME_THEATRE_6X1, 0, 0, 2, 16},
+        {"24-bit stereo, six one-way channels on 8 outputs", IDM_HOME_THEATRE_6X1, 0, 1, 2, 24},
+        {"24-bit six, six one-way channels on 8 outputs", IDM_HOME_THEATRE_6X1, 0, 0, 6, 24},
+        {"24-bit six, two-way channels on 16 outputs", IDM_HOME_THEATRE_2, 1, 1, 6, 24},
+        {"24-bit six, two-way channels on 10 outputs", IDM_HOME_THEATRE_2, 2, 0, 6, 24},
+        {"16-bit stereo, two-way channels on 16 outputs", IDM_HOME_THEATRE_2, 1, 0, 2, 16},
+    };
+    int tag = 10;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_EQ(ApplySystemPreset(row.preset), 0);
+        Configure(1, row.sizeIndex, pr_file->tail.System_Config, row.layout);
+        InitPlaylist(Playlist_Record);
+        const int B = Block_Frames, W = RenderFrameWidth(row.layout);
+        char name[32];
+        snprintf(name, sizeof name, "format%d.wav", tag);
+        const Song song = AddSong(name, row.channels, 48000, row.bits, 12 * B + B / 4, tag++);
+        const size_t before = StreamsSoFar();
+        Press(IDC_PLAY);
+        ASSERT_EQ(Engine_Running.load(), 1) << (RecordedMessageBoxes().empty() ? "" : RecordedMessageBoxes()[0].text);
+        ASSERT_TRUE(PumpUntil([] { return Engine_Running.load() == 0; }, 60000));
+        ASSERT_TRUE(WaitForStreams(before + 1));
+        const Rendered_Stream r = card.RenderedStreams()[before];
+        ExpectPlayedBitForBit(r, song);
+        for (int ch = 0; ch < row.channels; ++ch) {
+            const int port = WavSongPort(row.channels, ch);
+            int outputs = 0, sounding = 0;
+            for (int o = 1; o <= W; ++o) {
+                if (Input_Output_Routing[port - 1][o - 1] != 1) continue;
+                ++outputs;
+                bool sounds = false;
+                for (int64_t j = B; j < r.Frames() && !sounds; ++j) sounds = r.At(j, o - 1) != 0;
+                sounding += sounds;
+            }
+            EXPECT_GT(outputs, 0) << "song channel " << ch + 1 << " (port " << port << ") reaches an output";
+            EXPECT_EQ(sounding, outputs) << "song channel " << ch + 1 << " sounds on every output of port " << port;
+        }
         EXPECT_TRUE(RecordedMessageBoxes().empty());
         ClearRecordedMessageBoxes();
     }
