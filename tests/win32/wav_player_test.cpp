@@ -161,7 +161,7 @@ protected:
     size_t StreamsSoFar() const { return card.RenderedStreams().size(); }
     void WaitForStreams(size_t count) {
         PumpUntilOrEnd([&] { return card.RenderedStreams().size() >= count && PreviousRunOver(); },
-                       "the wait for " + std::to_string(count) + " streams and the end of their run");
+                       "the wait for the run of rendered stream " + std::to_string(count) + " to end");
     }
     // The end of playback: the last song of the list played out, or STOP.
     static void WaitForPlaybackToStop(const std::string& what) {
@@ -274,53 +274,56 @@ TEST_F(WavPlayerTest, SongsAtEachBlockSizeEqualTheOfflineStages) {
 
 // Songs of every format the player takes, on systems that route each port a song fills to
 // outputs of their own: every song channel sounds on the outputs of its port, as the offline
-// stages say, whether its port's spectrum comes from the first bank or the second.
-TEST_F(WavPlayerTest, EveryChannelOfEachSongFormatSoundsOnTheOutputsOfItsPort) {
-    const struct {
-        const char* name;
-        int preset, layout, sizeIndex, channels, bits;
-    } rows[] = {
-        {"16-bit stereo, six one-way channels on 8 outputs", IDM_HOME_THEATRE_6X1, 0, 0, 2, 16},
-        {"24-bit stereo, six one-way channels on 8 outputs", IDM_HOME_THEATRE_6X1, 0, 1, 2, 24},
-        {"24-bit six, six one-way channels on 8 outputs", IDM_HOME_THEATRE_6X1, 0, 0, 6, 24},
-        {"24-bit six, two-way channels on 16 outputs", IDM_HOME_THEATRE_2, 1, 1, 6, 24},
-        {"24-bit six, two-way channels on 10 outputs", IDM_HOME_THEATRE_2, 2, 0, 6, 24},
-        {"16-bit stereo, two-way channels on 16 outputs", IDM_HOME_THEATRE_2, 1, 0, 2, 16},
-    };
-    int tag = 10;
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        ASSERT_EQ(ApplySystemPreset(row.preset), 0);
-        Configure(1, row.sizeIndex, pr_file->tail.System_Config, row.layout);
-        InitPlaylist(Playlist_Record);
-        const int B = Block_Frames, W = RenderFrameWidth(row.layout);
-        char name[32];
-        snprintf(name, sizeof name, "format%d.wav", tag);
-        const Song song = AddSong(name, row.channels, 48000, row.bits, 12 * B + B / 4, tag++);
-        const size_t before = StreamsSoFar();
-        Press(IDC_PLAY);
-        ASSERT_EQ(Engine_Running.load(), 1) << (RecordedMessageBoxes().empty() ? "" : RecordedMessageBoxes()[0].text);
-        WaitForPlaybackToStop("the song and the end of the list");
-        WaitForStreams(before + 1);
-        const Rendered_Stream r = card.RenderedStreams()[before];
-        ExpectPlayedBitForBit(r, song);
-        for (int ch = 0; ch < row.channels; ++ch) {
-            const int port = WavSongPort(row.channels, ch);
-            int outputs = 0, sounding = 0;
-            for (int o = 1; o <= W; ++o) {
-                if (Input_Output_Routing[port - 1][o - 1] != 1) continue;
-                ++outputs;
-                bool sounds = false;
-                for (int64_t j = B; j < r.Frames() && !sounds; ++j) sounds = r.At(j, o - 1) != 0;
-                sounding += sounds;
-            }
-            EXPECT_GT(outputs, 0) << "song channel " << ch + 1 << " (port " << port << ") reaches an output";
-            EXPECT_EQ(sounding, outputs) << "song channel " << ch + 1 << " sounds on every output of port " << port;
+// stages say, whether its port's spectrum comes from the first bank or the second. One test per
+// row, so that the six-channel rows run on their own too.
+struct Song_Format_Case {
+    const char* name;
+    int preset, layout, sizeIndex, channels, bits;
+};
+
+const Song_Format_Case Song_Format_Cases[] = {
+    {"Stereo16OnSixOneWayChannelsOf8Outputs", IDM_HOME_THEATRE_6X1, 0, 0, 2, 16},
+    {"Stereo24OnSixOneWayChannelsOf8Outputs", IDM_HOME_THEATRE_6X1, 0, 1, 2, 24},
+    {"Stereo16OnTwoWayChannelsOf16Outputs", IDM_HOME_THEATRE_2, 1, 0, 2, 16},
+    {"Six24OnSixOneWayChannelsOf8Outputs", IDM_HOME_THEATRE_6X1, 0, 0, 6, 24},
+    {"Six24OnTwoWayChannelsOf16Outputs", IDM_HOME_THEATRE_2, 1, 1, 6, 24},
+    {"Six24OnTwoWayChannelsOf10Outputs", IDM_HOME_THEATRE_2, 2, 0, 6, 24},
+};
+
+class WavSongFormatTest : public WavPlayerTest, public testing::WithParamInterface<Song_Format_Case> {};
+
+TEST_P(WavSongFormatTest, EveryChannelSoundsOnTheOutputsOfItsPort) {
+    const Song_Format_Case& row = GetParam();
+    ASSERT_EQ(ApplySystemPreset(row.preset), 0);
+    Configure(1, row.sizeIndex, pr_file->tail.System_Config, row.layout);
+    InitPlaylist(Playlist_Record);
+    const int B = Block_Frames, W = RenderFrameWidth(row.layout);
+    const Song song = AddSong("format.wav", row.channels, 48000, row.bits, 12 * B + B / 4, 10);
+    const size_t before = StreamsSoFar();
+    Press(IDC_PLAY);
+    ASSERT_EQ(Engine_Running.load(), 1) << (RecordedMessageBoxes().empty() ? "" : RecordedMessageBoxes()[0].text);
+    WaitForPlaybackToStop("the song and the end of the list");
+    WaitForStreams(before + 1);
+    const Rendered_Stream r = card.RenderedStreams()[before];
+    ExpectPlayedBitForBit(r, song);
+    for (int ch = 0; ch < row.channels; ++ch) {
+        const int port = WavSongPort(row.channels, ch);
+        int outputs = 0, sounding = 0;
+        for (int o = 1; o <= W; ++o) {
+            if (Input_Output_Routing[port - 1][o - 1] != 1) continue;
+            ++outputs;
+            bool sounds = false;
+            for (int64_t j = B; j < r.Frames() && !sounds; ++j) sounds = r.At(j, o - 1) != 0;
+            sounding += sounds;
         }
-        EXPECT_TRUE(RecordedMessageBoxes().empty());
-        ClearRecordedMessageBoxes();
+        EXPECT_GT(outputs, 0) << "song channel " << ch + 1 << " (port " << port << ") reaches an output";
+        EXPECT_EQ(sounding, outputs) << "song channel " << ch + 1 << " sounds on every output of port " << port;
     }
+    EXPECT_TRUE(RecordedMessageBoxes().empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(WavSongFormats, WavSongFormatTest, testing::ValuesIn(Song_Format_Cases),
+                         [](const testing::TestParamInfo<Song_Format_Case>& info) { return info.param.name; });
 
 // ---------------------------------------------------------------- the playlist
 
