@@ -1,7 +1,8 @@
 // The WAV player on the real start-up and the virtual sound card: songs loaded by the song
-// loader and played by the WAV render thread equal the offline stages bit for bit; songs
-// follow one another, a chosen song ends the current one, STOP, the end of the list, a device
-// that falls silent, the loader's refusals and the profile switch.
+// loader and played by the WAV render thread equal the offline stages bit for bit, every
+// channel of every song format on the outputs of its port; songs follow one another, a chosen
+// song ends the current one, STOP, the end of the list, a device that falls silent, the
+// loader's refusals and the profile switch.
 #include "frame_fixture.h"
 
 #include <commctrl.h>
