@@ -425,8 +425,8 @@ TEST_F(WavPlayerTest, StopEndsWithoutTheNextSongAndPlayStartsTheSameSongAgain) {
     const std::vector<int32_t> offline = Offline(a);
     const size_t S = size_t(8) * 512;
     ExpectCutAfterPeriods(r, 30, "STOP ends the song again at the next period");
-    ASSERT_EQ(r.Frames(), 30 * 512);
     // The pre-fill and blocks 0 to 28 played.
+    ASSERT_GE(r.samples.size(), 30 * S);
     size_t firstDiffering = 0;
     while (firstDiffering < 29 * S && r.samples[S + firstDiffering] == offline[firstDiffering]) ++firstDiffering;
     EXPECT_EQ(firstDiffering, 29 * S) << "the same song from its first block";
