@@ -19,6 +19,7 @@
 #include "player/win32/wav_player_dialog.h"
 #include "resources/resource_ids.h"
 #include "shell/win32/menu_commands.h"
+#include "support/hang_guard.h"
 #include "support/virtual_sound_card.h"
 #include "support/wav_builder.h"
 
@@ -48,7 +49,7 @@ protected:
     void TearDown() override {
         Engine_Running = 0;
         card.HoldClockAfter(eRender, -1);   // a run a failed test left held sees the end too
-        EXPECT_TRUE(PumpUntil(PreviousRunOver, 5000)) << "the last run's threads ended";
+        PumpUntilOrEnd(PreviousRunOver, "the wait for the last run's threads to end");
         FrameWithFileDialogsTest::TearDown();
     }
 
@@ -80,7 +81,7 @@ TEST_F(PlaylistPlaybackTest, AClickDuringASongMakesTheChosenSongPlayNext) {
     card.HoldClockAfter(eRender, 20);
     const size_t before = card.RenderedStreams().size();
     SendMessageA(Wav_Player_Dialog, WM_COMMAND, MAKEWPARAM(IDC_PLAY, BN_CLICKED), 0);
-    ASSERT_TRUE(PumpUntil([&] { return card.RenderedStreams().size() > before; }, 10000)) << "the long song started";
+    PumpUntilOrEnd([&] { return card.RenderedStreams().size() > before; }, "the wait for the long song's start");
     ASSERT_EQ(card.PumpUntilResting("the long song's first 20 periods"), Card_Motion::Held);
 
     SendMessageA(Playlist_Dialog, WM_COMMAND, MAKEWPARAM(IDC_PLAYLIST_DELETE, BN_CLICKED), 0);
@@ -97,8 +98,9 @@ TEST_F(PlaylistPlaybackTest, AClickDuringASongMakesTheChosenSongPlayNext) {
     EXPECT_EQ(longSong.playedFrames, 20 * 512) << "the long song ended at the next block";
     EXPECT_EQ(longSong.cutFrames, 512) << "the Stop cut one period";
     EXPECT_TRUE(longSong.cutSounded) << "the cut period carried the song";
-    ASSERT_TRUE(PumpUntil([] { return Engine_Running.load() == 0; }, 30000));
-    ASSERT_TRUE(PumpUntil([&] { return card.RenderedStreams().size() >= before + 2 && PreviousRunOver(); }, 30000));
+    PumpUntilOrEnd([] { return Engine_Running.load() == 0; }, "the wait for the chosen song and the end of the list");
+    PumpUntilOrEnd([&] { return card.RenderedStreams().size() >= before + 2 && PreviousRunOver(); },
+                   "the wait for the chosen song's run to end");
     const std::vector<Rendered_Stream> rendered = card.RenderedStreams();
     ASSERT_EQ(rendered.size(), before + 2) << "the chosen song, then the end of the list";
     EXPECT_EQ(rendered[before + 1].playedFrames, (10 + 1) * 512) << "the pre-fill block and the chosen song's ten";

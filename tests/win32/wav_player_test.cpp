@@ -1,7 +1,8 @@
 // The WAV player on the real start-up and the virtual sound card: songs loaded by the song
-// loader and played by the WAV render thread equal the offline stages bit for bit; songs
-// follow one another, a chosen song ends the current one, STOP, the end of the list, a device
-// that falls silent, the loader's refusals and the profile switch.
+// loader and played by the WAV render thread equal the offline stages bit for bit, every
+// channel of every song format on the outputs of its port; songs follow one another, a chosen
+// song ends the current one, STOP, the end of the list, a device that falls silent, the
+// loader's refusals and the profile switch.
 #include "frame_fixture.h"
 
 #include <commctrl.h>
@@ -15,6 +16,8 @@
 #include "driverdata/driverdata.h"
 #include "engine/engine.h"
 #include "engine/worker_handover.h"
+#include "network/network_outputs.h"
+#include "network/system_presets.h"
 #include "player/player.h"
 #include "player/win32/player_dialog_core.h"
 #include "player/playlist.h"
@@ -47,6 +50,10 @@ Bytes SongSamples(int channels, int bits, int frames, int tag) {
     return b;
 }
 
+// Longer than the loader's timer and the start's, one second each, that would start a next
+// song: a wait on this thread's clock in which no song may start.
+constexpr DWORD Next_Song_Timers_Ms = 2500;
+
 struct Song {
     std::string path;
     Bytes samples;
@@ -71,7 +78,7 @@ protected:
         // A test that failed while the card held its clock or stalled the device lets the run end.
         card.StallEvents(eRender, false);
         card.HoldClockAfter(eRender, -1);
-        EXPECT_TRUE(PumpUntil(PreviousRunOver, 5000)) << "the last run's threads ended";
+        PumpUntilOrEnd(PreviousRunOver, "the wait for the last run's threads to end");
         if (standInEditor) DestroyWindow(standInEditor);
         Playlist_Dialog = nullptr;
         Playlist_List_View = nullptr;
@@ -153,13 +160,18 @@ protected:
 
     // Streams the card rendered from now on.
     size_t StreamsSoFar() const { return card.RenderedStreams().size(); }
-    bool WaitForStreams(size_t count, DWORD limitMs = 60000) {
-        return PumpUntil([&] { return card.RenderedStreams().size() >= count && PreviousRunOver(); }, limitMs);
+    void WaitForStreams(size_t count) {
+        PumpUntilOrEnd([&] { return card.RenderedStreams().size() >= count && PreviousRunOver(); },
+                       "the wait for the run of rendered stream " + std::to_string(count) + " to end");
+    }
+    // The end of playback: the last song of the list played out, or STOP.
+    static void WaitForPlaybackToStop(const std::string& what) {
+        PumpUntilOrEnd([] { return Engine_Running.load() == 0; }, "the wait for " + what);
     }
     // The loader's and the start's timers (this thread's clock) start the song after stream
     // `streamsBefore`; then card time runs up to the hold the test set before Play.
     Card_Motion PumpUntilTheHold(size_t streamsBefore, const std::string& what) {
-        if (!PumpUntil([&] { return StreamsSoFar() > streamsBefore; }, 10000)) return card.Motion();
+        PumpUntilOrEnd([&] { return StreamsSoFar() > streamsBefore; }, "the wait for the start of " + what);
         return card.PumpUntilResting(what);
     }
 
@@ -171,13 +183,11 @@ protected:
         ClearEngineBuffers(false);
         for (float* block : Input_Block_Buffers) std::memset(block, 0, sizeof(float) * Input_Block_Floats);
         Live_Block_Config c;
-        c.sample24Bit = song.bits == 24;
-        c.inputsMode = song.channels == 6 ? 3 : 0;
         c.outputLayout = Output_Layout;
         c.blockFrames = Block_Frames;
         c.bassMode = Bass_Mode;
         c.systemConfig = pr_file->tail.System_Config;
-        return RunWavStagesOffline(c, song.samples.data(), int(song.samples.size()));
+        return RunWavStagesOffline(c, {song.channels, song.bits}, song.samples.data(), int(song.samples.size()));
     }
 
     // The rendered stream is the silent pre-fill block, then every block of the song once.
@@ -251,8 +261,8 @@ TEST_F(WavPlayerTest, SongsAtEachBlockSizeEqualTheOfflineStages) {
         Press(IDC_PLAY);
         ASSERT_EQ(Engine_Running.load(), 1) << (RecordedMessageBoxes().empty() ? "" : RecordedMessageBoxes()[0].text);
         // The song, then the end of the list stops playback.
-        ASSERT_TRUE(PumpUntil([] { return Engine_Running.load() == 0; }, 60000));
-        ASSERT_TRUE(WaitForStreams(before + 1));
+        WaitForPlaybackToStop("the song and the end of the list");
+        WaitForStreams(before + 1);
         ASSERT_EQ(StreamsSoFar(), before + 1);
         EXPECT_EQ(Inputs_Mode, row.channels == 6 ? 3 : 0);
         EXPECT_EQ(Wav_24Bit, row.bits == 24 ? 1 : 0);
@@ -263,6 +273,59 @@ TEST_F(WavPlayerTest, SongsAtEachBlockSizeEqualTheOfflineStages) {
     }
 }
 
+// Songs of every format the player takes, on systems that route each port a song fills to
+// outputs of their own: every song channel sounds on the outputs of its port, as the offline
+// stages say, whether its port's spectrum comes from the first bank or the second. One test per
+// row, so that the six-channel rows run on their own too.
+struct Song_Format_Case {
+    const char* name;
+    int preset, layout, sizeIndex, channels, bits;
+};
+
+const Song_Format_Case Song_Format_Cases[] = {
+    {"Stereo16OnSixOneWayChannelsOf8Outputs", IDM_HOME_THEATRE_6X1, 0, 0, 2, 16},
+    {"Stereo24OnSixOneWayChannelsOf8Outputs", IDM_HOME_THEATRE_6X1, 0, 1, 2, 24},
+    {"Stereo16OnTwoWayChannelsOf16Outputs", IDM_HOME_THEATRE_2, 1, 0, 2, 16},
+    {"Six24OnSixOneWayChannelsOf8Outputs", IDM_HOME_THEATRE_6X1, 0, 0, 6, 24},
+    {"Six24OnTwoWayChannelsOf16Outputs", IDM_HOME_THEATRE_2, 1, 1, 6, 24},
+    {"Six24OnTwoWayChannelsOf10Outputs", IDM_HOME_THEATRE_2, 2, 0, 6, 24},
+};
+
+class WavSongFormatTest : public WavPlayerTest, public testing::WithParamInterface<Song_Format_Case> {};
+
+TEST_P(WavSongFormatTest, EveryChannelSoundsOnTheOutputsOfItsPort) {
+    const Song_Format_Case& row = GetParam();
+    ASSERT_EQ(ApplySystemPreset(row.preset), 0);
+    Configure(1, row.sizeIndex, pr_file->tail.System_Config, row.layout);
+    InitPlaylist(Playlist_Record);
+    const int B = Block_Frames, W = RenderFrameWidth(row.layout);
+    const Song song = AddSong("format.wav", row.channels, 48000, row.bits, 12 * B + B / 4, 10);
+    const size_t before = StreamsSoFar();
+    Press(IDC_PLAY);
+    ASSERT_EQ(Engine_Running.load(), 1) << (RecordedMessageBoxes().empty() ? "" : RecordedMessageBoxes()[0].text);
+    WaitForPlaybackToStop("the song and the end of the list");
+    WaitForStreams(before + 1);
+    const Rendered_Stream r = card.RenderedStreams()[before];
+    ExpectPlayedBitForBit(r, song);
+    for (int ch = 0; ch < row.channels; ++ch) {
+        const int port = WavSongPort(row.channels, ch);
+        int outputs = 0, sounding = 0;
+        for (int o = 1; o <= W; ++o) {
+            if (Input_Output_Routing[port - 1][o - 1] != 1) continue;
+            ++outputs;
+            bool sounds = false;
+            for (int64_t j = B; j < r.Frames() && !sounds; ++j) sounds = r.At(j, o - 1) != 0;
+            sounding += sounds;
+        }
+        EXPECT_GT(outputs, 0) << "song channel " << ch + 1 << " (port " << port << ") reaches an output";
+        EXPECT_EQ(sounding, outputs) << "song channel " << ch + 1 << " sounds on every output of port " << port;
+    }
+    EXPECT_TRUE(RecordedMessageBoxes().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(WavSongFormats, WavSongFormatTest, testing::ValuesIn(Song_Format_Cases),
+                         [](const testing::TestParamInfo<Song_Format_Case>& info) { return info.param.name; });
+
 // ---------------------------------------------------------------- the playlist
 
 TEST_F(WavPlayerTest, TwoSongsPlayBackToBackAndTheEndOfTheListStopsAndSelectsRowZero) {
@@ -271,14 +334,14 @@ TEST_F(WavPlayerTest, TwoSongsPlayBackToBackAndTheEndOfTheListStopsAndSelectsRow
     const size_t before = StreamsSoFar();
     Press(IDC_PLAY);
     ASSERT_EQ(Engine_Running.load(), 1);
-    EXPECT_TRUE(PumpUntil([] { return Text(IDC_WAV_SONG_TITLE) == "first.wav"; }, 5000));
+    PumpUntilOrEnd([] { return Text(IDC_WAV_SONG_TITLE) == "first.wav"; }, "the wait for the first song's title");
     EXPECT_EQ(SelectedRow(), 0);
     EXPECT_EQ(WindowText(Playlist_Dialog), "Playlist Editor: Songs Total = 2, Selected = 1");
-    EXPECT_TRUE(PumpUntil([] { return Text(IDC_WAV_SONG_TITLE) == "second.WAV"; }, 20000));
+    PumpUntilOrEnd([] { return Text(IDC_WAV_SONG_TITLE) == "second.WAV"; }, "the wait for the second song's title");
     EXPECT_EQ(SelectedRow(), 1);
     EXPECT_EQ(Text(IDC_WAV_DATA_BYTES), std::to_string(b.samples.size()) + " Bytes");
-    ASSERT_TRUE(PumpUntil([] { return Engine_Running.load() == 0; }, 30000));
-    ASSERT_TRUE(WaitForStreams(before + 2));
+    WaitForPlaybackToStop("the second song and the end of the list");
+    WaitForStreams(before + 2);
     const std::vector<Rendered_Stream> rendered = card.RenderedStreams();
     ASSERT_EQ(rendered.size(), before + 2);
     ExpectPlayedBitForBit(rendered[before], a);
@@ -290,8 +353,9 @@ TEST_F(WavPlayerTest, TwoSongsPlayBackToBackAndTheEndOfTheListStopsAndSelectsRow
     EXPECT_EQ(ListView_GetNextItem(reinterpret_cast<HWND>(Playlist_List_View), 0, LVNI_SELECTED), -1);
     EXPECT_EQ(WindowText(Playlist_Dialog), "Playlist Editor: Songs Total = 2, Selected = 1 ");
     EXPECT_TRUE(RecordedMessageBoxes().empty());
-    EXPECT_TRUE(PumpUntil([] { return GetScrollPos(GetDlgItem(Wav_Player_Dialog, IDC_VOLUME), SB_CTL) == 9; }, 2000))
-        << "the end of the list stops as STOP does";
+    // The end of the list stops as STOP does.
+    PumpUntilOrEnd([] { return GetScrollPos(GetDlgItem(Wav_Player_Dialog, IDC_VOLUME), SB_CTL) == 9; },
+                   "the wait for the volume STOP sets");
 }
 
 TEST_F(WavPlayerTest, AChosenSongEndsTheCurrentOneAtTheNextBlockAndPlaysNext) {
@@ -317,8 +381,8 @@ TEST_F(WavPlayerTest, AChosenSongEndsTheCurrentOneAtTheNextBlockAndPlaysNext) {
     ExpectCutAfterPeriods(longSong, 20, "the long song ended at the next block");
     EXPECT_EQ(longSong.underruns, 0);
     EXPECT_EQ(Engine_Running.load(), 1) << "playback goes on";
-    ASSERT_TRUE(PumpUntil([] { return Engine_Running.load() == 0; }, 30000));
-    ASSERT_TRUE(WaitForStreams(before + 2));
+    WaitForPlaybackToStop("the chosen song and the end of the list");
+    WaitForStreams(before + 2);
     const std::vector<Rendered_Stream> rendered = card.RenderedStreams();
     ASSERT_EQ(rendered.size(), before + 2) << "the chosen song, then the end of the list";
     ExpectPlayedBitForBit(rendered[before + 1], chosen);
@@ -338,9 +402,9 @@ TEST_F(WavPlayerTest, StopEndsWithoutTheNextSongAndPlayStartsTheSameSongAgain) {
     Press(IDC_STOP);
     EXPECT_EQ(Engine_Running.load(), 0);
     card.HoldClockAfter(eRender, -1);   // the next period lets the thread see STOP
-    ASSERT_TRUE(WaitForStreams(before + 1));
+    WaitForStreams(before + 1);
     ExpectCutAfterPeriods(card.RenderedStreams()[before], 10, "STOP ends the song at the next period");
-    PumpMessagesFor(2500);
+    PumpMessagesFor(Next_Song_Timers_Ms);
     EXPECT_EQ(StreamsSoFar(), before + 1) << "no next song after STOP";
     EXPECT_EQ(Song_Index, 0) << "stepped back by the after-stop timer";
     EXPECT_EQ(Wav_Data, nullptr);
@@ -356,13 +420,13 @@ TEST_F(WavPlayerTest, StopEndsWithoutTheNextSongAndPlayStartsTheSameSongAgain) {
     ASSERT_EQ(PumpUntilTheHold(before + 1, "the first 30 periods of a.wav again"), Card_Motion::Held);
     Press(IDC_STOP);
     card.HoldClockAfter(eRender, -1);
-    ASSERT_TRUE(PumpUntil(PreviousRunOver, 5000));
+    PumpUntilOrEnd(PreviousRunOver, "the wait for the run STOP ended");
     const Rendered_Stream r = card.RenderedStreams()[before + 1];
     const std::vector<int32_t> offline = Offline(a);
     const size_t S = size_t(8) * 512;
     ExpectCutAfterPeriods(r, 30, "STOP ends the song again at the next period");
-    ASSERT_EQ(r.Frames(), 30 * 512);
     // The pre-fill and blocks 0 to 28 played.
+    ASSERT_GE(r.samples.size(), 30 * S);
     size_t firstDiffering = 0;
     while (firstDiffering < 29 * S && r.samples[S + firstDiffering] == offline[firstDiffering]) ++firstDiffering;
     EXPECT_EQ(firstDiffering, 29 * S) << "the same song from its first block";
@@ -391,8 +455,8 @@ TEST_F(WavPlayerTest, ASilentDeviceEndsTheSongAfterThePeriodWaitAndTheNextSongPl
     const Card_Time lastPeriod = CardFrames(silenced.firstFrame + silenced.Frames() - 512, 48000);
     EXPECT_EQ(CardMs(silenced.stoppedAt - lastPeriod), 1000.0) << "ms the render thread waited for its device";
     EXPECT_EQ(Engine_Running.load(), 1) << "a silent device does not stop playback";
-    ASSERT_TRUE(PumpUntil([] { return Engine_Running.load() == 0; }, 30000)) << "the next song, then the end of the list";
-    ASSERT_TRUE(WaitForStreams(before + 2));
+    WaitForPlaybackToStop("the next song and the end of the list");
+    WaitForStreams(before + 2);
     const std::vector<Rendered_Stream> rendered = card.RenderedStreams();
     ASSERT_EQ(rendered.size(), before + 2);
     ExpectPlayedBitForBit(rendered[before + 1], next);
@@ -403,7 +467,7 @@ TEST_F(WavPlayerTest, ASilentDeviceEndsTheSongAfterThePeriodWaitAndTheNextSongPl
 TEST_F(WavPlayerTest, TheLoaderStallsOnARefusedSongUntilStop) {
     AddEntry("notes.m4a", "C:\\music\\notes.m4a");
     Press(IDC_PLAY);
-    ASSERT_TRUE(PumpUntil([] { return !RecordedMessageBoxes().empty(); }, 5000));
+    PumpUntilOrEnd([] { return !RecordedMessageBoxes().empty(); }, "the wait for the loader's message");
     EXPECT_EQ(RecordedMessageBoxes()[0].text, "C:\\music\\notes.m4a file is not a WAV file");
     EXPECT_EQ(RecordedMessageBoxes()[0].flags, Sx_Mb_Ok | Sx_Mb_IconWarning);
     PumpMessagesFor(1500);
@@ -420,7 +484,7 @@ TEST_F(WavPlayerTest, TheLoaderStallsOnARefusedSongUntilStop) {
     ClearRecordedMessageBoxes();
     PumpMessagesFor(300);
     Press(IDC_PLAY);
-    ASSERT_TRUE(PumpUntil([] { return !RecordedMessageBoxes().empty(); }, 5000));
+    PumpUntilOrEnd([] { return !RecordedMessageBoxes().empty(); }, "the wait for the loader's message");
     EXPECT_EQ(RecordedMessageBoxes()[0].text, "Channels = 1");
     EXPECT_EQ(pr_file->tail.SX_Sampling, 2);
     Press(IDC_STOP);
@@ -456,13 +520,13 @@ TEST_F(WavPlayerTest, ADigitKeyDuringASongLoadsTheProfileAndStaysIdleAtPositionN
     EXPECT_EQ(Engine_Running.load(), 0) << "the digit stops playback";
     // The profile is read once the run is over: the next period lets the thread see the stop.
     card.HoldClockAfter(eRender, -1);
-    ASSERT_TRUE(PumpUntil([] { return !RecordedMessageBoxes().empty(); }, 5000));
+    PumpUntilOrEnd([] { return !RecordedMessageBoxes().empty(); }, "the wait for the profile's message");
     EXPECT_EQ(RecordedMessageBoxes()[0].text, "Requested Profile Not Found");
     EXPECT_EQ(std::string(Pref_Data->Last_Project_File), Dir() + "\\missing.prj");
     EXPECT_EQ(GetScrollPos(GetDlgItem(Wav_Player_Dialog, IDC_VOLUME), SB_CTL), 9);
     // Only once the stopped run is over does the wait for a next song begin.
-    ASSERT_TRUE(WaitForStreams(before + 1));
-    PumpMessagesFor(2500);
+    WaitForStreams(before + 1);
+    PumpMessagesFor(Next_Song_Timers_Ms);
     EXPECT_EQ(Engine_Running.load(), 0) << "idle: playback is not restarted";
     EXPECT_EQ(StreamsSoFar(), before + 1) << "no next song";
 }

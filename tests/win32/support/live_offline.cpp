@@ -7,8 +7,6 @@
 #include "engine/convolution_bank.h"
 #include "engine/engine.h"
 #include "engine/input_stage.h"
-#include "engine/worker_handover.h"
-#include "player/wav_block.h"
 
 int32_t LiveSignalValue(int channel, int64_t frame, int bits24) {
     uint64_t x = static_cast<uint64_t>(frame) * 0x9E3779B97F4A7C15ull + static_cast<uint64_t>(channel + 1) * 0xBF58476D1CE4E5B9ull;
@@ -65,23 +63,72 @@ std::vector<int32_t> RunLiveStagesOffline(const Live_Block_Config& config, int64
     return out;
 }
 
-std::vector<int32_t> RunWavStagesOffline(const Live_Block_Config& config, const uint8_t* song, int songBytes) {
+int WavSongPort(int channels, int channel) {
+    static const int Stereo[2] = {1, 3};
+    static const int Six[6] = {1, 3, 2, 5, 4, 6};
+    if (channel < 0 || channel >= channels) return 0;
+    if (channels == 2) return Stereo[channel];
+    if (channels == 6) return Six[channel];
+    return 0;
+}
+
+namespace {
+
+// The song sample at `at` on the engine's 24-bit scale.
+float SongSample(const uint8_t* at, int bits) {
+    if (bits == 16) return static_cast<float>(static_cast<int16_t>(at[0] | at[1] << 8) * 256);
+    int32_t v = at[0] | at[1] << 8 | at[2] << 16;
+    if (v & 0x800000) v -= 0x1000000;
+    return static_cast<float>(v);
+}
+
+// Whether a spectrum bank transforms any of the ports the song fills.
+bool BankTakesAFilledPort(const int* bankPorts, int count, const bool filled[10]) {
+    for (int i = 0; i < count; ++i)
+        if (filled[bankPorts[i]]) return true;
+    return false;
+}
+
+}  // namespace
+
+std::vector<int32_t> RunWavStagesOffline(const Live_Block_Config& config, Wav_Song_Format format, const uint8_t* song,
+                                         int songBytes) {
     const int B = config.blockFrames, W = RenderFrameWidth(config.outputLayout);
-    const int want = WavBlockBytes(config.sample24Bit, config.inputsMode, B);
-    const Wav_Stage_Workers workers = WavStageWorkers(config.inputsMode, config.outputLayout);
+    const int frameBytes = format.channels * format.bits / 8;
+    // The bass feeds follow the song: a stereo song takes the stereo row whatever was set.
+    Live_Block_Config feeds = config;
+    feeds.inputsMode = format.channels == 6 ? 3 : 0;
+    bool filled[10] = {};
+    for (int ch = 0; ch < format.channels; ++ch) filled[WavSongPort(format.channels, ch)] = true;
+    if (format.channels == 6) filled[9] = true;
+    if (config.bassMode == 1 || config.bassMode == 2) filled[5] = filled[9] = true;
+    const bool spectrum1 = BankTakesAFilledPort(Spectrum_Bank1_Ports, 5, filled);
+    const bool spectrum2 = BankTakesAFilledPort(Spectrum_Bank2_Ports, 4, filled);
     float* ports[9];
     for (int p = 1; p <= 9; ++p) ports[p - 1] = Input_Block_Buffers[Input_Port_Buffer_Entry[p - 1]];
-    std::vector<int32_t> out;
-    std::vector<uint8_t> block(static_cast<size_t>(want > 0 ? want : 1));
-    float peaks[8];
     const float kzr = Live_KZR_Gain(pr_file).load();
-    for (int position = 0; want > 0 && songBytes - position > 0;) {
-        TakeWavBlock(song, songBytes, position, want, block.data());
-        ConvertWavBlock(block.data(), config, kzr, ports, peaks);
-        for (int i = 0; i < workers.spectrumCount; ++i)
-            workers.spectra[i] == Spectrum_Bank1 ? InputSpectrumBank1Work() : InputSpectrumBank2Work();
-        for (int i = 0; i < workers.bankCount; ++i)
-            ConvolveOutputBankWork(workers.banks[i] == Convolve_Bank1 ? 1 : 2, config.outputLayout, config.bassMode, kzr);
+    const int64_t frames = frameBytes > 0 ? songBytes / frameBytes : 0;
+    std::vector<int32_t> out;
+    for (int64_t first = 0; first < frames; first += B) {
+        for (int j = 0; j < B; ++j) {
+            float p[9] = {};
+            if (first + j < frames) {
+                const uint8_t* frame = song + (first + j) * frameBytes;
+                for (int ch = 0; ch < format.channels; ++ch)
+                    p[WavSongPort(format.channels, ch) - 1] = SongSample(frame + ch * format.bits / 8, format.bits);
+            }
+            if (format.channels == 6) p[8] = p[4];
+            AddBassFeeds(p, feeds, kzr);
+            for (int q = 0; q < 9; ++q) {
+                ports[q][2 * j] = p[q];
+                ports[q][2 * j + 1] = 0.0f;
+            }
+        }
+        if (spectrum1) InputSpectrumBank1Work();
+        if (spectrum2) InputSpectrumBank2Work();
+        for (int bank = 1; bank <= 2; ++bank)
+            if (BankOutputsFor(bank, config.outputLayout).count > 0)
+                ConvolveOutputBankWork(bank, config.outputLayout, config.bassMode, kzr);
         out.insert(out.end(), Render_Block, Render_Block + static_cast<size_t>(W) * B);
     }
     return out;

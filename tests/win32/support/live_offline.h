@@ -28,7 +28,22 @@ void LiveCaptureBlock(int inputsMode, int bits24, int64_t n, int blockFrames, st
 std::vector<int32_t> RunLiveStagesOffline(const Live_Block_Config& config, int64_t blocks,
                                           const Live_Signal& signal = LiveSignalValue);
 
-// The WAV render thread's cycle offline: the song taken block by block (the last block padded
-// with silence), converted, and run through the stages a WAV block wakes. `config.sample24Bit`
-// is Wav_24Bit. Returns each block's W x B render ints.
-std::vector<int32_t> RunWavStagesOffline(const Live_Block_Config& config, const uint8_t* song, int songBytes);
+// A song's sample layout: interleaved frames of `channels` samples of `bits` (16 or 24) bits.
+struct Wav_Song_Format {
+    int channels;
+    int bits;
+};
+
+// The input port (1..9) that song channel `channel` (0-based) feeds in the WAV player: a stereo
+// song's left and right go where a stereo capture's do, a six-channel song's channels go to
+// ports 1, 3, 2, 5, 4, 6. 0 for a channel the player does not take.
+int WavSongPort(int channels, int channel);
+
+// The WAV player's block cycle offline, written from what it does: the song taken B frames at a
+// time (the last block padded with silence), each channel on its port (a six-channel song's
+// port 5 copied into the bass port 9), the bass feeds, the spectrum of every port the song fills
+// and the convolution of every output of the layout. `config` gives the layout, the block size,
+// the bass mode and the system configuration; its input mode and sample size are not read.
+// Returns each block's W x B render ints.
+std::vector<int32_t> RunWavStagesOffline(const Live_Block_Config& config, Wav_Song_Format format, const uint8_t* song,
+                                         int songBytes);
