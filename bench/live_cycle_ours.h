@@ -1,0 +1,30 @@
+// bench/live_cycle_ours.h — the capture thread's block cycle rebuilt from the pure code, timed
+// block by block: shared by the native live-cycle benchmark and the Win32 one that times the
+// program's own threads on the virtual sound card beside it.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+struct Live_Cycle_Spread {
+    double median = 0.0, p999 = 0.0, worst = 0.0;
+};
+// The median, 99.9th percentile and worst of `times` (sorts it; at least one entry).
+Live_Cycle_Spread SummariseTimes(std::vector<double>& times);
+
+struct Live_Cycle_Stats : Live_Cycle_Spread {
+    Live_Cycle_Spread wake, notice;  // over both stages of a block
+};
+
+// The 16 outputs' filters of the cycle: 8B random taps each, decaying.
+std::vector<std::vector<float>> LiveCycleTaps(int blockFrames);
+// Distinct 12-channel 24-bit capture packets of B frames, used in turn.
+std::vector<std::vector<uint8_t>> LiveCyclePackets(int blockFrames);
+
+// The capture thread's whole work for one block, `blocks` times after a short warm-up: the
+// packet converted with peaks and bass feeds, both engine stages through the real hand-over with
+// four worker threads of its own, 16 outputs staged, the queue append and the output peaks.
+// Seconds per block; wake is from the producer's signal to the later worker's start, notice from
+// the later worker's end to the producer seeing it.
+Live_Cycle_Stats TimeLiveCycle(int blockFrames, const std::vector<std::vector<float>>& taps,
+                               const std::vector<std::vector<uint8_t>>& packets, int blocks);
