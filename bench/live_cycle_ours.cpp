@@ -53,8 +53,17 @@ struct AutoResetEvent {
 };
 AutoResetEvent* Wake[Engine_Worker_Count];
 
+const Live_Cycle_Handover* Handover;  // the seam's, or null for the events above
+
 bool WaitForWake(void* worker) {
-    return Wake[*static_cast<int*>(worker)]->WaitFor(std::chrono::milliseconds(Worker_Wait_Ms));
+    const int w = *static_cast<int*>(worker);
+    return Handover ? Handover->wait(w) : Wake[w]->WaitFor(std::chrono::milliseconds(Worker_Wait_Ms));
+}
+void WakeWorker(int worker) {
+    if (Handover)
+        Handover->wake(worker);
+    else
+        Wake[worker]->Set();
 }
 
 // When each worker began and ended its last block.
@@ -70,23 +79,24 @@ void Spectrum2() { RunInputSpectrumBank(Spectrum_Bank2_Ports, 4, Tables->blockPt
 void Convolve1() { RunConvolutionBank(1, Tables->Tables(), Tables->settings, Tables->b, Tables->fft.arrays()); }
 void Convolve2() { RunConvolutionBank(2, Tables->Tables(), Tables->settings, Tables->b, Tables->fft.arrays()); }
 
-// Where one stage's time went: the later wake-up of its workers, and the time from the later
-// end of work to the producer's seeing it.
+// Where one stage's time went: the later wake-up of its workers, the time from the later end of
+// work to the producer's seeing it, and the longer worker's work.
 struct StageTimes {
-    double wake, notice;
+    double wake, notice, work;
 };
 
 // Producer side of one stage, as the capture thread drives it.
 bool Stage(const int* workers, int count, StageTimes& times) {
     for (int i = 0; i < count; ++i) WorkerBusyFlag(workers[i]).store(1, std::memory_order_release);
     const auto signalled = Clock::now();
-    for (int i = 0; i < count; ++i) Wake[workers[i]]->Set();
-    if (!SpinUntilWorkersDone(workers, count)) return false;
+    for (int i = 0; i < count; ++i) WakeWorker(workers[i]);
+    if (!(Handover ? Handover->spin(workers, count) : SpinUntilWorkersDone(workers, count))) return false;
     const auto seen = Clock::now();
-    times = StageTimes{0.0, 0.0};
+    times = StageTimes{0.0, 0.0, 0.0};
     for (int i = 0; i < count; ++i) {
         times.wake = std::max(times.wake, std::chrono::duration<double>(Work_Began[workers[i]] - signalled).count());
         times.notice = std::max(times.notice, std::chrono::duration<double>(seen - Work_Ended[workers[i]]).count());
+        times.work = std::max(times.work, std::chrono::duration<double>(Work_Ended[workers[i]] - Work_Began[workers[i]]).count());
     }
     return true;
 }
@@ -121,7 +131,9 @@ std::vector<std::vector<uint8_t>> LiveCyclePackets(int b) {
 }
 
 Live_Cycle_Stats TimeLiveCycle(int b, const std::vector<std::vector<float>>& taps,
-                               const std::vector<std::vector<uint8_t>>& packets, int blocks) {
+                               const std::vector<std::vector<uint8_t>>& packets, int blocks,
+                               const Live_Cycle_Handover* handover) {
+    Handover = handover;
     EngineTables e(b);
     Tables = &e;
     MakeFftTable(4 * b, e.fft.ip.data(), e.fft.w.data());
@@ -156,15 +168,20 @@ Live_Cycle_Stats TimeLiveCycle(int b, const std::vector<std::vector<float>>& tap
     std::vector<std::thread> workers;
     for (int w = 0; w < Engine_Worker_Count; ++w) {
         Worker_Alive[w].fetch_add(1);
-        workers.emplace_back([w, &work] { RunWorkerLoop(w, WaitForWake, &ids[w], work[w]); });
+        auto loop = [w, &work] { RunWorkerLoop(w, WaitForWake, &ids[w], work[w]); };
+        if (handover)
+            handover->startWorker(loop);
+        else
+            workers.emplace_back(loop);
     }
     const int spectra[2] = {Spectrum_Bank1, Spectrum_Bank2};
     const int banks[2] = {Convolve_Bank1, Convolve_Bank2};
     float inputPeaks[8], outputPeaks[16];
-    std::vector<double> times, wakes, notices;
+    std::vector<double> times, wakes, notices, engine;
     times.reserve(blocks);
     wakes.reserve(blocks);
     notices.reserve(blocks);
+    engine.reserve(blocks);
     for (int n = 0; n < blocks + Warm_Up_Blocks; ++n) {
         const auto t0 = Clock::now();
         TakeCapturePacket(packets[n % Packets].data(), b, 48, b, packetCopy.data());
@@ -179,17 +196,20 @@ Live_Cycle_Stats TimeLiveCycle(int b, const std::vector<std::vector<float>>& tap
             times.push_back(std::chrono::duration<double>(t1 - t0).count());
             wakes.push_back(first.wake + second.wake);
             notices.push_back(first.notice + second.notice);
+            engine.push_back(first.work + second.work);
         }
     }
     Engine_Running.store(0);
     for (int w = 0; w < Engine_Worker_Count; ++w) {
         WorkerBusyFlag(w).store(1);
-        Wake[w]->Set();
+        WakeWorker(w);
     }
     for (std::thread& t : workers) t.join();
+    if (handover) handover->joinWorkers();
     Live_Cycle_Stats stats;
     static_cast<Live_Cycle_Spread&>(stats) = SummariseTimes(times);
     stats.wake = SummariseTimes(wakes);
     stats.notice = SummariseTimes(notices);
+    stats.engine = SummariseTimes(engine);
     return stats;
 }

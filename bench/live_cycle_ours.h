@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 struct Live_Cycle_Spread {
@@ -14,6 +15,7 @@ Live_Cycle_Spread SummariseTimes(std::vector<double>& times);
 
 struct Live_Cycle_Stats : Live_Cycle_Spread {
     Live_Cycle_Spread wake, notice;  // over both stages of a block
+    Live_Cycle_Spread engine;        // the workers' own work: the longer worker of each stage, both stages
 };
 
 // The 16 outputs' filters of the cycle: 8B random taps each, decaying.
@@ -25,6 +27,17 @@ std::vector<std::vector<uint8_t>> LiveCyclePackets(int blockFrames);
 // packet converted with peaks and bass feeds, both engine stages through the real hand-over with
 // four worker threads of its own, 16 outputs staged, the queue append and the output peaks.
 // Seconds per block; wake is from the producer's signal to the later worker's start, notice from
-// the later worker's end to the producer seeing it.
+// the later worker's end to the producer seeing it, engine the longer worker's work per stage.
+// How the producer and its workers meet. By default (null) on threads and events of the cycle's
+// own; a benchmark can hand them over to the program's seam instead, so that the same pure cycle
+// pays the same hand-over costs as the program's threads.
+struct Live_Cycle_Handover {
+    std::function<void(std::function<void()> loop)> startWorker;  // the loop on a thread of its own
+    std::function<void()> joinWorkers;                            // once every loop has returned
+    std::function<bool(int worker)> wait;                         // false: Worker_Wait_Ms passed
+    std::function<void(int worker)> wake;
+    std::function<bool(const int* workers, int count)> spin;      // as SpinUntilWorkersDone
+};
 Live_Cycle_Stats TimeLiveCycle(int blockFrames, const std::vector<std::vector<float>>& taps,
-                               const std::vector<std::vector<uint8_t>>& packets, int blocks);
+                               const std::vector<std::vector<uint8_t>>& packets, int blocks,
+                               const Live_Cycle_Handover* handover = nullptr);
