@@ -54,11 +54,16 @@ const wchar_t* const Render_Id = L"{bench-render}";
 // no period's steady work.
 constexpr int Warm_Up_Periods = 8;
 
-// How far the live capture's median may lie above the pure cycle's. At rest under Wine the
-// ratio measured 0.97 to 1.13 (the card's own book-keeping at each wait and the program's Win32
-// events in place of the pure cycle's condition variables); a producer that did a block's
-// engine work twice lands near 2. 1.5 lies clear of both.
+// How far the live capture's median may lie above the pure cycle's on the card, which pays the
+// same hand-over costs. At rest it measured 1.01 to 1.37 at B = 2048 and 4096, with other work on
+// the machine or none; a capture that runs a block's engine stages twice measured 1.91 to 2.97.
+// 1.5 lies clear of both.
 constexpr double Median_Bound = 1.5;
+// Below this block the ratio says little about the program: a block's work is then small beside
+// the wake-ups of four workers and a producer under Wine, whose length depends on the machine's
+// load (the cycle on the card took 5 to 8 times its own-thread figure at B = 512 and 1024, and the
+// capture's ratio to it wandered from 0.7 to 1.2 with the load alone).
+constexpr int Median_Check_Min_Block = 2048;
 
 enum class Kind { Live, Wav, Measurement };
 
@@ -496,7 +501,7 @@ int main(int argc, char** argv) {
                 if (s.worst > P)
                     Fail("%s, %s: the worst period's work took %.2f ms, %.2f ms over its %.2f ms period", c->name,
                          row.name.c_str(), s.worst * 1e3, (s.worst - P) * 1e3, P * 1e3);
-                if (c->kind == Kind::Live && compared && ratio > Median_Bound)
+                if (c->kind == Kind::Live && compared && B >= Median_Check_Min_Block && ratio > Median_Bound)
                     Fail("%s, %s: the median work is %.2f times the pure cycle's on the card, %.2f over the bound of %.2f",
                          c->name, row.name.c_str(), ratio, ratio - Median_Bound, Median_Bound);
             }
@@ -506,8 +511,8 @@ int main(int argc, char** argv) {
     }
     std::printf("\n");
     if (verdicts.empty())
-        std::printf("every thread's worst period within its period; the live capture's median within %.2f times the pure cycle's on the card\n",
-                    Median_Bound);
+        std::printf("every thread's worst period within its period; the live capture's median within %.2f times the\n"
+                    "pure cycle's on the card from B = %d on\n", Median_Bound, Median_Check_Min_Block);
     for (const std::string& v : verdicts) std::printf("FAILED %s\n", v.c_str());
     return Ending(status);
 }
