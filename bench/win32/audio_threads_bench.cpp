@@ -269,10 +269,6 @@ private:
         pr_file->tail.Render_Waits_First_Block = 1;
         pr_file->tail.Volume_Position = 51;
         Live_KZR_Gain(pr_file).store(0.7f);
-        Bass_Feed_Source_1 = 2;
-        Bass_Feed_Target_1 = 5;
-        Bass_Feed_Source_2 = 10;
-        Bass_Feed_Target_2 = 16;
         pr_file->tail.SPL_Only_EQ = 0;
         std::memset(Input_Output_Routing, 0, sizeof Input_Output_Routing);
         for (int o = 1; o <= 16; ++o) {
