@@ -253,12 +253,10 @@ private:
     // The settings of a run with 16 outputs, each fed by one port through a full-length filter,
     // kernels built for its block size as Play builds them.
     void Configure(const Bench_Case& c, int inputsMode) {
-        const int B = BlockFramesOfSize(c.sizeIndex);
         pr_file->tail.SX_Sampling = c.samplingIndex;
         SX_Buffer_Size = c.sizeIndex;
-        Block_Frames = B;
-        Block_Pad_Start = 2 * B;
-        Fft_Float_Count = 4 * B;
+        SetEngineBlockSizes();
+        const int B = Block_Frames;
         Inputs_Mode = inputsMode;
         Sample_24Bit_Flag = 1;
         Output_Layout = 1;
