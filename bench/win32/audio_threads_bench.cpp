@@ -10,7 +10,7 @@
 //
 // Progress goes to stderr, the table and the verdict to stdout. It exits 1 when a thread's worst
 // period took longer than the period itself, or the live capture's median is too far above the
-// pure cycle's; 2 when a run did not go as set up.
+// pure cycle's on the card; 2 when a run did not go as set up.
 #include <windows.h>
 
 #include <algorithm>
@@ -55,10 +55,10 @@ const wchar_t* const Render_Id = L"{bench-render}";
 constexpr int Warm_Up_Periods = 8;
 
 // How far the live capture's median may lie above the pure cycle's on the card, which pays the
-// same hand-over costs. At rest it measured 1.01 to 1.37 at B = 2048 and 4096, with other work on
-// the machine or none; a capture that runs a block's engine stages twice measured 1.91 to 2.97.
-// 1.5 lies clear of both.
-constexpr double Median_Bound = 1.5;
+// same hand-over costs. At rest it measured 0.86 to 1.55 at B = 2048 and 4096, on a machine that
+// other work kept at a load of 6 to 13; a capture that runs a block's engine stages twice measured
+// 1.91 to 2.97. 1.7 lies between.
+constexpr double Median_Bound = 1.7;
 // Below this block the ratio says little about the program: a block's work is then small beside
 // the wake-ups of four workers and a producer under Wine, whose length depends on the machine's
 // load (the cycle on the card took 5 to 8 times its own-thread figure at B = 512 and 1024, and the
@@ -232,7 +232,7 @@ public:
         Mls_Playback_Buffer = nullptr;
     }
 
-    Live_Cycle_Stats PureCycleOnCard(int B) { return TimePureCycleOnCard(card_, B, periods_); }
+    Live_Cycle_Stats PureCycleOnCard(int B, int blocks) { return TimePureCycleOnCard(card_, B, blocks); }
 
     // Runs a case; false when the run did not go as set up (what went wrong is on stderr).
     bool Run(const Bench_Case& c, Card_Time& period, Case_Work& work) {
@@ -460,12 +460,15 @@ int main(int argc, char** argv) {
                 "worst", "pure med", "ratio", "on card", "ratio");
     {
         Bench bench(periods);
-        std::map<int, Live_Cycle_Stats> onCard;
         for (const Bench_Case* c : chosen) {
             const int B = BlockFramesOfSize(c->sizeIndex);
-            if (c->kind != Kind::Measurement && !onCard.count(B)) {
-                std::fprintf(stderr, "pure cycle on the card, B = %d: %d blocks\n", B, periods);
-                onCard[B] = bench.PureCycleOnCard(B);
+            const bool engineCase = c->kind != Kind::Measurement;
+            // The cycle on the card half before the case and half after, so that a machine whose
+            // load changes meanwhile weighs on the reference as on the run.
+            Live_Cycle_Stats before, onCard;
+            if (engineCase) {
+                std::fprintf(stderr, "pure cycle on the card, B = %d: %d blocks\n", B, periods / 2);
+                before = bench.PureCycleOnCard(B, periods / 2);
             }
             std::fprintf(stderr, "%s: %d periods\n", c->name, periods);
             Card_Time period = 1;
@@ -474,24 +477,35 @@ int main(int argc, char** argv) {
                 verdicts.push_back(std::string(c->name) + ": the run did not go as set up");
                 status = 2;
             }
+            if (engineCase) {
+                std::fprintf(stderr, "pure cycle on the card, B = %d: %d blocks\n", B, periods / 2);
+                const Live_Cycle_Stats after = bench.PureCycleOnCard(B, periods / 2);
+                onCard.median = (before.median + after.median) / 2;
+                onCard.p999 = std::max(before.p999, after.p999);
+                onCard.worst = std::max(before.worst, after.worst);
+                onCard.engine.median = (before.engine.median + after.engine.median) / 2;
+            }
             const double P = CardMs(period) / 1000.0;
             // One row, with its ratios to the pure cycle's figures where given (else 0).
-            auto Row = [&](const char* name, std::vector<double>& seconds, double pureMedian, double onCardMedian) {
-                const Live_Cycle_Spread s = SummariseTimes(seconds);
-                std::printf("%-14s %-16s %7zu %7.2f%% %7.2f%% %7.2f%%", c->name, name, seconds.size(),
-                            100.0 * s.median / P, 100.0 * s.p999 / P, 100.0 * s.worst / P);
+            auto Print = [&](const char* name, size_t count, const Live_Cycle_Spread& s, double pureMedian,
+                             double onCardMedian) {
+                std::printf("%-14s %-16s %7zu %7.2f%% %7.2f%% %7.2f%%", c->name, name, count, 100.0 * s.median / P,
+                            100.0 * s.p999 / P, 100.0 * s.worst / P);
                 if (pureMedian > 0.0)
                     std::printf(" %8.2f%% %6.2f %8.2f%% %6.2f", 100.0 * pureMedian / P, s.median / pureMedian,
                                 100.0 * onCardMedian / P, s.median / onCardMedian);
                 std::printf("\n");
+            };
+            auto Row = [&](const char* name, std::vector<double>& seconds, double pureMedian, double onCardMedian) {
+                const Live_Cycle_Spread s = SummariseTimes(seconds);
+                Print(name, seconds.size(), s, pureMedian, onCardMedian);
                 return std::pair{s, pureMedian > 0.0 ? s.median / onCardMedian : 0.0};
             };
-            const bool engineCase = c->kind != Kind::Measurement;
             for (Thread_Periods& row : work.threads) {
                 if (row.seconds.empty()) continue;
                 const bool compared = row.drivesEngine && engineCase;
                 const auto [s, ratio] = Row(row.name.c_str(), row.seconds, compared ? pure[B].median : 0.0,
-                                            compared ? onCard[B].median : 0.0);
+                                            compared ? onCard.median : 0.0);
                 if (s.worst > P)
                     Fail("%s, %s: the worst period's work took %.2f ms, %.2f ms over its %.2f ms period", c->name,
                          row.name.c_str(), s.worst * 1e3, (s.worst - P) * 1e3, P * 1e3);
@@ -500,7 +514,9 @@ int main(int argc, char** argv) {
                          c->name, row.name.c_str(), ratio, ratio - Median_Bound, Median_Bound);
             }
             std::vector<double> engine = EnginePeriods(work);
-            if (engineCase && !engine.empty()) Row("engine", engine, pure[B].engine.median, onCard[B].engine.median);
+            if (engineCase && !engine.empty()) Row("engine", engine, pure[B].engine.median, onCard.engine.median);
+            // What the card and the machine alone cost a block: no thread of the program's in it.
+            if (engineCase) Print("pure on card", periods, onCard, 0.0, 0.0);
         }
     }
     std::printf("\n");
