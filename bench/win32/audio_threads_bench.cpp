@@ -56,8 +56,8 @@ constexpr int Warm_Up_Periods = 8;
 
 // How far the live capture's median may lie above the pure cycle's on the card, which pays the
 // same hand-over costs. At rest it measured 0.86 to 1.55 at B = 2048 and 4096, on a machine that
-// other work kept at a load of 6 to 13; a capture that runs a block's engine stages twice measured
-// 1.91 to 2.97. 1.7 lies between.
+// other work kept at a load of 6 to 15; a capture that runs a block's engine stages twice measured
+// 1.80 to 3.04. 1.7 lies between.
 constexpr double Median_Bound = 1.7;
 // Below this block the ratio says little about the program: a block's work is then small beside
 // the wake-ups of four workers and a producer under Wine, whose length depends on the machine's
