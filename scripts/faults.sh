@@ -2,9 +2,12 @@
 # Proves that the timing tests still catch the faults they are about. Each patch of tests/faults/
 # puts one small fault into the program (or into the virtual sound card); its header names it
 # ("Fault: ...") and the test programs and filters that must fail ("Test: PROGRAM FILTER", one
-# line each). Every patch goes into a clean work tree of HEAD (build/faults/tree), the programs it
-# names are built there, and each runs three times at rest and three times beside a busy load
-# that this script starts and ends itself. Every run must fail, and within 60 s.
+# line each), or the benchmarks that must fail ("Bench: PROGRAM ARGS": a program of bench/win32
+# and its arguments). Every patch goes into a clean work tree of HEAD (build/faults/tree), the
+# programs it names are built there, and each test runs three times at rest and three times
+# beside a busy load that this script starts and ends itself; a benchmark runs three times at
+# rest only, since a busy machine fails its speed rows without a fault. Every run must fail, and
+# within 60 s.
 #
 #   scripts/faults.sh [--rest | --loaded] [NAME ...]     NAME: a patch's name without .patch
 #
@@ -70,10 +73,35 @@ put_fault_in() {
         git -C "$tree" apply "$repo_root/tests/faults/$1.patch"
 }
 
+# One run under Wine of a program that must fail with the fault in: counts it, and says so when it
+# passed or took longer than the limit to fail.
+run_must_fail() {
+    local what=$1 log=$2 begin code ms
+    shift 2
+    begin=$(date +%s%N)
+    # Past the limit the run counts as too slow; wine-run.sh's own guard ends a hang soon after.
+    SORVANTI_WINE_TIMEOUT=$((limit + 30)) "$tree/tests/win32/wine-run.sh" "$@" >"$log" 2>&1 </dev/null
+    code=$?
+    ms=$((($(date +%s%N) - begin) / 1000000))
+    total=$((total + 1))
+    if [ "$code" -ne 0 ]; then
+        failed=$((failed + 1))
+    else
+        echo "$name: $what passed with the fault in ($mode, run $run): $log" >&2
+        status=1
+    fi
+    if [ "$ms" -gt $((limit * 1000)) ]; then
+        echo "$name: $what took $((ms / 1000)) s ($mode, run $run): $log" >&2
+        status=1
+    fi
+    [ "$ms" -gt "$slowest" ] && slowest=$ms
+}
+
 status=0
 for name in "${names[@]}"; do
     patch="tests/faults/$name.patch"
     mapfile -t tests < <(sed -n 's/^Test: //p' "$patch")
+    mapfile -t benches < <(sed -n 's/^Bench: //p' "$patch")
     if ! put_fault_in "$name" 2>"$build_root/faults/apply.log"; then
         echo "$name: the patch no longer applies to $head"
         sed 's/^/    /' "$build_root/faults/apply.log"
@@ -81,7 +109,7 @@ for name in "${names[@]}"; do
         continue
     fi
     programs=()
-    for t in "${tests[@]}"; do programs+=("${t%% *}"); done
+    for t in "${tests[@]}" "${benches[@]}"; do programs+=("${t%% *}"); done
     mkdir -p "$logs/$name"
     if ! (cd "$tree" && { [ -f build/windows/CMakeCache.txt ] || cmake --preset windows >/dev/null; } &&
           cmake --build --preset windows -j "$(jobs_count)" --target "${programs[@]}") \
@@ -98,28 +126,22 @@ for name in "${names[@]}"; do
             t=${tests[$index]}
             program="${t%% *}" filter="${t#* }"
             for run in $(seq 1 "$runs"); do
-                log="$logs/$name/$((index + 1)).$program.$mode$run.log"
-                begin=$(date +%s%N)
-                # Past the limit the run counts as too slow; wine-run.sh's own guard ends a hang soon after.
-                SORVANTI_WINE_TIMEOUT=$((limit + 30)) "$tree/tests/win32/wine-run.sh" \
-                    "$tree/build/windows/tests/win32/$program.exe" --gtest_filter="$filter" >"$log" 2>&1 </dev/null
-                code=$?
-                ms=$((($(date +%s%N) - begin) / 1000000))
-                total=$((total + 1))
-                if [ "$code" -ne 0 ]; then
-                    failed=$((failed + 1))
-                else
-                    echo "$name: $program $filter passed with the fault in ($mode, run $run): $log" >&2
-                    status=1
-                fi
-                if [ "$ms" -gt $((limit * 1000)) ]; then
-                    echo "$name: $program $filter took $((ms / 1000)) s ($mode, run $run): $log" >&2
-                    status=1
-                fi
-                [ "$ms" -gt "$slowest" ] && slowest=$ms
+                run_must_fail "$program $filter" "$logs/$name/$((index + 1)).$program.$mode$run.log" \
+                    "$tree/build/windows/tests/win32/$program.exe" --gtest_filter="$filter"
+            done
+        done
+        for index in "${!benches[@]}"; do
+            [ "$mode" = rest ] || break
+            b=${benches[$index]}
+            program="${b%% *}" args=()
+            [ "$b" != "$program" ] && read -r -a args <<<"${b#* }"
+            for run in $(seq 1 "$runs"); do
+                run_must_fail "$b" "$logs/$name/bench$((index + 1)).$program.$mode$run.log" \
+                    "$tree/build/windows/bench/win32/$program.exe" "${args[@]}"
             done
         done
         [ "$mode" = loaded ] && stop_load
+        [ "$total" -eq 0 ] && continue
         line+=$(printf '  %s %d/%d failed, slowest %d.%d s' "$mode" "$failed" "$total" $((slowest / 1000)) $((slowest % 1000 / 100)))
     done
     echo "$line"

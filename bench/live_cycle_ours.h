@@ -1,0 +1,43 @@
+// bench/live_cycle_ours.h — the capture thread's block cycle rebuilt from the pure code, timed
+// block by block: shared by the native live-cycle benchmark and the Win32 one that times the
+// program's own threads on the virtual sound card beside it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+struct Live_Cycle_Spread {
+    double median = 0.0, p999 = 0.0, worst = 0.0;
+};
+// The median, 99.9th percentile and worst of `times` (sorts it; at least one entry).
+Live_Cycle_Spread SummariseTimes(std::vector<double>& times);
+
+struct Live_Cycle_Stats : Live_Cycle_Spread {
+    Live_Cycle_Spread wake, notice;  // over both stages of a block
+    Live_Cycle_Spread engine;        // the workers' own work: the longer worker of each stage, both stages
+};
+
+// The 16 outputs' filters of the cycle: 8B random taps each, decaying.
+std::vector<std::vector<float>> LiveCycleTaps(int blockFrames);
+// Distinct 12-channel 24-bit capture packets of B frames, used in turn.
+std::vector<std::vector<uint8_t>> LiveCyclePackets(int blockFrames);
+
+// The capture thread's whole work for one block, `blocks` times after a short warm-up: the
+// packet converted with peaks and bass feeds, both engine stages through the real hand-over with
+// four worker threads of its own, 16 outputs staged, the queue append and the output peaks.
+// Seconds per block; wake is from the producer's signal to the later worker's start, notice from
+// the later worker's end to the producer seeing it, engine the longer worker's work per stage.
+// How the producer and its workers meet. By default (null) on threads and events of the cycle's
+// own; a benchmark can hand them over to the program's seam instead, so that the same pure cycle
+// pays the same hand-over costs as the program's threads.
+struct Live_Cycle_Handover {
+    std::function<void(std::function<void()> loop)> startWorker;  // the loop on a thread of its own
+    std::function<void()> joinWorkers;                            // once every loop has returned
+    std::function<bool(int worker)> wait;                         // false: Worker_Wait_Ms passed
+    std::function<void(int worker)> wake;
+    std::function<bool(const int* workers, int count)> spin;      // as SpinUntilWorkersDone
+};
+Live_Cycle_Stats TimeLiveCycle(int blockFrames, const std::vector<std::vector<float>>& taps,
+                               const std::vector<std::vector<uint8_t>>& packets, int blocks,
+                               const Live_Cycle_Handover* handover = nullptr);
