@@ -84,8 +84,10 @@ protected:
         return Bin_Frequency[RoomEqBinAtOrAbove(Bin_Frequency, Block_Frames, Room_Eq_Frequency_Grid[RoomEqGridPointAt(x)])];
     }
 
+    // The location's button returns once the program's run has ended, or the test program ends.
     void MeasureThrough(HWND dialog, int location) {
         LoopThroughRoom(card, location, Ref_Latency);
+        const Hang_Guard guard("the room-EQ measurement of location " + std::to_string(location + 1));
         Send(dialog, IDC_ROOM_EQ_LOCATION_1 + location);
     }
 
@@ -407,10 +409,7 @@ TEST_F(RoomEqDialog, AFailedRunOrARefusedFileStoresNothing) {
 
         // The render never starts: the capture waits its 1000 ms of card time for it.
         card.InjectFault(Card_Call::Initialize, AUDCLNT_E_UNSUPPORTED_FORMAT, eRender);
-        {
-            const Hang_Guard guard("a room-EQ run with a render that cannot start");
-            MeasureThrough(dialog, 0);
-        }
+        MeasureThrough(dialog, 0);
         EXPECT_EQ(card.LastThreadMs(RoomEqCaptureThread), 1000.0) << "ms the capture waited";
         EXPECT_EQ(Messages(), std::vector<std::string>{"The measurement did not complete: nothing was measured."});
         EXPECT_TRUE(std::equal(level.begin(), level.end(), Room_Eq_Buffers[Room_Eq_Level]));
