@@ -247,11 +247,17 @@ TEST_F(RoomEqDialog, ThreeLocationsMeasuredLiveHoldTheirRoomsAndReadBackFromThei
             const int extra = 160 + 50 * l;
             // Everything the render played came back: the capture holds the loop-back of all 256
             // packets, which sound from its second packet on, the last one whole.
-            const Capture_Comparison heard = CompareCapture(
-                Mls_Capture_Buffer, Mls_Playback_Buffer, 1, {{0, 0, {1.0}, Ref_Latency}, {1, 1, h, Ref_Latency + extra}},
-                256 * Measurement_Packet_Frames, 330 * Measurement_Packet_Frames, Measurement_Packet_Frames,
-                Summed_Taps_Tolerance);
-            EXPECT_EQ(heard.mismatches, 0) << "capture frames that differ from the loop-back, the first " << heard.first;
+            const std::vector<Loop_Route> routes = {{0, 0, {1.0}, Ref_Latency}, {1, 1, h, Ref_Latency + extra}};
+            const Capture_Comparison heard =
+                CompareCapture(Mls_Capture_Buffer, Mls_Playback_Buffer, 1, routes, 256 * Measurement_Packet_Frames,
+                               330 * Measurement_Packet_Frames, Measurement_Packet_Frames, Summed_Taps_Tolerance);
+            EXPECT_EQ(heard.mismatches, 0) << "capture frames that differ from the loop-back, the first "
+                                           << heard.first;
+            // What the room's response is read from is wrong: the rest says nothing more.
+            if (heard.mismatches != 0) {
+                PressButton(dialog, IDCANCEL);
+                return;
+            }
 
             // The expected response: the room delayed by its extra latency, from the window's
             // start 10 samples before the reference peak, times the window.
