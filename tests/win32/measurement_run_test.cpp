@@ -188,9 +188,11 @@ TEST_F(MeasurementRun, PlaysTheSignalAndRecordsItsLoopBackPacketForPacket) {
             SCOPED_TRACE(std::string(c.name) + (first == eCapture ? ", captures first" : ", renders first"));
             card.SetMomentOrder(first);
             card.ClearLoopback();
-            for (const Loop_Route& route : Routes) card.AddLoopback(route.render, route.capture, route.impulse, route.latency);
+            for (const Loop_Route& route : Routes)
+                card.AddLoopback(route.render, route.capture, route.impulse, route.latency);
             const double step = c.bits24 ? 1.0 / 8388608.0 : 1.0 / 32768.0;
-            card.SetCaptureSignal([step](int channel, int64_t frame) { return step * CaptureSignalSteps(channel, frame); });
+            card.SetCaptureSignal(
+                [step](int channel, int64_t frame) { return step * CaptureSignalSteps(channel, frame); });
             Mls_Rate_Index = c.rateIndex;
             Sample_24Bit_Flag = c.bits24;
             const int rate = c.rateIndex == 2 ? 96000 : 48000;
@@ -244,6 +246,8 @@ TEST_F(MeasurementRun, PlaysTheSignalAndRecordsItsLoopBackPacketForPacket) {
             const size_t used = static_cast<size_t>(330) * Packet * (c.bits24 ? 8 : 4);
             EXPECT_EQ(capture[used], 0);
             EXPECT_EQ(capture.back(), 0);
+            // The first case that fails says enough, and a fault fails fast.
+            if (HasFailure()) return;
         }
 }
 

@@ -55,7 +55,7 @@ protected:
 };
 
 TEST_F(MlsAcquirePage, RunMeasuresTheDriverThroughTheLoopBack) {
-    Press(IDC_MLS_RUN);
+    PressRun("the MLS page's run through the loop-back");
     EXPECT_EQ(RecordedMessageBoxes().size(), 0u);
     EXPECT_EQ(Engine_Running.load(), 0);
     EXPECT_EQ(Mls_Run_Done, 1);
@@ -115,7 +115,7 @@ TEST_F(MlsAcquirePage, RunMeasuresTheDriverThroughTheLoopBack) {
     Press(IDC_MLS_USE_SAVED);
     EXPECT_EQ(Use_Saved_Buffer, 1);
     QueueFileDialogPath(path.c_str());
-    Press(IDC_MLS_RUN);
+    PressRun("the MLS page's run on the saved file");
     EXPECT_EQ(RecordedMessageBoxes().size(), 0u);
     EXPECT_EQ(std::memcmp(ref.data(), Ref_Impulse, ref.size() * sizeof(float)), 0);
     EXPECT_EQ(std::memcmp(meas.data(), Meas_Impulse, meas.size() * sizeof(float)), 0);
@@ -123,7 +123,7 @@ TEST_F(MlsAcquirePage, RunMeasuresTheDriverThroughTheLoopBack) {
     // The other width refuses the file with its box.
     Sample_24Bit_Flag = 0;
     QueueFileDialogPath(path.c_str());
-    Press(IDC_MLS_RUN);
+    PressRun("the MLS page's run on a saved file of the other width");
     ASSERT_EQ(RecordedMessageBoxes().size(), 1u);
     EXPECT_EQ(RecordedMessageBoxes()[0].text, "MLS  Is Set To 16bit");
 }
@@ -133,12 +133,9 @@ TEST_F(MlsAcquirePage, RunMeasuresTheDriverThroughTheLoopBack) {
 TEST_F(MlsAcquirePage, FailedRunIsNoMeasurement) {
     card.InjectFault(Card_Call::Initialize, AUDCLNT_E_UNSUPPORTED_FORMAT, eRender);
     Ref_Peak_Index = Meas_Peak_Index = 7;
-    {
-        const Hang_Guard guard("Run MLS with a render that cannot start");
-        Press(IDC_MLS_RUN);
-    }
+    PressRun("Run MLS with a render that cannot start");
     EXPECT_EQ(card.LastThreadMs(MlsCaptureThread), 2000.0) << "ms the capture waited";
-    PumpMessagesFor(300);
+    // The render thread set the title before it ended, and the run waited for that end.
     EXPECT_EQ(WindowText(Frame_Window), "RENDERING ERROR - RESTART");
     ASSERT_EQ(RecordedMessageBoxes().size(), 1u);
     EXPECT_EQ(RecordedMessageBoxes()[0].text, "The measurement did not complete: nothing was measured.");

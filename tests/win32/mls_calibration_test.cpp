@@ -96,6 +96,7 @@ TEST_F(CalibrationDialog, ShowsTheSettingsAndKeepsEveryEdit) {
     EXPECT_EQ(Cal_Settings.invert, 1);
     EXPECT_TRUE(IsChecked(w, IDC_CAL_INVERT));
     PressButton(w, IDCANCEL);
+    ASSERT_TRUE(dialog.Ended(Hang_Guard_Ms)) << "the dialog's end after Cancel";
     EXPECT_EQ(dialog.Result(), IDCANCEL);
     EXPECT_EQ(Cal_Settings.sections[2].type, Cal_Shelving_Plus_12);   // a Cancel keeps them
     EXPECT_EQ(Cal_Settings.invert, 1);
@@ -114,7 +115,7 @@ TEST_F(CalibrationDialog, DoneRefusesOddLinkwitzSectionsInOrder) {
     ASSERT_EQ(RecordedMessageBoxes().size(), 1u);
     EXPECT_EQ(RecordedMessageBoxes()[0].text, "HP Option NOT Applicable To Linkwitz Filters");
     EXPECT_EQ(RecordedMessageBoxes()[0].caption, "SX Message");
-    EXPECT_FALSE(dialog.Ended(200));
+    EXPECT_TRUE(IsWindowVisible(w)) << "hidden: the refused Done ended the dialog";   // EndDialog hides it at once
     EXPECT_EQ(ControlText(w, IDC_CAL_HP_CUTOFF), "12.3");   // Done shows the cut-offs again
     EXPECT_FLOAT_EQ(Cal_Settings.sections[0].cutoff, 12.3f);
 
@@ -127,6 +128,7 @@ TEST_F(CalibrationDialog, DoneRefusesOddLinkwitzSectionsInOrder) {
     ClearRecordedMessageBoxes();
     PressButton(w, IDOK);
     EXPECT_EQ(RecordedMessageBoxes().size(), 0u);
+    ASSERT_TRUE(dialog.Ended(Hang_Guard_Ms)) << "the dialog's end after Done";
     EXPECT_EQ(dialog.Result(), IDOK);
 }
 
@@ -158,9 +160,11 @@ protected:
         SendMessageA(page, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(page, id)));
         PumpMessages();
     }
-    // "Create Cal. Files" with the dialog answered by Done.
-    void CreateWithDone() {
-        PressWhenShown(IDOK);
+    // "Create Cal. Files" with the dialog answered by `button`: the press returns once the
+    // program's modal dialog has ended, or the test program ends.
+    void CreateAnsweredBy(int button) {
+        PressWhenShown(button);
+        const Hang_Guard guard(button == IDOK ? "Create Cal. Files answered by Done" : "Create Cal. Files cancelled");
         Press(IDC_MLS_CREATE_CAL);
         EXPECT_FALSE(ScriptPending());
     }
@@ -187,14 +191,14 @@ TEST_F(CalibrationCommands, CreateBuildsTheTickedCurveAndResetClearsBoth) {
     // Neither: the dialog, then only the page.
     Mike_Cal_Use = Preamp_Cal_Use = 0;
     Mls_Spl_Page_Index = 0;
-    CreateWithDone();
+    CreateAnsweredBy(IDOK);
     EXPECT_EQ(Mls_Spl_Page_Index, 1);
     EXPECT_EQ(Mike_Cal_Data[1000].db, 0.0f);
 
     Mike_Cal_Use = 1;
     Cal_Settings.sections[2].gain = 6.0f;
     Mls_Spl_Page_Index = 0;
-    CreateWithDone();
+    CreateAnsweredBy(IDOK);
     std::vector<Cal_Pair> want(Bin_Axis_Size);
     BuildCalibrationCurve(Cal_Settings, Bin_Frequency, Bin_Axis_Size, Mike_Cal_Epsilon, want.data());
     EXPECT_EQ(std::memcmp(want.data(), Mike_Cal_Data, sizeof(Cal_Pair) * Bin_Axis_Size), 0);
@@ -217,7 +221,7 @@ TEST_F(CalibrationCommands, CreateBuildsTheTickedCurveAndResetClearsBoth) {
     Mike_Cal_Use = 0;
     Preamp_Cal_Use = 1;
     Cal_Settings.invert = 1;
-    CreateWithDone();
+    CreateAnsweredBy(IDOK);
     EXPECT_NEAR(Preamp_Cal_Data[1280].db, -want[1280].db, 1e-3);
     EXPECT_NEAR(Preamp_Cal_Data[1280].degrees, -want[1280].degrees, 1e-3);
     EXPECT_EQ(Current_Driver_Data->Preamp_Cal_Copy[1280].db, Preamp_Cal_Data[1280].db);
@@ -227,8 +231,7 @@ TEST_F(CalibrationCommands, CreateBuildsTheTickedCurveAndResetClearsBoth) {
     // A cancelled dialog builds nothing.
     Cal_Settings.invert = 0;
     const Cal_Pair before = Preamp_Cal_Data[1280];
-    PressWhenShown(IDCANCEL);
-    Press(IDC_MLS_CREATE_CAL);
+    CreateAnsweredBy(IDCANCEL);
     EXPECT_EQ(Preamp_Cal_Data[1280].db, before.db);
 
     Press(IDC_MLS_RESET_CAL);

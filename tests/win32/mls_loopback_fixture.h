@@ -64,6 +64,11 @@ protected:
         SendMessageA(page, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(page, id)));
         PumpMessages();
     }
+    // "Run": it returns once the program's run has ended, or ends the test program, naming `what`.
+    void PressRun(const char* what) {
+        const Hang_Guard guard(what);
+        Press(IDC_MLS_RUN);
+    }
 
     Virtual_Sound_Card card;
     HWND page = nullptr;

@@ -71,7 +71,7 @@ struct Agreement {
 };
 
 TEST_F(MlsSpl, CalculatedSplAndPhaseFollowTheSimulatedDriver) {
-    Press(IDC_MLS_RUN);
+    PressRun("the MLS page's run through the loop-back");
     ASSERT_EQ(RecordedMessageBoxes().size(), 0u);
     ASSERT_GT(std::fabs(Ref_Impulse[Ref_Pulse]), 100.0f);
     Impulse_Marker_Bin = Ref_Pulse;

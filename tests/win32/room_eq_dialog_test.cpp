@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -83,8 +84,10 @@ protected:
         return Bin_Frequency[RoomEqBinAtOrAbove(Bin_Frequency, Block_Frames, Room_Eq_Frequency_Grid[RoomEqGridPointAt(x)])];
     }
 
+    // The location's button returns once the program's run has ended, or the test program ends.
     void MeasureThrough(HWND dialog, int location) {
         LoopThroughRoom(card, location, Ref_Latency);
+        const Hang_Guard guard("the room-EQ measurement of location " + std::to_string(location + 1));
         Send(dialog, IDC_ROOM_EQ_LOCATION_1 + location);
     }
 
@@ -244,11 +247,17 @@ TEST_F(RoomEqDialog, ThreeLocationsMeasuredLiveHoldTheirRoomsAndReadBackFromThei
             const int extra = 160 + 50 * l;
             // Everything the render played came back: the capture holds the loop-back of all 256
             // packets, which sound from its second packet on, the last one whole.
-            const Capture_Comparison heard = CompareCapture(
-                Mls_Capture_Buffer, Mls_Playback_Buffer, 1, {{0, 0, {1.0}, Ref_Latency}, {1, 1, h, Ref_Latency + extra}},
-                256 * Measurement_Packet_Frames, 330 * Measurement_Packet_Frames, Measurement_Packet_Frames,
-                Summed_Taps_Tolerance);
-            EXPECT_EQ(heard.mismatches, 0) << "capture frames that differ from the loop-back, the first " << heard.first;
+            const std::vector<Loop_Route> routes = {{0, 0, {1.0}, Ref_Latency}, {1, 1, h, Ref_Latency + extra}};
+            const Capture_Comparison heard =
+                CompareCapture(Mls_Capture_Buffer, Mls_Playback_Buffer, 1, routes, 256 * Measurement_Packet_Frames,
+                               330 * Measurement_Packet_Frames, Measurement_Packet_Frames, Summed_Taps_Tolerance);
+            EXPECT_EQ(heard.mismatches, 0) << "capture frames that differ from the loop-back, the first "
+                                           << heard.first;
+            // What the room's response is read from is wrong: the rest says nothing more.
+            if (heard.mismatches != 0) {
+                PressButton(dialog, IDCANCEL);
+                return;
+            }
 
             // The expected response: the room delayed by its extra latency, from the window's
             // start 10 samples before the reference peak, times the window.
@@ -318,6 +327,20 @@ TEST_F(RoomEqDialog, ThreeLocationsMeasuredLiveHoldTheirRoomsAndReadBackFromThei
     });
 }
 
+// The location reads the same from every offset only up to the rounding of floats: the shifted
+// capture passes through the transforms at other places. The level carries the reference's own
+// level, a float of 128 to 256 dB on the capture's raw scale, and the phase is a float of up to
+// 180 degrees: both round in steps of 1.5e-5; the impulse rounds in steps of its peak's float.
+// A correct program keeps within one or two steps; four bound it, and nothing coarser passes.
+constexpr int Float_Steps = 4;
+constexpr double Rounded_Db_And_Degrees = 180.0;   // a size of those floats
+
+// The step of a float in the last place at the size of `x`.
+double FloatStep(double x) {
+    const float size = std::fabs(static_cast<float>(x));
+    return static_cast<double>(std::nextafter(size, std::numeric_limits<float>::infinity()) - size);
+}
+
 // A real card's streams start apart: here the render is held in its Start for an offset, which
 // the loop-back shows as much later in the capture. The threads' counters, which read card time,
 // show the offset as the loop lag (render minus capture), and once it passes 10 ms the analysis
@@ -337,7 +360,10 @@ TEST_F(RoomEqDialog, ALocationMeasuredWithItsStreamsStartedApartReadsAsOneMeasur
             const int offsetFrames = 48 * offsetMs;
             card.StartLate(eRender, offsetFrames);
             MeasureThrough(dialog, 0);
-            ASSERT_TRUE(RecordedMessageBoxes().empty()) << RecordedMessageBoxes()[0].text;
+            if (!RecordedMessageBoxes().empty()) {
+                ADD_FAILURE() << RecordedMessageBoxes()[0].text;
+                break;
+            }
             const int shift = offsetMs > 10 ? 9 * offsetFrames / 10 : 0;
             EXPECT_EQ(Thread_Lag_Ms, offsetMs) << "the lag the threads' counters read";
             const float* level = Room_Eq_Buffers[Room_Eq_Level];
@@ -363,13 +389,15 @@ TEST_F(RoomEqDialog, ALocationMeasuredWithItsStreamsStartedApartReadsAsOneMeasur
                 worstIr = std::max(worstIr, std::fabs(double(ir[i]) - ir0[i]));
                 irPeak = std::max(irPeak, std::fabs(double(ir0[i])));
             }
-            std::printf("offset %4d ms: lag %4d ms, shift %6d, reference peak %6d; from offset 0: level %.4f dB, "
-                        "phase %.4f deg, impulse %.2e of its peak\n",
+            std::printf("offset %4d ms: lag %4d ms, shift %6d, reference peak %6d; from offset 0: level %.2e dB, "
+                        "phase %.2e deg, impulse %.2e of its peak\n",
                         offsetMs, Thread_Lag_Ms, Ref_Peak_Index - refPeak0 - offsetFrames == -shift ? shift : -1,
                         Ref_Peak_Index, worstDb, worstDeg, worstIr / irPeak);
-            EXPECT_LT(worstDb, 0.2);
-            EXPECT_LT(worstDeg, 1.5);
-            EXPECT_LT(worstIr, 1e-3 * irPeak);
+            EXPECT_LE(worstDb, Float_Steps * FloatStep(Rounded_Db_And_Degrees));
+            EXPECT_LE(worstDeg, Float_Steps * FloatStep(Rounded_Db_And_Degrees));
+            EXPECT_LE(worstIr, Float_Steps * FloatStep(irPeak));
+            // The first offset that fails says enough, and a fault fails fast.
+            if (HasFailure()) break;
         }
         card.StartLate(eRender, 0);
         PressButton(dialog, IDCANCEL);
@@ -387,10 +415,7 @@ TEST_F(RoomEqDialog, AFailedRunOrARefusedFileStoresNothing) {
 
         // The render never starts: the capture waits its 1000 ms of card time for it.
         card.InjectFault(Card_Call::Initialize, AUDCLNT_E_UNSUPPORTED_FORMAT, eRender);
-        {
-            const Hang_Guard guard("a room-EQ run with a render that cannot start");
-            MeasureThrough(dialog, 0);
-        }
+        MeasureThrough(dialog, 0);
         EXPECT_EQ(card.LastThreadMs(RoomEqCaptureThread), 1000.0) << "ms the capture waited";
         EXPECT_EQ(Messages(), std::vector<std::string>{"The measurement did not complete: nothing was measured."});
         EXPECT_TRUE(std::equal(level.begin(), level.end(), Room_Eq_Buffers[Room_Eq_Level]));
