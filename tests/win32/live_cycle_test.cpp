@@ -474,6 +474,16 @@ TEST_F(LiveCycle, TheToneReplacesTheBlockOnItsOutputOnly) {
     EXPECT_GT(peak, 200000000) << "output 3 sounds";
 }
 
+// The texts as the card's clock makes them. Card time stands still while the capture works, so a
+// block takes 0 ms; the capture's blocks start a period apart, 512 frames at 48 kHz or 10.666 ms,
+// shown in whole hundredths. STOP comes while the capture's 31st block is in the workers' hands:
+// where they are done before they see it the block is finished and handed over as any other,
+// else abandoned, and both are right, so the texts are one of the two sets these make. The
+// render notes how long after the capture's last finished block it woke: at once where the
+// capture's period came first and finished its block, a period later where the render's came
+// first or the capture's block was abandoned. It counts the blocks queued as it takes one: the
+// pre-roll's three and the first block event's own, and the block of the moment where the
+// capture's period came first and handed it over.
 TEST_F(LiveCycle, TimingTextsReachTheDialogThroughItsOwnThread) {
     const Live_Case c{"texts", 1, 0, 0, 1, 0, 3, 0, 0, 1.0};
     Configure(c);
@@ -482,24 +492,37 @@ TEST_F(LiveCycle, TimingTextsReachTheDialogThroughItsOwnThread) {
     const int ids[] = {Processing_Time_Text, Loop_Time_Text, Block_Count_Text,
                        Lag_Text_Even, Lag_Text_Odd, Queue_Depth_Text};
     for (int i = 0; i < 6; ++i)
-        CreateWindowA("STATIC", "x", WS_CHILD | WS_VISIBLE, 10, 10 + 20 * i, 150, 18, dialog,
-                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(ids[i])), GetModuleHandleA(nullptr), nullptr);
-    StartLive(c, 30);
-    StopWhenHeld();
-    Join();
-    ShowLiveTimingTexts(dialog);
-    char text[64];
+        if (!GetDlgItem(dialog, ids[i]))
+            CreateWindowA("STATIC", "x", WS_CHILD | WS_VISIBLE, 10, 10 + 20 * i, 150, 18, dialog,
+                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(ids[i])), GetModuleHandleA(nullptr), nullptr);
     auto Text = [&](int id) {
+        char text[64];
         GetDlgItemTextA(dialog, id, text, sizeof text);
         return std::string(text);
     };
-    EXPECT_EQ(Text(Processing_Time_Text).rfind("Pt=", 0), 0u) << Text(Processing_Time_Text);
-    EXPECT_EQ(Text(Loop_Time_Text).rfind("Lt=", 0), 0u) << Text(Loop_Time_Text);
-    EXPECT_EQ(Text(Block_Count_Text), "Fr=" + std::to_string(Live_Timing.blockCount.load()));
-    EXPECT_EQ(Text(Lag_Text_Even).rfind("D1=", 0), 0u);
-    EXPECT_EQ(Text(Lag_Text_Odd).rfind("D1=", 0), 0u);
-    const std::string queue = Text(Queue_Depth_Text);
-    EXPECT_TRUE(queue == "Buffers=4 " || queue == "Buffers=5 ") << queue;
+    for (EDataFlow first : {eCapture, eRender}) {
+        SCOPED_TRACE(first == eCapture ? "capture first" : "render first");
+        card.SetMomentOrder(first);
+        for (int id : ids) SetDlgItemTextA(dialog, id, "x");
+        const int takesBefore = card.CallCount(Card_Call::RenderGetBuffer);
+        StartLive(c, 30);
+        StopWhenHeld();
+        Join();
+        ShowLiveTimingTexts(dialog);
+        const std::string blocks = Text(Block_Count_Text);
+        EXPECT_TRUE(blocks == "Fr=29" || blocks == "Fr=30") << blocks << ": blocks 0 to 29, and the 31st if finished";
+        const bool lastFinished = blocks == "Fr=30";
+        const bool atOnce = first == eCapture && lastFinished;
+        // The render's periods alternate between the two lag texts, the first on the even one.
+        const int takes = card.CallCount(Card_Call::RenderGetBuffer) - takesBefore;
+        const int lastLagId = takes % 2 ? Lag_Text_Even : Lag_Text_Odd;
+        EXPECT_EQ(Text(Processing_Time_Text), "Pt=0.0  ");
+        EXPECT_EQ(Text(Loop_Time_Text), "Lt=10.66");
+        EXPECT_EQ(Text(lastLagId), atOnce ? "D1=0.0  " : "D1=10.66  ") << blocks;
+        EXPECT_EQ(Text(lastLagId == Lag_Text_Even ? Lag_Text_Odd : Lag_Text_Even),
+                  first == eCapture ? "D1=0.0  " : "D1=10.66  ");
+        EXPECT_EQ(Text(Queue_Depth_Text), atOnce ? "Buffers=5 " : "Buffers=4 ") << blocks;
+    }
 }
 
 }  // namespace
