@@ -177,7 +177,8 @@ protected:
 
     // Starts a live run as Play does, the card holding its clock after `blocks` capture periods
     // (-1: never); the threads' handles come back. Without the render thread the test stands in
-    // for it.
+    // for it, ready at once: it sets the render's ready event through the seam while it still
+    // counts for the card as the creator of the run, so no period can pass before it is set.
     void StartLive(const Live_Case& c, int64_t blocks, bool withRenderThread = true) {
         const int B = Block_Frames, W = RenderFrameWidth(c.layout);
         ClearEngineBuffers();
@@ -194,7 +195,10 @@ protected:
         ASSERT_EQ(StartEngineWorkers(nullptr), 4);
         captureThread = card.StartThread(CaptureThread, nullptr);
         SetThreadPriority(captureThread, THREAD_PRIORITY_TIME_CRITICAL);
-        if (withRenderThread) renderThread = card.StartThread(RenderThread, nullptr);
+        if (withRenderThread)
+            renderThread = card.StartThread(RenderThread, nullptr);
+        else
+            AudioThreadCalls().setEvent(Render_Ready_Event);
         card.ThreadsCreated();
     }
     // Waits until the card holds after the blocks StartLive set, then STOP; the clock goes on so
@@ -319,7 +323,7 @@ TEST_F(LiveCycle, EachInputFormatLayoutAndQueueEqualsTheOfflineStages) {
 // ---------------------------------------------------------------- start, ends and failures
 
 TEST_F(LiveCycle, FirstBlockEventComesWithBlockNPlusOne) {
-    // The test stands in for the render thread, ready before the capture asks. The card holds
+    // The test stands in for the render thread, ready before any period passes. The card holds
     // its clock after the blocks before the event's, and again after the event's own, so each
     // count is read with the run at rest. What the capture had handed over when it set the event
     // is read as it sets it.
@@ -333,7 +337,6 @@ TEST_F(LiveCycle, FirstBlockEventComesWithBlockNPlusOne) {
             if (event == First_Block_Event) handedAtEvent.store(HandedBlocks(preroll));
         });
         StartLive(c, first, false);
-        SetEvent(Render_Ready_Event);   // before the capture can wait for it: it never runs first
         EXPECT_EQ(card.PumpUntilResting("the blocks before the first block's"), Card_Motion::Held);
         EXPECT_EQ(WaitForSingleObject(Capture_Ready_Event, 0), WAIT_OBJECT_0);
         // Blocks 0 .. first - 1 handed over and finished: no event yet.
