@@ -29,7 +29,8 @@ TEST_F(DesignPlayerTest, PlayStartsAfterTwoSecondsAndTheOutputsCarryTheComputedC
         for (int i = 0; i < 4 * Block_Frames; ++i) ASSERT_TRUE(std::isfinite(p[i])) << i;
 
     // 200 ms after STOP: position 9, the gain text repainting, no box.
-    EXPECT_TRUE(PumpUntil([] { return GetScrollPos(Volume(), SB_CTL) == 9; }, 2000));
+    EXPECT_TRUE(PumpUntil([] { return GetScrollPos(Volume(), SB_CTL) == 9; }, Dialog_Timer_Deadline_Ms))
+        << "the reset 200 ms after STOP";
     EXPECT_EQ(pr_file->tail.Volume_Position, 9);
     EXPECT_NEAR(Master_Gain.load(), 0.0079433f, 1e-7f);
     EXPECT_EQ(Text(IDC_GAIN_TEXT), "");
@@ -95,11 +96,25 @@ TEST_F(DesignPlayerTest, PlayRightAfterStopStartsOnceThePreviousRunHasEnded) {
         const size_t streamsBefore = card.RenderedStreams().size();
         PlayAndWaitForStart();
         WaitForThePeriods();
+        Scroll(SB_THUMBPOSITION, 30);   // away from 9, so that the reset shows
         Press(IDC_STOP);
-        LetTheClockGo();
-        if (!withinTheReset) PumpMessagesFor(250);   // the reset comes first
-        Scroll(SB_THUMBPOSITION, 40);
-        EXPECT_EQ(PlayAndWaitForStart() >= 1900u, true);
+        if (withinTheReset) {
+            // The volume and Play at once, while the run still stands at its last period: Play
+            // waits for its end, which the clock let go afterwards brings.
+            Scroll(SB_THUMBPOSITION, 40);
+            const DWORD pressed = GetTickCount();
+            Press(IDC_PLAY);
+            LetTheClockGo();
+            WaitForTheRunToEnd();
+            WaitForTheStart();
+            EXPECT_GE(GetTickCount() - pressed, 1900u);
+        } else {
+            LetTheClockGo();
+            EXPECT_TRUE(PumpUntil([] { return GetScrollPos(Volume(), SB_CTL) == 9; }, Dialog_Timer_Deadline_Ms))
+                << "the reset 200 ms after STOP";
+            Scroll(SB_THUMBPOSITION, 40);
+            EXPECT_GE(PlayAndWaitForStart(), 1900u);
+        }
         EXPECT_EQ(GetScrollPos(Volume(), SB_CTL), withinTheReset ? 9 : 40) << "the reset after STOP came once, 200 ms after it";
         WaitForThePeriods();
         StopAndWaitForTheRunToEnd();
@@ -152,12 +167,13 @@ TEST_F(DesignPlayerTest, AStartThatCannotCreateAPartStartsNothingAndLeavesPlayUs
         ClearRecordedMessageBoxes();
         SetPlaybackStartFault(step);
         Press(IDC_PLAY);
-        EXPECT_TRUE(PumpUntil([] { return !RecordedMessageBoxes().empty(); }, 8000));
+        EXPECT_TRUE(PumpUntil([] { return !RecordedMessageBoxes().empty(); }, Dialog_Timer_Deadline_Ms))
+            << "the start timer's box";
         ASSERT_EQ(RecordedMessageBoxes().size(), 1u);
         EXPECT_EQ(RecordedMessageBoxes()[0].text, "Unable To Start Playback");
         EXPECT_EQ(RecordedMessageBoxes()[0].caption, "SX Message");
         EXPECT_EQ(Engine_Running.load(), 0);
-        EXPECT_TRUE(PumpUntil(PreviousRunOver, 5000)) << "what started has left";
+        PumpUntilOrEnd(PreviousRunOver, "the end of what the failed start had started");
     }
     SetPlaybackStartFault(Start_Step::None);
     const size_t streamsBefore = card.RenderedStreams().size();

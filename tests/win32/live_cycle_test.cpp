@@ -158,7 +158,7 @@ protected:
     }
 
     static void WaitForWorkersToLeave() {
-        if (!WaitUntilEngineWorkersQuiet(5000)) ADD_FAILURE() << "engine workers still running";
+        if (!WaitUntilEngineWorkersQuiet(Hang_Guard_Ms)) ADD_FAILURE() << "the engine workers did not leave after the run";
     }
 
     // The offline run: the pure stages on this thread, block by block. Returns S ints per block.

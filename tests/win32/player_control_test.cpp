@@ -66,12 +66,12 @@ protected:
     }
 
     // Play, then pumping until the threads run; the milliseconds it took. A run that STOP let go
-    // ends first, before the next one's hold is set again.
+    // ends first.
     DWORD PlayerPlayAndWaitForStart() {
         const DWORD pressed = GetTickCount();
         PressPlayer(IDC_PLAY);
         WaitForTheRunToEnd();
-        EXPECT_TRUE(PumpUntil([] { return Engine_Running.load() == 1; }, 10000)) << "the run started";
+        WaitForTheStart();
         return GetTickCount() - pressed;
     }
 };
@@ -159,11 +159,12 @@ TEST_F(PlayerControlTest, PlayCompilesAfterASecondAndStartsASecondLaterThenStopR
     const DWORD pressed = GetTickCount();
     PressPlayer(IDC_PLAY);
     EXPECT_EQ(Labels(), LabelsWithOk({})) << "nothing compiled at the press";
-    ASSERT_TRUE(PumpUntil([] { return Label(60) == "FL OK"; }, 5000));
+    ASSERT_TRUE(PumpUntil([] { return Label(60) == "FL OK"; }, Dialog_Timer_Deadline_Ms)) << "the compile timer";
     EXPECT_GE(GetTickCount() - pressed, 900u);
     EXPECT_EQ(Labels(), LabelsWithOk({60, 62}));
     EXPECT_EQ(Engine_Running.load(), 0) << "the start follows a second after the compile";
-    ASSERT_TRUE(PumpUntil([] { return Engine_Running.load() == 1; }, 5000));
+    WaitForTheStart();
+    ASSERT_EQ(Engine_Running.load(), 1);
     EXPECT_GE(GetTickCount() - pressed, 1900u);
     WaitForThePeriods();
     ASSERT_EQ(Engine_Running.load(), 1);
@@ -182,7 +183,8 @@ TEST_F(PlayerControlTest, PlayCompilesAfterASecondAndStartsASecondLaterThenStopR
     PressPlayer(IDC_STOP);
     EXPECT_EQ(Engine_Running.load(), 0);
     LetTheClockGo();
-    EXPECT_TRUE(PumpUntil([] { return Label(60) == "FL" && PlayerScrollPos() == 9; }, 2000)) << "the reset after STOP";
+    EXPECT_TRUE(PumpUntil([] { return Label(60) == "FL" && PlayerScrollPos() == 9; }, Dialog_Timer_Deadline_Ms))
+        << "the reset after STOP";
     EXPECT_EQ(Labels(), LabelsWithOk({}));
     EXPECT_EQ(pr_file->tail.Volume_Position, 9);
     EXPECT_GE(PlayerPlayAndWaitForStart(), 1900u);
@@ -205,7 +207,8 @@ TEST_F(PlayerControlTest, AMissingProfileLeavesPlaybackStoppedAtVolumeNine) {
     Pref_Data->Profile_Paths[6][0] = '\0';
     const std::string title = WindowText(Frame_Window);
     Stroke(Player_Dialog, '7');
-    EXPECT_TRUE(PumpUntil([] { return !RecordedMessageBoxes().empty(); }, 2000));
+    EXPECT_TRUE(PumpUntil([] { return !RecordedMessageBoxes().empty(); }, Dialog_Timer_Deadline_Ms))
+        << "the missing profile's box";
     ASSERT_EQ(RecordedMessageBoxes().size(), 1u);
     EXPECT_EQ(RecordedMessageBoxes()[0].text, "Requested Profile Not Found");
     EXPECT_EQ(PlayerScrollPos(), 9);
@@ -222,7 +225,8 @@ TEST_F(PlayerControlTest, AProfileWhoseNetworkCheckFailsStopsAtTheCheck) {
     pr_file->tail.System_Config = 0;
     Stroke(Player_Dialog, '3');
     // Reading a whole project file takes seconds on a busy machine.
-    EXPECT_TRUE(PumpUntil([] { return !RecordedMessageBoxes().empty(); }, 30000)) << "the check's message";
+    EXPECT_TRUE(PumpUntil([] { return !RecordedMessageBoxes().empty(); }, Dialog_Timer_Deadline_Ms))
+        << "the check's message";
     ASSERT_EQ(RecordedMessageBoxes().size(), 1u);
     EXPECT_EQ(RecordedMessageBoxes()[0].text, "System Not Recognized");
     PumpLikeTheFrame(2000);
@@ -250,7 +254,8 @@ TEST_F(PlayerControlTest, ADigitDuringPlaybackPlaysTheNewProfileAtItsOwnBlockSiz
     EXPECT_EQ(Profile_Request, 5);
     LetTheClockGo();
     WaitForTheRunToEnd();
-    ASSERT_TRUE(PumpUntil([] { return Engine_Running.load() == 1; }, 30000)) << "the new profile plays by itself";
+    ASSERT_TRUE(PumpUntil([] { return Engine_Running.load() == 1; }, Dialog_Timer_Deadline_Ms))
+        << "the new profile plays by itself";
     WaitForThePeriods();
     EXPECT_EQ(Block_Frames, 1024);
     EXPECT_EQ(Labels(), LabelsWithOk({60, 62}));
@@ -347,7 +352,8 @@ TEST_F(PlayerAutostartTest, TheAutostartInPlayerModeCompilesAndPlays) {
     SendMessageA(Frame_Window, WM_TIMER, Autostart_Timer, 0);
     ASSERT_NE(Player_Dialog, nullptr);
     EXPECT_EQ(Design_Dialog, nullptr);
-    ASSERT_TRUE(PumpUntil([] { return Engine_Running.load() == 1; }, 30000));
+    ASSERT_TRUE(PumpUntil([] { return Engine_Running.load() == 1; }, Dialog_Timer_Deadline_Ms))
+        << "the autostart's run";
     EXPECT_EQ(WindowText(GetDlgItem(Player_Dialog, 60)), "FL OK");
     EXPECT_STREQ(Loaded_Project_Name, "Autostart.hif");
     WaitForThePeriods();

@@ -141,7 +141,7 @@ protected:
     void TearDown() override {
         Engine_Running = 0;
         card.HoldClockAfter(eCapture, -1);   // a play a failed step left held sees the end too
-        EXPECT_TRUE(PumpUntil(PreviousRunOver, 5000)) << "the last run's threads ended";
+        PumpUntilOrEnd(PreviousRunOver, "the end of the last run's threads after the test");
         RemoveFileDialogAnswerer();
         ElementDialogsTest::TearDown();
     }
@@ -427,11 +427,12 @@ protected:
         // The hold counts from the capture stream's Start, which comes two seconds after Play.
         card.HoldClockAfter(eCapture, Play_Periods);
         PressOnDesign(IDC_PLAY);
-        EXPECT_TRUE(PumpUntil([] { return Engine_Running.load() == 1; }, 8000)) << "the run started";
+        EXPECT_TRUE(PumpUntil([] { return Engine_Running.load() == 1; }, Dialog_Timer_Deadline_Ms))
+            << "the start timer started no run";
         EXPECT_EQ(card.PumpUntilResting("the periods of the play"), Card_Motion::Held) << "the run went on to its hold";
         PressOnDesign(IDC_STOP);
         card.HoldClockAfter(eCapture, -1);   // the clock goes on, so that the threads see STOP
-        EXPECT_TRUE(PumpUntil(PreviousRunOver, 5000)) << "every thread of the run ended";
+        PumpUntilOrEnd(PreviousRunOver, "the end of every thread of the run after STOP");
         const std::vector<Rendered_Stream> rendered = card.RenderedStreams();
         EXPECT_EQ(rendered.size(), streamsBefore + 1);
         if (rendered.size() != streamsBefore + 1) return {};
