@@ -65,6 +65,58 @@ protected:
         WaitForTheRunToEnd();
     }
 
+    // A Left stroke during playback, the periods of `first` coming first where a capture's and a
+    // render's fall on one moment, against the offline stages at the old and the new gain.
+    void PlayALevelKeyAgainstOffline(EDataFlow first) {
+        card.SetMomentOrder(first);
+        for (float* block : Input_Block_Buffers) std::memset(block, 0, sizeof(float) * Input_Block_Floats);
+        const float master = Master_Gain.load();
+        constexpr int Key_Block = 80, Periods = 160;
+        LetEachPlayRun(Key_Block);
+        PlayerPlayAndWaitForStart();
+        WaitForThePeriods();
+        Stroke(Player_Dialog, VK_LEFT);
+        EXPECT_EQ(Output_Gain[0].load(), 0.794328234f);
+        EXPECT_EQ(WindowText(Player_Dialog), "REAR 1,9,10,11 -2 DOWN");
+        LetEachPlayRun(Periods);
+        WaitForThePeriods();
+        StopPlayerAndWaitForTheRunToEnd();
+
+        // Held after 160 periods, then STOP: 161 packets taken, all but the pre-roll's and the first
+        // block event's own written, no period lost on either side, the last one cut by the Stop.
+        const Rendered_Stream r = card.RenderedStreams().back();
+        const Captured_Stream captured = card.CapturedStreams().back();
+        const int B = Block_Frames;
+        const int64_t capturedBlocks = captured.framesDelivered / B;
+        const int64_t renderedBlocks = r.Frames() / B;
+        EXPECT_EQ(capturedBlocks, Periods + 1);
+        ASSERT_EQ(r.Frames(), int64_t(Periods - (Preroll + 1) - 1) * B);
+        EXPECT_EQ(r.cutFrames, B);
+        EXPECT_TRUE(r.cutSounded);
+        EXPECT_EQ(r.underruns, 0);
+        EXPECT_EQ(captured.overruns, 0);
+        const Live_Block_Config config = StereoRunConfig();
+        auto offlineAt = [&](float gain) {
+            Master_Gain.store(master);   // the reset after STOP has turned the volume down since
+            Output_Gain[0].store(gain);
+            ClearEngineBuffers(true);
+            for (float* block : Input_Block_Buffers) std::memset(block, 0, sizeof(float) * Input_Block_Floats);
+            return RunLiveStagesOffline(config, capturedBlocks);
+        };
+        const std::vector<int32_t> before = offlineAt(1.0f);
+        const std::vector<int32_t> after = offlineAt(0.794328234f);
+        const size_t S = size_t(8) * B;
+        auto same = [&](const std::vector<int32_t>& offline, int64_t k) {
+            return std::memcmp(&r.samples[k * S], &offline[k * S], S * 4) == 0;
+        };
+        int64_t switchBlock = 0;
+        while (switchBlock < renderedBlocks && same(before, switchBlock)) ++switchBlock;
+        EXPECT_EQ(switchBlock, Key_Block) << "the blocks before the key play at the old gain, and no more";
+        int64_t differing = 0;
+        for (int64_t k = switchBlock; k < renderedBlocks; ++k) differing += !same(after, k);
+        EXPECT_EQ(differing, 0) << "from the key on, every block plays at the new gain";
+    }
+
     // Play, then pumping until the threads run; the milliseconds it took. A run that STOP let go
     // ends first.
     DWORD PlayerPlayAndWaitForStart() {
@@ -276,52 +328,12 @@ TEST_F(PlayerControlTest, ADigitDuringPlaybackPlaysTheNewProfileAtItsOwnBlockSiz
 // comes while the card holds after 80 periods, with blocks 0 to 79 done and the capture waiting
 // for the next packet: block 80 is the first at the new gain.
 TEST_F(PlayerControlTest, ALevelKeyDuringPlaybackChangesTheOutputAsComputedOffline) {
-    for (float* block : Input_Block_Buffers) std::memset(block, 0, sizeof(float) * Input_Block_Floats);
-    const float master = Master_Gain.load();
-    constexpr int Key_Block = 80, Periods = 160;
-    LetEachPlayRun(Key_Block);
-    PlayerPlayAndWaitForStart();
-    WaitForThePeriods();
-    Stroke(Player_Dialog, VK_LEFT);
-    EXPECT_EQ(Output_Gain[0].load(), 0.794328234f);
-    EXPECT_EQ(WindowText(Player_Dialog), "REAR 1,9,10,11 -2 DOWN");
-    LetEachPlayRun(Periods);
-    WaitForThePeriods();
-    StopPlayerAndWaitForTheRunToEnd();
+    PlayALevelKeyAgainstOffline(eCapture);
+}
 
-    // Held after 160 periods, then STOP: 161 packets taken, all but the pre-roll's and the first
-    // block event's own written, no period lost on either side, the last one cut by the Stop.
-    const Rendered_Stream r = card.RenderedStreams().back();
-    const Captured_Stream captured = card.CapturedStreams().back();
-    const int B = Block_Frames;
-    const int64_t capturedBlocks = captured.framesDelivered / B;
-    const int64_t renderedBlocks = r.Frames() / B;
-    EXPECT_EQ(capturedBlocks, Periods + 1);
-    ASSERT_EQ(r.Frames(), int64_t(Periods - (Preroll + 1) - 1) * B);
-    EXPECT_EQ(r.cutFrames, B);
-    EXPECT_TRUE(r.cutSounded);
-    EXPECT_EQ(r.underruns, 0);
-    EXPECT_EQ(captured.overruns, 0);
-    const Live_Block_Config config = StereoRunConfig();
-    auto offlineAt = [&](float gain) {
-        Master_Gain.store(master);   // the reset after STOP has turned the volume down since
-        Output_Gain[0].store(gain);
-        ClearEngineBuffers(true);
-        for (float* block : Input_Block_Buffers) std::memset(block, 0, sizeof(float) * Input_Block_Floats);
-        return RunLiveStagesOffline(config, capturedBlocks);
-    };
-    const std::vector<int32_t> before = offlineAt(1.0f);
-    const std::vector<int32_t> after = offlineAt(0.794328234f);
-    const size_t S = size_t(8) * B;
-    auto same = [&](const std::vector<int32_t>& offline, int64_t k) {
-        return std::memcmp(&r.samples[k * S], &offline[k * S], S * 4) == 0;
-    };
-    int64_t switchBlock = 0;
-    while (switchBlock < renderedBlocks && same(before, switchBlock)) ++switchBlock;
-    EXPECT_EQ(switchBlock, Key_Block) << "the blocks before the key play at the old gain, and no more";
-    int64_t differing = 0;
-    for (int64_t k = switchBlock; k < renderedBlocks; ++k) differing += !same(after, k);
-    EXPECT_EQ(differing, 0) << "from the key on, every block plays at the new gain";
+// The same where the render's periods come first, as a real card may give them.
+TEST_F(PlayerControlTest, ALevelKeyDuringPlaybackWithTheRenderFirstChangesTheOutputAsComputedOffline) {
+    PlayALevelKeyAgainstOffline(eRender);
 }
 
 // With a second player dialog open both hooks see every stroke, and each dialog's processing

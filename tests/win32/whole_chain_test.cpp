@@ -487,7 +487,9 @@ protected:
     }
 
     // Step 5: the project saved, the program closed and started again, the project opened: a
-    // second Play renders the same samples.
+    // second Play renders the same samples, with the render's periods coming first this time
+    // where both flows' fall on one moment (the first Play had the capture's first), as a real
+    // card may give them.
     void Reopen() {
         const std::string projectPath = Path("Chain.pro");
         QueueFileDialogPath(projectPath.c_str());
@@ -504,6 +506,7 @@ protected:
         ClearRecordedMessageBoxes();
         EXPECT_EQ(SX_Buffer_Size, 1);
         EXPECT_EQ(pr_file->tail.SX_Sampling, 1);
+        card.SetMomentOrder(eRender);
         const Rendered_Stream r = ComputeAndPlay();
         ASSERT_EQ(r.channels, 8);
         // Both runs hold after the same periods: the same number of samples.
