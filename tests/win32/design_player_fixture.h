@@ -29,7 +29,7 @@ inline constexpr int Preroll = 2;
 
 // The dialogs' timers (the start two seconds after Play, the compile a second after, the reset
 // 200 ms after STOP) run on the wall clock, as every timer of the program's window does; a
-// machine busy with a second test run stretches them, by far not this much.
+// machine busy with a second test run stretches them, but never this far.
 inline constexpr DWORD Dialog_Timer_Deadline_Ms = Hang_Guard_Ms;
 
 // Whether output `port` plays anything: a computed filter and an input routed to it.
