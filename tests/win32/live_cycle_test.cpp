@@ -300,9 +300,12 @@ TEST_F(LiveCycle, AMinuteAtEachBlockSizeEqualsTheOfflineStages) {
     };
     // A real card gives either flow its period first; the minute runs once, the other order a
     // few seconds, long enough for every queue to have filled and emptied.
+    // A row that fails ends the test: the rest would take long to say no more.
     for (const Live_Case& c : rows) {
         ExpectLiveEqualsOffline(c, eCapture);
+        if (HasFailure()) return;
         ExpectLiveEqualsOffline(c, eRender, 5.0);
+        if (HasFailure()) return;
     }
 }
 
@@ -317,7 +320,10 @@ TEST_F(LiveCycle, EachInputFormatLayoutAndQueueEqualsTheOfflineStages) {
         {"12 channels 16-bit, 16 outputs, queue 2", 1, 0, 1, 0, 1, 2, 1, 3, 2.0},
     };
     for (const Live_Case& c : rows)
-        for (EDataFlow first : {eCapture, eRender}) ExpectLiveEqualsOffline(c, first);
+        for (EDataFlow first : {eCapture, eRender}) {
+            ExpectLiveEqualsOffline(c, first);
+            if (HasFailure()) return;   // the rest would take long to say no more
+        }
 }
 
 // ---------------------------------------------------------------- start, ends and failures
