@@ -27,6 +27,11 @@
 
 inline constexpr int Preroll = 2;
 
+// The dialogs' timers (the start two seconds after Play, the compile a second after, the reset
+// 200 ms after STOP) run on the wall clock, as every timer of the program's window does; a
+// machine busy with a second test run stretches them, but never this far.
+inline constexpr DWORD Dialog_Timer_Deadline_Ms = Hang_Guard_Ms;
+
 // Whether output `port` plays anything: a computed filter and an input routed to it.
 inline bool PortPlays(int port) {
     bool routed = false;
@@ -83,7 +88,7 @@ protected:
     void TearDown() override {
         Engine_Running = 0;
         card.HoldClockAfter(eCapture, -1);   // a run a failed test left held sees the end too
-        EXPECT_TRUE(PumpUntil(PreviousRunOver, 5000)) << "the last run's threads ended";
+        PumpUntilOrEnd(PreviousRunOver, "the end of the last run's threads after the test");
         SetPlaybackStartFault(Start_Step::None);
         SetBlockBufferAllocationFault(false);
         FrameTest::TearDown();
@@ -107,8 +112,9 @@ protected:
     // How many capture periods each Play runs: the card holds its clock once the capture stream
     // of a run has ticked that many periods since its Start, so that what a test reads then is
     // final however fast the machine runs the threads. Set before Play, as the start comes two
-    // seconds after it; it bounds every Play after, until set again. Until a test says, a run
-    // stays at its start.
+    // seconds after it; it bounds every Play after, until set again (LetTheClockGo arms it anew
+    // for the next Play once a run's capture has stopped). Until a test says, a run stays at its
+    // start.
     void LetEachPlayRun(int64_t periods) {
         playPeriods = periods;
         card.HoldClockAfter(eCapture, periods);
@@ -117,22 +123,34 @@ protected:
     void WaitForThePeriods() {
         EXPECT_EQ(card.PumpUntilResting("the periods of the run"), Card_Motion::Held) << "the run went on to its hold";
     }
-    // Once a run has been told to end (STOP, a digit): the clock goes on, so that its threads
-    // see the end.
-    void LetTheClockGo() { card.HoldClockAfter(eCapture, -1); }
-    // Pumps until every thread of the last run has ended, then holds the next Play again.
-    void WaitForTheRunToEnd() {
-        EXPECT_TRUE(PumpUntil(PreviousRunOver, 5000)) << "every thread of the run ended";
+    // Once a run has been told to end (STOP, a digit): the clock goes on until its capture has
+    // seen the end and stopped its stream, a period of card time, and the next Play's hold is
+    // armed at once, before anything can press Play: a hold counts the periods of every capture
+    // stream still running, so it could not be armed while this one ran.
+    void LetTheClockGo() {
+        card.HoldClockAfter(eCapture, -1);
+        PumpUntilOrEnd([this] { return CaptureStopped(); }, "the capture stream's stop after the end of the run");
         card.HoldClockAfter(eCapture, playPeriods);
+    }
+    bool CaptureStopped() const {
+        const std::vector<Captured_Stream> captured = card.CapturedStreams();
+        return captured.empty() || captured.back().stoppedAt >= 0;
+    }
+    // Pumps until every thread of the last run has ended.
+    static void WaitForTheRunToEnd() { PumpUntilOrEnd(PreviousRunOver, "the end of every thread of the run"); }
+    // Pumps until the start timer has started a run.
+    static void WaitForTheStart() {
+        EXPECT_TRUE(PumpUntil([] { return Engine_Running.load() == 1; }, Dialog_Timer_Deadline_Ms))
+            << "the start timer started no run";
     }
 
     // Play, then pumping until the start timer has started the threads; the milliseconds it took.
-    // A run that STOP let go ends first, before the next one's hold is set again.
+    // A run that STOP let go ends first.
     DWORD PlayAndWaitForStart() {
         const DWORD pressed = GetTickCount();
         Press(IDC_PLAY);
         WaitForTheRunToEnd();
-        EXPECT_TRUE(PumpUntil([] { return Engine_Running.load() == 1; }, 8000)) << "the run started";
+        WaitForTheStart();
         return GetTickCount() - pressed;
     }
     void StopAndWaitForTheRunToEnd() {

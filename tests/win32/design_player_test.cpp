@@ -7,83 +7,90 @@ namespace {
 
 TEST_F(DesignPlayerTest, PlayStartsAfterTwoSecondsAndTheOutputsCarryTheComputedChannels) {
     ComputeFrontChannels();
-    Scroll(SB_THUMBPOSITION, 51);
-    ASSERT_EQ(Master_Gain.load(), 1.0f);
-    // Only a damaged file holds such a delay; the output must still play, undelayed.
-    Output_Kernel_Delay_Ms[0] = NAN;
-    for (float* block : Input_Block_Buffers) std::memset(block, 0, sizeof(float) * Input_Block_Floats);
-    const size_t streamsBefore = card.RenderedStreams().size();
+    // Both orders of a moment whose capture and render periods fall together, as a real card may
+    // give either.
+    for (EDataFlow first : {eCapture, eRender}) {
+        SCOPED_TRACE(first == eCapture ? "capture first" : "render first");
+        card.SetMomentOrder(first);
+        Scroll(SB_THUMBPOSITION, 51);
+        ASSERT_EQ(Master_Gain.load(), 1.0f);
+        // Only a damaged file holds such a delay; the output must still play, undelayed.
+        Output_Kernel_Delay_Ms[0] = NAN;
+        for (float* block : Input_Block_Buffers) std::memset(block, 0, sizeof(float) * Input_Block_Floats);
+        const size_t streamsBefore = card.RenderedStreams().size();
 
-    constexpr int Periods = 300;
-    LetEachPlayRun(Periods);
-    EXPECT_GE(PlayAndWaitForStart(), 1900u);
-    for (int worker = 0; worker < Engine_Worker_Count; ++worker) EXPECT_EQ(Worker_Alive[worker].load(), 1) << worker;
-    EXPECT_FALSE(PreviousRunOver()) << "both stream threads run";
-    Press(IDC_PLAY);   // refused while running: no second start after this run
-    WaitForThePeriods();
-    ASSERT_EQ(Engine_Running.load(), 1) << "the run went on until STOP";
-    SendMessageA(Design_Dialog, WM_CLOSE, 0, 0);
-    ASSERT_NE(Design_Dialog, nullptr) << "closing is refused while playing";
-    StopAndWaitForTheRunToEnd();
-    for (float* p : Output_Kernel_Partitions[0])
-        for (int i = 0; i < 4 * Block_Frames; ++i) ASSERT_TRUE(std::isfinite(p[i])) << i;
+        constexpr int Periods = 300;
+        LetEachPlayRun(Periods);
+        EXPECT_GE(PlayAndWaitForStart(), 1900u);
+        for (int worker = 0; worker < Engine_Worker_Count; ++worker) EXPECT_EQ(Worker_Alive[worker].load(), 1) << worker;
+        EXPECT_FALSE(PreviousRunOver()) << "both stream threads run";
+        Press(IDC_PLAY);   // refused while running: no second start after this run
+        WaitForThePeriods();
+        ASSERT_EQ(Engine_Running.load(), 1) << "the run went on until STOP";
+        SendMessageA(Design_Dialog, WM_CLOSE, 0, 0);
+        ASSERT_NE(Design_Dialog, nullptr) << "closing is refused while playing";
+        StopAndWaitForTheRunToEnd();
+        for (float* p : Output_Kernel_Partitions[0])
+            for (int i = 0; i < 4 * Block_Frames; ++i) ASSERT_TRUE(std::isfinite(p[i])) << i;
 
-    // 200 ms after STOP: position 9, the gain text repainting, no box.
-    EXPECT_TRUE(PumpUntil([] { return GetScrollPos(Volume(), SB_CTL) == 9; }, 2000));
-    EXPECT_EQ(pr_file->tail.Volume_Position, 9);
-    EXPECT_NEAR(Master_Gain.load(), 0.0079433f, 1e-7f);
-    EXPECT_EQ(Text(IDC_GAIN_TEXT), "");
-    EXPECT_TRUE(RecordedMessageBoxes().empty());
-    PumpMessagesFor(2500);
-    EXPECT_EQ(Engine_Running.load(), 0) << "the Play pressed while running started nothing";
+        // 200 ms after STOP: position 9, the gain text repainting, no box.
+        EXPECT_TRUE(PumpUntil([] { return GetScrollPos(Volume(), SB_CTL) == 9; }, Dialog_Timer_Deadline_Ms))
+            << "the reset 200 ms after STOP";
+        EXPECT_EQ(pr_file->tail.Volume_Position, 9);
+        EXPECT_NEAR(Master_Gain.load(), 0.0079433f, 1e-7f);
+        EXPECT_EQ(Text(IDC_GAIN_TEXT), "");
+        EXPECT_TRUE(RecordedMessageBoxes().empty());
+        PumpMessagesFor(2500);
+        EXPECT_EQ(Engine_Running.load(), 0) << "the Play pressed while running started nothing";
 
-    const std::vector<Rendered_Stream> rendered = card.RenderedStreams();
-    ASSERT_EQ(rendered.size(), streamsBefore + 1);
-    const Rendered_Stream& r = rendered.back();
-    ASSERT_EQ(r.channels, 8);
-    // The program's own queue tells of a block dropped or missing when the render asked.
-    EXPECT_EQ(Render_Fifo.dropped.load(), 0);
-    EXPECT_EQ(Render_Fifo.ranDry.load(), 0);
-    // The card held after the run's periods and STOP came with the next: the capture took one
-    // packet more than it was let run. The render, which starts with the first block's event,
-    // wrote every block in turn but the pre-roll's and the event's own, which the queue still
-    // held, every period answered; its Stop cut the last one short as it sounded.
-    const Captured_Stream captured = card.CapturedStreams().back();
-    const int B = Block_Frames;
-    const int64_t renderedBlocks = r.Frames() / B;
-    const int64_t capturedBlocks = captured.framesDelivered / B;
-    EXPECT_EQ(capturedBlocks, Periods + 1);
-    ASSERT_EQ(r.Frames(), int64_t(Periods - (Preroll + 1) - 1) * B);
-    EXPECT_EQ(r.cutFrames, B);
-    EXPECT_TRUE(r.cutSounded) << "the cut period carried the channels";
-    EXPECT_EQ(r.underruns, 0);
-    EXPECT_EQ(captured.overruns, 0);
+        const std::vector<Rendered_Stream> rendered = card.RenderedStreams();
+        ASSERT_EQ(rendered.size(), streamsBefore + 1);
+        const Rendered_Stream& r = rendered.back();
+        ASSERT_EQ(r.channels, 8);
+        // The program's own queue tells of a block dropped or missing when the render asked.
+        EXPECT_EQ(Render_Fifo.dropped.load(), 0);
+        EXPECT_EQ(Render_Fifo.ranDry.load(), 0);
+        // The card held after the run's periods and STOP came with the next: the capture took one
+        // packet more than it was let run. The render, which starts with the first block's event,
+        // wrote every block in turn but the pre-roll's and the event's own, which the queue still
+        // held, every period answered; its Stop cut the last one short as it sounded.
+        const Captured_Stream captured = card.CapturedStreams().back();
+        const int B = Block_Frames;
+        const int64_t renderedBlocks = r.Frames() / B;
+        const int64_t capturedBlocks = captured.framesDelivered / B;
+        EXPECT_EQ(capturedBlocks, Periods + 1);
+        ASSERT_EQ(r.Frames(), int64_t(Periods - (Preroll + 1) - 1) * B);
+        EXPECT_EQ(r.cutFrames, B);
+        EXPECT_TRUE(r.cutSounded) << "the cut period carried the channels";
+        EXPECT_EQ(r.underruns, 0);
+        EXPECT_EQ(captured.overruns, 0);
 
-    // The same blocks through the pure stages from the state Play left: cleared buffers and the
-    // kernels of the two channels, at the volume the run played with.
-    Master_Gain.store(MasterGainOf(51));
-    ClearEngineBuffers(true);
-    for (float* block : Input_Block_Buffers) std::memset(block, 0, sizeof(float) * Input_Block_Floats);
-    const Live_Block_Config config = StereoRunConfig();
-    const std::vector<int32_t> offline = RunLiveStagesOffline(config, capturedBlocks);
-    const size_t S = size_t(8) * B;
-    int64_t differing = 0, firstDiffering = -1;
-    for (int64_t k = 0; k < renderedBlocks; ++k)
-        if (std::memcmp(&r.samples[k * S], &offline[k * S], S * 4) != 0) {
-            ++differing;
-            if (firstDiffering < 0) firstDiffering = k;
+        // The same blocks through the pure stages from the state Play left: cleared buffers and the
+        // kernels of the two channels, at the volume the run played with.
+        Master_Gain.store(MasterGainOf(51));
+        ClearEngineBuffers(true);
+        for (float* block : Input_Block_Buffers) std::memset(block, 0, sizeof(float) * Input_Block_Floats);
+        const Live_Block_Config config = StereoRunConfig();
+        const std::vector<int32_t> offline = RunLiveStagesOffline(config, capturedBlocks);
+        const size_t S = size_t(8) * B;
+        int64_t differing = 0, firstDiffering = -1;
+        for (int64_t k = 0; k < renderedBlocks; ++k)
+            if (std::memcmp(&r.samples[k * S], &offline[k * S], S * 4) != 0) {
+                ++differing;
+                if (firstDiffering < 0) firstDiffering = k;
+            }
+        EXPECT_EQ(differing, 0) << "first differing rendered block " << firstDiffering;
+        // The outputs the two channels drive sound, the others stay silent.
+        int sounding = 0;
+        for (int channel = 0; channel < 8; ++channel) {
+            bool sounds = false;
+            for (size_t i = channel; i < r.samples.size() && !sounds; i += 8) sounds = r.samples[i] != 0;
+            EXPECT_EQ(sounds, PortPlays(channel + 1)) << "output " << channel + 1;
+            sounding += sounds;
         }
-    EXPECT_EQ(differing, 0) << "first differing rendered block " << firstDiffering;
-    // The outputs the two channels drive sound, the others stay silent.
-    int sounding = 0;
-    for (int channel = 0; channel < 8; ++channel) {
-        bool sounds = false;
-        for (size_t i = channel; i < r.samples.size() && !sounds; i += 8) sounds = r.samples[i] != 0;
-        EXPECT_EQ(sounds, PortPlays(channel + 1)) << "output " << channel + 1;
-        sounding += sounds;
+        EXPECT_GE(sounding, 2);
+        EXPECT_TRUE(PortPlays(1)) << "output 1 plays despite its damaged delay";
     }
-    EXPECT_GE(sounding, 2);
-    EXPECT_TRUE(PortPlays(1)) << "output 1 plays despite its damaged delay";
 }
 
 TEST_F(DesignPlayerTest, PlayRightAfterStopStartsOnceThePreviousRunHasEnded) {
@@ -95,11 +102,25 @@ TEST_F(DesignPlayerTest, PlayRightAfterStopStartsOnceThePreviousRunHasEnded) {
         const size_t streamsBefore = card.RenderedStreams().size();
         PlayAndWaitForStart();
         WaitForThePeriods();
+        Scroll(SB_THUMBPOSITION, 30);   // away from 9, so that the reset shows
         Press(IDC_STOP);
-        LetTheClockGo();
-        if (!withinTheReset) PumpMessagesFor(250);   // the reset comes first
-        Scroll(SB_THUMBPOSITION, 40);
-        EXPECT_EQ(PlayAndWaitForStart() >= 1900u, true);
+        if (withinTheReset) {
+            // The volume and Play at once, while the run still stands at its last period: Play
+            // waits for its end, which the clock let go afterwards brings.
+            Scroll(SB_THUMBPOSITION, 40);
+            const DWORD pressed = GetTickCount();
+            Press(IDC_PLAY);
+            LetTheClockGo();
+            WaitForTheRunToEnd();
+            WaitForTheStart();
+            EXPECT_GE(GetTickCount() - pressed, 1900u);
+        } else {
+            LetTheClockGo();
+            EXPECT_TRUE(PumpUntil([] { return GetScrollPos(Volume(), SB_CTL) == 9; }, Dialog_Timer_Deadline_Ms))
+                << "the reset 200 ms after STOP";
+            Scroll(SB_THUMBPOSITION, 40);
+            EXPECT_GE(PlayAndWaitForStart(), 1900u);
+        }
         EXPECT_EQ(GetScrollPos(Volume(), SB_CTL), withinTheReset ? 9 : 40) << "the reset after STOP came once, 200 ms after it";
         WaitForThePeriods();
         StopAndWaitForTheRunToEnd();
@@ -152,12 +173,13 @@ TEST_F(DesignPlayerTest, AStartThatCannotCreateAPartStartsNothingAndLeavesPlayUs
         ClearRecordedMessageBoxes();
         SetPlaybackStartFault(step);
         Press(IDC_PLAY);
-        EXPECT_TRUE(PumpUntil([] { return !RecordedMessageBoxes().empty(); }, 8000));
+        EXPECT_TRUE(PumpUntil([] { return !RecordedMessageBoxes().empty(); }, Dialog_Timer_Deadline_Ms))
+            << "the start timer's box";
         ASSERT_EQ(RecordedMessageBoxes().size(), 1u);
         EXPECT_EQ(RecordedMessageBoxes()[0].text, "Unable To Start Playback");
         EXPECT_EQ(RecordedMessageBoxes()[0].caption, "SX Message");
         EXPECT_EQ(Engine_Running.load(), 0);
-        EXPECT_TRUE(PumpUntil(PreviousRunOver, 5000)) << "what started has left";
+        PumpUntilOrEnd(PreviousRunOver, "the end of what the failed start had started");
     }
     SetPlaybackStartFault(Start_Step::None);
     const size_t streamsBefore = card.RenderedStreams().size();

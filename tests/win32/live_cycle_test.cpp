@@ -158,7 +158,7 @@ protected:
     }
 
     static void WaitForWorkersToLeave() {
-        if (!WaitUntilEngineWorkersQuiet(5000)) ADD_FAILURE() << "engine workers still running";
+        if (!WaitUntilEngineWorkersQuiet(Hang_Guard_Ms)) ADD_FAILURE() << "the engine workers did not leave after the run";
     }
 
     // The offline run: the pure stages on this thread, block by block. Returns S ints per block.
@@ -177,7 +177,8 @@ protected:
 
     // Starts a live run as Play does, the card holding its clock after `blocks` capture periods
     // (-1: never); the threads' handles come back. Without the render thread the test stands in
-    // for it.
+    // for it, ready at once: it sets the render's ready event through the seam while it still
+    // counts for the card as the creator of the run, so no period can pass before it is set.
     void StartLive(const Live_Case& c, int64_t blocks, bool withRenderThread = true) {
         const int B = Block_Frames, W = RenderFrameWidth(c.layout);
         ClearEngineBuffers();
@@ -194,7 +195,10 @@ protected:
         ASSERT_EQ(StartEngineWorkers(nullptr), 4);
         captureThread = card.StartThread(CaptureThread, nullptr);
         SetThreadPriority(captureThread, THREAD_PRIORITY_TIME_CRITICAL);
-        if (withRenderThread) renderThread = card.StartThread(RenderThread, nullptr);
+        if (withRenderThread)
+            renderThread = card.StartThread(RenderThread, nullptr);
+        else
+            AudioThreadCalls().setEvent(Render_Ready_Event);
         card.ThreadsCreated();
     }
     // Waits until the card holds after the blocks StartLive set, then STOP; the clock goes on so
@@ -296,9 +300,12 @@ TEST_F(LiveCycle, AMinuteAtEachBlockSizeEqualsTheOfflineStages) {
     };
     // A real card gives either flow its period first; the minute runs once, the other order a
     // few seconds, long enough for every queue to have filled and emptied.
+    // A row that fails ends the test: the rest would take long to say no more.
     for (const Live_Case& c : rows) {
         ExpectLiveEqualsOffline(c, eCapture);
+        if (HasFailure()) return;
         ExpectLiveEqualsOffline(c, eRender, 5.0);
+        if (HasFailure()) return;
     }
 }
 
@@ -313,13 +320,16 @@ TEST_F(LiveCycle, EachInputFormatLayoutAndQueueEqualsTheOfflineStages) {
         {"12 channels 16-bit, 16 outputs, queue 2", 1, 0, 1, 0, 1, 2, 1, 3, 2.0},
     };
     for (const Live_Case& c : rows)
-        for (EDataFlow first : {eCapture, eRender}) ExpectLiveEqualsOffline(c, first);
+        for (EDataFlow first : {eCapture, eRender}) {
+            ExpectLiveEqualsOffline(c, first);
+            if (HasFailure()) return;   // the rest would take long to say no more
+        }
 }
 
 // ---------------------------------------------------------------- start, ends and failures
 
 TEST_F(LiveCycle, FirstBlockEventComesWithBlockNPlusOne) {
-    // The test stands in for the render thread, ready before the capture asks. The card holds
+    // The test stands in for the render thread, ready before any period passes. The card holds
     // its clock after the blocks before the event's, and again after the event's own, so each
     // count is read with the run at rest. What the capture had handed over when it set the event
     // is read as it sets it.
@@ -333,7 +343,6 @@ TEST_F(LiveCycle, FirstBlockEventComesWithBlockNPlusOne) {
             if (event == First_Block_Event) handedAtEvent.store(HandedBlocks(preroll));
         });
         StartLive(c, first, false);
-        SetEvent(Render_Ready_Event);   // before the capture can wait for it: it never runs first
         EXPECT_EQ(card.PumpUntilResting("the blocks before the first block's"), Card_Motion::Held);
         EXPECT_EQ(WaitForSingleObject(Capture_Ready_Event, 0), WAIT_OBJECT_0);
         // Blocks 0 .. first - 1 handed over and finished: no event yet.
@@ -474,6 +483,16 @@ TEST_F(LiveCycle, TheToneReplacesTheBlockOnItsOutputOnly) {
     EXPECT_GT(peak, 200000000) << "output 3 sounds";
 }
 
+// The texts as the card's clock makes them. Card time stands still while the capture works, so a
+// block takes 0 ms; the capture's blocks start a period apart, 512 frames at 48 kHz or 10.666 ms,
+// shown in whole hundredths. STOP comes while the capture's 31st block is in the workers' hands:
+// where they are done before they see it the block is finished and handed over as any other,
+// else abandoned, and both are right, so the texts are one of the two sets these make. The
+// render notes how long after the capture's last finished block it woke: at once where the
+// capture's period came first and finished its block, a period later where the render's came
+// first or the capture's block was abandoned. It counts the blocks queued as it takes one: the
+// pre-roll's three and the first block event's own, and the block of the moment where the
+// capture's period came first and handed it over.
 TEST_F(LiveCycle, TimingTextsReachTheDialogThroughItsOwnThread) {
     const Live_Case c{"texts", 1, 0, 0, 1, 0, 3, 0, 0, 1.0};
     Configure(c);
@@ -482,24 +501,37 @@ TEST_F(LiveCycle, TimingTextsReachTheDialogThroughItsOwnThread) {
     const int ids[] = {Processing_Time_Text, Loop_Time_Text, Block_Count_Text,
                        Lag_Text_Even, Lag_Text_Odd, Queue_Depth_Text};
     for (int i = 0; i < 6; ++i)
-        CreateWindowA("STATIC", "x", WS_CHILD | WS_VISIBLE, 10, 10 + 20 * i, 150, 18, dialog,
-                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(ids[i])), GetModuleHandleA(nullptr), nullptr);
-    StartLive(c, 30);
-    StopWhenHeld();
-    Join();
-    ShowLiveTimingTexts(dialog);
-    char text[64];
+        if (!GetDlgItem(dialog, ids[i]))
+            CreateWindowA("STATIC", "x", WS_CHILD | WS_VISIBLE, 10, 10 + 20 * i, 150, 18, dialog,
+                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(ids[i])), GetModuleHandleA(nullptr), nullptr);
     auto Text = [&](int id) {
+        char text[64];
         GetDlgItemTextA(dialog, id, text, sizeof text);
         return std::string(text);
     };
-    EXPECT_EQ(Text(Processing_Time_Text).rfind("Pt=", 0), 0u) << Text(Processing_Time_Text);
-    EXPECT_EQ(Text(Loop_Time_Text).rfind("Lt=", 0), 0u) << Text(Loop_Time_Text);
-    EXPECT_EQ(Text(Block_Count_Text), "Fr=" + std::to_string(Live_Timing.blockCount.load()));
-    EXPECT_EQ(Text(Lag_Text_Even).rfind("D1=", 0), 0u);
-    EXPECT_EQ(Text(Lag_Text_Odd).rfind("D1=", 0), 0u);
-    const std::string queue = Text(Queue_Depth_Text);
-    EXPECT_TRUE(queue == "Buffers=4 " || queue == "Buffers=5 ") << queue;
+    for (EDataFlow first : {eCapture, eRender}) {
+        SCOPED_TRACE(first == eCapture ? "capture first" : "render first");
+        card.SetMomentOrder(first);
+        for (int id : ids) SetDlgItemTextA(dialog, id, "x");
+        const int takesBefore = card.CallCount(Card_Call::RenderGetBuffer);
+        StartLive(c, 30);
+        StopWhenHeld();
+        Join();
+        ShowLiveTimingTexts(dialog);
+        const std::string blocks = Text(Block_Count_Text);
+        EXPECT_TRUE(blocks == "Fr=29" || blocks == "Fr=30") << blocks << ": blocks 0 to 29, and the 31st if finished";
+        const bool lastFinished = blocks == "Fr=30";
+        const bool atOnce = first == eCapture && lastFinished;
+        // The render's periods alternate between the two lag texts, the first on the even one.
+        const int takes = card.CallCount(Card_Call::RenderGetBuffer) - takesBefore;
+        const int lastLagId = takes % 2 ? Lag_Text_Even : Lag_Text_Odd;
+        EXPECT_EQ(Text(Processing_Time_Text), "Pt=0.0  ");
+        EXPECT_EQ(Text(Loop_Time_Text), "Lt=10.66");
+        EXPECT_EQ(Text(lastLagId), atOnce ? "D1=0.0  " : "D1=10.66  ") << blocks;
+        EXPECT_EQ(Text(lastLagId == Lag_Text_Even ? Lag_Text_Odd : Lag_Text_Even),
+                  first == eCapture ? "D1=0.0  " : "D1=10.66  ");
+        EXPECT_EQ(Text(Queue_Depth_Text), atOnce ? "Buffers=5 " : "Buffers=4 ") << blocks;
+    }
 }
 
 }  // namespace

@@ -65,13 +65,65 @@ protected:
         WaitForTheRunToEnd();
     }
 
+    // A Left stroke during playback, the periods of `first` coming first where a capture's and a
+    // render's fall on one moment, against the offline stages at the old and the new gain.
+    void PlayALevelKeyAgainstOffline(EDataFlow first) {
+        card.SetMomentOrder(first);
+        for (float* block : Input_Block_Buffers) std::memset(block, 0, sizeof(float) * Input_Block_Floats);
+        const float master = Master_Gain.load();
+        constexpr int Key_Block = 80, Periods = 160;
+        LetEachPlayRun(Key_Block);
+        PlayerPlayAndWaitForStart();
+        WaitForThePeriods();
+        Stroke(Player_Dialog, VK_LEFT);
+        EXPECT_EQ(Output_Gain[0].load(), 0.794328234f);
+        EXPECT_EQ(WindowText(Player_Dialog), "REAR 1,9,10,11 -2 DOWN");
+        LetEachPlayRun(Periods);
+        WaitForThePeriods();
+        StopPlayerAndWaitForTheRunToEnd();
+
+        // Held after 160 periods, then STOP: 161 packets taken, all but the pre-roll's and the first
+        // block event's own written, no period lost on either side, the last one cut by the Stop.
+        const Rendered_Stream r = card.RenderedStreams().back();
+        const Captured_Stream captured = card.CapturedStreams().back();
+        const int B = Block_Frames;
+        const int64_t capturedBlocks = captured.framesDelivered / B;
+        const int64_t renderedBlocks = r.Frames() / B;
+        EXPECT_EQ(capturedBlocks, Periods + 1);
+        ASSERT_EQ(r.Frames(), int64_t(Periods - (Preroll + 1) - 1) * B);
+        EXPECT_EQ(r.cutFrames, B);
+        EXPECT_TRUE(r.cutSounded);
+        EXPECT_EQ(r.underruns, 0);
+        EXPECT_EQ(captured.overruns, 0);
+        const Live_Block_Config config = StereoRunConfig();
+        auto offlineAt = [&](float gain) {
+            Master_Gain.store(master);   // the reset after STOP has turned the volume down since
+            Output_Gain[0].store(gain);
+            ClearEngineBuffers(true);
+            for (float* block : Input_Block_Buffers) std::memset(block, 0, sizeof(float) * Input_Block_Floats);
+            return RunLiveStagesOffline(config, capturedBlocks);
+        };
+        const std::vector<int32_t> before = offlineAt(1.0f);
+        const std::vector<int32_t> after = offlineAt(0.794328234f);
+        const size_t S = size_t(8) * B;
+        auto same = [&](const std::vector<int32_t>& offline, int64_t k) {
+            return std::memcmp(&r.samples[k * S], &offline[k * S], S * 4) == 0;
+        };
+        int64_t switchBlock = 0;
+        while (switchBlock < renderedBlocks && same(before, switchBlock)) ++switchBlock;
+        EXPECT_EQ(switchBlock, Key_Block) << "the blocks before the key play at the old gain, and no more";
+        int64_t differing = 0;
+        for (int64_t k = switchBlock; k < renderedBlocks; ++k) differing += !same(after, k);
+        EXPECT_EQ(differing, 0) << "from the key on, every block plays at the new gain";
+    }
+
     // Play, then pumping until the threads run; the milliseconds it took. A run that STOP let go
-    // ends first, before the next one's hold is set again.
+    // ends first.
     DWORD PlayerPlayAndWaitForStart() {
         const DWORD pressed = GetTickCount();
         PressPlayer(IDC_PLAY);
         WaitForTheRunToEnd();
-        EXPECT_TRUE(PumpUntil([] { return Engine_Running.load() == 1; }, 10000)) << "the run started";
+        WaitForTheStart();
         return GetTickCount() - pressed;
     }
 };
@@ -159,11 +211,12 @@ TEST_F(PlayerControlTest, PlayCompilesAfterASecondAndStartsASecondLaterThenStopR
     const DWORD pressed = GetTickCount();
     PressPlayer(IDC_PLAY);
     EXPECT_EQ(Labels(), LabelsWithOk({})) << "nothing compiled at the press";
-    ASSERT_TRUE(PumpUntil([] { return Label(60) == "FL OK"; }, 5000));
+    ASSERT_TRUE(PumpUntil([] { return Label(60) == "FL OK"; }, Dialog_Timer_Deadline_Ms)) << "the compile timer";
     EXPECT_GE(GetTickCount() - pressed, 900u);
     EXPECT_EQ(Labels(), LabelsWithOk({60, 62}));
     EXPECT_EQ(Engine_Running.load(), 0) << "the start follows a second after the compile";
-    ASSERT_TRUE(PumpUntil([] { return Engine_Running.load() == 1; }, 5000));
+    WaitForTheStart();
+    ASSERT_EQ(Engine_Running.load(), 1);
     EXPECT_GE(GetTickCount() - pressed, 1900u);
     WaitForThePeriods();
     ASSERT_EQ(Engine_Running.load(), 1);
@@ -182,7 +235,8 @@ TEST_F(PlayerControlTest, PlayCompilesAfterASecondAndStartsASecondLaterThenStopR
     PressPlayer(IDC_STOP);
     EXPECT_EQ(Engine_Running.load(), 0);
     LetTheClockGo();
-    EXPECT_TRUE(PumpUntil([] { return Label(60) == "FL" && PlayerScrollPos() == 9; }, 2000)) << "the reset after STOP";
+    EXPECT_TRUE(PumpUntil([] { return Label(60) == "FL" && PlayerScrollPos() == 9; }, Dialog_Timer_Deadline_Ms))
+        << "the reset after STOP";
     EXPECT_EQ(Labels(), LabelsWithOk({}));
     EXPECT_EQ(pr_file->tail.Volume_Position, 9);
     EXPECT_GE(PlayerPlayAndWaitForStart(), 1900u);
@@ -205,7 +259,8 @@ TEST_F(PlayerControlTest, AMissingProfileLeavesPlaybackStoppedAtVolumeNine) {
     Pref_Data->Profile_Paths[6][0] = '\0';
     const std::string title = WindowText(Frame_Window);
     Stroke(Player_Dialog, '7');
-    EXPECT_TRUE(PumpUntil([] { return !RecordedMessageBoxes().empty(); }, 2000));
+    EXPECT_TRUE(PumpUntil([] { return !RecordedMessageBoxes().empty(); }, Dialog_Timer_Deadline_Ms))
+        << "the missing profile's box";
     ASSERT_EQ(RecordedMessageBoxes().size(), 1u);
     EXPECT_EQ(RecordedMessageBoxes()[0].text, "Requested Profile Not Found");
     EXPECT_EQ(PlayerScrollPos(), 9);
@@ -222,7 +277,8 @@ TEST_F(PlayerControlTest, AProfileWhoseNetworkCheckFailsStopsAtTheCheck) {
     pr_file->tail.System_Config = 0;
     Stroke(Player_Dialog, '3');
     // Reading a whole project file takes seconds on a busy machine.
-    EXPECT_TRUE(PumpUntil([] { return !RecordedMessageBoxes().empty(); }, 30000)) << "the check's message";
+    EXPECT_TRUE(PumpUntil([] { return !RecordedMessageBoxes().empty(); }, Dialog_Timer_Deadline_Ms))
+        << "the check's message";
     ASSERT_EQ(RecordedMessageBoxes().size(), 1u);
     EXPECT_EQ(RecordedMessageBoxes()[0].text, "System Not Recognized");
     PumpLikeTheFrame(2000);
@@ -250,7 +306,8 @@ TEST_F(PlayerControlTest, ADigitDuringPlaybackPlaysTheNewProfileAtItsOwnBlockSiz
     EXPECT_EQ(Profile_Request, 5);
     LetTheClockGo();
     WaitForTheRunToEnd();
-    ASSERT_TRUE(PumpUntil([] { return Engine_Running.load() == 1; }, 30000)) << "the new profile plays by itself";
+    ASSERT_TRUE(PumpUntil([] { return Engine_Running.load() == 1; }, Dialog_Timer_Deadline_Ms))
+        << "the new profile plays by itself";
     WaitForThePeriods();
     EXPECT_EQ(Block_Frames, 1024);
     EXPECT_EQ(Labels(), LabelsWithOk({60, 62}));
@@ -271,52 +328,12 @@ TEST_F(PlayerControlTest, ADigitDuringPlaybackPlaysTheNewProfileAtItsOwnBlockSiz
 // comes while the card holds after 80 periods, with blocks 0 to 79 done and the capture waiting
 // for the next packet: block 80 is the first at the new gain.
 TEST_F(PlayerControlTest, ALevelKeyDuringPlaybackChangesTheOutputAsComputedOffline) {
-    for (float* block : Input_Block_Buffers) std::memset(block, 0, sizeof(float) * Input_Block_Floats);
-    const float master = Master_Gain.load();
-    constexpr int Key_Block = 80, Periods = 160;
-    LetEachPlayRun(Key_Block);
-    PlayerPlayAndWaitForStart();
-    WaitForThePeriods();
-    Stroke(Player_Dialog, VK_LEFT);
-    EXPECT_EQ(Output_Gain[0].load(), 0.794328234f);
-    EXPECT_EQ(WindowText(Player_Dialog), "REAR 1,9,10,11 -2 DOWN");
-    LetEachPlayRun(Periods);
-    WaitForThePeriods();
-    StopPlayerAndWaitForTheRunToEnd();
+    PlayALevelKeyAgainstOffline(eCapture);
+}
 
-    // Held after 160 periods, then STOP: 161 packets taken, all but the pre-roll's and the first
-    // block event's own written, no period lost on either side, the last one cut by the Stop.
-    const Rendered_Stream r = card.RenderedStreams().back();
-    const Captured_Stream captured = card.CapturedStreams().back();
-    const int B = Block_Frames;
-    const int64_t capturedBlocks = captured.framesDelivered / B;
-    const int64_t renderedBlocks = r.Frames() / B;
-    EXPECT_EQ(capturedBlocks, Periods + 1);
-    ASSERT_EQ(r.Frames(), int64_t(Periods - (Preroll + 1) - 1) * B);
-    EXPECT_EQ(r.cutFrames, B);
-    EXPECT_TRUE(r.cutSounded);
-    EXPECT_EQ(r.underruns, 0);
-    EXPECT_EQ(captured.overruns, 0);
-    const Live_Block_Config config = StereoRunConfig();
-    auto offlineAt = [&](float gain) {
-        Master_Gain.store(master);   // the reset after STOP has turned the volume down since
-        Output_Gain[0].store(gain);
-        ClearEngineBuffers(true);
-        for (float* block : Input_Block_Buffers) std::memset(block, 0, sizeof(float) * Input_Block_Floats);
-        return RunLiveStagesOffline(config, capturedBlocks);
-    };
-    const std::vector<int32_t> before = offlineAt(1.0f);
-    const std::vector<int32_t> after = offlineAt(0.794328234f);
-    const size_t S = size_t(8) * B;
-    auto same = [&](const std::vector<int32_t>& offline, int64_t k) {
-        return std::memcmp(&r.samples[k * S], &offline[k * S], S * 4) == 0;
-    };
-    int64_t switchBlock = 0;
-    while (switchBlock < renderedBlocks && same(before, switchBlock)) ++switchBlock;
-    EXPECT_EQ(switchBlock, Key_Block) << "the blocks before the key play at the old gain, and no more";
-    int64_t differing = 0;
-    for (int64_t k = switchBlock; k < renderedBlocks; ++k) differing += !same(after, k);
-    EXPECT_EQ(differing, 0) << "from the key on, every block plays at the new gain";
+// The same where the render's periods come first, as a real card may give them.
+TEST_F(PlayerControlTest, ALevelKeyDuringPlaybackWithTheRenderFirstChangesTheOutputAsComputedOffline) {
+    PlayALevelKeyAgainstOffline(eRender);
 }
 
 // With a second player dialog open both hooks see every stroke, and each dialog's processing
@@ -347,7 +364,8 @@ TEST_F(PlayerAutostartTest, TheAutostartInPlayerModeCompilesAndPlays) {
     SendMessageA(Frame_Window, WM_TIMER, Autostart_Timer, 0);
     ASSERT_NE(Player_Dialog, nullptr);
     EXPECT_EQ(Design_Dialog, nullptr);
-    ASSERT_TRUE(PumpUntil([] { return Engine_Running.load() == 1; }, 30000));
+    ASSERT_TRUE(PumpUntil([] { return Engine_Running.load() == 1; }, Dialog_Timer_Deadline_Ms))
+        << "the autostart's run";
     EXPECT_EQ(WindowText(GetDlgItem(Player_Dialog, 60)), "FL OK");
     EXPECT_STREQ(Loaded_Project_Name, "Autostart.hif");
     WaitForThePeriods();

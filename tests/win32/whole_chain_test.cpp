@@ -141,7 +141,7 @@ protected:
     void TearDown() override {
         Engine_Running = 0;
         card.HoldClockAfter(eCapture, -1);   // a play a failed step left held sees the end too
-        EXPECT_TRUE(PumpUntil(PreviousRunOver, 5000)) << "the last run's threads ended";
+        PumpUntilOrEnd(PreviousRunOver, "the end of the last run's threads after the test");
         RemoveFileDialogAnswerer();
         ElementDialogsTest::TearDown();
     }
@@ -427,11 +427,12 @@ protected:
         // The hold counts from the capture stream's Start, which comes two seconds after Play.
         card.HoldClockAfter(eCapture, Play_Periods);
         PressOnDesign(IDC_PLAY);
-        EXPECT_TRUE(PumpUntil([] { return Engine_Running.load() == 1; }, 8000)) << "the run started";
+        EXPECT_TRUE(PumpUntil([] { return Engine_Running.load() == 1; }, Dialog_Timer_Deadline_Ms))
+            << "the start timer started no run";
         EXPECT_EQ(card.PumpUntilResting("the periods of the play"), Card_Motion::Held) << "the run went on to its hold";
         PressOnDesign(IDC_STOP);
         card.HoldClockAfter(eCapture, -1);   // the clock goes on, so that the threads see STOP
-        EXPECT_TRUE(PumpUntil(PreviousRunOver, 5000)) << "every thread of the run ended";
+        PumpUntilOrEnd(PreviousRunOver, "the end of every thread of the run after STOP");
         const std::vector<Rendered_Stream> rendered = card.RenderedStreams();
         EXPECT_EQ(rendered.size(), streamsBefore + 1);
         if (rendered.size() != streamsBefore + 1) return {};
@@ -486,7 +487,9 @@ protected:
     }
 
     // Step 5: the project saved, the program closed and started again, the project opened: a
-    // second Play renders the same samples.
+    // second Play renders the same samples, with the render's periods coming first this time
+    // where both flows' fall on one moment (the first Play had the capture's first), as a real
+    // card may give them.
     void Reopen() {
         const std::string projectPath = Path("Chain.pro");
         QueueFileDialogPath(projectPath.c_str());
@@ -503,6 +506,7 @@ protected:
         ClearRecordedMessageBoxes();
         EXPECT_EQ(SX_Buffer_Size, 1);
         EXPECT_EQ(pr_file->tail.SX_Sampling, 1);
+        card.SetMomentOrder(eRender);
         const Rendered_Stream r = ComputeAndPlay();
         ASSERT_EQ(r.channels, 8);
         // Both runs hold after the same periods: the same number of samples.
