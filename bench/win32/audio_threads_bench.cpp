@@ -8,9 +8,9 @@
 //
 //   audio_threads_bench [--periods N] [CASE ...]     CASE: a case name or its beginning ("live")
 //
-// Progress goes to stderr, the table and the verdict to stdout. It exits 1 when a thread's worst
-// period took longer than the period itself, or the live capture's median is too far above the
-// pure cycle's on the card; 2 when a run did not go as set up.
+// Progress goes to stderr, the table and the verdict to stdout. It exits 1 when more of a thread's
+// periods than the machine's own stalls explain took longer than the period itself, or the live
+// capture's median is too far above the pure cycle's on the card; 2 when a run did not go as set up.
 #include <windows.h>
 
 #include <algorithm>
@@ -53,6 +53,13 @@ const wchar_t* const Render_Id = L"{bench-render}";
 // Periods left out at a thread's start: opening the stream, the pre-roll and cold caches are
 // no period's steady work.
 constexpr int Warm_Up_Periods = 8;
+
+// How many periods in a thousand may take longer than the period itself. The pure cycle on the
+// card, with none of the program's threads in it, has its own single periods of 110 to 150 % on a
+// machine at rest: Wine's server or the scheduler held the thread up, which says nothing of the
+// program. A thread that overruns in more periods than that would leave a real device without
+// data again and again; a render that stalls 50 ms a period overruns in all of them.
+constexpr int Overruns_Per_Thousand = 1;
 
 // How far the live capture's median may lie above the pure cycle's on the card, which pays the
 // same hand-over costs. At rest it measured 0.86 to 1.55 at B = 2048 and 4096, on a machine that
@@ -506,9 +513,12 @@ int main(int argc, char** argv) {
                 const bool compared = row.drivesEngine && engineCase;
                 const auto [s, ratio] = Row(row.name.c_str(), row.seconds, compared ? pure[B].median : 0.0,
                                             compared ? onCard.median : 0.0);
-                if (s.worst > P)
-                    Fail("%s, %s: the worst period's work took %.2f ms, %.2f ms over its %.2f ms period", c->name,
-                         row.name.c_str(), s.worst * 1e3, (s.worst - P) * 1e3, P * 1e3);
+                const size_t overruns = static_cast<size_t>(
+                    std::count_if(row.seconds.begin(), row.seconds.end(), [P](double t) { return t > P; }));
+                const size_t allowed = row.seconds.size() * Overruns_Per_Thousand / 1000;
+                if (overruns > allowed)
+                    Fail("%s, %s: %zu periods' work took longer than the %.2f ms period (%zu allowed), the worst "
+                         "%.2f ms", c->name, row.name.c_str(), overruns, P * 1e3, allowed, s.worst * 1e3);
                 if (c->kind == Kind::Live && compared && B >= Median_Check_Min_Block && ratio > Median_Bound)
                     Fail("%s, %s: the median work is %.2f times the pure cycle's on the card, %.2f over the bound of %.2f",
                          c->name, row.name.c_str(), ratio, ratio - Median_Bound, Median_Bound);
@@ -521,8 +531,9 @@ int main(int argc, char** argv) {
     }
     std::printf("\n");
     if (verdicts.empty())
-        std::printf("every thread's worst period within its period; the live capture's median within %.2f times the\n"
-                    "pure cycle's on the card from B = %d on\n", Median_Bound, Median_Check_Min_Block);
+        std::printf("no thread's work longer than its period in more than %d period(s) of a thousand; the live\n"
+                    "capture's median within %.2f times the pure cycle's on the card from B = %d on\n",
+                    Overruns_Per_Thousand, Median_Bound, Median_Check_Min_Block);
     for (const std::string& v : verdicts) std::printf("FAILED %s\n", v.c_str());
     return Ending(status);
 }
