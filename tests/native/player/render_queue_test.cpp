@@ -1,11 +1,13 @@
 // The output queue and the direct hand-over of live blocks.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <thread>
+#include <iterator>
 #include <vector>
 
+#include "player/play_protocol.h"
 #include "player/render_queue.h"
+// The two-thread tests at the largest block, shared with the ThreadSanitizer program.
+#include "tsan/render_handover_tests.h"
 
 namespace {
 
@@ -35,27 +37,6 @@ TEST(RenderQueue, KeepsOrderDropsWhenFullAndRunsDry) {
     EXPECT_EQ(QueuedRenderBlocks(q), 0);
 }
 
-TEST(RenderQueue, TwoThreadsMoveEveryBlockInOrder) {
-    std::vector<uint8_t> storage(Render_Queue_Blocks * Block);
-    Render_Queue q;
-    ResetRenderQueue(q, storage.data(), Block);
-    constexpr int Blocks = 20000;
-    std::thread producer([&] {
-        for (int n = 0; n < Blocks; ++n) {
-            std::vector<uint8_t> b(Block, static_cast<uint8_t>(n));
-            while (!AppendRenderBlock(q, b.data())) std::this_thread::yield();
-        }
-    });
-    int bad = 0;
-    std::vector<uint8_t> out(Block);
-    for (int n = 0; n < Blocks; ++n) {
-        while (RemoveRenderBlock(q, out.data()) < 0) std::this_thread::yield();
-        for (uint8_t v : out) bad += v != static_cast<uint8_t>(n);
-    }
-    producer.join();
-    EXPECT_EQ(bad, 0);
-}
-
 TEST(DirectHandover, SilenceFirstThenTheLatestWholeBlock) {
     std::vector<uint8_t> storage(3 * Block, 0x77);
     Direct_Render_Handover h;
@@ -75,23 +56,13 @@ TEST(DirectHandover, SilenceFirstThenTheLatestWholeBlock) {
     EXPECT_EQ(h.published.load(), 3);
 }
 
-TEST(DirectHandover, ReaderNeverSeesAHalfWrittenBlock) {
-    std::vector<uint8_t> storage(3 * Block);
-    Direct_Render_Handover h;
-    ResetDirectHandover(h, storage.data(), Block);
-    std::atomic<bool> done{false};
-    std::thread producer([&] {
-        for (int n = 1; n < 50000; ++n) PublishRenderBlock(h, Filled(static_cast<uint8_t>(n)).data());
-        done = true;
-    });
-    int torn = 0;
-    std::vector<uint8_t> out(Block);
-    while (!done) {
-        CopyLatestRenderBlock(h, out.data());
-        for (uint8_t v : out) torn += v != out[0];
-    }
-    producer.join();
-    EXPECT_EQ(torn, 0);
+// A live run keeps the queue's blocks and the direct hand-over's in one storage: at the largest
+// block neither reaches into the other or past the storage's end.
+TEST(RenderQueue, LargestBlocksFitTheQueueStorage) {
+    const size_t largest = render_handover::LargestBlockBytes();
+    EXPECT_LE(Render_Queue_Blocks * largest, Direct_Handover_Offset) << "the queue's blocks end where the direct hand-over's begin";
+    EXPECT_LE(Direct_Handover_Offset + std::size(Direct_Render_Handover{}.blocks) * largest, Render_Fifo_Bytes)
+        << "the direct hand-over's blocks end inside the storage";
 }
 
 }  // namespace
