@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Proves that the timing tests still catch the faults they are about. Each patch of tests/faults/
 # puts one small fault into the program (or into the virtual sound card); its header names it
-# ("Fault: ...") and the test programs and filters that must fail ("Test: PROGRAM FILTER", one
-# line each), or the benchmarks that must fail ("Bench: PROGRAM ARGS": a program of bench/win32
-# and its arguments). Every patch goes into a clean work tree of HEAD (build/faults/tree), the
-# programs it names are built there, and each test runs three times at rest and three times
-# beside a busy load that this script starts and ends itself; a benchmark runs three times at
-# rest only, since a busy machine fails its speed rows without a fault. Every run must fail, and
-# within 60 s.
+# ("Fault: ...") and the test programs and filters that must fail, one line each: Win32 tests
+# ("Test: PROGRAM FILTER", run under Wine), native tests ("Native: PROGRAM FILTER", a program of
+# tests/native such as native_player or native_tsan, run with the sanitizer settings ctest gives
+# it), or the benchmarks that must fail ("Bench: PROGRAM ARGS": a program of bench/win32 and its
+# arguments). Every patch goes into a clean work tree of HEAD (build/faults/tree), the programs
+# it names are built there (Win32 ones with the windows preset, native ones with the native
+# preset), and each test runs three times at rest and three times beside a busy load that this
+# script starts and ends itself; a benchmark runs three times at rest only, since a busy machine
+# fails its speed rows without a fault. Every run must fail, and within 60 s.
 #
 #   scripts/faults.sh [--rest | --loaded] [NAME ...]     NAME: a patch's name without .patch
 #
@@ -33,11 +35,17 @@ done
 if [ ${#names[@]} -eq 0 ]; then
     for patch in tests/faults/*.patch; do names+=("$(basename "$patch" .patch)"); done
 fi
+patches=()
 for name in "${names[@]}"; do
     [ -f "tests/faults/$name.patch" ] || { echo "no such fault: tests/faults/$name.patch" >&2; exit 2; }
+    patches+=("tests/faults/$name.patch")
 done
 
-ensure_packages "${windows_packages[@]}" || exit 1
+# The packages of the builds that the patches' lines need.
+packages=()
+grep -q '^\(Test\|Bench\): ' "${patches[@]}" && packages+=("${windows_packages[@]}")
+grep -q '^Native: ' "${patches[@]}" && packages+=("${native_packages[@]}")
+ensure_packages "${packages[@]}" || exit 1
 head=$(git rev-parse HEAD) || exit 1
 tree="$build_root/faults/tree"
 logs="$build_root/faults/logs"
@@ -73,14 +81,32 @@ put_fault_in() {
         git -C "$tree" apply "$repo_root/tests/faults/$1.patch"
 }
 
-# One run under Wine of a program that must fail with the fault in: counts it, and says so when it
-# passed or took longer than the limit to fail.
+# Builds PROGRAM ... of the fault's tree with a preset; nothing when none is named.
+build_in_tree() {
+    local preset=$1
+    shift
+    [ $# -eq 0 ] && return 0
+    (cd "$tree" && { [ -f "build/$preset/CMakeCache.txt" ] || cmake --preset "$preset" >/dev/null; } &&
+        cmake --build --preset "$preset" -j "$(jobs_count)" --target "$@")
+}
+
+# How a program of the fault's tree runs. Past the limit a run counts as too slow; wine-run.sh's
+# own guard, or timeout for a native program, ends a hang soon after.
+run_wine() {
+    SORVANTI_WINE_TIMEOUT=$((limit + 30)) "$tree/tests/win32/wine-run.sh" "$@"
+}
+run_native() {
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+        TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 timeout $((limit + 30)) "$@"
+}
+
+# One run (RUNNER PROGRAM ARGS ...) of a program that must fail with the fault in: counts it, and
+# says so when it passed or took longer than the limit to fail.
 run_must_fail() {
     local what=$1 log=$2 begin code ms
     shift 2
     begin=$(date +%s%N)
-    # Past the limit the run counts as too slow; wine-run.sh's own guard ends a hang soon after.
-    SORVANTI_WINE_TIMEOUT=$((limit + 30)) "$tree/tests/win32/wine-run.sh" "$@" >"$log" 2>&1 </dev/null
+    "$@" >"$log" 2>&1 </dev/null
     code=$?
     ms=$((($(date +%s%N) - begin) / 1000000))
     total=$((total + 1))
@@ -97,22 +123,38 @@ run_must_fail() {
     [ "$ms" -gt "$slowest" ] && slowest=$ms
 }
 
+# Runs the program of each "PROGRAM FILTER" line (after RUNNER FOLDER ENDING LOG-PREFIX) with its
+# filter, each the number of runs.
+run_test_lines() {
+    local runner=$1 folder=$2 ending=$3 prefix=$4 lines index program filter
+    shift 4
+    lines=("$@")
+    for index in "${!lines[@]}"; do
+        program="${lines[$index]%% *}" filter="${lines[$index]#* }"
+        for run in $(seq 1 "$runs"); do
+            run_must_fail "$program $filter" "$logs/$name/$prefix$((index + 1)).$program.$mode$run.log" \
+                "$runner" "$folder/$program$ending" --gtest_filter="$filter"
+        done
+    done
+}
+
 status=0
 for name in "${names[@]}"; do
     patch="tests/faults/$name.patch"
     mapfile -t tests < <(sed -n 's/^Test: //p' "$patch")
     mapfile -t benches < <(sed -n 's/^Bench: //p' "$patch")
+    mapfile -t natives < <(sed -n 's/^Native: //p' "$patch")
     if ! put_fault_in "$name" 2>"$build_root/faults/apply.log"; then
         echo "$name: the patch no longer applies to $head"
         sed 's/^/    /' "$build_root/faults/apply.log"
         status=1
         continue
     fi
-    programs=()
+    programs=() native_programs=()
     for t in "${tests[@]}" "${benches[@]}"; do programs+=("${t%% *}"); done
+    for t in "${natives[@]}"; do native_programs+=("${t%% *}"); done
     mkdir -p "$logs/$name"
-    if ! (cd "$tree" && { [ -f build/windows/CMakeCache.txt ] || cmake --preset windows >/dev/null; } &&
-          cmake --build --preset windows -j "$(jobs_count)" --target "${programs[@]}") \
+    if ! { build_in_tree windows "${programs[@]}" && build_in_tree native "${native_programs[@]}"; } \
           >"$logs/$name/build.log" 2>&1; then
         echo "$name: the test programs do not build with the fault in (see $logs/$name/build.log)"
         status=1
@@ -122,14 +164,8 @@ for name in "${names[@]}"; do
     for mode in "${modes[@]}"; do
         [ "$mode" = loaded ] && start_load
         failed=0 total=0 slowest=0
-        for index in "${!tests[@]}"; do
-            t=${tests[$index]}
-            program="${t%% *}" filter="${t#* }"
-            for run in $(seq 1 "$runs"); do
-                run_must_fail "$program $filter" "$logs/$name/$((index + 1)).$program.$mode$run.log" \
-                    "$tree/build/windows/tests/win32/$program.exe" --gtest_filter="$filter"
-            done
-        done
+        run_test_lines run_wine "$tree/build/windows/tests/win32" .exe "" "${tests[@]}"
+        run_test_lines run_native "$tree/build/native/tests/native" "" native "${natives[@]}"
         for index in "${!benches[@]}"; do
             [ "$mode" = rest ] || break
             b=${benches[$index]}
@@ -137,7 +173,7 @@ for name in "${names[@]}"; do
             [ "$b" != "$program" ] && read -r -a args <<<"${b#* }"
             for run in $(seq 1 "$runs"); do
                 run_must_fail "$b" "$logs/$name/bench$((index + 1)).$program.$mode$run.log" \
-                    "$tree/build/windows/bench/win32/$program.exe" "${args[@]}"
+                    run_wine "$tree/build/windows/bench/win32/$program.exe" "${args[@]}"
             done
         done
         [ "$mode" = loaded ] && stop_load
