@@ -60,7 +60,7 @@ TEST(DirectHandover, SilenceFirstThenTheLatestWholeBlock) {
 // block neither reaches into the other or past the storage's end.
 TEST(RenderQueue, LargestBlocksFitTheQueueStorage) {
     const size_t largest = render_handover::LargestBlockBytes();
-    EXPECT_LE(Render_Queue_Blocks * largest, Direct_Handover_Offset) << "the queue's blocks end where the direct hand-over's begin";
+    EXPECT_LE(Render_Queue_Blocks * largest, Direct_Handover_Offset) << "the queue's blocks end at or before the direct hand-over's first";
     EXPECT_LE(Direct_Handover_Offset + std::size(Direct_Render_Handover{}.blocks) * largest, Render_Fifo_Bytes)
         << "the direct hand-over's blocks end inside the storage";
 }
