@@ -418,7 +418,7 @@ TEST_F(MeasurementRun, ARenderDeviceSilentDuringThePlayOutStopsTheRenderAfterIts
             EXPECT_EQ(outcome.captureStatus, S_OK) << "the capture's status";
             EXPECT_FALSE(MeasurementCompleted(outcome)) << "a run whose render timed out is no measurement";
             EXPECT_EQ(WindowTitle(window), Window_Title) << "the window's title: a time-out sets no error title";
-            EXPECT_EQ(RecordedMessageBoxes().size(), 0u) << "message boxes of the run itself";
+            EXPECT_EQ(RecordedMessageBoxes().size(), 0u) << "no message box from the run itself";
 
             const Rendered_Stream played = card.RenderedStreams().back();
             const Captured_Stream taken = card.CapturedStreams().back();

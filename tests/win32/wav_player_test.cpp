@@ -478,8 +478,9 @@ TEST_F(WavPlayerTest, ASilentDeviceEndsTheSongAfterThePeriodWaitAndTheNextSongPl
 // A device that falls silent at a song's end, in each of the render's two waits there: the wait
 // for the last block to begin sounding, and the play-out's wait for the silent period written
 // behind it. The wait runs out exactly 1000 ms of card time after the last period that came, and
-// the thread stops the stream then (status 1460, which no title and no message show); what played
-// is what those periods began, and as playback was not stopped the next song plays.
+// the thread stops the stream then. Its status, 1460, is no failure: the player shows no title and
+// no message, and as playback was not stopped the next song plays. What played is what those
+// periods began.
 struct Song_End_Time_Out_Case {
     const char* name;
     int periods;        // periods that come before the device falls silent
@@ -537,7 +538,7 @@ TEST_P(WavSongEndTimeOutTest, StopsTheStreamAfterThePeriodWaitAndTheNextSongPlay
     ExpectPreFillThenBlocks(r, Offline(ending), row.blocksPlayed);
     ExpectPlayedBitForBit(rendered[before + 1], next);
     EXPECT_EQ(WindowText(Wav_Player_Dialog), title) << "the player's title: no error title for status 1460";
-    EXPECT_TRUE(RecordedMessageBoxes().empty()) << "message boxes shown";
+    EXPECT_TRUE(RecordedMessageBoxes().empty()) << "no message box shown";
 }
 
 INSTANTIATE_TEST_SUITE_P(WavSongEndTimeOuts, WavSongEndTimeOutTest, testing::ValuesIn(Song_End_Time_Out_Cases),
