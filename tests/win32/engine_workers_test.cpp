@@ -48,7 +48,7 @@ TEST(EngineWorkers, WorkerNeverWokenLeavesAfterItsWaitWithItsCode) {
         EXPECT_EQ(JoinThreadPumping(threads[i], "a worker that no block woke"), cases[i].code);
         EXPECT_EQ(Worker_Alive[cases[i].worker].load(), 0);
     }
-    EXPECT_GE(GetTickCount() - start, 900u) << "each waited its full second first";
+    EXPECT_GE(GetTickCount() - start, 900u) << "wall ms until every worker had left: each waits its second first";
     // A block handed to workers that have left is abandoned instead of spun on forever.
     const int banks[2] = {Convolve_Bank1, Convolve_Bank2};
     EXPECT_FALSE(WakeEngineWorkers(banks, 2));
@@ -72,7 +72,7 @@ TEST(EngineWorkers, OnTheCardEachWorkerWaitsExactlyItsSecondForWork) {
     const std::vector<Card_Thread_Record> records = card.Threads();
     ASSERT_EQ(records.size(), 5u) << "the creator and the four workers";
     for (int i = 0; i < 4; ++i) {
-        SCOPED_TRACE(i);
+        SCOPED_TRACE(testing::Message() << "worker thread " << i + 1 << " of 4");
         EXPECT_EQ(records[i + 1].entry, workers[i].routine);
         EXPECT_EQ(records[i + 1].exitCode, workers[i].code);
         EXPECT_EQ(CardMs(records[i + 1].endedAt - records[i + 1].createdAt), 1000.0) << "ms the worker waited";
@@ -185,21 +185,21 @@ TEST_F(EngineRun, FourWorkerThreadsMatchTheSingleThreadedStagesBitForBit) {
     ASSERT_EQ(StartEngineWorkers(nullptr), 4);
     for (int block = 0; block < Blocks; ++block) {
         FillInputs(block);
-        ASSERT_TRUE(RunEngineBlock(Output_Layout)) << "block " << block;
+        ASSERT_TRUE(RunEngineBlock(Output_Layout)) << "the workers computed block " << block;
         threaded.insert(threaded.end(), render.begin(), render.begin() + 16 * B);
     }
     Engine_Running.store(0);
     // Let every worker leave before the store goes away.
-    ASSERT_TRUE(WaitUntilEngineWorkersQuiet(Hang_Guard_Ms)) << "the workers did not leave after STOP";
+    ASSERT_TRUE(WaitUntilEngineWorkersQuiet(Hang_Guard_Ms)) << "the workers left after STOP";
     ASSERT_EQ(single.size(), threaded.size());
     size_t differing = 0, sounding[16] = {};
     for (size_t i = 0; i < single.size(); ++i) {
         differing += single[i] != threaded[i];
         sounding[i % 16] += single[i] != 0;
     }
-    EXPECT_EQ(differing, 0u);
-    for (int o : {1, 2, 5, 10, 12, 16}) EXPECT_GT(sounding[o - 1], single.size() / 32) << "output " << o;
-    for (int o : {3, 4, 6, 7, 8, 9, 11, 13, 14, 15}) EXPECT_EQ(sounding[o - 1], 0u) << "output " << o;
+    EXPECT_EQ(differing, 0u) << "samples where the threaded run differs from the single-threaded stages";
+    for (int o : {1, 2, 5, 10, 12, 16}) EXPECT_GT(sounding[o - 1], single.size() / 32) << "samples that sound on routed output " << o;
+    for (int o : {3, 4, 6, 7, 8, 9, 11, 13, 14, 15}) EXPECT_EQ(sounding[o - 1], 0u) << "samples that sound on unrouted output " << o;
 }
 
 }  // namespace

@@ -362,6 +362,88 @@ TEST_F(MeasurementRun, SilentDeviceEndsBothStreamsWithTheTimeOutStatus) {
     }
 }
 
+// The pair run on a thread of its own, so that this thread can hold and silence the card during it.
+struct Pair_On_A_Thread {
+    Mls_User user;
+    HWND window;
+    Measurement_Outcome outcome;
+};
+
+DWORD WINAPI RunPairOnAThread(LPVOID parameter) {
+    auto& run = *static_cast<Pair_On_A_Thread*>(parameter);
+    run.outcome = RunMeasurementPair(run.user, run.window);
+    return 0;
+}
+
+// A render device that falls silent once the last packet has begun to sound: the render writes its
+// silent period behind it, and its wait for that period runs out exactly 1000 ms of card time after
+// the last period that came. It stops the stream then with the time-out status (1460), which sets no
+// title but makes the run no measurement: the pages then say it did not complete and keep nothing.
+// Every packet played; the capture, whose periods go on, reads its 330 packets and stops as usual.
+TEST_F(MeasurementRun, ARenderDeviceSilentDuringThePlayOutStopsTheRenderAfterItsPeriodWait) {
+    const Pair_Case cases[] = {
+        {"MLS 16-bit 48 kHz", Mls_User::Page, 0, 1},
+        {"room EQ 24-bit 96 kHz", Mls_User::Room_Eq, 1, 2},
+    };
+    for (const EDataFlow first : {eCapture, eRender})
+        for (const Pair_Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (first == eCapture ? ", captures first" : ", renders first"));
+            card.SetMomentOrder(first);
+            Mls_Rate_Index = c.rateIndex;
+            Sample_24Bit_Flag = c.bits24;
+            const int rate = c.rateIndex == 2 ? 96000 : 48000;
+            WritePlainSignal(playback.data(), c.bits24, rate);
+            SetWindowTextA(window, Window_Title);
+            g_log = Creation_Log{};
+
+            // Period 256 begins the last packet; the render then writes its silent period and waits.
+            card.HoldClockAfter(eRender, 256);
+            Pair_On_A_Thread run{c.user, window, {}};
+            const HANDLE runner = CreateThread(nullptr, 0, RunPairOnAThread, &run, 0, nullptr);
+            ASSERT_NE(runner, nullptr);
+            PumpUntilOrEnd([&] { return card.Motion() == Card_Motion::Held || WaitForSingleObject(runner, 0) == 0; },
+                           "the wait for the render's 256th period");
+            card.StallEvents(eRender, true);
+            card.HoldClockAfter(eRender, -1);
+            EXPECT_EQ(JoinThreadPumping(runner, "the thread that runs the pair"), 0u);
+            card.StallEvents(eRender, false);
+
+            const Measurement_Outcome& outcome = run.outcome;
+            ExpectRunClosed(c.user);
+            EXPECT_EQ(JoinRunThreads(), (std::vector<DWORD>{10, 20}));
+            EXPECT_EQ(outcome.started, 1) << "both threads ran";
+            EXPECT_EQ(outcome.renderedPackets, 256) << "packets handed to the render device";
+            EXPECT_EQ(outcome.capturedPackets, 330) << "packets read from the capture device";
+            EXPECT_EQ(outcome.renderStatus, 1460) << "the render's status: the device's time-out";
+            EXPECT_EQ(outcome.captureStatus, S_OK) << "the capture's status";
+            EXPECT_FALSE(MeasurementCompleted(outcome)) << "a run whose render timed out is no measurement";
+            EXPECT_EQ(WindowTitle(window), Window_Title) << "the window's title: a time-out sets no error title";
+            EXPECT_EQ(RecordedMessageBoxes().size(), 0u) << "no message box from the run itself";
+
+            const Rendered_Stream played = card.RenderedStreams().back();
+            const Captured_Stream taken = card.CapturedStreams().back();
+            ASSERT_GE(played.stoppedAt, 0) << "the render stream was stopped before its release";
+            const Card_Time lastPeriod = CardFrames(played.firstFrame + 255 * Packet, rate);
+            EXPECT_EQ(CardMs(played.stoppedAt - lastPeriod), 1000.0) << "ms from the render's last period to its Stop";
+            EXPECT_EQ(played.Frames(), 256 * Packet) << "frames played: every packet";
+            bool same = played.Frames() >= 256 * Packet;
+            for (int64_t f = 0; f < 256 * Packet && same; ++f)
+                for (int ch = 0; ch < 2; ++ch)
+                    same = same && played.At(f, ch) == MeasurementSlot(playback.data(), 2 * f + ch, c.bits24);
+            EXPECT_TRUE(same) << "played differs from Mls_Playback_Buffer";
+            // The Stop falls a second after the last period, inside a period the silent device never
+            // began: the rest of that period is what it cut.
+            const int64_t waitFrames = rate;
+            EXPECT_EQ(played.cutFrames, (waitFrames + Packet - 1) / Packet * Packet - waitFrames) << "frames the Stop cut";
+            EXPECT_FALSE(played.cutSounded) << "the cut frames were silent";
+            EXPECT_EQ(played.underruns, 0) << "render periods that found no packet written";
+            EXPECT_EQ(taken.overruns, 0) << "capture packets lost";
+            EXPECT_EQ(taken.stoppedAt, CardFrames(taken.firstFrame + 330 * Packet, rate)) << "the capture's Stop";
+            // The first case that fails says enough, and a fault fails fast.
+            if (HasFailure()) return;
+        }
+}
+
 TEST_F(MeasurementRun, RunThatCannotStartShowsABoxAndNeverHangs) {
     const struct {
         const char* name;

@@ -95,20 +95,20 @@ TEST_F(PlaylistPlaybackTest, AClickDuringASongMakesTheChosenSongPlayNext) {
     // thread stops the stream then: the Stop cuts the block that began, and what played is the
     // pre-fill and the 19 blocks before it.
     const Rendered_Stream longSong = card.RenderedStreams()[before];
-    EXPECT_EQ(longSong.playedFrames, 20 * 512) << "the long song ended at the next block";
+    EXPECT_EQ(longSong.playedFrames, 20 * 512) << "frames played: the pre-fill and 19 blocks, the long song ending at the next block";
     EXPECT_EQ(longSong.cutFrames, 512) << "the Stop cut one period";
     EXPECT_TRUE(longSong.cutSounded) << "the cut period carried the song";
     PumpUntilOrEnd([] { return Engine_Running.load() == 0; }, "the wait for the chosen song and the end of the list");
     PumpUntilOrEnd([&] { return card.RenderedStreams().size() >= before + 2 && PreviousRunOver(); },
                    "the wait for the chosen song's run to end");
     const std::vector<Rendered_Stream> rendered = card.RenderedStreams();
-    ASSERT_EQ(rendered.size(), before + 2) << "the chosen song, then the end of the list";
-    EXPECT_EQ(rendered[before + 1].playedFrames, (10 + 1) * 512) << "the pre-fill block and the chosen song's ten";
+    ASSERT_EQ(rendered.size(), before + 2) << "streams rendered: the long song and the chosen one, then the end of the list";
+    EXPECT_EQ(rendered[before + 1].playedFrames, (10 + 1) * 512) << "frames played: the pre-fill block and the chosen song's ten";
     EXPECT_EQ(rendered[before + 1].cutFrames, 512) << "the Stop cut the silent period after the song";
-    EXPECT_FALSE(rendered[before + 1].cutSounded) << "the chosen song's last block played whole";
-    EXPECT_EQ(rendered[before + 1].underruns, 0) << "every period answered in time";
+    EXPECT_FALSE(rendered[before + 1].cutSounded) << "the cut period was silent: the chosen song's last block played whole";
+    EXPECT_EQ(rendered[before + 1].underruns, 0) << "periods that found no block written";
     EXPECT_EQ(New_Song_Flag.load(), 0);
-    EXPECT_EQ(Song_Index, 0) << "the end of the list";
+    EXPECT_EQ(Song_Index, 0) << "the song index, back to the first song at the end of the list";
     EXPECT_TRUE(RecordedMessageBoxes().empty());
 }
 

@@ -1,8 +1,8 @@
 // The WAV player on the real start-up and the virtual sound card: songs loaded by the song
 // loader and played by the WAV render thread equal the offline stages bit for bit, every
 // channel of every song format on the outputs of its port; songs follow one another, a chosen
-// song ends the current one, STOP, the end of the list, a device that falls silent, the
-// loader's refusals and the profile switch.
+// song ends the current one, STOP, the end of the list, a device that falls silent in a song
+// or at its end, the loader's refusals and the profile switch.
 #include "frame_fixture.h"
 
 #include <commctrl.h>
@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "player/playlist.h"
 #include "player/wav_block.h"
 #include "player/win32/wav_player_dialog.h"
+#include "player/win32/wav_render.h"
 #include "resources/resource_ids.h"
 #include "shell/win32/menu_commands.h"
 #include "support/live_offline.h"
@@ -192,18 +194,24 @@ protected:
 
     // The rendered stream is the silent pre-fill block, then every block of the song once.
     void ExpectPlayedBitForBit(const Rendered_Stream& r, const Song& song) {
+        const std::vector<int32_t> offline = Offline(song);
+        const int64_t blocks = int64_t(offline.size()) / (int64_t(RenderFrameWidth(Output_Layout)) * Block_Frames);
+        ExpectPreFillThenBlocks(r, offline, blocks);
+        // The song's end plays out: what the Stop cut is the silent period after the last block.
+        EXPECT_EQ(r.cutFrames, Block_Frames) << "the Stop cut one period";
+        EXPECT_FALSE(r.cutSounded) << "the cut period was silent: the last block played whole";
+        EXPECT_EQ(r.underruns, 0) << "periods that found no block written";
+    }
+
+    // The rendered stream is the silent pre-fill block, then the song's first `blocks` blocks as
+    // the offline stages compute them, and nothing more.
+    static void ExpectPreFillThenBlocks(const Rendered_Stream& r, const std::vector<int32_t>& offline, int64_t blocks) {
         const int B = Block_Frames, W = RenderFrameWidth(Output_Layout);
         ASSERT_EQ(r.channels, W);
-        EXPECT_FALSE(r.truncated);
-        const std::vector<int32_t> offline = Offline(song);
-        const int64_t blocks = int64_t(offline.size()) / (int64_t(W) * B);
-        EXPECT_EQ(r.Frames(), (blocks + 1) * B) << "the pre-fill and each block once";
-        // The song's end plays out: what the Stop cut is the silent period after the last block.
-        EXPECT_EQ(r.cutFrames, B) << "the Stop cut one period";
-        EXPECT_FALSE(r.cutSounded) << "the last block played whole";
-        EXPECT_EQ(r.underruns, 0) << "every period answered in time";
+        EXPECT_FALSE(r.truncated) << "the recording stayed within its limit";
+        EXPECT_EQ(r.Frames(), (blocks + 1) * B) << "frames played: the pre-fill and " << blocks << " blocks";
         ASSERT_GE(r.Frames(), B);
-        for (int64_t i = 0; i < int64_t(W) * B; ++i) ASSERT_EQ(r.samples[i], 0) << "pre-fill " << i;
+        for (int64_t i = 0; i < int64_t(W) * B; ++i) ASSERT_EQ(r.samples[i], 0) << "pre-fill sample " << i << " is silent";
         int64_t differing = 0, first = -1;
         const size_t S = size_t(W) * B;
         for (int64_t k = 0; k < blocks && k + 1 < r.Frames() / B; ++k)
@@ -211,17 +219,18 @@ protected:
                 ++differing;
                 if (first < 0) first = k;
             }
-        EXPECT_EQ(differing, 0) << "first differing block " << first << " of " << blocks;
+        EXPECT_EQ(differing, 0) << "blocks that differ from the offline stages, the first " << first << " of "
+                                << blocks;
         bool sounds = false;
         for (int32_t v : offline) sounds = sounds || v != 0;
-        EXPECT_TRUE(sounds) << "the designed filter passes the song";
+        EXPECT_TRUE(sounds) << "the offline stages' output sounds: the designed filter passes the song";
     }
 
     // A song stopped in its middle with the card held after `periods` periods: the next period
     // begins the block queued at the hold, and the Stop that follows cuts it while it sounds, so
     // the periods before the hold are what played.
     static void ExpectCutAfterPeriods(const Rendered_Stream& r, int periods, const char* what) {
-        EXPECT_EQ(r.Frames(), int64_t(periods) * 512) << what;
+        EXPECT_EQ(r.Frames(), int64_t(periods) * 512) << what << ": frames played, the periods before the hold";
         EXPECT_EQ(r.cutFrames, 512) << what << ": the Stop cut one period";
         EXPECT_TRUE(r.cutSounded) << what << ": the cut period carried the song";
     }
@@ -259,7 +268,8 @@ TEST_F(WavPlayerTest, SongsAtEachBlockSizeEqualTheOfflineStages) {
         for (float* block : Input_Block_Buffers) std::memset(block, 0, sizeof(float) * Input_Block_Floats);
         const size_t before = StreamsSoFar();
         Press(IDC_PLAY);
-        ASSERT_EQ(Engine_Running.load(), 1) << (RecordedMessageBoxes().empty() ? "" : RecordedMessageBoxes()[0].text);
+        ASSERT_EQ(Engine_Running.load(), 1) << "playback started; the first message shown: "
+                                            << (RecordedMessageBoxes().empty() ? "none" : RecordedMessageBoxes()[0].text);
         // The song, then the end of the list stops playback.
         WaitForPlaybackToStop("the song and the end of the list");
         WaitForStreams(before + 1);
@@ -302,7 +312,8 @@ TEST_P(WavSongFormatTest, EveryChannelSoundsOnTheOutputsOfItsPort) {
     const Song song = AddSong("format.wav", row.channels, 48000, row.bits, 12 * B + B / 4, 10);
     const size_t before = StreamsSoFar();
     Press(IDC_PLAY);
-    ASSERT_EQ(Engine_Running.load(), 1) << (RecordedMessageBoxes().empty() ? "" : RecordedMessageBoxes()[0].text);
+    ASSERT_EQ(Engine_Running.load(), 1) << "playback started; the first message shown: "
+                                            << (RecordedMessageBoxes().empty() ? "none" : RecordedMessageBoxes()[0].text);
     WaitForPlaybackToStop("the song and the end of the list");
     WaitForStreams(before + 1);
     const Rendered_Stream r = card.RenderedStreams()[before];
@@ -384,7 +395,7 @@ TEST_F(WavPlayerTest, AChosenSongEndsTheCurrentOneAtTheNextBlockAndPlaysNext) {
     WaitForPlaybackToStop("the chosen song and the end of the list");
     WaitForStreams(before + 2);
     const std::vector<Rendered_Stream> rendered = card.RenderedStreams();
-    ASSERT_EQ(rendered.size(), before + 2) << "the chosen song, then the end of the list";
+    ASSERT_EQ(rendered.size(), before + 2) << "streams rendered: the long song and the chosen one, then the end of the list";
     ExpectPlayedBitForBit(rendered[before + 1], chosen);
     EXPECT_EQ(New_Song_Flag.load(), 0);
 }
@@ -396,7 +407,7 @@ TEST_F(WavPlayerTest, StopEndsWithoutTheNextSongAndPlayStartsTheSameSongAgain) {
     const size_t before = StreamsSoFar();
     Press(IDC_PLAY);
     ASSERT_EQ(PumpUntilTheHold(before, "the first 10 periods of a.wav"), Card_Motion::Held);
-    EXPECT_EQ(Song_Index, 1) << "advanced by the load";
+    EXPECT_EQ(Song_Index, 1) << "the song index, advanced by the load";
     SendMessageA(Wav_Player_Dialog, WM_CLOSE, 0, 0);
     ASSERT_NE(Wav_Player_Dialog, nullptr) << "closing is refused while playing";
     Press(IDC_STOP);
@@ -405,8 +416,8 @@ TEST_F(WavPlayerTest, StopEndsWithoutTheNextSongAndPlayStartsTheSameSongAgain) {
     WaitForStreams(before + 1);
     ExpectCutAfterPeriods(card.RenderedStreams()[before], 10, "STOP ends the song at the next period");
     PumpMessagesFor(Next_Song_Timers_Ms);
-    EXPECT_EQ(StreamsSoFar(), before + 1) << "no next song after STOP";
-    EXPECT_EQ(Song_Index, 0) << "stepped back by the after-stop timer";
+    EXPECT_EQ(StreamsSoFar(), before + 1) << "streams rendered: no next song after STOP";
+    EXPECT_EQ(Song_Index, 0) << "the song index, stepped back by the after-stop timer";
     EXPECT_EQ(Wav_Data, nullptr);
     EXPECT_EQ(GetScrollPos(GetDlgItem(Wav_Player_Dialog, IDC_VOLUME), SB_CTL), 9);
     EXPECT_EQ(Text(60), "FL");
@@ -429,7 +440,7 @@ TEST_F(WavPlayerTest, StopEndsWithoutTheNextSongAndPlayStartsTheSameSongAgain) {
     ASSERT_GE(r.samples.size(), 30 * S);
     size_t firstDiffering = 0;
     while (firstDiffering < 29 * S && r.samples[S + firstDiffering] == offline[firstDiffering]) ++firstDiffering;
-    EXPECT_EQ(firstDiffering, 29 * S) << "the same song from its first block";
+    EXPECT_EQ(firstDiffering, 29 * S) << "samples after the pre-fill equal to the song's blocks 0 to 28 offline: the same song from its first block";
 }
 
 // A device that falls silent in the middle of a song: the render thread waits for its period
@@ -449,20 +460,89 @@ TEST_F(WavPlayerTest, ASilentDeviceEndsTheSongAfterThePeriodWaitAndTheNextSongPl
     // its end: the device speaks again before this thread dispatches anything after the stop.
     PumpUntilOrEnd([&] { return card.RenderedStreams()[before].stoppedAt >= 0; }, "the render thread's period wait");
     card.StallEvents(eRender, false);
-    ASSERT_EQ(StreamsSoFar(), before + 1) << "the next song waits for the loader's timers";
+    ASSERT_EQ(StreamsSoFar(), before + 1) << "streams rendered: the next song waits for the loader's timers";
     // The last period that came began the last 512 frames the stream played.
     const Rendered_Stream silenced = card.RenderedStreams()[before];
     const Card_Time lastPeriod = CardFrames(silenced.firstFrame + silenced.Frames() - 512, 48000);
-    EXPECT_EQ(CardMs(silenced.stoppedAt - lastPeriod), 1000.0) << "ms the render thread waited for its device";
+    EXPECT_EQ(CardMs(silenced.stoppedAt - lastPeriod), 1000.0) << "ms from the last period to the stream's Stop: the thread's wait for its device";
     EXPECT_EQ(Engine_Running.load(), 1) << "a silent device does not stop playback";
     WaitForPlaybackToStop("the next song and the end of the list");
     WaitForStreams(before + 2);
     const std::vector<Rendered_Stream> rendered = card.RenderedStreams();
     ASSERT_EQ(rendered.size(), before + 2);
     ExpectPlayedBitForBit(rendered[before + 1], next);
-    EXPECT_EQ(WindowText(Wav_Player_Dialog), title) << "no error title";
+    EXPECT_EQ(WindowText(Wav_Player_Dialog), title) << "the player's title: no error title for status 1460";
     EXPECT_TRUE(RecordedMessageBoxes().empty());
 }
+
+// A device that falls silent at a song's end, in each of the render's two waits there: the wait
+// for the last block to begin sounding, and the play-out's wait for the silent period written
+// behind it. The wait runs out exactly 1000 ms of card time after the last period that came, and
+// the thread stops the stream then. Its status, 1460, is no failure: the player shows no title and
+// no message, and as playback was not stopped the next song plays. What played is what those
+// periods began.
+struct Song_End_Time_Out_Case {
+    const char* name;
+    int periods;        // periods that come before the device falls silent
+    int blocksPlayed;   // blocks of the song that sounded after the pre-fill
+};
+
+// The song has 10 blocks. Period 1 begins the pre-fill and period k + 2 begins block k; block 9,
+// the last, goes to the device at period 10, and the wait for it to begin sounding follows. At
+// period 11 it begins, the play-out writes a silent period behind it and waits for that one.
+const Song_End_Time_Out_Case Song_End_Time_Out_Cases[] = {
+    {"SilentBeforeTheLastBlockSounds", 10, 9},
+    {"SilentWhileTheLastBlockSounds", 11, 10},
+};
+
+void PrintTo(const Song_End_Time_Out_Case& row, std::ostream* out) { *out << row.name; }
+
+class WavSongEndTimeOutTest : public WavPlayerTest, public testing::WithParamInterface<Song_End_Time_Out_Case> {};
+
+TEST_P(WavSongEndTimeOutTest, StopsTheStreamAfterThePeriodWaitAndTheNextSongPlays) {
+    const Song_End_Time_Out_Case& row = GetParam();
+    const Song ending = AddSong("ending.wav", 2, 48000, 16, 10 * 512, 1);
+    const Song next = AddSong("next.wav", 2, 48000, 16, 4 * 512, 2);
+    const std::string title = WindowText(Wav_Player_Dialog);
+    card.HoldClockAfter(eRender, row.periods);
+    const size_t before = StreamsSoFar();
+    Press(IDC_PLAY);
+    ASSERT_EQ(PumpUntilTheHold(before, "the song's first " + std::to_string(row.periods) + " periods"),
+              Card_Motion::Held);
+    card.StallEvents(eRender, true);
+    card.HoldClockAfter(eRender, -1);
+    // The next song comes only through this thread's timers, once the thread has ended: the device
+    // speaks again before this thread dispatches anything after that end.
+    PumpUntilOrEnd([&] { return card.LastThread(WavRenderThread).endedAt >= 0; },
+                   "the wait for the end of the song's render thread");
+    card.StallEvents(eRender, false);
+    ASSERT_EQ(StreamsSoFar(), before + 1) << "streams rendered: the next song waits for the loader's timers";
+
+    const Rendered_Stream r = card.RenderedStreams()[before];
+    ASSERT_GE(r.stoppedAt, 0) << "the stream was stopped before its release";
+    const Card_Time lastPeriod = CardFrames(r.firstFrame + int64_t(row.periods - 1) * 512, 48000);
+    EXPECT_EQ(CardMs(r.stoppedAt - lastPeriod), 1000.0) << "ms from the last period to the stream's Stop";
+    // The Stop falls 48000 frames, 93.75 periods, after the last period; the rest of the period it
+    // falls in, which the silent device never began, is what it cut.
+    const int64_t waitFrames = 48000;
+    EXPECT_EQ(r.cutFrames, (waitFrames + 511) / 512 * 512 - waitFrames) << "frames the Stop cut";
+    EXPECT_FALSE(r.cutSounded) << "the cut frames were silent";
+    EXPECT_EQ(r.underruns, 0) << "periods that found no block written";
+    EXPECT_EQ(Engine_Running.load(), 1) << "a silent device does not stop playback";
+
+    WaitForPlaybackToStop("the next song and the end of the list");
+    WaitForStreams(before + 2);
+    const std::vector<Rendered_Stream> rendered = card.RenderedStreams();
+    ASSERT_EQ(rendered.size(), before + 2) << "streams rendered: the song, then the next song";
+    // The offline stages run on the engine's buffers: only once both songs are over.
+    ExpectPreFillThenBlocks(r, Offline(ending), row.blocksPlayed);
+    ExpectPlayedBitForBit(rendered[before + 1], next);
+    EXPECT_EQ(WindowText(Wav_Player_Dialog), title) << "the player's title: no error title for status 1460";
+    EXPECT_TRUE(RecordedMessageBoxes().empty()) << "no message box shown";
+}
+
+INSTANTIATE_TEST_SUITE_P(WavSongEndTimeOuts, WavSongEndTimeOutTest, testing::ValuesIn(Song_End_Time_Out_Cases),
+                         [](const testing::TestParamInfo<Song_End_Time_Out_Case>& info) { return info.param.name; });
 
 TEST_F(WavPlayerTest, TheLoaderStallsOnARefusedSongUntilStop) {
     AddEntry("notes.m4a", "C:\\music\\notes.m4a");
@@ -471,7 +551,7 @@ TEST_F(WavPlayerTest, TheLoaderStallsOnARefusedSongUntilStop) {
     EXPECT_EQ(RecordedMessageBoxes()[0].text, "C:\\music\\notes.m4a file is not a WAV file");
     EXPECT_EQ(RecordedMessageBoxes()[0].flags, Sx_Mb_Ok | Sx_Mb_IconWarning);
     PumpMessagesFor(1500);
-    EXPECT_EQ(Engine_Running.load(), 1) << "stalled, nothing started";
+    EXPECT_EQ(Engine_Running.load(), 1) << "playback stays on while the loader stalls";
     EXPECT_TRUE(PreviousRunOver());
     SendMessageA(Wav_Player_Dialog, WM_CLOSE, 0, 0);
     ASSERT_NE(Wav_Player_Dialog, nullptr) << "a stalled player is not closed";
@@ -528,7 +608,7 @@ TEST_F(WavPlayerTest, ADigitKeyDuringASongLoadsTheProfileAndStaysIdleAtPositionN
     WaitForStreams(before + 1);
     PumpMessagesFor(Next_Song_Timers_Ms);
     EXPECT_EQ(Engine_Running.load(), 0) << "idle: playback is not restarted";
-    EXPECT_EQ(StreamsSoFar(), before + 1) << "no next song";
+    EXPECT_EQ(StreamsSoFar(), before + 1) << "streams rendered: no next song";
 }
 
 // Not a check: holds a song at its 60th period and writes screenshots of the player, and of the

@@ -2,13 +2,15 @@
 //
 // A test that waits for a program thread to end, or calls into the program where the call
 // returns only once the program's own waits are over, must fail when the program never gets
-// there, and fail soon: a wait that never ends is a fault like any other. These bounds are far
-// beyond what any such wait takes on a machine busy with a second test run (the audio threads'
-// waits run on the virtual sound card's clock and take no wall time of their own; the longest
-// wait on the wall clock is the frame's, up to 3 s for the engine workers at its end), and well
-// within the two minutes in which any fault of the program must fail its test. Past a bound the
-// thread or call is still inside the program, with the test's objects in use, so the test
-// program cannot go on: it says what did not end and exits.
+// there, and fail soon: a wait that never ends is a fault like any other. Each such wait has a
+// bound of wall time, Hang_Guard_Ms (30 s) unless the wait names its own: far beyond what any
+// such wait takes on a machine busy with a second test run (the audio threads' waits run on the
+// virtual sound card's clock and take no wall time of their own; the longest wait on the wall
+// clock is the frame's, up to 3 s for the engine workers at its end), and half the 60 s within
+// which scripts/faults.sh wants every run with a fault in to fail. A wait whose end the card can
+// no longer bring (Stuck_Card_Watch) ends the test program sooner, once the card has stood stuck
+// for a second of wall time. Past a bound the thread or call is still inside the program, with the test's objects in
+// use, so the test program cannot go on: it says what did not end and exits with Hang_Exit_Code.
 #pragma once
 
 #include <windows.h>
