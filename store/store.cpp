@@ -26,14 +26,19 @@ int g_requestCount = 0;
 // vectorised transforms and multiply-accumulates never straddle a cache line; the
 // pointer the C library gave is kept just below the block for the release.
 constexpr size_t Block_Alignment = 64;
+constexpr size_t Page_Bytes = Store_Page_Lines * Block_Alignment;
 
-void* Request(size_t bytes, bool zeroed) {
+// `line`: the cache line of a page the block starts on (-1: any). Such a block asks for a
+// page more and takes the first place on that line, so where it lands in its page is ours,
+// not the C library's.
+void* Request(size_t bytes, bool zeroed, int line) {
     const int ordinal = g_requestCount++;
     if (ordinal == g_failAtRequest) return nullptr;
-    const size_t total = bytes + Block_Alignment;
+    const size_t total = bytes + Block_Alignment + (line < 0 ? 0 : Page_Bytes);
     void* raw = zeroed ? std::calloc(1, total) : std::malloc(total);
     if (!raw) return nullptr;
-    const uintptr_t aligned = (reinterpret_cast<uintptr_t>(raw) + Block_Alignment) & ~uintptr_t(Block_Alignment - 1);
+    uintptr_t aligned = (reinterpret_cast<uintptr_t>(raw) + Block_Alignment) & ~uintptr_t(Block_Alignment - 1);
+    if (line >= 0) aligned += (line * Block_Alignment - aligned) & (Page_Bytes - 1);
     reinterpret_cast<void**>(aligned)[-1] = raw;
     return reinterpret_cast<void*>(aligned);
 }
@@ -56,15 +61,21 @@ void FillPostBuffer(float* curve, int row) {
     curve[Curve_Red_Field] = curve[Curve_Red_Field + 1] = curve[Curve_Red_Field + 2] = 255.0f;
 }
 
-// One block of an entry, filled as the entry says; `row` is its row in a table.
-void* RequestBlock(const Store_Block_Entry& entry, int row) {
+// The line of a page where block `index` of an entry starts (-1: any).
+int LineOf(const Store_Block_Entry& entry, int index) {
+    if (entry.lines.firstLine < 0) return -1;
+    return (entry.lines.firstLine + index * entry.lines.lineStep) % Store_Page_Lines;
+}
+
+// One block of an entry, filled as the entry says; `index` is its slot, or its row in a table.
+void* RequestBlock(const Store_Block_Entry& entry, int index) {
     const bool zeroed = entry.fill == Store_Fill::Zero || entry.fill == Store_Fill::Post_Master;
-    void* block = Request(entry.count * entry.elementSize, zeroed);
+    void* block = Request(entry.count * entry.elementSize, zeroed, LineOf(entry, index));
     if (!block) return nullptr;
     switch (entry.fill) {
     case Store_Fill::Complex_One: FillAll(block, entry.count, Complex{1.0f, 0.0f}); break;
     case Store_Fill::Complex_Floor: FillAll(block, entry.count, Complex{1.0e-7f, 0.0f}); break;
-    case Store_Fill::Post_Master: FillPostBuffer(static_cast<float*>(block), row); break;
+    case Store_Fill::Post_Master: FillPostBuffer(static_cast<float*>(block), index); break;
     case Store_Fill::None:
     case Store_Fill::Zero: break;
     }
@@ -76,7 +87,7 @@ void* RequestBlock(const Store_Block_Entry& entry, int row) {
 int AllocateEntries(std::span<const Store_Block_Entry> entries) {
     for (const Store_Block_Entry& entry : entries) {
         if (entry.rows > 0) {
-            void** table = static_cast<void**>(Request(sizeof(void*) * entry.rows, true));
+            void** table = static_cast<void**>(Request(sizeof(void*) * entry.rows, true, -1));
             *entry.slots = table;
             if (!table) return entry.tableFailureCode;
             for (int r = 0; r < entry.rows; ++r)
@@ -84,7 +95,7 @@ int AllocateEntries(std::span<const Store_Block_Entry> entries) {
             continue;
         }
         for (int s = 0; s < entry.slotCount; ++s)
-            if (!(entry.slots[s] = RequestBlock(entry, 0))) return entry.failureCode;
+            if (!(entry.slots[s] = RequestBlock(entry, s))) return entry.failureCode;
     }
     return 0;
 }
@@ -114,12 +125,14 @@ void** Slot(T** pointer) {
     return reinterpret_cast<void**>(pointer);
 }
 
-// One block, fixed pointers each with a block, and a table of rows.
-#define STORE_ONE(p, n, fill, code) {#p, Slot(&p), 1, 0, size_t(n), sizeof(*p), Store_Fill::fill, code, code}
-#define STORE_EACH(a, n, fill, code) \
-    {#a, Slot(&a[0]), int(sizeof(a) / sizeof(a[0])), 0, size_t(n), sizeof(*a[0]), Store_Fill::fill, code, code}
-#define STORE_GRID(a, n, fill, code) \
-    {#a, Slot(&a[0][0]), int(sizeof(a) / sizeof(a[0][0])), 0, size_t(n), sizeof(*a[0][0]), Store_Fill::fill, code, code}
+// One block, fixed pointers each with a block, and a table of rows. The engine's entries
+// add where in a page their blocks start (Store_Lines).
+#define STORE_ONE(p, n, fill, code, ...) \
+    {#p, Slot(&p), 1, 0, size_t(n), sizeof(*p), Store_Fill::fill, code, code, __VA_ARGS__}
+#define STORE_EACH(a, n, fill, code, ...) \
+    {#a, Slot(&a[0]), int(sizeof(a) / sizeof(a[0])), 0, size_t(n), sizeof(*a[0]), Store_Fill::fill, code, code, __VA_ARGS__}
+#define STORE_GRID(a, n, fill, code, ...) \
+    {#a, Slot(&a[0][0]), int(sizeof(a) / sizeof(a[0][0])), 0, size_t(n), sizeof(*a[0][0]), Store_Fill::fill, code, code, __VA_ARGS__}
 #define STORE_TABLE(p, rows, n, fill, rowCode, tableCode) \
     {#p, Slot(&p), 1, rows, size_t(n), sizeof(**p), Store_Fill::fill, rowCode, tableCode}
 
@@ -172,6 +185,27 @@ const Store_Block_Entry Store_Blocks_2[] = {
     STORE_ONE(Baffle_Data, 1, None, 1),
 };
 
+// The engine's blocks are 128 KiB and more, so a C library that maps each large request on
+// pages of its own starts every one of them at the same place in a page, and one that carves
+// them from a heap starts them wherever the heap stood. A convolution bank streams seventeen
+// blocks at once: the eight history slots of the port it reads and the eight partitions of
+// the output's kernel, each as a real and an imaginary half, and the output's accumulator.
+// Blocks at one place in a page meet in the same cache sets and evict each other's lines
+// before they are used: engine_bench measured a block of the engine 1.1 to 1.6 times as long
+// so. Here each of those seventeen starts on a line of its own, and so does each half of the
+// smallest blocks (B = 512: the imaginary half starts 2 KiB, 32 lines, into the block): the
+// history slots on lines 0 mod 4, the accumulators on 1 mod 4, the partitions and the
+// transform's tables on 2 mod 4, the input blocks (read beside a port's history slots and the
+// tables) and the overlap tails (beside an accumulator) on 3 mod 4, each entry's blocks four
+// lines apart.
+constexpr Store_Lines History_Lines{0, 4};
+constexpr Store_Lines Accumulator_Lines{1, 4};
+constexpr Store_Lines Partition_Lines{2, 4};
+constexpr Store_Lines Transform_Twiddle_Line{2, 0};
+constexpr Store_Lines Transform_Index_Line{34, 0};
+constexpr Store_Lines Input_Lines{3, 4};
+constexpr Store_Lines Tail_Lines{3, 4};
+
 // Code 9 is used by the zero-filled blocks only.
 const Store_Block_Entry Store_Blocks_3[] = {
     STORE_TABLE(Output_Fir_Table, Output_Port_Count, Fir_Floats, None, 8, 7),
@@ -190,13 +224,13 @@ const Store_Block_Entry Store_Blocks_3[] = {
     STORE_ONE(Mls_Spectrum_Im, Impulse_Floats, None, 11),
     STORE_ONE(Mls_Spectrum_Phase, Impulse_Floats, None, 11),
     STORE_ONE(Mls_Smoothing_Source, Impulse_Floats, None, 11),
-    STORE_EACH(Input_Block_Buffers, Input_Block_Floats, Zero, 9),
-    STORE_EACH(Output_Overlap_Tails, Overlap_Tail_Floats, Zero, 9),
-    STORE_ONE(Fft_Ip_Work, Fft_Ip_Work_Ints, Zero, 9),
-    STORE_ONE(Fft_W_Table, Fft_W_Table_Floats, Zero, 9),
-    STORE_GRID(Input_Spectrum_History, Block_Spectrum_Floats, Zero, 9),
-    STORE_EACH(Output_Block_Spectra, Block_Spectrum_Floats, Zero, 9),
-    STORE_GRID(Output_Kernel_Partitions, Block_Spectrum_Floats, Zero, 9),
+    STORE_EACH(Input_Block_Buffers, Input_Block_Floats, Zero, 9, Input_Lines),
+    STORE_EACH(Output_Overlap_Tails, Overlap_Tail_Floats, Zero, 9, Tail_Lines),
+    STORE_ONE(Fft_Ip_Work, Fft_Ip_Work_Ints, Zero, 9, Transform_Index_Line),
+    STORE_ONE(Fft_W_Table, Fft_W_Table_Floats, Zero, 9, Transform_Twiddle_Line),
+    STORE_GRID(Input_Spectrum_History, Block_Spectrum_Floats, Zero, 9, History_Lines),
+    STORE_EACH(Output_Block_Spectra, Block_Spectrum_Floats, Zero, 9, Accumulator_Lines),
+    STORE_GRID(Output_Kernel_Partitions, Block_Spectrum_Floats, Zero, 9, Partition_Lines),
     STORE_ONE(Kernel_Scratch, Fir_Floats, Zero, 9),
     STORE_ONE(Ir_Driver_Convolution, Fir_Floats, Zero, 9),
     STORE_ONE(Ir_Dr_Values, Fir_Floats, Zero, 9),
@@ -234,7 +268,7 @@ void* AllocateStoreBlock(const void* slot) {
     for (int allocator = 1; allocator <= 3; ++allocator)
         for (const Store_Block_Entry& entry : StoreBlocks(allocator))
             if (entry.rows == 0 && slot >= entry.slots && slot < entry.slots + entry.slotCount)
-                return RequestBlock(entry, 0);
+                return RequestBlock(entry, int(static_cast<void* const*>(slot) - entry.slots));
     return nullptr;
 }
 

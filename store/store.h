@@ -36,6 +36,17 @@ enum class Store_Fill {
     Post_Master,   // Post_Buffers: the master buffers start as 1 + 0j with a white pen
 };
 
+// Where in a page an entry's blocks start. A page holds 64 cache lines, and the bits of an
+// address within its page pick the first-level cache set (and decide which loads a store may
+// seem to overwrite). Block i of the entry (in slot order; a grid row by row) starts
+// (firstLine + i * lineStep) % 64 lines into a page, whatever the C library's own placement;
+// firstLine < 0: at any cache line.
+struct Store_Lines {
+    int firstLine = -1;
+    int lineStep = 0;
+};
+constexpr int Store_Page_Lines = 64;
+
 struct Store_Block_Entry {
     const char* name;
     void** slots;          // the first of slotCount pointers (for a table: the table pointer)
@@ -46,6 +57,7 @@ struct Store_Block_Entry {
     Store_Fill fill;
     int failureCode;       // returned when a block (or row) cannot be obtained
     int tableFailureCode;  // returned when the row table itself cannot be obtained
+    Store_Lines lines{};   // the engine's blocks: where in a page each one starts
 };
 
 // The entries of allocator 1, 2 or 3 in request order; empty for any other number.
