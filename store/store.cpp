@@ -61,16 +61,10 @@ void FillPostBuffer(float* curve, int row) {
     curve[Curve_Red_Field] = curve[Curve_Red_Field + 1] = curve[Curve_Red_Field + 2] = 255.0f;
 }
 
-// The line of a page where block `index` of an entry starts (-1: any).
-int LineOf(const Store_Block_Entry& entry, int index) {
-    if (entry.lines.firstLine < 0) return -1;
-    return (entry.lines.firstLine + index * entry.lines.lineStep) % Store_Page_Lines;
-}
-
 // One block of an entry, filled as the entry says; `index` is its slot, or its row in a table.
 void* RequestBlock(const Store_Block_Entry& entry, int index) {
     const bool zeroed = entry.fill == Store_Fill::Zero || entry.fill == Store_Fill::Post_Master;
-    void* block = Request(entry.count * entry.elementSize, zeroed, LineOf(entry, index));
+    void* block = Request(entry.count * entry.elementSize, zeroed, StoreBlockLine(entry, index));
     if (!block) return nullptr;
     switch (entry.fill) {
     case Store_Fill::Complex_One: FillAll(block, entry.count, Complex{1.0f, 0.0f}); break;
@@ -126,7 +120,7 @@ void** Slot(T** pointer) {
 }
 
 // One block, fixed pointers each with a block, and a table of rows. The engine's entries
-// add where in a page their blocks start (Store_Lines).
+// add the lanes of their blocks.
 #define STORE_ONE(p, n, fill, code, ...) \
     {#p, Slot(&p), 1, 0, size_t(n), sizeof(*p), Store_Fill::fill, code, code, __VA_ARGS__}
 #define STORE_EACH(a, n, fill, code, ...) \
@@ -192,19 +186,27 @@ const Store_Block_Entry Store_Blocks_2[] = {
 // the output's kernel, each as a real and an imaginary half, and the output's accumulator.
 // Blocks at one place in a page meet in the same cache sets and evict each other's lines
 // before they are used: engine_bench measured a block of the engine 1.1 to 1.6 times as long
-// so. Here each of those seventeen starts on a line of its own, and so does each half of the
-// smallest blocks (B = 512: the imaginary half starts 2 KiB, 32 lines, into the block): the
-// history slots on lines 0 mod 4, the accumulators on 1 mod 4, the partitions and the
-// transform's tables on 2 mod 4, the input blocks (read beside a port's history slots and the
-// tables) and the overlap tails (beside an accumulator) on 3 mod 4, each entry's blocks four
-// lines apart.
-constexpr Store_Lines History_Lines{0, 4};
-constexpr Store_Lines Accumulator_Lines{1, 4};
-constexpr Store_Lines Partition_Lines{2, 4};
-constexpr Store_Lines Transform_Twiddle_Line{2, 0};
-constexpr Store_Lines Transform_Index_Line{34, 0};
-constexpr Store_Lines Input_Lines{3, 4};
-constexpr Store_Lines Tail_Lines{3, 4};
+// so. Each block therefore takes a lane, and each lane a line of its own: a port's history
+// slots lanes 0 to 7, an output's partitions 8 to 15, and 16 to 31 for an output's
+// accumulator, its overlap tail (eight lanes further on) and the input blocks, which meet the
+// history slots and the transform's tables; the tables take partition lanes, as no walk
+// meets them with the partitions.
+//
+// Every lane starts below line 32, so the imaginary halves of the smallest blocks (B = 512:
+// 2 KiB, 32 lines, into a block) keep lines of their own too. Lanes 0 to 15 take the lines
+// 0 and 3 modulo 4, the others 1 and 2: with a kind's blocks every fourth line (256 bytes
+// apart, advancing in step), engine_bench measured the engine 2 to 6 % slower.
+int LaneLine(int lane) {
+    const int pair = lane % 16;  // 0, 3, 4, 7, ... for lanes 0 to 15; 1, 2, 5, 6, ... for 16 to 31
+    return 2 * pair + (lane < 16 ? pair % 2 : 1 - pair % 2);
+}
+int HistorySlotLane(int index) { return index % History_Slot_Count; }
+int PartitionLane(int index) { return 8 + index % Kernel_Partition_Count; }
+int AccumulatorLane(int output) { return 16 + output; }
+int TailLane(int output) { return 16 + (output + 8) % Output_Port_Count; }
+int InputBlockLane(int entry) { return 16 + entry; }
+int TwiddleTableLane(int) { return 8; }
+int IndexTableLane(int) { return 9; }
 
 // Code 9 is used by the zero-filled blocks only.
 const Store_Block_Entry Store_Blocks_3[] = {
@@ -224,13 +226,13 @@ const Store_Block_Entry Store_Blocks_3[] = {
     STORE_ONE(Mls_Spectrum_Im, Impulse_Floats, None, 11),
     STORE_ONE(Mls_Spectrum_Phase, Impulse_Floats, None, 11),
     STORE_ONE(Mls_Smoothing_Source, Impulse_Floats, None, 11),
-    STORE_EACH(Input_Block_Buffers, Input_Block_Floats, Zero, 9, Input_Lines),
-    STORE_EACH(Output_Overlap_Tails, Overlap_Tail_Floats, Zero, 9, Tail_Lines),
-    STORE_ONE(Fft_Ip_Work, Fft_Ip_Work_Ints, Zero, 9, Transform_Index_Line),
-    STORE_ONE(Fft_W_Table, Fft_W_Table_Floats, Zero, 9, Transform_Twiddle_Line),
-    STORE_GRID(Input_Spectrum_History, Block_Spectrum_Floats, Zero, 9, History_Lines),
-    STORE_EACH(Output_Block_Spectra, Block_Spectrum_Floats, Zero, 9, Accumulator_Lines),
-    STORE_GRID(Output_Kernel_Partitions, Block_Spectrum_Floats, Zero, 9, Partition_Lines),
+    STORE_EACH(Input_Block_Buffers, Input_Block_Floats, Zero, 9, InputBlockLane),
+    STORE_EACH(Output_Overlap_Tails, Overlap_Tail_Floats, Zero, 9, TailLane),
+    STORE_ONE(Fft_Ip_Work, Fft_Ip_Work_Ints, Zero, 9, IndexTableLane),
+    STORE_ONE(Fft_W_Table, Fft_W_Table_Floats, Zero, 9, TwiddleTableLane),
+    STORE_GRID(Input_Spectrum_History, Block_Spectrum_Floats, Zero, 9, HistorySlotLane),
+    STORE_EACH(Output_Block_Spectra, Block_Spectrum_Floats, Zero, 9, AccumulatorLane),
+    STORE_GRID(Output_Kernel_Partitions, Block_Spectrum_Floats, Zero, 9, PartitionLane),
     STORE_ONE(Kernel_Scratch, Fir_Floats, Zero, 9),
     STORE_ONE(Ir_Driver_Convolution, Fir_Floats, Zero, 9),
     STORE_ONE(Ir_Dr_Values, Fir_Floats, Zero, 9),
@@ -246,6 +248,10 @@ const Store_Block_Entry Store_Blocks_3[] = {
 void SetStoreAllocationFailure(int requestOrdinal) {
     g_failAtRequest = requestOrdinal;
     g_requestCount = 0;
+}
+
+int StoreBlockLine(const Store_Block_Entry& entry, int index) {
+    return entry.lane ? LaneLine(entry.lane(index)) : -1;
 }
 
 std::span<const Store_Block_Entry> StoreBlocks(int allocator) {
