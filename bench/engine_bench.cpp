@@ -432,20 +432,26 @@ Layout Tight(const std::vector<WalkedBlock>& blocks) {
     return layout;
 }
 
-// Each entry's blocks from the store's first line on, `step` lines apart (0: the store's own
-// step), on pages of their own.
-Layout StoreLines(std::string name, const std::vector<WalkedBlock>& blocks, int step) {
-    return OwnPages(std::move(name), blocks, [&](size_t i) {
-        const Store_Lines lines = blocks[i].entry->lines;
-        const int apart = step > 0 ? step : lines.lineStep;
-        return Line_Bytes * size_t((lines.firstLine + apart * blocks[i].index) % Store_Page_Lines);
+// Each block on the line of a page the store gives it (StoreBlockLine), on pages of its own.
+Layout StoreLines(const std::vector<WalkedBlock>& blocks) {
+    return OwnPages("the store's lines, on pages in one arena", blocks,
+                    [&](size_t i) { return Line_Bytes * size_t(StoreBlockLine(*blocks[i].entry, blocks[i].index)); });
+}
+
+// The store's lanes on lines spaced evenly: the lanes of history slots (0 to 7) and of
+// partitions (8 to 15) every fourth line, the others every second, as the store first had them.
+Layout EvenLanes(const std::vector<WalkedBlock>& blocks) {
+    return OwnPages("the store's lanes, a kind's blocks every fourth line", blocks, [&](size_t i) {
+        const int lane = blocks[i].entry->lane(blocks[i].index);
+        const int line = lane < 8 ? 4 * lane : lane < 16 ? 2 + 4 * (lane - 8) : 1 + 2 * (lane - 16);
+        return Line_Bytes * size_t(line);
     });
 }
 
 std::vector<Layout> OtherLayouts(const std::vector<WalkedBlock>& blocks) {
     std::vector<Layout> layouts;
-    layouts.push_back(StoreLines("the store's lines, on pages in one arena", blocks, 0));
-    layouts.push_back(StoreLines("the store's lines, each entry's blocks 2 lines apart", blocks, 2));
+    layouts.push_back(StoreLines(blocks));
+    layouts.push_back(EvenLanes(blocks));
     layouts.push_back(OwnPages("one page offset: each block 64 B into pages of its own", blocks,
                                [](size_t) { return Line_Bytes; }));
     layouts.push_back(Tight(blocks));
@@ -544,7 +550,7 @@ struct Contender {
     bool isLayout;
 };
 
-constexpr int Layout_Rounds = 101;
+constexpr int Layout_Rounds = 201;
 constexpr int Blocks_Per_Round = 8;      // timed, after two untimed ones
 
 // Each contender's time per block: the median over the rounds of its median block in each
