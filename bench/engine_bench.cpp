@@ -401,47 +401,56 @@ std::vector<WalkedBlock> WalkedBlocks() {
     return blocks;
 }
 
-// A layout: where each walked block starts, in bytes from the first page of an arena.
+// A layout of the walked blocks. Most are requests of their own, as the store makes them
+// (zeroed, a page and a line larger than the block), each block starting `at[i]` bytes into a
+// page wherever the C library put the request. In one arena (`oneArena`), the blocks lie in a
+// single allocation instead, `at[i]` bytes from its first page. A control keeps the store's
+// places and is no candidate for the best layout.
 struct Layout {
     std::string name;
-    std::vector<size_t> starts;
+    std::vector<size_t> at;
+    bool oneArena = false;
+    bool control = false;
 };
+
+template <typename Offset>
+Layout OwnRequests(std::string name, const std::vector<WalkedBlock>& blocks, Offset offset) {
+    Layout layout{std::move(name), {}};
+    for (size_t i = 0; i < blocks.size(); ++i) layout.at.push_back(offset(i));
+    return layout;
+}
+
+size_t StoreOffset(const WalkedBlock& b) { return Line_Bytes * size_t(StoreBlockLine(*b.entry, b.index)); }
 
 size_t WholePages(size_t bytes) { return (bytes + Page_Bytes - 1) / Page_Bytes * Page_Bytes; }
 
-// Each block on pages of its own, `offset(i)` bytes into its first page.
-template <typename Offset>
-Layout OwnPages(std::string name, const std::vector<WalkedBlock>& blocks, Offset offset) {
-    Layout layout{std::move(name), {}};
+// The store's places in a page, each block on pages of its own in one arena: what the
+// separate requests cost beside one allocation, the layout being the same.
+Layout StoreLinesInOneArena(const std::vector<WalkedBlock>& blocks) {
+    Layout layout{"control: the store's lines, blocks on pages in one arena", {}, true, true};
     size_t at = 0;
-    for (size_t i = 0; i < blocks.size(); ++i) {
-        layout.starts.push_back(at + offset(i));
-        at += WholePages(offset(i) + sizeof(float) * blocks[i].floats);
+    for (const WalkedBlock& b : blocks) {
+        layout.at.push_back(at + StoreOffset(b));
+        at += WholePages(StoreOffset(b) + sizeof(float) * b.floats);
     }
     return layout;
 }
 
-// Every block 64 bytes after the end of the one before, as a heap hands them out.
+// Every block 64 bytes after the end of the one before, in one arena, as a heap hands them out.
 Layout Tight(const std::vector<WalkedBlock>& blocks) {
-    Layout layout{"tight: each block 64 B after the one before", {}};
+    Layout layout{"tight: each block 64 B after the one before, in one arena", {}, true};
     size_t at = 0;
     for (const WalkedBlock& b : blocks) {
-        layout.starts.push_back(at);
+        layout.at.push_back(at);
         at += sizeof(float) * b.floats + Line_Bytes;
     }
     return layout;
 }
 
-// Each block on the line of a page the store gives it (StoreBlockLine), on pages of its own.
-Layout StoreLines(const std::vector<WalkedBlock>& blocks) {
-    return OwnPages("the store's lines, on pages in one arena", blocks,
-                    [&](size_t i) { return Line_Bytes * size_t(StoreBlockLine(*blocks[i].entry, blocks[i].index)); });
-}
-
 // The store's lanes on lines spaced evenly: the lanes of history slots (0 to 7) and of
 // partitions (8 to 15) every fourth line, the others every second, as the store first had them.
 Layout EvenLanes(const std::vector<WalkedBlock>& blocks) {
-    return OwnPages("the store's lanes, a kind's blocks every fourth line", blocks, [&](size_t i) {
+    return OwnRequests("the store's lanes, a kind's blocks every fourth line", blocks, [&](size_t i) {
         const int lane = blocks[i].entry->lane(blocks[i].index);
         const int line = lane < 8 ? 4 * lane : lane < 16 ? 2 + 4 * (lane - 8) : 1 + 2 * (lane - 16);
         return Line_Bytes * size_t(line);
@@ -450,27 +459,30 @@ Layout EvenLanes(const std::vector<WalkedBlock>& blocks) {
 
 std::vector<Layout> OtherLayouts(const std::vector<WalkedBlock>& blocks) {
     std::vector<Layout> layouts;
-    layouts.push_back(StoreLines(blocks));
+    layouts.push_back(StoreLinesInOneArena(blocks));
+    layouts.push_back(OwnRequests("the store's lines again, fresh requests", blocks,
+                                  [&](size_t i) { return StoreOffset(blocks[i]); }));
+    layouts.back().control = true;
     layouts.push_back(EvenLanes(blocks));
-    layouts.push_back(OwnPages("one page offset: each block 64 B into pages of its own", blocks,
-                               [](size_t) { return Line_Bytes; }));
+    layouts.push_back(OwnRequests("one page offset: each block 64 B into a page", blocks,
+                                  [](size_t) { return Line_Bytes; }));
     layouts.push_back(Tight(blocks));
     std::mt19937 rng(1);
     std::vector<size_t> randomLines(blocks.size());
     for (size_t& line : randomLines) line = rng() % Store_Page_Lines;
-    layouts.push_back(OwnPages("random: each block on a line drawn at random", blocks,
-                               [&](size_t i) { return Line_Bytes * randomLines[i]; }));
+    layouts.push_back(OwnRequests("random: each block on a line drawn at random", blocks,
+                                  [&](size_t i) { return Line_Bytes * randomLines[i]; }));
     // More blocks than a page has lines: a page offset each only between cache lines.
     const size_t apart = Page_Bytes / blocks.size() / sizeof(float) * sizeof(float);
-    layouts.push_back(OwnPages("distinct: no two blocks on one page offset (" + std::to_string(apart) + " B apart)",
-                               blocks, [&](size_t i) { return apart * i; }));
+    layouts.push_back(OwnRequests("distinct: no two blocks on one page offset (" + std::to_string(apart) + " B apart)",
+                                  blocks, [&](size_t i) { return apart * i; }));
     return layouts;
 }
 
-// The walked blocks at a layout in an arena of their own, holding copies of the store's blocks.
+// The walked blocks at a layout, holding copies of the store's blocks.
 struct PlacedBlocks {
-    std::vector<float*> pointers;   // [walked block], where the store's pointers show when it runs
-    void* arena = nullptr;
+    std::vector<float*> pointers;       // [walked block], where the store's pointers show when it runs
+    std::vector<void*> allocations;
 };
 
 std::vector<float*> StorePointers(const std::vector<WalkedBlock>& blocks) {
@@ -483,20 +495,36 @@ void PointStoreAt(const std::vector<WalkedBlock>& blocks, const std::vector<floa
     for (size_t i = 0; i < blocks.size(); ++i) *blocks[i].slot = pointers[i];
 }
 
-// What a block of B frames reads of each block (at most 4B floats), copied.
-PlacedBlocks PlaceCopies(const std::vector<WalkedBlock>& blocks, const Layout& layout, int b) {
-    size_t end = 0;
-    for (size_t i = 0; i < blocks.size(); ++i) end = std::max(end, layout.starts[i] + sizeof(float) * blocks[i].floats);
-    PlacedBlocks placed{{}, std::malloc(end + Page_Bytes)};
-    if (!placed.arena) {
+void* AllocateOrExit(size_t bytes, bool zeroed, const Layout& layout) {
+    void* p = zeroed ? std::calloc(1, bytes) : std::malloc(bytes);
+    if (!p) {
         std::printf("no memory for the layout \"%s\"\n", layout.name.c_str());
         std::exit(2);
     }
-    char* firstPage = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(placed.arena) + Page_Bytes - 1) & ~uintptr_t(Page_Bytes - 1));
+    return p;
+}
+
+// What a block of B frames reads of each block (at most 4B floats), copied.
+PlacedBlocks PlaceCopies(const std::vector<WalkedBlock>& blocks, const Layout& layout, int b) {
+    PlacedBlocks placed;
+    std::vector<char*> starts;
+    if (layout.oneArena) {
+        size_t end = 0;
+        for (size_t i = 0; i < blocks.size(); ++i) end = std::max(end, layout.at[i] + sizeof(float) * blocks[i].floats);
+        placed.allocations.push_back(AllocateOrExit(end + Page_Bytes, false, layout));
+        const uintptr_t first = (reinterpret_cast<uintptr_t>(placed.allocations[0]) + Page_Bytes - 1) & ~uintptr_t(Page_Bytes - 1);
+        for (size_t at : layout.at) starts.push_back(reinterpret_cast<char*>(first + at));
+    } else {
+        for (size_t i = 0; i < blocks.size(); ++i) {
+            void* raw = AllocateOrExit(sizeof(float) * blocks[i].floats + Page_Bytes + Line_Bytes, true, layout);
+            placed.allocations.push_back(raw);
+            const uintptr_t line = (reinterpret_cast<uintptr_t>(raw) + Line_Bytes - 1) & ~uintptr_t(Line_Bytes - 1);
+            starts.push_back(reinterpret_cast<char*>(line + ((layout.at[i] - line) & (Page_Bytes - 1))));
+        }
+    }
     for (size_t i = 0; i < blocks.size(); ++i) {
-        float* to = reinterpret_cast<float*>(firstPage + layout.starts[i]);
-        std::memcpy(to, *blocks[i].slot, sizeof(float) * std::min(blocks[i].floats, size_t(4) * b));
-        placed.pointers.push_back(to);
+        std::memcpy(starts[i], *blocks[i].slot, sizeof(float) * std::min(blocks[i].floats, size_t(4) * b));
+        placed.pointers.push_back(reinterpret_cast<float*>(starts[i]));
     }
     return placed;
 }
@@ -542,12 +570,12 @@ void SetUpStoreEngine(int b, int32_t* render) {
     for (float* tail : Output_Overlap_Tails) std::memset(tail, 0, sizeof(float) * b);
 }
 
-// Something timed block by block in the rounds: a layout of the engine's blocks, or the
-// reference.
+// Something timed block by block in the rounds: a layout of the engine's blocks, a control,
+// or the reference.
 struct Contender {
     std::string name;
     std::function<void()> enter, block, leave;
-    bool isLayout;
+    bool candidate;  // a layout the best is picked from
 };
 
 constexpr int Layout_Rounds = 201;
@@ -600,7 +628,7 @@ RoundTimes TimeInRounds(const std::vector<Contender>& contenders) {
         }
         times.seconds.push_back(Median(perRound[c]));
         times.vsProgram.push_back(Median(ratio));
-        if (contenders[c].isLayout && Median(even) < bestEven) {
+        if (contenders[c].candidate && Median(even) < bestEven) {
             bestEven = Median(even);
             times.best = c;
             times.programOverBest = 1.0 / Median(odd);
@@ -615,9 +643,11 @@ double LayoutTables() {
     std::printf("\nThe engine on the blocks where the program keeps them: the input-spectrum stage and both\n"
                 "banks through InputSpectrumBank1Work, InputSpectrumBank2Work and ConvolveOutputBankWork\n"
                 "(one thread, 9 ports, 16 outputs of 8B taps), on the store's blocks as AllocateWorkBuffers1..3\n"
-                "lay them out, and on copies of the same blocks laid out otherwise. us/block: median over %d\n"
-                "rounds, which take the rows in turn, of each row's median of %d blocks; / program: median of\n"
-                "the row's time over the program's in the same round.\n",
+                "lay them out, and on copies of the same blocks laid out otherwise: each copy a request of its\n"
+                "own as the store makes them, unless the row says one arena. Controls keep the store's places\n"
+                "and are no candidates for the best. us/block: median over %d rounds, which take the rows in\n"
+                "turn, of each row's median of %d blocks; / program: median of the row's time over the\n"
+                "program's in the same round.\n",
                 Layout_Rounds, Blocks_Per_Round);
     if (AllocateWorkBuffers1() != 0 || AllocateWorkBuffers2() != 0 || AllocateWorkBuffers3() != 0) {
         std::printf("the working store could not be allocated\n");
@@ -632,13 +662,13 @@ double LayoutTables() {
     for (int b = 512; b <= 4096; b *= 2) {
         SetUpStoreEngine(b, render.data());
         const std::vector<Layout> others = OtherLayouts(blocks);
-        std::vector<PlacedBlocks> placed{{StorePointers(blocks), nullptr}};
+        std::vector<PlacedBlocks> placed{{StorePointers(blocks), {}}};
         for (const Layout& layout : others) placed.push_back(PlaceCopies(blocks, layout, b));
         std::vector<Contender> contenders;
         for (size_t l = 0; l < placed.size(); ++l)
             contenders.push_back({l == 0 ? "program: the store's own blocks" : others[l - 1].name,
                                   [&, l] { PointStoreAt(blocks, placed[l].pointers); }, EngineBlock,
-                                  [&, l] { placed[l].pointers = StorePointers(blocks); }, true});
+                                  [&, l] { placed[l].pointers = StorePointers(blocks); }, l == 0 || !others[l - 1].control});
 #ifndef ENGINE_BENCH_LAYOUT_ONLY
         const auto taps = LiveCycleTaps(b);
         const auto in = PortSignals(b, 1);
@@ -648,6 +678,7 @@ double LayoutTables() {
                               [&] { ZitaBlock(zita, in, 0, b); }, [] {}, false});
 #endif
         const RoundTimes times = TimeInRounds(contenders);
+        const bool withZita = contenders.size() > placed.size();
 
         // Every layout has run well over eight blocks of the same input, so its history and
         // tails have settled: one more block gives the same render block on each.
@@ -677,13 +708,13 @@ double LayoutTables() {
                     "  compared on the odd ones)\n", times.programOverBest);
         worst = std::max(worst, times.programOverBest);
         char row[200];
-        const size_t reference = contenders.size() - 1;
+        const std::string zitaUs = withZita ? std::to_string(int(times.seconds.back() * 1e6 + 0.5)) : "-";
         std::snprintf(row, sizeof row, "%6d %12.1f %12.1f %14.3f %12s   %s", b, times.seconds[0] * 1e6,
-                      times.seconds[times.best] * 1e6, times.programOverBest,
-                      contenders[reference].isLayout ? "-" : std::to_string(int(times.seconds[reference] * 1e6 + 0.5)).c_str(),
+                      times.seconds[times.best] * 1e6, times.programOverBest, zitaUs.c_str(),
                       contenders[times.best].name.c_str());
         summary.push_back(row);
-        for (size_t l = 1; l < placed.size(); ++l) std::free(placed[l].arena);
+        for (const PlacedBlocks& p : placed)
+            for (void* allocation : p.allocations) std::free(allocation);
     }
     FreeWorkBuffers3();
     FreeWorkBuffers2();
