@@ -448,7 +448,7 @@ Layout Tight(const std::vector<WalkedBlock>& blocks) {
 }
 
 // The store's lanes on lines spaced evenly: the lanes of history slots (0 to 7) and of
-// partitions (8 to 15) every fourth line, the others every second, as the store first had them.
+// partitions (8 to 15) every fourth line, the others every second.
 Layout EvenLanes(const std::vector<WalkedBlock>& blocks) {
     return OwnRequests("the store's lanes, a kind's blocks every fourth line", blocks, [&](size_t i) {
         const int lane = blocks[i].entry->lane(blocks[i].index);

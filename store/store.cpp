@@ -185,7 +185,7 @@ const Store_Block_Entry Store_Blocks_2[] = {
 // blocks at once: the eight history slots of the port it reads and the eight partitions of
 // the output's kernel, each as a real and an imaginary half, and the output's accumulator.
 // Blocks at one place in a page meet in the same cache sets and evict each other's lines
-// before they are used: engine_bench measured a block of the engine 1.1 to 1.6 times as long
+// before they are used: engine_bench measured a block of the engine 1.2 to 1.7 times as long
 // so. Each block therefore takes a lane, and each lane a line of its own: a port's history
 // slots lanes 0 to 7, an output's partitions 8 to 15, and 16 to 31 for an output's
 // accumulator, its overlap tail (eight lanes further on) and the input blocks, which meet the
