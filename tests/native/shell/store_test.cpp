@@ -83,8 +83,7 @@ TEST_F(StoreTest, FailureStopsAtTheFirstFailedRequest) {
         {3, 17, 1},    // Resample_Work
         {3, 18, 1},    // Ref_Impulse
         {3, 19, 2},    // Meas_Impulse
-        {3, 32, 9},    // the first input block (a block placed in its page counts once)
-        {3, 61, 9},    // the first history slot (32 + 11 inputs + 16 tails + 2 transform tables)
+        {3, 32, 9},    // the first input block
     };
     int (*allocators[])() = {AllocateWorkBuffers1, AllocateWorkBuffers2, AllocateWorkBuffers3};
     for (const Case& c : cases) {
@@ -103,6 +102,13 @@ TEST_F(StoreTest, FailureStopsAtTheFirstFailedRequest) {
     EXPECT_EQ(Output_Transfer_Spectra[0], nullptr);
     EXPECT_EQ(Plot_Curves, nullptr);
     EXPECT_EQ(Output_Final_Response, nullptr);
+    FreeWorkBuffers1();
+    // The engine's blocks, each placed in its page, count one request each: request 61 is the
+    // first history slot (32 + 11 input blocks + 16 tails + the 2 transform tables).
+    SetStoreAllocationFailure(61);
+    EXPECT_EQ(AllocateWorkBuffers3(), 9) << "a failed history slot returns code 9";
+    EXPECT_NE(Fft_W_Table, nullptr) << "request 60, the twiddle table, was obtained";
+    EXPECT_EQ(Input_Spectrum_History[0][0], nullptr) << "request 61, the first history slot, failed";
 }
 
 // The blocks a convolution bank streams at once (a port's eight history slots, an output's
