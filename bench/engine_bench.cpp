@@ -1,31 +1,67 @@
 // Engine benchmark: the input-spectrum stage, the kernel builder and one block of both output
 // banks, each against references measured in the same run (FFTW3 transforms, zita-convolver,
-// a plain FFTW partitioned convolution and a direct time-domain convolution).
+// a plain FFTW partitioned convolution and a direct time-domain convolution); then the engine
+// on the blocks where the program keeps them, beside the same blocks laid out otherwise.
+//
+// The windows configuration builds the layout comparison alone (ENGINE_BENCH_LAYOUT_ONLY), to
+// run under Wine on the store as the mingw build lays it out: FFTW3 and zita-convolver are
+// native libraries.
+#ifndef ENGINE_BENCH_LAYOUT_ONLY
 #include <fftw3.h>
 #include <zita-convolver.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "engine/convolution_bank.h"
+#include "engine/engine.h"
 #include "engine/fft.h"
 #include "engine/input_stage.h"
 #include "engine/kernel_builder.h"
 #include "engine/real_transform.h"
 #include "engine/engine_fixture.h"
+#include "network/axes.h"
+#include "network/network_outputs.h"
+#include "store/store.h"
 
 #include "bench_timing.h"
+#include "live_cycle_ours.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Every input port's signal over `blocks` blocks of B frames, [port - 1].
+std::vector<std::vector<float>> PortSignals(int b, int blocks) {
+    std::vector<std::vector<float>> in(9);
+    for (int p = 0; p < 9; ++p) in[p] = RandomSignal(size_t(blocks) * b, 10 + p, 20000.0f);
+    return in;
+}
+
+#ifndef ENGINE_BENCH_LAYOUT_ONLY
+
+// zita-convolver set up as ours: 9 inputs, 16 outputs, output o fed by input o % 9 (0-based).
+// It copies the taps, through a pointer that is not const.
+void StartZita(Convproc& zita, int b, const std::vector<std::vector<float>>& taps) {
+    zita.configure(9, 16, 8 * b, b, b, b, 0.0f);
+    for (int o = 0; o < 16; ++o) zita.impdata_create(o % 9, o, 1, const_cast<float*>(taps[o].data()), 0, 8 * b);
+    zita.start_process(0, 0);
+}
+
+void ZitaBlock(Convproc& zita, const std::vector<std::vector<float>>& in, int block, int b) {
+    for (int p = 0; p < 9; ++p) std::memcpy(zita.inpdata(p), in[p].data() + size_t(block) * b, sizeof(float) * b);
+    zita.process(true);
+}
 
 // FFT work arrays, the table grown for the largest transform before timing.
 struct Fft : FftWork {
@@ -247,13 +283,8 @@ void OutputBanks() {
                 "direct us", "/zita", "/FFTW", "/direct", "ours %blk", "LSB dir", "LSB zita", "LSB FFTW");
     for (int b = 512; b <= 4096; b *= 2) {
         const int blocks = 24;
-        std::vector<std::vector<float>> taps(16);
-        for (int o = 0; o < 16; ++o) {
-            taps[o] = RandomSignal(size_t(8) * b, 100 + o);
-            for (int n = 0; n < 8 * b; ++n) taps[o][n] *= 0.05f * std::exp(-4.0f * n / (8 * b));
-        }
-        std::vector<std::vector<float>> in(9);
-        for (int p = 0; p < 9; ++p) in[p] = RandomSignal(size_t(blocks) * b, 10 + p, 20000.0f);
+        const auto taps = LiveCycleTaps(b);
+        const auto in = PortSignals(b, blocks);
 
         Engine e(b, taps);
         int block = 0;
@@ -265,13 +296,10 @@ void OutputBanks() {
         });
 
         Convproc zita;
-        zita.configure(9, 16, 8 * b, b, b, b, 0.0f);
-        for (int o = 0; o < 16; ++o) zita.impdata_create(o % 9, o, 1, taps[o].data(), 0, 8 * b);
-        zita.start_process(0, 0);
+        StartZita(zita, b, taps);
         int zblock = 0;
         const double zt = TimePerCall([&] {
-            for (int p = 0; p < 9; ++p) std::memcpy(zita.inpdata(p), in[p].data() + size_t(zblock) * b, sizeof(float) * b);
-            zita.process(true);
+            ZitaBlock(zita, in, zblock, b);
             zblock = (zblock + 1) % blocks;
         });
         zita.stop_process();
@@ -296,16 +324,13 @@ void OutputBanks() {
         // integer as ours is (gains 1), so a difference of 1 is float rounding across a step.
         Engine check(b, taps);
         Convproc zcheck;
-        zcheck.configure(9, 16, 8 * b, b, b, b, 0.0f);
-        for (int o = 0; o < 16; ++o) zcheck.impdata_create(o % 9, o, 1, taps[o].data(), 0, 8 * b);
-        zcheck.start_process(0, 0);
+        StartZita(zcheck, b, taps);
         FftwConvolver fcheck(b, taps);
         for (int k = 0; k <= late; ++k) {
             check.SetInputs(in, k);
             check.InputStage();
             check.Banks();
-            for (int p = 0; p < 9; ++p) std::memcpy(zcheck.inpdata(p), in[p].data() + size_t(k) * b, sizeof(float) * b);
-            zcheck.process(true);
+            ZitaBlock(zcheck, in, k, b);
             fcheck.Process(in, k);
         }
         double worst = 0.0, worstZita = 0.0, worstFftw = 0.0;
@@ -341,14 +366,382 @@ void ProfileOurs(int b) {
     }
 }
 
+#endif  // ENGINE_BENCH_LAYOUT_ONLY
+
+// ---- The engine on the blocks where the program keeps them --------------------------------
+//
+// The stages above run on vectors of the benchmark's own. The program's engine runs on the
+// working store's blocks, where AllocateWorkBuffers3 put them, and reaches them through the
+// store's pointers. Here the input-spectrum stage and both banks run through the program's
+// own work functions on the store's blocks, and on copies of the same blocks laid out
+// otherwise, by pointing the store's pointers at the copies while those are timed.
+
+constexpr size_t Page_Bytes = 4096;
+constexpr size_t Line_Bytes = Page_Bytes / Store_Page_Lines;
+
+// One of the engine's blocks that a block of audio walks: the store's pointer to it, its
+// size, and its entry and slot in the store's table.
+struct WalkedBlock {
+    float** slot;
+    size_t floats;
+    const Store_Block_Entry* entry;
+    int index;
+};
+
+// The input blocks, the overlap tails, the spectrum history, the accumulators and the kernel
+// partitions, in the order of the store's table.
+std::vector<WalkedBlock> WalkedBlocks() {
+    const void* walked[] = {Input_Block_Buffers, Output_Overlap_Tails, Input_Spectrum_History,
+                            Output_Block_Spectra, Output_Kernel_Partitions};
+    std::vector<WalkedBlock> blocks;
+    for (const Store_Block_Entry& entry : StoreBlocks(3))
+        if (std::find(std::begin(walked), std::end(walked), static_cast<const void*>(entry.slots)) != std::end(walked))
+            for (int s = 0; s < entry.slotCount; ++s)
+                blocks.push_back({reinterpret_cast<float**>(entry.slots) + s, entry.count, &entry, s});
+    return blocks;
+}
+
+// A layout of the walked blocks. Most are requests of their own, as the store makes them
+// (zeroed, a page and a line larger than the block), each block starting `at[i]` bytes into a
+// page wherever the C library put the request. In one arena (`oneArena`), the blocks lie in a
+// single allocation instead, `at[i]` bytes from its first page. A control keeps the store's
+// places and is no candidate for the best layout.
+struct Layout {
+    std::string name;
+    std::vector<size_t> at;
+    bool oneArena = false;
+    bool control = false;
+};
+
+template <typename Offset>
+Layout OwnRequests(std::string name, const std::vector<WalkedBlock>& blocks, Offset offset) {
+    Layout layout{std::move(name), {}};
+    for (size_t i = 0; i < blocks.size(); ++i) layout.at.push_back(offset(i));
+    return layout;
+}
+
+size_t StoreOffset(const WalkedBlock& b) { return Line_Bytes * size_t(StoreBlockLine(*b.entry, b.index)); }
+
+size_t WholePages(size_t bytes) { return (bytes + Page_Bytes - 1) / Page_Bytes * Page_Bytes; }
+
+// The store's places in a page, each block on pages of its own in one arena: what the
+// separate requests cost beside one allocation, the layout being the same.
+Layout StoreLinesInOneArena(const std::vector<WalkedBlock>& blocks) {
+    Layout layout{"control: the store's lines, blocks on pages in one arena", {}, true, true};
+    size_t at = 0;
+    for (const WalkedBlock& b : blocks) {
+        layout.at.push_back(at + StoreOffset(b));
+        at += WholePages(StoreOffset(b) + sizeof(float) * b.floats);
+    }
+    return layout;
+}
+
+// Every block 64 bytes after the end of the one before, in one arena, as a heap hands them out.
+Layout Tight(const std::vector<WalkedBlock>& blocks) {
+    Layout layout{"tight: each block 64 B after the one before, in one arena", {}, true};
+    size_t at = 0;
+    for (const WalkedBlock& b : blocks) {
+        layout.at.push_back(at);
+        at += sizeof(float) * b.floats + Line_Bytes;
+    }
+    return layout;
+}
+
+// The store's lanes on lines spaced evenly: the lanes of history slots (0 to 7) and of
+// partitions (8 to 15) every fourth line, the others every second.
+Layout EvenLanes(const std::vector<WalkedBlock>& blocks) {
+    return OwnRequests("the store's lanes, a kind's blocks every fourth line", blocks, [&](size_t i) {
+        const int lane = blocks[i].entry->lane(blocks[i].index);
+        const int line = lane < 8 ? 4 * lane : lane < 16 ? 2 + 4 * (lane - 8) : 1 + 2 * (lane - 16);
+        return Line_Bytes * size_t(line);
+    });
+}
+
+std::vector<Layout> OtherLayouts(const std::vector<WalkedBlock>& blocks) {
+    std::vector<Layout> layouts;
+    layouts.push_back(StoreLinesInOneArena(blocks));
+    layouts.push_back(OwnRequests("the store's lines again, fresh requests", blocks,
+                                  [&](size_t i) { return StoreOffset(blocks[i]); }));
+    layouts.back().control = true;
+    layouts.push_back(EvenLanes(blocks));
+    layouts.push_back(OwnRequests("one page offset: each block 64 B into a page", blocks,
+                                  [](size_t) { return Line_Bytes; }));
+    layouts.push_back(Tight(blocks));
+    std::mt19937 rng(1);
+    std::vector<size_t> randomLines(blocks.size());
+    for (size_t& line : randomLines) line = rng() % Store_Page_Lines;
+    layouts.push_back(OwnRequests("random: each block on a line drawn at random", blocks,
+                                  [&](size_t i) { return Line_Bytes * randomLines[i]; }));
+    // More blocks than a page has lines: a page offset each only between cache lines.
+    const size_t apart = Page_Bytes / blocks.size() / sizeof(float) * sizeof(float);
+    layouts.push_back(OwnRequests("distinct: no two blocks on one page offset (" + std::to_string(apart) + " B apart)",
+                                  blocks, [&](size_t i) { return apart * i; }));
+    return layouts;
+}
+
+// The walked blocks at a layout, holding copies of the store's blocks.
+struct PlacedBlocks {
+    std::vector<float*> pointers;       // [walked block], where the store's pointers show when it runs
+    std::vector<void*> allocations;
+};
+
+std::vector<float*> StorePointers(const std::vector<WalkedBlock>& blocks) {
+    std::vector<float*> pointers;
+    for (const WalkedBlock& b : blocks) pointers.push_back(*b.slot);
+    return pointers;
+}
+
+void PointStoreAt(const std::vector<WalkedBlock>& blocks, const std::vector<float*>& pointers) {
+    for (size_t i = 0; i < blocks.size(); ++i) *blocks[i].slot = pointers[i];
+}
+
+void* AllocateOrExit(size_t bytes, bool zeroed, const Layout& layout) {
+    void* p = zeroed ? std::calloc(1, bytes) : std::malloc(bytes);
+    if (!p) {
+        std::printf("no memory for the layout \"%s\"\n", layout.name.c_str());
+        std::exit(2);
+    }
+    return p;
+}
+
+// What a block of B frames reads of each block (at most 4B floats), copied.
+PlacedBlocks PlaceCopies(const std::vector<WalkedBlock>& blocks, const Layout& layout, int b) {
+    PlacedBlocks placed;
+    std::vector<char*> starts;
+    if (layout.oneArena) {
+        size_t end = 0;
+        for (size_t i = 0; i < blocks.size(); ++i) end = std::max(end, layout.at[i] + sizeof(float) * blocks[i].floats);
+        placed.allocations.push_back(AllocateOrExit(end + Page_Bytes, false, layout));
+        const uintptr_t first = (reinterpret_cast<uintptr_t>(placed.allocations[0]) + Page_Bytes - 1) & ~uintptr_t(Page_Bytes - 1);
+        for (size_t at : layout.at) starts.push_back(reinterpret_cast<char*>(first + at));
+    } else {
+        for (size_t i = 0; i < blocks.size(); ++i) {
+            void* raw = AllocateOrExit(sizeof(float) * blocks[i].floats + Page_Bytes + Line_Bytes, true, layout);
+            placed.allocations.push_back(raw);
+            const uintptr_t line = (reinterpret_cast<uintptr_t>(raw) + Line_Bytes - 1) & ~uintptr_t(Line_Bytes - 1);
+            starts.push_back(reinterpret_cast<char*>(line + ((layout.at[i] - line) & (Page_Bytes - 1))));
+        }
+    }
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        std::memcpy(starts[i], *blocks[i].slot, sizeof(float) * std::min(blocks[i].floats, size_t(4) * b));
+        placed.pointers.push_back(reinterpret_cast<float*>(starts[i]));
+    }
+    return placed;
+}
+
+// One block of the engine as its four workers run it (here one after another, on one thread),
+// on whatever blocks the store's pointers show.
+void EngineBlock() {
+    InputSpectrumBank1Work();
+    InputSpectrumBank2Work();
+    ConvolveOutputBankWork(1, 1, 0, 0.0f);
+    ConvolveOutputBankWork(2, 1, 0, 0.0f);
+}
+
+// The store's engine set up for B as the player dialogs set it: 16 outputs in layout 1, output
+// o fed by port (o - 1) % 9 + 1 through the live cycle's filters, every port's block the first
+// block of PortSignals, unit gains, no delay, no bass feed; history and tails cleared.
+void SetUpStoreEngine(int b, int32_t* render) {
+    Block_Frames = b;
+    Block_Pad_Start = 2 * b;
+    Fft_Float_Count = 4 * b;
+    Render_Block = render;
+    Master_Gain.store(1.0f);
+    for (auto& g : Output_Gain) g.store(1.0f);
+    std::memset(Input_Output_Routing, 0, sizeof Input_Output_Routing);
+    std::memset(Output_Delay_Enabled, 0, sizeof Output_Delay_Enabled);
+    std::memset(Output_Delay_Fifo, 0, sizeof Output_Delay_Fifo);
+    const FftArrays fft{Fft_Ip_Work, Fft_W_Table};
+    const auto taps = LiveCycleTaps(b);
+    for (int o = 1; o <= 16; ++o) {
+        Input_Output_Routing[(o - 1) % 9][o - 1] = 1;
+        for (int p = 0; p < 8; ++p) BlockSpectrumSplit(taps[o - 1].data() + p * b, 1, Output_Kernel_Partitions[o - 1][p], b, fft);
+    }
+    const auto in = PortSignals(b, 1);
+    for (int port = 1; port <= 9; ++port) {
+        float* block = Input_Block_Buffers[Input_Port_Buffer_Entry[port - 1]];
+        for (int j = 0; j < b; ++j) {
+            block[2 * j] = in[port - 1][j];
+            block[2 * j + 1] = 0.0f;
+        }
+    }
+    for (auto& row : Input_Spectrum_History)
+        for (float* slot : row) std::memset(slot, 0, sizeof(float) * 4 * b);
+    for (float* tail : Output_Overlap_Tails) std::memset(tail, 0, sizeof(float) * b);
+}
+
+// Something timed block by block in the rounds: a layout of the engine's blocks, a control,
+// or the reference.
+struct Contender {
+    std::string name;
+    std::function<void()> enter, block, leave;
+    bool candidate;  // a layout the best is picked from
+};
+
+constexpr int Layout_Rounds = 201;
+constexpr int Blocks_Per_Round = 8;      // timed, after two untimed ones
+
+// Each contender's time per block: the median over the rounds of its median block in each
+// round. The rounds take the contenders in turn, each round starting one further on, so a
+// change in the machine's load, or what the contender before left in the caches, falls on all
+// of them alike; `vsProgram` is the median over the rounds of its time over the program's
+// (contender 0) in the same round. The best layout is picked on the even rounds and held
+// against the program's on the odd ones: picked and judged on the same rounds, whichever
+// layout was luckiest would set the bar.
+struct RoundTimes {
+    std::vector<double> seconds, vsProgram;
+    size_t best;             // the fastest layout on the even rounds
+    double programOverBest;  // on the odd rounds
+};
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
+RoundTimes TimeInRounds(const std::vector<Contender>& contenders) {
+    std::vector<std::vector<double>> perRound(contenders.size());
+    for (int round = 0; round < Layout_Rounds; ++round)
+        for (size_t turn = 0; turn < contenders.size(); ++turn) {
+            const size_t c = (turn + round) % contenders.size();
+            contenders[c].enter();
+            contenders[c].block();
+            contenders[c].block();
+            std::vector<double> blocks;
+            for (int k = 0; k < Blocks_Per_Round; ++k) {
+                const auto t0 = Clock::now();
+                contenders[c].block();
+                blocks.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
+            }
+            contenders[c].leave();
+            perRound[c].push_back(Median(blocks));
+        }
+    RoundTimes times{{}, {}, 0, 1.0};
+    double bestEven = 1.0;
+    for (size_t c = 0; c < contenders.size(); ++c) {
+        std::vector<double> ratio, even, odd;
+        for (int round = 0; round < Layout_Rounds; ++round) {
+            const double r = perRound[c][round] / perRound[0][round];
+            ratio.push_back(r);
+            (round % 2 ? odd : even).push_back(r);
+        }
+        times.seconds.push_back(Median(perRound[c]));
+        times.vsProgram.push_back(Median(ratio));
+        if (contenders[c].candidate && Median(even) < bestEven) {
+            bestEven = Median(even);
+            times.best = c;
+            times.programOverBest = 1.0 / Median(odd);
+        }
+    }
+    return times;
+}
+
+// One table per block size; returns the largest ratio of the program's time to the best
+// layout's, or a negative number when the layouts' render blocks differ.
+double LayoutTables() {
+    std::printf("\nThe engine on the blocks where the program keeps them: the input-spectrum stage and both\n"
+                "banks through InputSpectrumBank1Work, InputSpectrumBank2Work and ConvolveOutputBankWork\n"
+                "(one thread, 9 ports, 16 outputs of 8B taps), on the store's blocks as AllocateWorkBuffers1..3\n"
+                "lay them out, and on copies of the same blocks laid out otherwise: each copy a request of its\n"
+                "own as the store makes them, unless the row says one arena. Controls keep the store's places\n"
+                "and are no candidates for the best. us/block: median over %d rounds, which take the rows in\n"
+                "turn, of each row's median of %d blocks; / program: median of the row's time over the\n"
+                "program's in the same round.\n",
+                Layout_Rounds, Blocks_Per_Round);
+    if (AllocateWorkBuffers1() != 0 || AllocateWorkBuffers2() != 0 || AllocateWorkBuffers3() != 0) {
+        std::printf("the working store could not be allocated\n");
+        std::exit(2);
+    }
+    BuildTransformTables(FftArrays{Fft_Ip_Work, Fft_W_Table});
+    std::vector<int32_t> render(Render_Block_Ints, 0);
+    const std::vector<WalkedBlock> blocks = WalkedBlocks();
+    double worst = 0.0;
+    bool identical = true;
+    std::vector<std::string> summary;
+    for (int b = 512; b <= 4096; b *= 2) {
+        SetUpStoreEngine(b, render.data());
+        const std::vector<Layout> others = OtherLayouts(blocks);
+        std::vector<PlacedBlocks> placed{{StorePointers(blocks), {}}};
+        for (const Layout& layout : others) placed.push_back(PlaceCopies(blocks, layout, b));
+        std::vector<Contender> contenders;
+        for (size_t l = 0; l < placed.size(); ++l)
+            contenders.push_back({l == 0 ? "program: the store's own blocks" : others[l - 1].name,
+                                  [&, l] { PointStoreAt(blocks, placed[l].pointers); }, EngineBlock,
+                                  [&, l] { placed[l].pointers = StorePointers(blocks); }, l == 0 || !others[l - 1].control});
+#ifndef ENGINE_BENCH_LAYOUT_ONLY
+        const auto taps = LiveCycleTaps(b);
+        const auto in = PortSignals(b, 1);
+        Convproc zita;
+        StartZita(zita, b, taps);
+        contenders.push_back({"zita-convolver: the same ports, outputs and taps", [] {},
+                              [&] { ZitaBlock(zita, in, 0, b); }, [] {}, false});
+#endif
+        const RoundTimes times = TimeInRounds(contenders);
+        const bool withZita = contenders.size() > placed.size();
+
+        // Every layout has run well over eight blocks of the same input, so its history and
+        // tails have settled: one more block gives the same render block on each.
+        std::vector<int32_t> first;
+        for (size_t l = 0; l < placed.size(); ++l) {
+            PointStoreAt(blocks, placed[l].pointers);
+            EngineBlock();
+            placed[l].pointers = StorePointers(blocks);
+            std::vector<int32_t> out(render.begin(), render.begin() + 16 * b);
+            if (l == 0) first = out;
+            identical = identical && out == first;
+        }
+        PointStoreAt(blocks, placed[0].pointers);
+#ifndef ENGINE_BENCH_LAYOUT_ONLY
+        zita.stop_process();
+        zita.cleanup();
+#endif
+
+        std::printf("\nB = %d\n  %-66s %9s %10s\n", b, "layout", "us/block", "/ program");
+        for (size_t c = 0; c < contenders.size(); ++c)
+            std::printf("  %-66s %9.1f %10.3f%s\n", contenders[c].name.c_str(), times.seconds[c] * 1e6,
+                        times.vsProgram[c], c == times.best ? "  best" : "");
+#ifdef ENGINE_BENCH_LAYOUT_ONLY
+        std::printf("  %-66s %9s\n", "zita-convolver (a native library: natively only)", "-");
+#endif
+        std::printf("  the program's layout takes %.3f times the best layout's time (picked on the even rounds,\n"
+                    "  compared on the odd ones)\n", times.programOverBest);
+        worst = std::max(worst, times.programOverBest);
+        char row[200];
+        const std::string zitaUs = withZita ? std::to_string(int(times.seconds.back() * 1e6 + 0.5)) : "-";
+        std::snprintf(row, sizeof row, "%6d %12.1f %12.1f %14.3f %12s   %s", b, times.seconds[0] * 1e6,
+                      times.seconds[times.best] * 1e6, times.programOverBest, zitaUs.c_str(),
+                      contenders[times.best].name.c_str());
+        summary.push_back(row);
+        for (const PlacedBlocks& p : placed)
+            for (void* allocation : p.allocations) std::free(allocation);
+    }
+    FreeWorkBuffers3();
+    FreeWorkBuffers2();
+    FreeWorkBuffers1();
+    Render_Block = nullptr;
+    std::printf("\nThe program's layout, the best layout and zita-convolver, us per block\n");
+    std::printf("%6s %12s %12s %14s %12s   %s\n", "B", "program", "best", "program/best", "zita", "best layout");
+    for (const std::string& row : summary) std::printf("%s\n", row.c_str());
+    std::printf("\nrender blocks bit-identical on every layout: %s\n", identical ? "yes" : "NO");
+    std::printf("the program's layout within 5 %% of the best layout at every block size (largest ratio %.3f): %s\n",
+                worst, worst <= 1.05 ? "met" : "NOT met");
+    return identical ? worst : -1.0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifndef ENGINE_BENCH_LAYOUT_ONLY
     if (argc == 3 && std::strcmp(argv[1], "profile") == 0) {
         ProfileOurs(std::atoi(argv[2]));
         return 0;
     }
-    InputStageAndKernelBuilder();
-    OutputBanks();
-    return 0;
+    if (argc != 2 || std::strcmp(argv[1], "layout") != 0) {
+        InputStageAndKernelBuilder();
+        OutputBanks();
+    }
+#endif
+    const double programOverBest = LayoutTables();
+    return programOverBest >= 0.0 && programOverBest <= 1.05 ? 0 : 1;
 }

@@ -26,14 +26,19 @@ int g_requestCount = 0;
 // vectorised transforms and multiply-accumulates never straddle a cache line; the
 // pointer the C library gave is kept just below the block for the release.
 constexpr size_t Block_Alignment = 64;
+constexpr size_t Page_Bytes = Store_Page_Lines * Block_Alignment;
 
-void* Request(size_t bytes, bool zeroed) {
+// `line`: the cache line of a page the block starts on (-1: any). Such a block asks for a
+// page more and takes the first place on that line, so where it lands in its page is ours,
+// not the C library's.
+void* Request(size_t bytes, bool zeroed, int line) {
     const int ordinal = g_requestCount++;
     if (ordinal == g_failAtRequest) return nullptr;
-    const size_t total = bytes + Block_Alignment;
+    const size_t total = bytes + Block_Alignment + (line < 0 ? 0 : Page_Bytes);
     void* raw = zeroed ? std::calloc(1, total) : std::malloc(total);
     if (!raw) return nullptr;
-    const uintptr_t aligned = (reinterpret_cast<uintptr_t>(raw) + Block_Alignment) & ~uintptr_t(Block_Alignment - 1);
+    uintptr_t aligned = (reinterpret_cast<uintptr_t>(raw) + Block_Alignment) & ~uintptr_t(Block_Alignment - 1);
+    if (line >= 0) aligned += (line * Block_Alignment - aligned) & (Page_Bytes - 1);
     reinterpret_cast<void**>(aligned)[-1] = raw;
     return reinterpret_cast<void*>(aligned);
 }
@@ -56,15 +61,15 @@ void FillPostBuffer(float* curve, int row) {
     curve[Curve_Red_Field] = curve[Curve_Red_Field + 1] = curve[Curve_Red_Field + 2] = 255.0f;
 }
 
-// One block of an entry, filled as the entry says; `row` is its row in a table.
-void* RequestBlock(const Store_Block_Entry& entry, int row) {
+// One block of an entry, filled as the entry says; `index` is its slot, or its row in a table.
+void* RequestBlock(const Store_Block_Entry& entry, int index) {
     const bool zeroed = entry.fill == Store_Fill::Zero || entry.fill == Store_Fill::Post_Master;
-    void* block = Request(entry.count * entry.elementSize, zeroed);
+    void* block = Request(entry.count * entry.elementSize, zeroed, StoreBlockLine(entry, index));
     if (!block) return nullptr;
     switch (entry.fill) {
     case Store_Fill::Complex_One: FillAll(block, entry.count, Complex{1.0f, 0.0f}); break;
     case Store_Fill::Complex_Floor: FillAll(block, entry.count, Complex{1.0e-7f, 0.0f}); break;
-    case Store_Fill::Post_Master: FillPostBuffer(static_cast<float*>(block), row); break;
+    case Store_Fill::Post_Master: FillPostBuffer(static_cast<float*>(block), index); break;
     case Store_Fill::None:
     case Store_Fill::Zero: break;
     }
@@ -76,7 +81,7 @@ void* RequestBlock(const Store_Block_Entry& entry, int row) {
 int AllocateEntries(std::span<const Store_Block_Entry> entries) {
     for (const Store_Block_Entry& entry : entries) {
         if (entry.rows > 0) {
-            void** table = static_cast<void**>(Request(sizeof(void*) * entry.rows, true));
+            void** table = static_cast<void**>(Request(sizeof(void*) * entry.rows, true, -1));
             *entry.slots = table;
             if (!table) return entry.tableFailureCode;
             for (int r = 0; r < entry.rows; ++r)
@@ -84,7 +89,7 @@ int AllocateEntries(std::span<const Store_Block_Entry> entries) {
             continue;
         }
         for (int s = 0; s < entry.slotCount; ++s)
-            if (!(entry.slots[s] = RequestBlock(entry, 0))) return entry.failureCode;
+            if (!(entry.slots[s] = RequestBlock(entry, s))) return entry.failureCode;
     }
     return 0;
 }
@@ -114,12 +119,14 @@ void** Slot(T** pointer) {
     return reinterpret_cast<void**>(pointer);
 }
 
-// One block, fixed pointers each with a block, and a table of rows.
-#define STORE_ONE(p, n, fill, code) {#p, Slot(&p), 1, 0, size_t(n), sizeof(*p), Store_Fill::fill, code, code}
-#define STORE_EACH(a, n, fill, code) \
-    {#a, Slot(&a[0]), int(sizeof(a) / sizeof(a[0])), 0, size_t(n), sizeof(*a[0]), Store_Fill::fill, code, code}
-#define STORE_GRID(a, n, fill, code) \
-    {#a, Slot(&a[0][0]), int(sizeof(a) / sizeof(a[0][0])), 0, size_t(n), sizeof(*a[0][0]), Store_Fill::fill, code, code}
+// One block, fixed pointers each with a block, and a table of rows. The engine's entries
+// add the lanes of their blocks.
+#define STORE_ONE(p, n, fill, code, ...) \
+    {#p, Slot(&p), 1, 0, size_t(n), sizeof(*p), Store_Fill::fill, code, code, __VA_ARGS__}
+#define STORE_EACH(a, n, fill, code, ...) \
+    {#a, Slot(&a[0]), int(sizeof(a) / sizeof(a[0])), 0, size_t(n), sizeof(*a[0]), Store_Fill::fill, code, code, __VA_ARGS__}
+#define STORE_GRID(a, n, fill, code, ...) \
+    {#a, Slot(&a[0][0]), int(sizeof(a) / sizeof(a[0][0])), 0, size_t(n), sizeof(*a[0][0]), Store_Fill::fill, code, code, __VA_ARGS__}
 #define STORE_TABLE(p, rows, n, fill, rowCode, tableCode) \
     {#p, Slot(&p), 1, rows, size_t(n), sizeof(**p), Store_Fill::fill, rowCode, tableCode}
 
@@ -172,6 +179,35 @@ const Store_Block_Entry Store_Blocks_2[] = {
     STORE_ONE(Baffle_Data, 1, None, 1),
 };
 
+// The engine's blocks are 128 KiB and more, so a C library that maps each large request on
+// pages of its own starts every one of them at the same place in a page, and one that carves
+// them from a heap starts them wherever the heap stood. A convolution bank streams seventeen
+// blocks at once: the eight history slots of the port it reads and the eight partitions of
+// the output's kernel, each as a real and an imaginary half, and the output's accumulator.
+// Blocks at one place in a page meet in the same cache sets and evict each other's lines
+// before they are used: engine_bench measured a block of the engine 1.2 to 1.7 times as long
+// so. Each block therefore takes a lane, and each lane a line of its own: a port's history
+// slots lanes 0 to 7, an output's partitions 8 to 15, and 16 to 31 for an output's
+// accumulator, its overlap tail (eight lanes further on) and the input blocks, which meet the
+// history slots and the transform's tables; the tables take partition lanes, as no walk
+// meets them with the partitions.
+//
+// Every lane starts below line 32, so the imaginary halves of the smallest blocks (B = 512:
+// 2 KiB, 32 lines, into a block) keep lines of their own too. Lanes 0 to 15 take the lines
+// 0 and 3 modulo 4, the others 1 and 2: with a kind's blocks every fourth line (256 bytes
+// apart, advancing in step), engine_bench measured the engine 2 to 6 % slower.
+int LaneLine(int lane) {
+    const int pair = lane % 16;  // 0, 3, 4, 7, ... for lanes 0 to 15; 1, 2, 5, 6, ... for 16 to 31
+    return 2 * pair + (lane < 16 ? pair % 2 : 1 - pair % 2);
+}
+int HistorySlotLane(int index) { return index % History_Slot_Count; }
+int PartitionLane(int index) { return 8 + index % Kernel_Partition_Count; }
+int AccumulatorLane(int output) { return 16 + output; }
+int TailLane(int output) { return 16 + (output + 8) % Output_Port_Count; }
+int InputBlockLane(int entry) { return 16 + entry; }
+int TwiddleTableLane(int) { return 8; }
+int IndexTableLane(int) { return 9; }
+
 // Code 9 is used by the zero-filled blocks only.
 const Store_Block_Entry Store_Blocks_3[] = {
     STORE_TABLE(Output_Fir_Table, Output_Port_Count, Fir_Floats, None, 8, 7),
@@ -190,13 +226,13 @@ const Store_Block_Entry Store_Blocks_3[] = {
     STORE_ONE(Mls_Spectrum_Im, Impulse_Floats, None, 11),
     STORE_ONE(Mls_Spectrum_Phase, Impulse_Floats, None, 11),
     STORE_ONE(Mls_Smoothing_Source, Impulse_Floats, None, 11),
-    STORE_EACH(Input_Block_Buffers, Input_Block_Floats, Zero, 9),
-    STORE_EACH(Output_Overlap_Tails, Overlap_Tail_Floats, Zero, 9),
-    STORE_ONE(Fft_Ip_Work, Fft_Ip_Work_Ints, Zero, 9),
-    STORE_ONE(Fft_W_Table, Fft_W_Table_Floats, Zero, 9),
-    STORE_GRID(Input_Spectrum_History, Block_Spectrum_Floats, Zero, 9),
-    STORE_EACH(Output_Block_Spectra, Block_Spectrum_Floats, Zero, 9),
-    STORE_GRID(Output_Kernel_Partitions, Block_Spectrum_Floats, Zero, 9),
+    STORE_EACH(Input_Block_Buffers, Input_Block_Floats, Zero, 9, InputBlockLane),
+    STORE_EACH(Output_Overlap_Tails, Overlap_Tail_Floats, Zero, 9, TailLane),
+    STORE_ONE(Fft_Ip_Work, Fft_Ip_Work_Ints, Zero, 9, IndexTableLane),
+    STORE_ONE(Fft_W_Table, Fft_W_Table_Floats, Zero, 9, TwiddleTableLane),
+    STORE_GRID(Input_Spectrum_History, Block_Spectrum_Floats, Zero, 9, HistorySlotLane),
+    STORE_EACH(Output_Block_Spectra, Block_Spectrum_Floats, Zero, 9, AccumulatorLane),
+    STORE_GRID(Output_Kernel_Partitions, Block_Spectrum_Floats, Zero, 9, PartitionLane),
     STORE_ONE(Kernel_Scratch, Fir_Floats, Zero, 9),
     STORE_ONE(Ir_Driver_Convolution, Fir_Floats, Zero, 9),
     STORE_ONE(Ir_Dr_Values, Fir_Floats, Zero, 9),
@@ -212,6 +248,10 @@ const Store_Block_Entry Store_Blocks_3[] = {
 void SetStoreAllocationFailure(int requestOrdinal) {
     g_failAtRequest = requestOrdinal;
     g_requestCount = 0;
+}
+
+int StoreBlockLine(const Store_Block_Entry& entry, int index) {
+    return entry.lane ? LaneLine(entry.lane(index)) : -1;
 }
 
 std::span<const Store_Block_Entry> StoreBlocks(int allocator) {
@@ -234,7 +274,7 @@ void* AllocateStoreBlock(const void* slot) {
     for (int allocator = 1; allocator <= 3; ++allocator)
         for (const Store_Block_Entry& entry : StoreBlocks(allocator))
             if (entry.rows == 0 && slot >= entry.slots && slot < entry.slots + entry.slotCount)
-                return RequestBlock(entry, 0);
+                return RequestBlock(entry, int(static_cast<void* const*>(slot) - entry.slots));
     return nullptr;
 }
 

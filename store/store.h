@@ -36,6 +36,10 @@ enum class Store_Fill {
     Post_Master,   // Post_Buffers: the master buffers start as 1 + 0j with a white pen
 };
 
+// A page holds 64 cache lines, and where in its page an address lies picks its first-level
+// cache set. The engine's entries say where in a page each of their blocks starts.
+constexpr int Store_Page_Lines = 64;
+
 struct Store_Block_Entry {
     const char* name;
     void** slots;          // the first of slotCount pointers (for a table: the table pointer)
@@ -46,10 +50,15 @@ struct Store_Block_Entry {
     Store_Fill fill;
     int failureCode;       // returned when a block (or row) cannot be obtained
     int tableFailureCode;  // returned when the row table itself cannot be obtained
+    int (*lane)(int index) = nullptr;  // the engine's blocks: the lane of block `index` (StoreBlockLine)
 };
 
 // The entries of allocator 1, 2 or 3 in request order; empty for any other number.
 std::span<const Store_Block_Entry> StoreBlocks(int allocator);
+
+// The cache line of a page (0..63) where block `index` of an entry starts (in slot order; a
+// grid row by row), whatever the C library's own placement; -1: at any cache line.
+int StoreBlockLine(const Store_Block_Entry& entry, int index);
 
 // A second block for the entry whose slot is `slot` (&pr_file, &Baffle_Data, ...), of the
 // same size and fill, from the store's own allocator. A reader fills it and takes it over by

@@ -2,11 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "driverdata/baffle.h"
 #include "driverdata/driver_record.h"
 #include "driverdata/project_record.h"
 #include "driverdata/pane_record.h"
+#include "engine/input_stage.h"
 #include "shell/preferences.h"
 #include "store/store.h"
 
@@ -79,6 +83,7 @@ TEST_F(StoreTest, FailureStopsAtTheFirstFailedRequest) {
         {3, 17, 1},    // Resample_Work
         {3, 18, 1},    // Ref_Impulse
         {3, 19, 2},    // Meas_Impulse
+        {3, 32, 9},    // the first input block
     };
     int (*allocators[])() = {AllocateWorkBuffers1, AllocateWorkBuffers2, AllocateWorkBuffers3};
     for (const Case& c : cases) {
@@ -97,6 +102,59 @@ TEST_F(StoreTest, FailureStopsAtTheFirstFailedRequest) {
     EXPECT_EQ(Output_Transfer_Spectra[0], nullptr);
     EXPECT_EQ(Plot_Curves, nullptr);
     EXPECT_EQ(Output_Final_Response, nullptr);
+    FreeWorkBuffers1();
+    // The engine's blocks, each placed in its page, count one request each: request 61 is the
+    // first history slot (32 + 11 input blocks + 16 tails + the 2 transform tables).
+    SetStoreAllocationFailure(61);
+    EXPECT_EQ(AllocateWorkBuffers3(), 9) << "a failed history slot returns code 9";
+    EXPECT_NE(Fft_W_Table, nullptr) << "request 60, the twiddle table, was obtained";
+    EXPECT_EQ(Input_Spectrum_History[0][0], nullptr) << "request 61, the first history slot, failed";
+}
+
+// The blocks a convolution bank streams at once (a port's eight history slots, an output's
+// eight kernel partitions and its accumulator) start on cache lines of their own, each half
+// of them too at B = 512, where the imaginary half starts 2 KiB into a block: within one page
+// offset they would share cache sets and evict each other. So do the blocks of the input
+// stage (an input block, its port's history slots and the transform's tables) and of an
+// output's staging (its accumulator and overlap tail, and the tables). Every block stays
+// 64-byte aligned.
+TEST_F(StoreTest, EngineBlocksWalkedTogetherStartOnLinesOfTheirOwn) {
+    ASSERT_EQ(AllocateWorkBuffers3(), 0);
+    struct Group {
+        std::string what;
+        std::vector<const void*> blocks;
+        uintptr_t span;  // offsets taken modulo this
+    };
+    std::vector<Group> groups;
+    const void* tables[] = {Fft_W_Table, Fft_Ip_Work};
+    for (int o = 0; o < Output_Port_Count; ++o) {
+        for (int row = 0; row < Input_Port_Count; ++row) {
+            Group mac{"multiply-accumulate of history row " + std::to_string(row) + " and output " + std::to_string(o), {}, 2048};
+            for (int k = 0; k < 8; ++k) {
+                mac.blocks.push_back(Input_Spectrum_History[row][k]);
+                mac.blocks.push_back(Output_Kernel_Partitions[o][k]);
+            }
+            mac.blocks.push_back(Output_Block_Spectra[o]);
+            groups.push_back(mac);
+        }
+        groups.push_back({"staging of output " + std::to_string(o), {Output_Block_Spectra[o], Output_Overlap_Tails[o], tables[0], tables[1]}, 4096});
+    }
+    for (int port = 0; port < Input_Port_Count; ++port) {
+        Group input{"input stage of port " + std::to_string(port + 1), {Input_Block_Buffers[Input_Port_Buffer_Entry[port]], tables[0], tables[1]}, 4096};
+        for (int k = 0; k < 8; ++k) input.blocks.push_back(Input_Spectrum_History[Input_Port_History_Row[port]][k]);
+        groups.push_back(input);
+    }
+    for (const Group& group : groups) {
+        std::set<uintptr_t> offsets;
+        for (const void* block : group.blocks) {
+            const uintptr_t address = reinterpret_cast<uintptr_t>(block);
+            ASSERT_EQ(address % 64, 0u) << group.what << ": every block starts on a cache line";
+            offsets.insert(address % group.span);
+        }
+        EXPECT_EQ(offsets.size(), group.blocks.size())
+            << group.what << ": no two of its " << group.blocks.size() << " blocks start on one line of a "
+            << group.span << "-byte span";
+    }
 }
 
 // The table describes every record as large as its type: a reader that fills a record
