@@ -7,11 +7,12 @@ namespace {
 
 TEST_F(DesignPlayerTest, PlayStartsAfterTwoSecondsAndTheOutputsCarryTheComputedChannels) {
     ComputeFrontChannels();
-    // Both orders of a moment whose capture and render periods fall together, as a real card may
-    // give either.
-    for (EDataFlow first : {eCapture, eRender}) {
-        SCOPED_TRACE(first == eCapture ? "capture first" : "render first");
-        card.SetMomentOrder(first);
+    // Each order of a moment whose capture and render periods fall together, as a real card may
+    // give either, and may change from period to period.
+    for (const Card_Moment_Order& order : {Card_Moment_Order::First(eCapture), Card_Moment_Order::First(eRender),
+                                           Card_Moment_Order::Alternate(eCapture), Card_Moment_Order::FromSeed(51)}) {
+        SCOPED_TRACE(order.Name());
+        card.SetMomentOrder(order);
         Scroll(SB_THUMBPOSITION, 51);
         ASSERT_EQ(Master_Gain.load(), 1.0f);
         // Only a damaged file holds such a delay; the output must still play, undelayed.
@@ -53,10 +54,10 @@ TEST_F(DesignPlayerTest, PlayStartsAfterTwoSecondsAndTheOutputsCarryTheComputedC
         // The card held after the run's periods and STOP came with the next: the capture took one
         // packet more than it was let run. The render, which starts with the first block's event,
         // wrote every block in turn but the pre-roll's and the event's own, which the queue still
-        // held, every period answered; its Stop cut the last one short as it sounded.
+        // held, every period answered, whichever flow came first; its Stop cut the last one short
+        // as it sounded.
         const Captured_Stream captured = card.CapturedStreams().back();
         const int B = Block_Frames;
-        const int64_t renderedBlocks = r.Frames() / B;
         const int64_t capturedBlocks = captured.framesDelivered / B;
         EXPECT_EQ(capturedBlocks, Periods + 1);
         ASSERT_EQ(r.Frames(), int64_t(Periods - (Preroll + 1) - 1) * B);
@@ -72,14 +73,7 @@ TEST_F(DesignPlayerTest, PlayStartsAfterTwoSecondsAndTheOutputsCarryTheComputedC
         for (float* block : Input_Block_Buffers) std::memset(block, 0, sizeof(float) * Input_Block_Floats);
         const Live_Block_Config config = StereoRunConfig();
         const std::vector<int32_t> offline = RunLiveStagesOffline(config, capturedBlocks);
-        const size_t S = size_t(8) * B;
-        int64_t differing = 0, firstDiffering = -1;
-        for (int64_t k = 0; k < renderedBlocks; ++k)
-            if (std::memcmp(&r.samples[k * S], &offline[k * S], S * 4) != 0) {
-                ++differing;
-                if (firstDiffering < 0) firstDiffering = k;
-            }
-        EXPECT_EQ(differing, 0) << "first differing rendered block " << firstDiffering;
+        ExpectEveryBlockOnceInOrder(card, r, offline, "the System Design dialog's run", order);
         // The outputs the two channels drive sound, the others stay silent.
         int sounding = 0;
         for (int channel = 0; channel < 8; ++channel) {

@@ -1,9 +1,10 @@
 // A user's whole day on the virtual sound card, through the real windows: a driver measured by
 // MLS and Calculate SPL, its minimum-phase model and the output element's correction, a room
-// measured at three locations and equalised, Play, and the project saved and reopened. Each
-// step is checked against an offline computation of the same signal, so that a curve written
-// where the next step does not read it, or a rate or block size one step sets and the next
-// ignores, shows here even where every step passes its own tests.
+// measured at three locations and equalised, Play, the project saved and reopened, and Play
+// again under each order of a moment, fixed and changing. Each step is checked against an
+// offline computation of the same signal, so that a curve written where the next step does not
+// read it, or a rate or block size one step sets and the next ignores, shows here even where
+// every step passes its own tests.
 #include "design_player_fixture.h"
 #include "element_dialog_script.h"
 #include "room_fixture.h"
@@ -433,6 +434,9 @@ protected:
         PressOnDesign(IDC_STOP);
         card.HoldClockAfter(eCapture, -1);   // the clock goes on, so that the threads see STOP
         PumpUntilOrEnd(PreviousRunOver, "the end of every thread of the run after STOP");
+        // The dialog turns the volume down 200 ms after STOP; a Play after that sets it again.
+        EXPECT_TRUE(PumpUntil([] { return pr_file->tail.Volume_Position == 9; }, Dialog_Timer_Deadline_Ms))
+            << "the reset 200 ms after STOP";
         const std::vector<Rendered_Stream> rendered = card.RenderedStreams();
         EXPECT_EQ(rendered.size(), streamsBefore + 1);
         if (rendered.size() != streamsBefore + 1) return {};
@@ -517,6 +521,20 @@ protected:
         EXPECT_EQ(differing, 0u);
     }
 
+
+    // Step 6: the reopened project played where the order of a moment changes from period to
+    // period, as on a real card whose threads wake late now and then, alternately and from a seed:
+    // every block once, in order, the first Play's.
+    void PlayUnderAChangingOrder() {
+        for (const Card_Moment_Order& order : {Card_Moment_Order::Alternate(eCapture), Card_Moment_Order::FromSeed(40)}) {
+            SCOPED_TRACE(order.Name());
+            card.SetMomentOrder(order);
+            const Rendered_Stream r = ComputeAndPlay();
+            ASSERT_EQ(r.channels, 8);
+            ASSERT_EQ(r.samples.size(), played.size()) << "samples played, against the first Play's";
+            ExpectEveryBlockOnceInOrder(card, r, played, "the whole chain's Play", order);
+        }
+    }
 
     // The outputs of Front Left's network: element slot and output port.
     std::vector<std::pair<int, int>> FrontLeftOutputs() const {
@@ -711,6 +729,11 @@ TEST_F(WholeChain, MeasureEqualiseCorrectTheRoomPlayAndReopen) {
     {
         SCOPED_TRACE("step 5: reopen");
         Reopen();
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    {
+        SCOPED_TRACE("step 6: play under a changing order");
+        PlayUnderAChangingOrder();
     }
 }
 
