@@ -226,7 +226,9 @@ TEST_F(RoomEqDialog, ClicksChooseTheBandAndTheTitleReadsThePointer) {
 }
 
 // Three locations measured live through their own simulated rooms: each location's level and
-// phase are those of its room response as the dialog windows it.
+// phase are those of its room response as the dialog windows it. Where a capture's and a render's
+// periods fall at one moment a real card gives either first: the second location is measured
+// with the render's first, the others with the capture's.
 TEST_F(RoomEqDialog, ThreeLocationsMeasuredLiveHoldTheirRoomsAndReadBackFromTheirFiles) {
     std::vector<std::vector<float>> levels(3), phases(3);
     // A capture is analysed with the lag between the start ticks of the run that is current, so
@@ -235,6 +237,9 @@ TEST_F(RoomEqDialog, ThreeLocationsMeasuredLiveHoldTheirRoomsAndReadBackFromThei
     Open([&](HWND dialog) {
         SetControlText(dialog, IDC_ROOM_EQ_WINDOW_TIME, "50");
         for (int l = 0; l < 3; ++l) {
+            const EDataFlow first = l == 1 ? eRender : eCapture;
+            SCOPED_TRACE(first == eCapture ? "captures first" : "renders first");
+            card.SetMomentOrder(first);
             MeasureThrough(dialog, l);
             startTicks[l] = {Render_Start_Tick, Capture_Start_Tick};
             ASSERT_TRUE(RecordedMessageBoxes().empty()) << RecordedMessageBoxes()[0].text;
