@@ -23,7 +23,8 @@ TEST_F(DesignPlayerTest, PlayStartsAfterTwoSecondsAndTheOutputsCarryTheComputedC
         constexpr int Periods = 300;
         LetEachPlayRun(Periods);
         EXPECT_GE(PlayAndWaitForStart(), 1900u);
-        for (int worker = 0; worker < Engine_Worker_Count; ++worker) EXPECT_EQ(Worker_Alive[worker].load(), 1) << worker;
+        for (int worker = 0; worker < Engine_Worker_Count; ++worker)
+            EXPECT_EQ(Worker_Alive[worker].load(), 1) << "worker " << worker << " alive";
         EXPECT_FALSE(PreviousRunOver()) << "both stream threads run";
         Press(IDC_PLAY);   // refused while running: no second start after this run
         WaitForThePeriods();
@@ -32,7 +33,8 @@ TEST_F(DesignPlayerTest, PlayStartsAfterTwoSecondsAndTheOutputsCarryTheComputedC
         ASSERT_NE(Design_Dialog, nullptr) << "closing is refused while playing";
         StopAndWaitForTheRunToEnd();
         for (float* p : Output_Kernel_Partitions[0])
-            for (int i = 0; i < 4 * Block_Frames; ++i) ASSERT_TRUE(std::isfinite(p[i])) << i;
+            for (int i = 0; i < 4 * Block_Frames; ++i)
+                ASSERT_TRUE(std::isfinite(p[i])) << "output 1's kernel partition value " << i << " finite";
 
         // 200 ms after STOP: position 9, the gain text repainting, no box.
         EXPECT_TRUE(PumpUntil([] { return GetScrollPos(Volume(), SB_CTL) == 9; }, Dialog_Timer_Deadline_Ms))
@@ -79,7 +81,8 @@ TEST_F(DesignPlayerTest, PlayStartsAfterTwoSecondsAndTheOutputsCarryTheComputedC
         for (int channel = 0; channel < 8; ++channel) {
             bool sounds = false;
             for (size_t i = channel; i < r.samples.size() && !sounds; i += 8) sounds = r.samples[i] != 0;
-            EXPECT_EQ(sounds, PortPlays(channel + 1)) << "output " << channel + 1;
+            EXPECT_EQ(sounds, PortPlays(channel + 1))
+                << "output " << channel + 1 << " sounds where a channel drives it";
             sounding += sounds;
         }
         EXPECT_GE(sounding, 2);
@@ -123,7 +126,8 @@ TEST_F(DesignPlayerTest, PlayRightAfterStopStartsOnceThePreviousRunHasEnded) {
         // Each run's Stop cut the period sounding as it came.
         const int64_t played = int64_t(Periods - (Preroll + 1) - 1) * Block_Frames;
         for (const Rendered_Stream* r : {&rendered[streamsBefore], &rendered.back()}) {
-            EXPECT_EQ(r->Frames(), played) << (r == &rendered.back() ? "the second run" : "the first run");
+            EXPECT_EQ(r->Frames(), played)
+                << (r == &rendered.back() ? "frames the second run played" : "frames the first run played");
             EXPECT_EQ(r->cutFrames, Block_Frames);
             EXPECT_TRUE(r->cutSounded);
         }
@@ -163,7 +167,7 @@ TEST_F(DesignPlayerTest, AFailingCheckShowsItsBoxAndStartsNothing) {
 TEST_F(DesignPlayerTest, AStartThatCannotCreateAPartStartsNothingAndLeavesPlayUsable) {
     ComputeFrontChannels();
     for (Start_Step step : {Start_Step::Render_Ready_Event, Start_Step::Workers, Start_Step::Render_Thread}) {
-        SCOPED_TRACE(static_cast<int>(step));
+        SCOPED_TRACE("the start fails at step " + std::to_string(static_cast<int>(step)));
         ClearRecordedMessageBoxes();
         SetPlaybackStartFault(step);
         Press(IDC_PLAY);

@@ -273,8 +273,8 @@ protected:
         const Played_Blocks played =
             MatchPlayedBlocks(r.samples, offline, S, LiveBlocksPlayed(c.preroll, r, captured.back(), moments));
         PrintOrderRow(c.name, order, c.preroll, played, card);
-        EXPECT_EQ(played.differing, 0) << "rendered blocks other than the offline block the card's order gives, the first "
-                                       << played.firstDiffering << " of " << renderedBlocks;
+        EXPECT_EQ(played.differing, 0) << "rendered blocks other than the offline block the card's order gives, the "
+                                       << "first " << played.firstDiffering << " of " << renderedBlocks;
         // The order changes the render met between one block it wrote and the next, from the
         // card's record: its first block it wrote at a moment the capture had to itself.
         int64_t toRenderFirst = 0, toCaptureFirst = 0;
@@ -298,7 +298,7 @@ protected:
             for (size_t i = ch; i < r.samples.size() && !sounds; i += W) sounds = r.samples[i] != 0;
             EXPECT_EQ(sounds, converts) << "output " << ch + 1 << " sounds";
         }
-        EXPECT_EQ(r.cutSounded, converts) << "the cut period carried the signal";
+        EXPECT_EQ(r.cutSounded, converts) << "the cut period carried the signal, as every mode that converts anything";
     }
 
     Virtual_Sound_Card card;
@@ -372,7 +372,7 @@ TEST_F(LiveCycle, FirstBlockEventComesWithBlockNPlusOne) {
     // count is read with the run at rest. What the capture had handed over when it set the event
     // is read as it sets it.
     for (int preroll : {0, 2, 4}) {
-        SCOPED_TRACE(preroll);
+        SCOPED_TRACE("pre-roll of " + std::to_string(preroll));
         const Live_Case c{"first block", 1, 0, 0, 1, 0, preroll, 0, 0, 1.0};
         const int64_t first = preroll ? preroll + 1 : 0;   // the block that comes with the event
         Configure(c);
@@ -561,7 +561,7 @@ TEST_F(LiveCycle, TimingTextsReachTheDialogThroughItsOwnThread) {
         Join();
         ShowLiveTimingTexts(dialog);
         const std::vector<Card_Shared_Moment> moments = card.SharedMoments();
-        ASSERT_GE(moments.size(), 2u) << "shared moments";
+        ASSERT_GE(moments.size(), 2u) << "shared moments: the hold's and STOP's among them";
         const Captured_Stream captured = card.CapturedStreams().back();
         const Card_Shared_Moment& atStop = moments.back();
         const Card_Shared_Moment& atHold = moments[moments.size() - 2];
@@ -580,7 +580,8 @@ TEST_F(LiveCycle, TimingTextsReachTheDialogThroughItsOwnThread) {
         EXPECT_EQ(Text(lastLagId == Lag_Text_Even ? Lag_Text_Odd : Lag_Text_Even),
                   atHold.first == eCapture ? "D1=0.0  " : "D1=10.66  ")
             << "the lag at the hold's moment";
-        EXPECT_EQ(Text(Queue_Depth_Text), atOnce ? "Buffers=5 " : "Buffers=4 ") << blocks << ", blocks queued at STOP's moment";
+        EXPECT_EQ(Text(Queue_Depth_Text), atOnce ? "Buffers=5 " : "Buffers=4 ")
+            << blocks << ", blocks queued at STOP's moment";
         ExpectTheOrderChanged(card, order);
     }
 }

@@ -230,17 +230,19 @@ TEST_F(MeasurementRun, PlaysTheSignalAndRecordsItsLoopBackPacketForPacket) {
             EXPECT_EQ(played.firstFrame - taken.firstFrame, Packet);
             EXPECT_EQ(played.underruns, 0);
             EXPECT_EQ(taken.overruns, 0);
-            EXPECT_EQ(played.cutFrames, Packet) << "the period of silence after the signal";
+            EXPECT_EQ(played.cutFrames, Packet) << "frames cut: the period of silence after the signal";
             EXPECT_FALSE(played.cutSounded);
-            EXPECT_EQ(played.stoppedAt, CardFrames(taken.firstFrame + 257 * Packet, rate)) << "the render's Stop";
+            EXPECT_EQ(played.stoppedAt, CardFrames(taken.firstFrame + 257 * Packet, rate))
+                << "card time of the render's Stop";
             EXPECT_EQ(taken.framesDelivered, 330 * Packet);
-            EXPECT_EQ(taken.stoppedAt, CardFrames(taken.firstFrame + 330 * Packet, rate)) << "the capture's Stop";
+            EXPECT_EQ(taken.stoppedAt, CardFrames(taken.firstFrame + 330 * Packet, rate))
+                << "card time of the capture's Stop";
             EXPECT_EQ(played.Frames(), 256 * Packet);
             bool same = played.Frames() >= 256 * Packet;
             for (int64_t f = 0; f < 256 * Packet && same; ++f)
                 for (int ch = 0; ch < 2; ++ch)
                     same = same && played.At(f, ch) == MeasurementSlot(playback.data(), 2 * f + ch, c.bits24);
-            EXPECT_TRUE(same) << "played differs from Mls_Playback_Buffer";
+            EXPECT_TRUE(same) << "frames played, against Mls_Playback_Buffer";
 
             // Render frame i reaches capture frame P + latency + i, over the card's signal.
             const Capture_Comparison heard =

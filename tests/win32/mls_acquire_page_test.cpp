@@ -90,7 +90,8 @@ TEST_F(MlsAcquirePage, RunMeasuresTheDriverThroughTheLoopBack) {
                     first == eCapture ? "captures first" : "renders first", peak, worst, 100.0 * worst / std::fabs(peak));
         char delta[32];
         std::snprintf(delta, sizeof delta, "Delta %d  ", delay + LargestTap(h));
-        EXPECT_NE(WindowText(Mls_Spl_Window).find(delta), std::string::npos) << WindowText(Mls_Spl_Window);
+        EXPECT_NE(WindowText(Mls_Spl_Window).find(delta), std::string::npos)
+            << "the delay in the SPL window's title: " << WindowText(Mls_Spl_Window);
         EXPECT_EQ(Mls_Curve_Buffers[20][2000], 1.0f) << "display curves shown";
         if (HasFailure()) return;
     }

@@ -192,8 +192,8 @@ TEST_F(PlayerControlTest, OpeningShrinksTheFrameAroundTheDialogOutsidePlayerMode
         RECT r{};
         GetWindowRect(child, &r);
         MapWindowPoints(nullptr, Player_Dialog, reinterpret_cast<POINT*>(&r), 2);
-        EXPECT_LE(r.right, client.right) << GetDlgCtrlID(child);
-        EXPECT_LE(r.bottom, client.bottom) << GetDlgCtrlID(child);
+        EXPECT_LE(r.right, client.right) << "the right edge of control " << GetDlgCtrlID(child);
+        EXPECT_LE(r.bottom, client.bottom) << "the bottom edge of control " << GetDlgCtrlID(child);
     }
 
     // Opened at volume 9: the thumb at 9, the gain of -42 dB.
@@ -322,8 +322,9 @@ TEST_F(PlayerControlTest, ADigitDuringPlaybackPlaysTheNewProfileAtItsOwnBlockSiz
     const std::vector<Rendered_Stream> rendered = card.RenderedStreams();
     ASSERT_EQ(rendered.size(), streamsBefore + 1);
     EXPECT_EQ(rendered.back().periodFrames, 1024);
-    EXPECT_EQ(rendered.back().Frames(), int64_t(Periods - (Preroll + 1) - 1) * 1024) << "the new profile's run played whole";
-    EXPECT_EQ(rendered.back().cutFrames, 1024) << "but the period its Stop cut";
+    EXPECT_EQ(rendered.back().Frames(), int64_t(Periods - (Preroll + 1) - 1) * 1024)
+        << "frames the new profile's run played: every block but the pre-roll's, the first block event's and the last";
+    EXPECT_EQ(rendered.back().cutFrames, 1024) << "frames its Stop cut: the last block's period";
 }
 
 // A Left stroke during playback lowers output 1 by 2 dB from one block on: every block before

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/audio_devices.h"
@@ -346,7 +347,7 @@ TEST_F(WasapiCard, ACaptureHoldsOnePacketBesideTheOneItFills) {
     DWORD flags = 0;
     ASSERT_TRUE(capture.ReadPacket(&flags));
     EXPECT_EQ(flags, static_cast<DWORD>(AUDCLNT_BUFFERFLAGS_DATA_DISCONTINUITY));
-    EXPECT_FALSE(capture.ReadPacket()) << "one packet held";
+    EXPECT_FALSE(capture.ReadPacket()) << "a second packet to read: the device held one";
     // The event of the last period is still set: the reader's next wait returns at once.
     EXPECT_EQ(AudioThreadCalls().wait(capture.event, 1000), WAIT_OBJECT_0);
     EXPECT_EQ(CardMs(card.Now()), 100.0);
@@ -367,13 +368,14 @@ TEST_F(WasapiCard, ACaptureHoldsOnePacketBesideTheOneItFills) {
 
     // A reader that keeps up loses nothing.
     for (int packet = 0; packet < 5; ++packet) {
-        ASSERT_EQ(AudioThreadCalls().wait(capture.event, 1000), WAIT_OBJECT_0) << packet;
-        ASSERT_TRUE(capture.ReadPacket(&flags)) << packet;
-        EXPECT_EQ(flags, 0u) << packet;
+        ASSERT_EQ(AudioThreadCalls().wait(capture.event, 1000), WAIT_OBJECT_0) << "the event of packet " << packet;
+        ASSERT_TRUE(capture.ReadPacket(&flags)) << "packet " << packet << " read";
+        EXPECT_EQ(flags, 0u) << "the flags of packet " << packet;
     }
     EXPECT_EQ(CardMs(card.Now()), 180.0);
     c = card.CapturedStreams().back();
-    EXPECT_EQ(c.framesDelivered, 17 * Period) << "the packet lost while one was kept never came";
+    EXPECT_EQ(c.framesDelivered, 17 * Period)
+        << "frames delivered in 18 periods: all but the packet lost while one was kept";
     EXPECT_EQ(c.overruns, 10);
     EXPECT_EQ(card.DroppedPackets(), 10);
     EXPECT_EQ(capture.client->Stop(), S_OK);
@@ -391,7 +393,7 @@ TEST_F(WasapiCard, ACapturePacketsDataLastsUntilItsRelease) {
     const Virtual_Sound_Card::Counted_Thread counted(card);
     ASSERT_EQ(capture.client->Start(), S_OK);
     for (int packet = 0; packet < 2; ++packet) {
-        SCOPED_TRACE(packet);
+        SCOPED_TRACE("packet " + std::to_string(packet));
         ASSERT_EQ(AudioThreadCalls().wait(capture.event, 1000), WAIT_OBJECT_0);
         BYTE* data = nullptr;
         UINT32 frames = 0;
@@ -680,8 +682,8 @@ TEST_F(WasapiCard, PeriodsOfOneMomentComeInAChangingOrderThatTheCardRecords) {
         if (HasFailure()) return;
     }
     ASSERT_EQ(seeded.size(), 3u);
-    EXPECT_EQ(seeded[2], seeded[0]) << "seed 1 gave its order again";
-    EXPECT_NE(seeded[1], seeded[0]) << "seeds 1 and 73 gave one order";
+    EXPECT_EQ(seeded[2], seeded[0]) << "seed 1's order, the second time against the first";
+    EXPECT_NE(seeded[1], seeded[0]) << "seed 73's order against seed 1's";
 }
 
 // The silence of an underrun is not counted as played; a render a period late underruns.

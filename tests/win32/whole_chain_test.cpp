@@ -300,8 +300,8 @@ protected:
         const Complex* correction = Record().Correction[outputSlot];
         std::vector<double> corrected;
         for (int k = 1; Bin_Frequency[k] <= 8000.0f; ++k) {
-            ASSERT_EQ(held.re[k], model[k].re) << k;
-            ASSERT_EQ(held.im[k], model[k].im) << k;
+            ASSERT_EQ(held.re[k], model[k].re) << "the real part of bin " << k;
+            ASSERT_EQ(held.im[k], model[k].im) << "the imaginary part of bin " << k;
             if (Bin_Frequency[k] >= 200.0f && Bin_Frequency[k] <= 5000.0f)
                 corrected.push_back(20 * std::log10(std::hypot(correction[k].re, correction[k].im) * std::abs(driver.Response(Bin_Frequency[k]))));
         }
@@ -348,7 +348,8 @@ protected:
                 LoopThroughRoom(card, l, Ref_Latency);
                 SendMessageA(dialog, WM_COMMAND, IDC_ROOM_EQ_LOCATION_1 + l, 0);
                 ASSERT_TRUE(RecordedMessageBoxes().empty()) << RecordedMessageBoxes()[0].text;
-                ASSERT_EQ(Room_Eq_Buffers[Room_Eq_Level + l][Room_Eq_Data_Field], 1.0f) << l;
+                ASSERT_EQ(Room_Eq_Buffers[Room_Eq_Level + l][Room_Eq_Data_Field], 1.0f)
+                    << "location " << l + 1 << " holds data";
             }
             SetControlText(dialog, IDC_ROOM_EQ_FROM, "30");
             SetControlText(dialog, IDC_ROOM_EQ_TO, "200");
@@ -526,7 +527,8 @@ protected:
     // period, as on a real card whose threads wake late now and then, alternately and from a seed:
     // every block once, in order, the first Play's.
     void PlayUnderAChangingOrder() {
-        for (const Card_Moment_Order& order : {Card_Moment_Order::Alternate(eCapture), Card_Moment_Order::FromSeed(40)}) {
+        const Card_Moment_Order orders[] = {Card_Moment_Order::Alternate(eCapture), Card_Moment_Order::FromSeed(40)};
+        for (const Card_Moment_Order& order : orders) {
             SCOPED_TRACE(order.Name());
             card.SetMomentOrder(order);
             const Rendered_Stream r = ComputeAndPlay();
@@ -603,7 +605,8 @@ protected:
             BuildOutputKernel(build, in, Main_Impulse_Window, KernelWork{scratch.data(), shift.data()}, partitions,
                               FftArrays{Fft_Ip_Work, Fft_W_Table});
             for (int p = 0; p < 8; ++p)
-                ASSERT_EQ(std::memcmp(partitions[p], Output_Kernel_Partitions[o][p], sizeof(float) * 4 * B), 0) << p;
+                ASSERT_EQ(std::memcmp(partitions[p], Output_Kernel_Partitions[o][p], sizeof(float) * 4 * B), 0)
+                    << "partition " << p;
             taps[port].assign(scratch.begin(), scratch.begin() + N);
 
             // Offline design in double: linearised phase (unless SPL-only), polarity, delay, a
@@ -661,7 +664,8 @@ protected:
         for (const auto& [port, h] : taps) {
             SCOPED_TRACE("output " + std::to_string(port));
             const int input = RoutedInputPort(Input_Output_Routing, port);
-            ASSERT_TRUE(input == 1 || input == 3) << input;   // both capture channels carry the input
+            // Both capture channels carry the input.
+            ASSERT_TRUE(input == 1 || input == 3) << "the input port routed to the output: " << input;
             const int delay = EffectiveDelayFrames(Output_Delay_Enabled[port - 1], Output_Delay_Frames[port - 1], Block_Frames);
             const double gain = double(Output_Gain[port - 1].load()) * MasterGainOf(51);
             int64_t worst = 0, sounding = 0, peak = 0;
