@@ -735,6 +735,9 @@ TEST_F(WholeChain, MeasureEqualiseCorrectTheRoomPlayAndReopen) {
         Reopen();
         ASSERT_FALSE(HasFatalFailure());
     }
+    // The Plays under a changing order are compared with the first: after a failure they say no
+    // more, and a fault fails fast.
+    if (HasFailure()) return;
     {
         SCOPED_TRACE("step 6: play under a changing order");
         PlayUnderAChangingOrder();
