@@ -201,7 +201,7 @@ struct Card_Moment_Order {
     enum Kind {
         Always,       // `first`'s periods at every shared moment
         Alternating,  // `first`'s at the first shared moment, the other's at the next, and so on
-        Seeded,       // at shared moment n (0 the first), whose a hash of `seed` and n picks
+        Seeded,       // at shared moment n (0: the first), the flow a hash of `seed` and n picks
     };
     Kind kind = Always;
     EDataFlow first = eCapture;
