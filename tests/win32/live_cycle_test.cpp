@@ -325,9 +325,9 @@ TEST_F(LiveCycle, AMinuteAtEachBlockSizeEqualsTheOfflineStages) {
         if (HasFailure()) return;
         ExpectLiveEqualsOffline(c, Card_Moment_Order::First(eRender), 5.0);
         if (HasFailure()) return;
-        ExpectLiveEqualsOffline(c, Card_Moment_Order::Alternate(eRender), 3.0);
+        ExpectLiveEqualsOffline(c, Card_Moment_Order::Alternate(eRender), 2.0);
         if (HasFailure()) return;
-        ExpectLiveEqualsOffline(c, Card_Moment_Order::FromSeed(++seed), 3.0);
+        ExpectLiveEqualsOffline(c, Card_Moment_Order::FromSeed(++seed), 2.0);
         if (HasFailure()) return;
     }
 }
