@@ -87,6 +87,7 @@ TEST_F(DesignPlayerTest, PlayStartsAfterTwoSecondsAndTheOutputsCarryTheComputedC
         }
         EXPECT_GE(sounding, 2);
         EXPECT_TRUE(PortPlays(1)) << "output 1 plays despite its damaged delay";
+        if (HasFailure()) return;   // the first order that fails says enough, and a fault fails fast
     }
 }
 
