@@ -298,7 +298,8 @@ protected:
             for (size_t i = ch; i < r.samples.size() && !sounds; i += W) sounds = r.samples[i] != 0;
             EXPECT_EQ(sounds, converts) << "output " << ch + 1 << " sounds";
         }
-        EXPECT_EQ(r.cutSounded, converts) << "the cut period carried the signal, as every mode that converts anything";
+        EXPECT_EQ(r.cutSounded, converts)
+            << "whether the cut period carried the signal, as in every mode that converts anything";
     }
 
     Virtual_Sound_Card card;
