@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 #include "driverdata/driverdata.h"
 #include "driverdata/win32/file_dialogs.h"
@@ -22,6 +23,7 @@
 #include "player/win32/system_design_dialog.h"
 #include "resources/resource_ids.h"
 #include "shell/win32/menu_commands.h"
+#include "support/changing_order.h"
 #include "support/live_offline.h"
 #include "support/virtual_sound_card.h"
 
@@ -53,6 +55,23 @@ inline Live_Block_Config StereoRunConfig() {
     config.fifoPreroll = Preroll;
     config.bassMode = 0;
     return config;
+}
+
+// A stereo run through the queue of `card` under `order`, against `reference` (the offline stages
+// on the blocks the capture took): every block played once, in order, equal to its reference
+// block, and an order meant to change changed. Its row goes to the changing-order table as `run`.
+inline void ExpectEveryBlockOnceInOrder(const Virtual_Sound_Card& card, const Rendered_Stream& r,
+                                        const std::vector<int32_t>& reference, const char* run,
+                                        const Card_Moment_Order& order) {
+    const Played_Blocks played =
+        MatchPlayedBlocks(r.samples, reference, size_t(8) * Block_Frames,
+                          LiveBlocksPlayed(Preroll, r, card.CapturedStreams().back(), card.SharedMoments()));
+    PrintOrderRow(run, order, Preroll, played, card);
+    EXPECT_EQ(played.differing, 0) << "rendered blocks that differ from their reference block, the first "
+                                   << played.firstDiffering << " of " << played.rendered;
+    EXPECT_EQ(played.repeated, 0) << "blocks played twice";
+    EXPECT_EQ(played.skipped, 0) << "blocks skipped";
+    ExpectTheOrderChanged(card, order);
 }
 
 class DesignPlayerTest : public FrameTest {

@@ -7,11 +7,12 @@ namespace {
 
 TEST_F(DesignPlayerTest, PlayStartsAfterTwoSecondsAndTheOutputsCarryTheComputedChannels) {
     ComputeFrontChannels();
-    // Both orders of a moment whose capture and render periods fall together, as a real card may
-    // give either.
-    for (EDataFlow first : {eCapture, eRender}) {
-        SCOPED_TRACE(first == eCapture ? "capture first" : "render first");
-        card.SetMomentOrder(first);
+    // Each order of a moment whose capture and render periods fall together, as a real card may
+    // give either, and may change from period to period.
+    for (const Card_Moment_Order& order : {Card_Moment_Order::First(eCapture), Card_Moment_Order::First(eRender),
+                                           Card_Moment_Order::Alternate(eCapture), Card_Moment_Order::FromSeed(51)}) {
+        SCOPED_TRACE(order.Name());
+        card.SetMomentOrder(order);
         Scroll(SB_THUMBPOSITION, 51);
         ASSERT_EQ(Master_Gain.load(), 1.0f);
         // Only a damaged file holds such a delay; the output must still play, undelayed.
@@ -22,7 +23,8 @@ TEST_F(DesignPlayerTest, PlayStartsAfterTwoSecondsAndTheOutputsCarryTheComputedC
         constexpr int Periods = 300;
         LetEachPlayRun(Periods);
         EXPECT_GE(PlayAndWaitForStart(), 1900u);
-        for (int worker = 0; worker < Engine_Worker_Count; ++worker) EXPECT_EQ(Worker_Alive[worker].load(), 1) << worker;
+        for (int worker = 0; worker < Engine_Worker_Count; ++worker)
+            EXPECT_EQ(Worker_Alive[worker].load(), 1) << "worker " << worker << " alive";
         EXPECT_FALSE(PreviousRunOver()) << "both stream threads run";
         Press(IDC_PLAY);   // refused while running: no second start after this run
         WaitForThePeriods();
@@ -31,7 +33,8 @@ TEST_F(DesignPlayerTest, PlayStartsAfterTwoSecondsAndTheOutputsCarryTheComputedC
         ASSERT_NE(Design_Dialog, nullptr) << "closing is refused while playing";
         StopAndWaitForTheRunToEnd();
         for (float* p : Output_Kernel_Partitions[0])
-            for (int i = 0; i < 4 * Block_Frames; ++i) ASSERT_TRUE(std::isfinite(p[i])) << i;
+            for (int i = 0; i < 4 * Block_Frames; ++i)
+                ASSERT_TRUE(std::isfinite(p[i])) << "output 1's kernel partition value " << i << " finite";
 
         // 200 ms after STOP: position 9, the gain text repainting, no box.
         EXPECT_TRUE(PumpUntil([] { return GetScrollPos(Volume(), SB_CTL) == 9; }, Dialog_Timer_Deadline_Ms))
@@ -53,10 +56,10 @@ TEST_F(DesignPlayerTest, PlayStartsAfterTwoSecondsAndTheOutputsCarryTheComputedC
         // The card held after the run's periods and STOP came with the next: the capture took one
         // packet more than it was let run. The render, which starts with the first block's event,
         // wrote every block in turn but the pre-roll's and the event's own, which the queue still
-        // held, every period answered; its Stop cut the last one short as it sounded.
+        // held, every period answered, whichever flow came first; its Stop cut the last one short
+        // as it sounded.
         const Captured_Stream captured = card.CapturedStreams().back();
         const int B = Block_Frames;
-        const int64_t renderedBlocks = r.Frames() / B;
         const int64_t capturedBlocks = captured.framesDelivered / B;
         EXPECT_EQ(capturedBlocks, Periods + 1);
         ASSERT_EQ(r.Frames(), int64_t(Periods - (Preroll + 1) - 1) * B);
@@ -72,24 +75,19 @@ TEST_F(DesignPlayerTest, PlayStartsAfterTwoSecondsAndTheOutputsCarryTheComputedC
         for (float* block : Input_Block_Buffers) std::memset(block, 0, sizeof(float) * Input_Block_Floats);
         const Live_Block_Config config = StereoRunConfig();
         const std::vector<int32_t> offline = RunLiveStagesOffline(config, capturedBlocks);
-        const size_t S = size_t(8) * B;
-        int64_t differing = 0, firstDiffering = -1;
-        for (int64_t k = 0; k < renderedBlocks; ++k)
-            if (std::memcmp(&r.samples[k * S], &offline[k * S], S * 4) != 0) {
-                ++differing;
-                if (firstDiffering < 0) firstDiffering = k;
-            }
-        EXPECT_EQ(differing, 0) << "first differing rendered block " << firstDiffering;
+        ExpectEveryBlockOnceInOrder(card, r, offline, "the System Design dialog's run", order);
         // The outputs the two channels drive sound, the others stay silent.
         int sounding = 0;
         for (int channel = 0; channel < 8; ++channel) {
             bool sounds = false;
             for (size_t i = channel; i < r.samples.size() && !sounds; i += 8) sounds = r.samples[i] != 0;
-            EXPECT_EQ(sounds, PortPlays(channel + 1)) << "output " << channel + 1;
+            EXPECT_EQ(sounds, PortPlays(channel + 1))
+                << "output " << channel + 1 << " sounds where a channel drives it";
             sounding += sounds;
         }
         EXPECT_GE(sounding, 2);
         EXPECT_TRUE(PortPlays(1)) << "output 1 plays despite its damaged delay";
+        if (HasFailure()) return;   // the first order that fails says enough, and a fault fails fast
     }
 }
 
@@ -129,7 +127,8 @@ TEST_F(DesignPlayerTest, PlayRightAfterStopStartsOnceThePreviousRunHasEnded) {
         // Each run's Stop cut the period sounding as it came.
         const int64_t played = int64_t(Periods - (Preroll + 1) - 1) * Block_Frames;
         for (const Rendered_Stream* r : {&rendered[streamsBefore], &rendered.back()}) {
-            EXPECT_EQ(r->Frames(), played) << (r == &rendered.back() ? "the second run" : "the first run");
+            EXPECT_EQ(r->Frames(), played)
+                << (r == &rendered.back() ? "frames the second run played" : "frames the first run played");
             EXPECT_EQ(r->cutFrames, Block_Frames);
             EXPECT_TRUE(r->cutSounded);
         }
@@ -169,7 +168,7 @@ TEST_F(DesignPlayerTest, AFailingCheckShowsItsBoxAndStartsNothing) {
 TEST_F(DesignPlayerTest, AStartThatCannotCreateAPartStartsNothingAndLeavesPlayUsable) {
     ComputeFrontChannels();
     for (Start_Step step : {Start_Step::Render_Ready_Event, Start_Step::Workers, Start_Step::Render_Thread}) {
-        SCOPED_TRACE(static_cast<int>(step));
+        SCOPED_TRACE("the start fails at step " + std::to_string(static_cast<int>(step)));
         ClearRecordedMessageBoxes();
         SetPlaybackStartFault(step);
         Press(IDC_PLAY);

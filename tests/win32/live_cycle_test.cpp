@@ -23,6 +23,7 @@
 #include "shell/preferences.h"
 #include "shell/win32/shell.h"
 #include "store/store.h"
+#include "support/changing_order.h"
 #include "support/live_offline.h"
 #include "support/test_window.h"
 #include "support/virtual_sound_card.h"
@@ -218,12 +219,12 @@ protected:
         }
     }
 
-    // Runs a row live for `seconds` (0: the row's own), the periods of `first` coming first where
-    // a capture's and a render's fall on one moment, and compares with the offline run.
-    void ExpectLiveEqualsOffline(const Live_Case& c, EDataFlow first, double seconds = 0.0) {
-        SCOPED_TRACE(std::string(c.name) + (first == eCapture ? ", capture first" : ", render first"));
+    // Runs a row live for `seconds` (0: the row's own), the card giving the periods of a moment
+    // where a capture's and a render's fall together in `order`, and compares with the offline run.
+    void ExpectLiveEqualsOffline(const Live_Case& c, const Card_Moment_Order& order, double seconds = 0.0) {
+        SCOPED_TRACE(std::string(c.name) + ", " + order.Name());
         Configure(c);
-        card.SetMomentOrder(first);
+        card.SetMomentOrder(order);
         const int B = Block_Frames, W = RenderFrameWidth(c.layout);
         const int rate = SamplingRateOfIndex(c.samplingIndex);
         const int64_t blocks = static_cast<int64_t>((seconds > 0.0 ? seconds : c.seconds) * rate / B);
@@ -248,9 +249,10 @@ protected:
         // The card held after `blocks` periods and STOP came with the next: the capture took
         // blocks + 1 packets and handed over the first `blocks` (the last one too where its
         // workers were done before they saw STOP). The render, which starts with the first
-        // block's event, wrote each of the first `blocks` in turn, but those the pre-roll still
-        // held, every period answered: no period of silence, no packet lost. Its Stop came on
-        // the period of its last write and cut the one sounding then, a block of the signal.
+        // block's event, wrote a block every period but those the pre-roll still held, every
+        // period answered: no period of silence, no packet lost. Its Stop came on the period of
+        // its last write, whichever flow came first there, and cut the one sounding then, a
+        // block of the signal.
         const int64_t renderedBlocks = r.Frames() / B;
         const int64_t capturedBlocks = captured.back().framesDelivered / B;
         EXPECT_EQ(capturedBlocks, blocks + 1);
@@ -260,27 +262,44 @@ protected:
         EXPECT_EQ(r.cutFrames, B) << "the Stop cut the one period sounding";
         EXPECT_EQ(r.underruns, 0);
         EXPECT_EQ(captured.back().overruns, 0);
+        // Through the queue every block plays once, in order. Without a queue the render takes the
+        // latest block there is at each of its periods: at a moment where its period comes first,
+        // that is the block of the moment before, so a change of the order repeats a block (to
+        // the render first) or skips one (back to the capture first). The card's record says
+        // which moment had which order.
+        const std::vector<Card_Shared_Moment> moments = card.SharedMoments();
         const std::vector<int32_t> offline = OfflineBlocks(c, capturedBlocks);
         const size_t S = static_cast<size_t>(W) * B;
-        // Without a queue the render takes the latest block there is: where its period comes
-        // first, that is the one of the moment before, so the first block sounds twice and every
-        // other one a period later.
-        const int64_t late = c.preroll == 0 && first == eRender ? 1 : 0;
-        int64_t differing = 0, firstDiffering = -1;
-        for (int64_t k = 0; k < renderedBlocks; ++k)
-            if (std::memcmp(&r.samples[k * S], &offline[std::max<int64_t>(0, k - late) * S], S * 4) != 0) {
-                ++differing;
-                if (firstDiffering < 0) firstDiffering = k;
-            }
-        EXPECT_EQ(differing, 0) << "first differing rendered block " << firstDiffering << " of " << renderedBlocks;
+        const Played_Blocks played =
+            MatchPlayedBlocks(r.samples, offline, S, LiveBlocksPlayed(c.preroll, r, captured.back(), moments));
+        PrintOrderRow(c.name, order, c.preroll, played, card);
+        EXPECT_EQ(played.differing, 0) << "rendered blocks other than the offline block the card's order gives, the "
+                                       << "first " << played.firstDiffering << " of " << renderedBlocks;
+        // The order changes the render met between one block it wrote and the next, from the
+        // card's record: its first block it wrote at a moment the capture had to itself.
+        int64_t toRenderFirst = 0, toCaptureFirst = 0;
+        EDataFlow before = eCapture;
+        for (int64_t k = 1; k < renderedBlocks; ++k) {
+            const Card_Shared_Moment* m = SharedMomentAt(moments, CardFrames(r.firstFrame + (k - 1) * B, rate));
+            const EDataFlow first = m ? m->first : eCapture;
+            toRenderFirst += before == eCapture && first == eRender;
+            toCaptureFirst += before == eRender && first == eCapture;
+            before = first;
+        }
+        EXPECT_EQ(played.repeated, c.preroll ? 0 : toRenderFirst)
+            << "blocks played twice, against the changes to the render first among the render's periods";
+        EXPECT_EQ(played.skipped, c.preroll ? 0 : toCaptureFirst)
+            << "blocks skipped, against the changes back to the capture first among the render's periods";
+        ExpectTheOrderChanged(card, order);
         // Outputs 1 and 2 carry ports 1 and 3, fed in every mode that converts anything.
         const bool converts = c.inputsMode == 0 || c.bits24;
         for (int ch : {0, 1}) {
             bool sounds = false;
             for (size_t i = ch; i < r.samples.size() && !sounds; i += W) sounds = r.samples[i] != 0;
-            EXPECT_EQ(sounds, converts) << "output " << ch + 1;
+            EXPECT_EQ(sounds, converts) << "output " << ch + 1 << " sounds";
         }
-        EXPECT_EQ(r.cutSounded, converts) << "the cut period carried the signal";
+        EXPECT_EQ(r.cutSounded, converts)
+            << "whether the cut period carried the signal, as in every mode that converts anything";
     }
 
     Virtual_Sound_Card card;
@@ -298,30 +317,50 @@ TEST_F(LiveCycle, AMinuteAtEachBlockSizeEqualsTheOfflineStages) {
         {"48 kHz, 2048", 1, 2, 1, 1, 0, 1, 2, 0, 60.0},
         {"96 kHz, 4096", 2, 3, 3, 1, 0, 4, 1, 5, 60.0},
     };
-    // A real card gives either flow its period first; the minute runs once, the other order a
-    // few seconds, long enough for every queue to have filled and emptied.
-    // A row that fails ends the test: the rest would take long to say no more.
+    // A real card gives either flow its period first, and changes which from period to period;
+    // the minute runs once, the other orders a few seconds, long enough for every queue to have
+    // filled and emptied. A row that fails ends the test: the rest would take long to say no more.
+    uint32_t seed = 4096;
     for (const Live_Case& c : rows) {
-        ExpectLiveEqualsOffline(c, eCapture);
+        ExpectLiveEqualsOffline(c, Card_Moment_Order::First(eCapture));
         if (HasFailure()) return;
-        ExpectLiveEqualsOffline(c, eRender, 5.0);
+        ExpectLiveEqualsOffline(c, Card_Moment_Order::First(eRender), 5.0);
+        if (HasFailure()) return;
+        ExpectLiveEqualsOffline(c, Card_Moment_Order::Alternate(eRender), 2.0);
+        if (HasFailure()) return;
+        ExpectLiveEqualsOffline(c, Card_Moment_Order::FromSeed(++seed), 2.0);
         if (HasFailure()) return;
     }
 }
 
+// Each input format, output layout and queue, the direct hand-over among them.
+const Live_Case Format_Rows[] = {
+    {"stereo 16-bit, 8 outputs, direct", 1, 0, 0, 0, 0, 0, 1, 0, 3.0},
+    {"stereo 24-bit, 16 outputs, direct", 1, 0, 0, 1, 1, 0, 2, 0, 3.0},
+    {"stereo 24-bit, 10 outputs, queue 1", 1, 1, 0, 1, 2, 1, 0, 0, 3.0},
+    {"12 channels 24-bit, 16 outputs, queue 3", 1, 0, 1, 1, 1, 3, 1, 4, 3.0},
+    {"8 channels 24-bit, 10 outputs, direct", 1, 0, 2, 1, 2, 0, 1, 3, 3.0},
+    {"6 channels 24-bit, 16 outputs, queue 4", 1, 1, 3, 1, 1, 4, 3, 4, 3.0},
+    {"12 channels 16-bit, 16 outputs, queue 2", 1, 0, 1, 0, 1, 2, 1, 3, 2.0},
+};
+
 TEST_F(LiveCycle, EachInputFormatLayoutAndQueueEqualsTheOfflineStages) {
-    const Live_Case rows[] = {
-        {"stereo 16-bit, 8 outputs, direct", 1, 0, 0, 0, 0, 0, 1, 0, 3.0},
-        {"stereo 24-bit, 16 outputs, direct", 1, 0, 0, 1, 1, 0, 2, 0, 3.0},
-        {"stereo 24-bit, 10 outputs, queue 1", 1, 1, 0, 1, 2, 1, 0, 0, 3.0},
-        {"12 channels 24-bit, 16 outputs, queue 3", 1, 0, 1, 1, 1, 3, 1, 4, 3.0},
-        {"8 channels 24-bit, 10 outputs, direct", 1, 0, 2, 1, 2, 0, 1, 3, 3.0},
-        {"6 channels 24-bit, 16 outputs, queue 4", 1, 1, 3, 1, 1, 4, 3, 4, 3.0},
-        {"12 channels 16-bit, 16 outputs, queue 2", 1, 0, 1, 0, 1, 2, 1, 3, 2.0},
-    };
-    for (const Live_Case& c : rows)
+    for (const Live_Case& c : Format_Rows)
         for (EDataFlow first : {eCapture, eRender}) {
-            ExpectLiveEqualsOffline(c, first);
+            ExpectLiveEqualsOffline(c, Card_Moment_Order::First(first));
+            if (HasFailure()) return;   // the rest would take long to say no more
+        }
+}
+
+// The same rows where the order of a moment changes from period to period, as on a real card
+// whose threads wake late now and then: alternately, and from a seed that a failure names. The
+// queues play every block once, in order; the direct hand-over repeats a block at each change to
+// the render first and skips one at each change back.
+TEST_F(LiveCycle, EachInputFormatLayoutAndQueueUnderAChangingOrderPlaysAsTheOrderSays) {
+    uint32_t seed = 73;
+    for (const Live_Case& c : Format_Rows)
+        for (const Card_Moment_Order& order : {Card_Moment_Order::Alternate(eCapture), Card_Moment_Order::FromSeed(++seed)}) {
+            ExpectLiveEqualsOffline(c, order, 1.5);
             if (HasFailure()) return;   // the rest would take long to say no more
         }
 }
@@ -334,7 +373,7 @@ TEST_F(LiveCycle, FirstBlockEventComesWithBlockNPlusOne) {
     // count is read with the run at rest. What the capture had handed over when it set the event
     // is read as it sets it.
     for (int preroll : {0, 2, 4}) {
-        SCOPED_TRACE(preroll);
+        SCOPED_TRACE("pre-roll of " + std::to_string(preroll));
         const Live_Case c{"first block", 1, 0, 0, 1, 0, preroll, 0, 0, 1.0};
         const int64_t first = preroll ? preroll + 1 : 0;   // the block that comes with the event
         Configure(c);
@@ -395,7 +434,8 @@ TEST_F(LiveCycle, AStalledCaptureRunsTheQueueDryAndEndsPlaybackWithoutTitle) {
     EXPECT_EQ(Render_Fifo.dropped.load(), 0);
     const Rendered_Stream r = card.RenderedStreams().back();
     // The render stopped on the period that found the queue dry, cutting the last block short.
-    EXPECT_EQ(r.Frames() / Block_Frames + 1, Render_Fifo.appended.load()) << "every queued block was played once";
+    EXPECT_EQ(r.Frames() / Block_Frames + 1, Render_Fifo.appended.load())
+        << "blocks played whole, against the blocks queued: all but the last, which the Stop cut";
     EXPECT_EQ(r.cutFrames, Block_Frames);
     EXPECT_TRUE(r.cutSounded) << "the cut period held the last queued block";
     EXPECT_EQ(r.underruns, 0);
@@ -489,10 +529,11 @@ TEST_F(LiveCycle, TheToneReplacesTheBlockOnItsOutputOnly) {
 // where they are done before they see it the block is finished and handed over as any other,
 // else abandoned, and both are right, so the texts are one of the two sets these make. The
 // render notes how long after the capture's last finished block it woke: at once where the
-// capture's period came first and finished its block, a period later where the render's came
-// first or the capture's block was abandoned. It counts the blocks queued as it takes one: the
-// pre-roll's three and the first block event's own, and the block of the moment where the
-// capture's period came first and handed it over.
+// capture's period came first at that moment and finished its block, a period later where the
+// render's came first or the capture's block was abandoned. It counts the blocks queued as it
+// takes one: the pre-roll's three and the first block event's own, and the block of the moment
+// where the capture's period came first and handed it over. Which came first at the render's
+// last two periods, the moment of the hold and the moment of STOP, the card's record says.
 TEST_F(LiveCycle, TimingTextsReachTheDialogThroughItsOwnThread) {
     const Live_Case c{"texts", 1, 0, 0, 1, 0, 3, 0, 0, 1.0};
     Configure(c);
@@ -509,28 +550,40 @@ TEST_F(LiveCycle, TimingTextsReachTheDialogThroughItsOwnThread) {
         GetDlgItemTextA(dialog, id, text, sizeof text);
         return std::string(text);
     };
-    for (EDataFlow first : {eCapture, eRender}) {
-        SCOPED_TRACE(first == eCapture ? "capture first" : "render first");
-        card.SetMomentOrder(first);
+    for (const Card_Moment_Order& order : {Card_Moment_Order::First(eCapture), Card_Moment_Order::First(eRender),
+                                           Card_Moment_Order::Alternate(eCapture), Card_Moment_Order::Alternate(eRender),
+                                           Card_Moment_Order::FromSeed(29)}) {
+        SCOPED_TRACE(order.Name());
+        card.SetMomentOrder(order);
         for (int id : ids) SetDlgItemTextA(dialog, id, "x");
         const int takesBefore = card.CallCount(Card_Call::RenderGetBuffer);
         StartLive(c, 30);
         StopWhenHeld();
         Join();
         ShowLiveTimingTexts(dialog);
+        const std::vector<Card_Shared_Moment> moments = card.SharedMoments();
+        ASSERT_GE(moments.size(), 2u) << "shared moments: the hold's and STOP's among them";
+        const Captured_Stream captured = card.CapturedStreams().back();
+        const Card_Shared_Moment& atStop = moments.back();
+        const Card_Shared_Moment& atHold = moments[moments.size() - 2];
+        EXPECT_EQ(atStop.at, captured.stoppedAt) << "the last shared moment is STOP's";
+        EXPECT_EQ(atHold.at, CardFrames(captured.firstFrame + 30 * 512, 48000)) << "the one before it is the hold's";
         const std::string blocks = Text(Block_Count_Text);
         EXPECT_TRUE(blocks == "Fr=29" || blocks == "Fr=30") << blocks << ": blocks 0 to 29, and the 31st if finished";
         const bool lastFinished = blocks == "Fr=30";
-        const bool atOnce = first == eCapture && lastFinished;
+        const bool atOnce = atStop.first == eCapture && lastFinished;
         // The render's periods alternate between the two lag texts, the first on the even one.
         const int takes = card.CallCount(Card_Call::RenderGetBuffer) - takesBefore;
         const int lastLagId = takes % 2 ? Lag_Text_Even : Lag_Text_Odd;
         EXPECT_EQ(Text(Processing_Time_Text), "Pt=0.0  ");
         EXPECT_EQ(Text(Loop_Time_Text), "Lt=10.66");
-        EXPECT_EQ(Text(lastLagId), atOnce ? "D1=0.0  " : "D1=10.66  ") << blocks;
+        EXPECT_EQ(Text(lastLagId), atOnce ? "D1=0.0  " : "D1=10.66  ") << blocks << ", the lag at STOP's moment";
         EXPECT_EQ(Text(lastLagId == Lag_Text_Even ? Lag_Text_Odd : Lag_Text_Even),
-                  first == eCapture ? "D1=0.0  " : "D1=10.66  ");
-        EXPECT_EQ(Text(Queue_Depth_Text), atOnce ? "Buffers=5 " : "Buffers=4 ") << blocks;
+                  atHold.first == eCapture ? "D1=0.0  " : "D1=10.66  ")
+            << "the lag at the hold's moment";
+        EXPECT_EQ(Text(Queue_Depth_Text), atOnce ? "Buffers=5 " : "Buffers=4 ")
+            << blocks << ", blocks queued at STOP's moment";
+        ExpectTheOrderChanged(card, order);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "player/player.h"
 #include "shell/preferences.h"
 #include "shell/win32/shell.h"
+#include "support/changing_order.h"
 #include "support/test_window.h"
 #include "support/virtual_sound_card.h"
 
@@ -183,10 +185,14 @@ TEST_F(MeasurementRun, PlaysTheSignalAndRecordsItsLoopBackPacketForPacket) {
         {"room EQ 24-bit 48 kHz", Mls_User::Room_Eq, 1, 1},
         {"room EQ 16-bit 96 kHz", Mls_User::Room_Eq, 0, 2},
     };
-    for (const EDataFlow first : {eCapture, eRender})
+    // Each order of a moment where both streams' periods fall: fixed either way, and changing from
+    // period to period as a real card's does, alternately and from a seed.
+    const Card_Moment_Order orders[] = {Card_Moment_Order::First(eCapture), Card_Moment_Order::First(eRender),
+                                        Card_Moment_Order::Alternate(eCapture), Card_Moment_Order::FromSeed(257)};
+    for (const Card_Moment_Order& order : orders)
         for (const Pair_Case& c : cases) {
-            SCOPED_TRACE(std::string(c.name) + (first == eCapture ? ", captures first" : ", renders first"));
-            card.SetMomentOrder(first);
+            SCOPED_TRACE(std::string(c.name) + ", " + order.Name());
+            card.SetMomentOrder(order);
             card.ClearLoopback();
             for (const Loop_Route& route : Routes)
                 card.AddLoopback(route.render, route.capture, route.impulse, route.latency);
@@ -224,17 +230,19 @@ TEST_F(MeasurementRun, PlaysTheSignalAndRecordsItsLoopBackPacketForPacket) {
             EXPECT_EQ(played.firstFrame - taken.firstFrame, Packet);
             EXPECT_EQ(played.underruns, 0);
             EXPECT_EQ(taken.overruns, 0);
-            EXPECT_EQ(played.cutFrames, Packet) << "the period of silence after the signal";
+            EXPECT_EQ(played.cutFrames, Packet) << "frames cut: the period of silence after the signal";
             EXPECT_FALSE(played.cutSounded);
-            EXPECT_EQ(played.stoppedAt, CardFrames(taken.firstFrame + 257 * Packet, rate)) << "the render's Stop";
+            EXPECT_EQ(played.stoppedAt, CardFrames(taken.firstFrame + 257 * Packet, rate))
+                << "card time of the render's Stop";
             EXPECT_EQ(taken.framesDelivered, 330 * Packet);
-            EXPECT_EQ(taken.stoppedAt, CardFrames(taken.firstFrame + 330 * Packet, rate)) << "the capture's Stop";
+            EXPECT_EQ(taken.stoppedAt, CardFrames(taken.firstFrame + 330 * Packet, rate))
+                << "card time of the capture's Stop";
             EXPECT_EQ(played.Frames(), 256 * Packet);
             bool same = played.Frames() >= 256 * Packet;
             for (int64_t f = 0; f < 256 * Packet && same; ++f)
                 for (int ch = 0; ch < 2; ++ch)
                     same = same && played.At(f, ch) == MeasurementSlot(playback.data(), 2 * f + ch, c.bits24);
-            EXPECT_TRUE(same) << "played differs from Mls_Playback_Buffer";
+            EXPECT_TRUE(same) << "frames played, against Mls_Playback_Buffer";
 
             // Render frame i reaches capture frame P + latency + i, over the card's signal.
             const Capture_Comparison heard =
@@ -246,6 +254,9 @@ TEST_F(MeasurementRun, PlaysTheSignalAndRecordsItsLoopBackPacketForPacket) {
             const size_t used = static_cast<size_t>(330) * Packet * (c.bits24 ? 8 : 4);
             EXPECT_EQ(capture[used], 0);
             EXPECT_EQ(capture.back(), 0);
+            ExpectTheOrderChanged(card, order);
+            std::printf("measurement pair: %s, %s: %zu shared moments, %d order changes\n", c.name,
+                        order.Name().c_str(), card.SharedMoments().size(), card.MomentOrderChanges());
             // The first case that fails says enough, and a fault fails fast.
             if (HasFailure()) return;
         }

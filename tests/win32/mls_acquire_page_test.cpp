@@ -55,39 +55,46 @@ protected:
 };
 
 TEST_F(MlsAcquirePage, RunMeasuresTheDriverThroughTheLoopBack) {
-    PressRun("the MLS page's run through the loop-back");
-    EXPECT_EQ(RecordedMessageBoxes().size(), 0u);
-    EXPECT_EQ(Engine_Running.load(), 0);
-    EXPECT_EQ(Mls_Run_Done, 1);
-    // Everything the render played came back: the capture holds the loop-back of all 256
-    // packets, which sound from its second packet on, the last one whole.
-    const Capture_Comparison heard =
-        CompareCapture(Mls_Capture_Buffer, Mls_Playback_Buffer, 1, LoopbackRoutes(), 256 * Measurement_Packet_Frames,
-                       330 * Measurement_Packet_Frames, Measurement_Packet_Frames, Summed_Taps_Tolerance);
-    EXPECT_EQ(heard.mismatches, 0) << "capture frames that differ from the loop-back, the first " << heard.first;
-
-    // The reference is one pulse, aligned to index 60.
-    const float peak = Ref_Impulse[60];
-    ASSERT_GT(std::fabs(peak), 100.0f);
-    for (int i = 0; i < 4000; ++i) {
-        if (i == 60) continue;
-        ASSERT_LT(std::fabs(Ref_Impulse[i]), 0.0005f * std::fabs(peak)) << i;
-    }
-    // The driver, its extra delay kept, is the simulated one times the reference peak.
+    // Where a capture's and a render's periods fall at one moment, a real card gives either first.
     const std::vector<double> h = DriverResponse();
     const int delay = Driver_Latency - Ref_Latency;
-    double worst = 0.0;
-    for (int k = -50; k < 1000; ++k) {
-        const double expected = k >= 0 && k < static_cast<int>(h.size()) ? h[k] * peak : 0.0;
-        worst = std::max(worst, std::fabs(Meas_Impulse[60 + delay + k] - expected));
+    for (const EDataFlow first : {eCapture, eRender}) {
+        SCOPED_TRACE(first == eCapture ? "captures first" : "renders first");
+        card.SetMomentOrder(first);
+        PressRun("the MLS page's run through the loop-back");
+        EXPECT_EQ(RecordedMessageBoxes().size(), 0u);
+        EXPECT_EQ(Engine_Running.load(), 0);
+        EXPECT_EQ(Mls_Run_Done, 1);
+        // Everything the render played came back: the capture holds the loop-back of all 256
+        // packets, which sound from its second packet on, the last one whole.
+        const Capture_Comparison heard =
+            CompareCapture(Mls_Capture_Buffer, Mls_Playback_Buffer, 1, LoopbackRoutes(), 256 * Measurement_Packet_Frames,
+                           330 * Measurement_Packet_Frames, Measurement_Packet_Frames, Summed_Taps_Tolerance);
+        EXPECT_EQ(heard.mismatches, 0) << "capture frames that differ from the loop-back, the first " << heard.first;
+
+        // The reference is one pulse, aligned to index 60.
+        const float peak = Ref_Impulse[60];
+        ASSERT_GT(std::fabs(peak), 100.0f);
+        for (int i = 0; i < 4000; ++i) {
+            if (i == 60) continue;
+            ASSERT_LT(std::fabs(Ref_Impulse[i]), 0.0005f * std::fabs(peak)) << "reference impulse at " << i;
+        }
+        // The driver, its extra delay kept, is the simulated one times the reference peak.
+        double worst = 0.0;
+        for (int k = -50; k < 1000; ++k) {
+            const double expected = k >= 0 && k < static_cast<int>(h.size()) ? h[k] * peak : 0.0;
+            worst = std::max(worst, std::fabs(Meas_Impulse[60 + delay + k] - expected));
+        }
+        EXPECT_LT(worst, 0.0005 * std::fabs(peak)) << "the largest driver error";
+        std::printf("%s: reference peak %.1f, largest driver error %.4f (%.5f %% of the peak)\n",
+                    first == eCapture ? "captures first" : "renders first", peak, worst, 100.0 * worst / std::fabs(peak));
+        char delta[32];
+        std::snprintf(delta, sizeof delta, "Delta %d  ", delay + LargestTap(h));
+        EXPECT_NE(WindowText(Mls_Spl_Window).find(delta), std::string::npos)
+            << "the delay in the SPL window's title: " << WindowText(Mls_Spl_Window);
+        EXPECT_EQ(Mls_Curve_Buffers[20][2000], 1.0f) << "display curves shown";
+        if (HasFailure()) return;
     }
-    EXPECT_LT(worst, 0.0005 * std::fabs(peak));
-    std::printf("reference peak %.1f, largest driver error %.4f (%.5f %% of the peak)\n", peak, worst,
-                100.0 * worst / std::fabs(peak));
-    char delta[32];
-    std::snprintf(delta, sizeof delta, "Delta %d  ", delay + LargestTap(h));
-    EXPECT_NE(WindowText(Mls_Spl_Window).find(delta), std::string::npos) << WindowText(Mls_Spl_Window);
-    EXPECT_EQ(Mls_Curve_Buffers[20][2000], 1.0f);   // display curves shown
 
     if (const char* dir = std::getenv("SORVANTI_SCREENSHOT_DIR")) {
         Impulse_Marker_Bin = 60;

@@ -65,10 +65,11 @@ protected:
         WaitForTheRunToEnd();
     }
 
-    // A Left stroke during playback, the periods of `first` coming first where a capture's and a
-    // render's fall on one moment, against the offline stages at the old and the new gain.
-    void PlayALevelKeyAgainstOffline(EDataFlow first) {
-        card.SetMomentOrder(first);
+    // A Left stroke during playback, the card giving the periods of a moment where a capture's and
+    // a render's fall together in `order`, against the offline stages at the old and the new gain.
+    void PlayALevelKeyAgainstOffline(const Card_Moment_Order& order) {
+        SCOPED_TRACE(order.Name());
+        card.SetMomentOrder(order);
         for (float* block : Input_Block_Buffers) std::memset(block, 0, sizeof(float) * Input_Block_Floats);
         const float master = Master_Gain.load();
         constexpr int Key_Block = 80, Periods = 160;
@@ -83,7 +84,8 @@ protected:
         StopPlayerAndWaitForTheRunToEnd();
 
         // Held after 160 periods, then STOP: 161 packets taken, all but the pre-roll's and the first
-        // block event's own written, no period lost on either side, the last one cut by the Stop.
+        // block event's own written, no period lost on either side, the last one cut by the Stop,
+        // whichever flow came first.
         const Rendered_Stream r = card.RenderedStreams().back();
         const Captured_Stream captured = card.CapturedStreams().back();
         const int B = Block_Frames;
@@ -112,9 +114,10 @@ protected:
         int64_t switchBlock = 0;
         while (switchBlock < renderedBlocks && same(before, switchBlock)) ++switchBlock;
         EXPECT_EQ(switchBlock, Key_Block) << "the blocks before the key play at the old gain, and no more";
-        int64_t differing = 0;
-        for (int64_t k = switchBlock; k < renderedBlocks; ++k) differing += !same(after, k);
-        EXPECT_EQ(differing, 0) << "from the key on, every block plays at the new gain";
+        // From the key on, every block at the new gain.
+        std::vector<int32_t> reference(before.begin(), before.begin() + Key_Block * S);
+        reference.insert(reference.end(), after.begin() + Key_Block * S, after.end());
+        ExpectEveryBlockOnceInOrder(card, r, reference, "the Player Control dialog's level key", order);
     }
 
     // Play, then pumping until the threads run; the milliseconds it took. A run that STOP let go
@@ -189,8 +192,8 @@ TEST_F(PlayerControlTest, OpeningShrinksTheFrameAroundTheDialogOutsidePlayerMode
         RECT r{};
         GetWindowRect(child, &r);
         MapWindowPoints(nullptr, Player_Dialog, reinterpret_cast<POINT*>(&r), 2);
-        EXPECT_LE(r.right, client.right) << GetDlgCtrlID(child);
-        EXPECT_LE(r.bottom, client.bottom) << GetDlgCtrlID(child);
+        EXPECT_LE(r.right, client.right) << "the right edge of control " << GetDlgCtrlID(child);
+        EXPECT_LE(r.bottom, client.bottom) << "the bottom edge of control " << GetDlgCtrlID(child);
     }
 
     // Opened at volume 9: the thumb at 9, the gain of -42 dB.
@@ -319,8 +322,9 @@ TEST_F(PlayerControlTest, ADigitDuringPlaybackPlaysTheNewProfileAtItsOwnBlockSiz
     const std::vector<Rendered_Stream> rendered = card.RenderedStreams();
     ASSERT_EQ(rendered.size(), streamsBefore + 1);
     EXPECT_EQ(rendered.back().periodFrames, 1024);
-    EXPECT_EQ(rendered.back().Frames(), int64_t(Periods - (Preroll + 1) - 1) * 1024) << "the new profile's run played whole";
-    EXPECT_EQ(rendered.back().cutFrames, 1024) << "but the period its Stop cut";
+    EXPECT_EQ(rendered.back().Frames(), int64_t(Periods - (Preroll + 1) - 1) * 1024)
+        << "frames the new profile's run played: every block but the pre-roll's, the first block event's and the last";
+    EXPECT_EQ(rendered.back().cutFrames, 1024) << "frames its Stop cut: the last block's period";
 }
 
 // A Left stroke during playback lowers output 1 by 2 dB from one block on: every block before
@@ -328,12 +332,22 @@ TEST_F(PlayerControlTest, ADigitDuringPlaybackPlaysTheNewProfileAtItsOwnBlockSiz
 // comes while the card holds after 80 periods, with blocks 0 to 79 done and the capture waiting
 // for the next packet: block 80 is the first at the new gain.
 TEST_F(PlayerControlTest, ALevelKeyDuringPlaybackChangesTheOutputAsComputedOffline) {
-    PlayALevelKeyAgainstOffline(eCapture);
+    PlayALevelKeyAgainstOffline(Card_Moment_Order::First(eCapture));
 }
 
 // The same where the render's periods come first, as a real card may give them.
 TEST_F(PlayerControlTest, ALevelKeyDuringPlaybackWithTheRenderFirstChangesTheOutputAsComputedOffline) {
-    PlayALevelKeyAgainstOffline(eRender);
+    PlayALevelKeyAgainstOffline(Card_Moment_Order::First(eRender));
+}
+
+// The same where the order changes from period to period, as a real card's does when a thread
+// wakes late: alternately, and from a seed.
+TEST_F(PlayerControlTest, ALevelKeyDuringPlaybackUnderAnAlternatingOrderChangesTheOutputAsComputedOffline) {
+    PlayALevelKeyAgainstOffline(Card_Moment_Order::Alternate(eRender));
+}
+
+TEST_F(PlayerControlTest, ALevelKeyDuringPlaybackUnderASeededOrderChangesTheOutputAsComputedOffline) {
+    PlayALevelKeyAgainstOffline(Card_Moment_Order::FromSeed(160));
 }
 
 // With a second player dialog open both hooks see every stroke, and each dialog's processing

@@ -226,7 +226,9 @@ TEST_F(RoomEqDialog, ClicksChooseTheBandAndTheTitleReadsThePointer) {
 }
 
 // Three locations measured live through their own simulated rooms: each location's level and
-// phase are those of its room response as the dialog windows it.
+// phase are those of its room response as the dialog windows it. Where a capture's and a render's
+// periods fall at one moment a real card gives either first: the second location is measured
+// with the render's first, the others with the capture's.
 TEST_F(RoomEqDialog, ThreeLocationsMeasuredLiveHoldTheirRoomsAndReadBackFromTheirFiles) {
     std::vector<std::vector<float>> levels(3), phases(3);
     // A capture is analysed with the lag between the start ticks of the run that is current, so
@@ -235,6 +237,9 @@ TEST_F(RoomEqDialog, ThreeLocationsMeasuredLiveHoldTheirRoomsAndReadBackFromThei
     Open([&](HWND dialog) {
         SetControlText(dialog, IDC_ROOM_EQ_WINDOW_TIME, "50");
         for (int l = 0; l < 3; ++l) {
+            const EDataFlow first = l == 1 ? eRender : eCapture;
+            SCOPED_TRACE(first == eCapture ? "captures first" : "renders first");
+            card.SetMomentOrder(first);
             MeasureThrough(dialog, l);
             startTicks[l] = {Render_Start_Tick, Capture_Start_Tick};
             ASSERT_TRUE(RecordedMessageBoxes().empty()) << RecordedMessageBoxes()[0].text;
@@ -295,8 +300,8 @@ TEST_F(RoomEqDialog, ThreeLocationsMeasuredLiveHoldTheirRoomsAndReadBackFromThei
                 const double d = std::fmod(std::fabs(phase[k] - expectedDeg[k]), turn);
                 worstDeg = std::max(worstDeg, std::min(d, turn - d));
             }
-            EXPECT_LT(worstDb, 0.2) << "location " << l + 1;
-            EXPECT_LT(worstDeg, 1.5) << "location " << l + 1;
+            EXPECT_LT(worstDb, 0.2) << "the worst level error in dB, location " << l + 1;
+            EXPECT_LT(worstDeg, 1.5) << "the worst phase error in degrees, location " << l + 1;
             std::printf("location %d: %zu bins within 6 dB, worst %.4f dB (at %.1f Hz), %.4f deg\n", l + 1, offsets.size(),
                         worstDb, Bin_Frequency[worstBin], worstDeg);
             levels[l].assign(level, level + Curve_Floats);
@@ -319,9 +324,11 @@ TEST_F(RoomEqDialog, ThreeLocationsMeasuredLiveHoldTheirRoomsAndReadBackFromThei
             QueueFileDialogPath(LocationFile(l).c_str());
             Send(dialog, IDC_ROOM_EQ_LOCATION_1 + l);
             ASSERT_TRUE(RecordedMessageBoxes().empty()) << RecordedMessageBoxes()[0].text;
-            EXPECT_TRUE(std::equal(levels[l].begin(), levels[l].end(), Room_Eq_Buffers[Room_Eq_Level + l])) << l;
-            EXPECT_TRUE(std::equal(phases[l].begin(), phases[l].end(), Room_Eq_Buffers[Room_Eq_Phase + l])) << l;
-            EXPECT_EQ(FileBytes(LocationFile(l)), before) << l;
+            EXPECT_TRUE(std::equal(levels[l].begin(), levels[l].end(), Room_Eq_Buffers[Room_Eq_Level + l]))
+                << "the level read back, location " << l + 1;
+            EXPECT_TRUE(std::equal(phases[l].begin(), phases[l].end(), Room_Eq_Buffers[Room_Eq_Phase + l]))
+                << "the phase read back, location " << l + 1;
+            EXPECT_EQ(FileBytes(LocationFile(l)), before) << "the file written back, location " << l + 1;
         }
         PressButton(dialog, IDCANCEL);
     });
@@ -356,7 +363,7 @@ TEST_F(RoomEqDialog, ALocationMeasuredWithItsStreamsStartedApartReadsAsOneMeasur
         std::vector<float> level0, phase0, ir0;
         int refPeak0 = 0;
         for (int offsetMs : {0, 5, 15, 25, 60, 2500}) {
-            SCOPED_TRACE(offsetMs);
+            SCOPED_TRACE("render started " + std::to_string(offsetMs) + " ms late");
             const int offsetFrames = 48 * offsetMs;
             card.StartLate(eRender, offsetFrames);
             MeasureThrough(dialog, 0);
@@ -511,7 +518,7 @@ TEST_F(RoomEqDialog, DoneStoresTheCorrectionOfTheMeasuredLocations) {
         const double db = 20.0 * std::log10(std::hypot(stored[k].re, stored[k].im));
         const bool inBand = Bin_Frequency[k] > From_Hz && Bin_Frequency[k] <= To_Hz;
         if (!inBand || average[k] <= threshold) {
-            ASSERT_NEAR(db, 0.0, 1e-5) << k << " at " << Bin_Frequency[k] << " Hz";
+            ASSERT_NEAR(db, 0.0, 1e-5) << "the level in dB of bin " << k << " at " << Bin_Frequency[k] << " Hz";
             continue;
         }
         ++cutBins;

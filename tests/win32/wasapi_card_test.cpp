@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/audio_devices.h"
@@ -139,6 +140,52 @@ protected:
                 return there == static_cast<int>(ids.size());
             },
             "the threads' first waits");
+    }
+
+    // A capture and a render of 10 ms periods, started at one moment under `order`, each served
+    // for 20 periods by a thread of its own: for each render period, how many packets the capture
+    // had read by then. The capture takes its (wall-clock) time over every other packet, so that
+    // only the card's order decides what the render finds.
+    void ServeTwentyPeriods(const Card_Moment_Order& order, std::vector<int>& seenByRender) {
+        card.SetMomentOrder(order);
+        const Event_Capture capture = OpenEventCapture();
+        const Event_Render render = OpenEventRender();
+        ASSERT_NE(capture.reader, nullptr);
+        ASSERT_NE(render.writer, nullptr);
+        std::atomic<int> captured{0};
+        std::function<void()> reader = [&] {
+            for (int n = 0; n < 20 && AudioThreadCalls().wait(capture.event, 1000) == WAIT_OBJECT_0; ++n) {
+                Sleep(n % 2 ? 20 : 0);
+                if (capture.ReadPacket()) ++captured;
+            }
+        };
+        std::function<void()> player = [&] {
+            for (int n = 0; n < 20 && AudioThreadCalls().wait(render.event, 1000) == WAIT_OBJECT_0; ++n) {
+                seenByRender.push_back(captured.load());
+                BYTE* data = nullptr;
+                if (render.writer->GetBuffer(Period, &data) == S_OK)
+                    render.writer->ReleaseBuffer(Period, AUDCLNT_BUFFERFLAGS_SILENT);
+            }
+        };
+        card.HoldClockAfter(eCapture, 20);
+        {
+            const Virtual_Sound_Card::Counted_Thread counted(card);   // both start at one moment
+            ASSERT_EQ(capture.client->Start(), S_OK);
+            ASSERT_EQ(render.client->Start(), S_OK);
+            const HANDLE threads[2] = {card.StartThread(RunBody, &reader), card.StartThread(RunBody, &player)};
+            HANDLE never = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+            EXPECT_EQ(AudioThreadCalls().wait(never, 200), static_cast<DWORD>(WAIT_TIMEOUT));
+            EXPECT_EQ(JoinThreadPumping(threads[0], "the reader"), 0u);
+            EXPECT_EQ(JoinThreadPumping(threads[1], "the player"), 0u);
+            CloseHandle(never);
+        }
+        capture.client->Stop();
+        render.client->Stop();
+        card.HoldClockAfter(eCapture, -1);
+        render.Close();
+        capture.Close();
+        for (IAudioClient* c : clients) c->Release();
+        clients.clear();
     }
 
     Virtual_Sound_Card card;
@@ -300,7 +347,7 @@ TEST_F(WasapiCard, ACaptureHoldsOnePacketBesideTheOneItFills) {
     DWORD flags = 0;
     ASSERT_TRUE(capture.ReadPacket(&flags));
     EXPECT_EQ(flags, static_cast<DWORD>(AUDCLNT_BUFFERFLAGS_DATA_DISCONTINUITY));
-    EXPECT_FALSE(capture.ReadPacket()) << "one packet held";
+    EXPECT_FALSE(capture.ReadPacket()) << "a second packet to read: the device held one";
     // The event of the last period is still set: the reader's next wait returns at once.
     EXPECT_EQ(AudioThreadCalls().wait(capture.event, 1000), WAIT_OBJECT_0);
     EXPECT_EQ(CardMs(card.Now()), 100.0);
@@ -321,13 +368,14 @@ TEST_F(WasapiCard, ACaptureHoldsOnePacketBesideTheOneItFills) {
 
     // A reader that keeps up loses nothing.
     for (int packet = 0; packet < 5; ++packet) {
-        ASSERT_EQ(AudioThreadCalls().wait(capture.event, 1000), WAIT_OBJECT_0) << packet;
-        ASSERT_TRUE(capture.ReadPacket(&flags)) << packet;
-        EXPECT_EQ(flags, 0u) << packet;
+        ASSERT_EQ(AudioThreadCalls().wait(capture.event, 1000), WAIT_OBJECT_0) << "the event of packet " << packet;
+        ASSERT_TRUE(capture.ReadPacket(&flags)) << "packet " << packet << " read";
+        EXPECT_EQ(flags, 0u) << "the flags of packet " << packet;
     }
     EXPECT_EQ(CardMs(card.Now()), 180.0);
     c = card.CapturedStreams().back();
-    EXPECT_EQ(c.framesDelivered, 17 * Period) << "the packet lost while one was kept never came";
+    EXPECT_EQ(c.framesDelivered, 17 * Period)
+        << "frames delivered in 18 periods: all but the packet lost while one was kept";
     EXPECT_EQ(c.overruns, 10);
     EXPECT_EQ(card.DroppedPackets(), 10);
     EXPECT_EQ(capture.client->Stop(), S_OK);
@@ -345,7 +393,7 @@ TEST_F(WasapiCard, ACapturePacketsDataLastsUntilItsRelease) {
     const Virtual_Sound_Card::Counted_Thread counted(card);
     ASSERT_EQ(capture.client->Start(), S_OK);
     for (int packet = 0; packet < 2; ++packet) {
-        SCOPED_TRACE(packet);
+        SCOPED_TRACE("packet " + std::to_string(packet));
         ASSERT_EQ(AudioThreadCalls().wait(capture.event, 1000), WAIT_OBJECT_0);
         BYTE* data = nullptr;
         UINT32 frames = 0;
@@ -583,50 +631,59 @@ TEST_F(WasapiCard, AHeldClockGivesExactlyThePeriodsAllowed) {
 TEST_F(WasapiCard, PeriodsOfOneMomentComeInTheOrderSet) {
     for (const EDataFlow first : {eCapture, eRender}) {
         SCOPED_TRACE(first == eCapture ? "captures first" : "renders first");
-        card.SetMomentOrder(first);
-        const Event_Capture capture = OpenEventCapture();
-        const Event_Render render = OpenEventRender();
-        ASSERT_NE(render.writer, nullptr);
-        std::atomic<int> captured{0};
         std::vector<int> seenByRender;
-        std::function<void()> reader = [&] {
-            for (int n = 0; n < 20 && AudioThreadCalls().wait(capture.event, 1000) == WAIT_OBJECT_0; ++n) {
-                Sleep(n % 2 ? 20 : 0);   // a capture that takes its (wall-clock) time
-                if (capture.ReadPacket()) ++captured;
-            }
-        };
-        std::function<void()> player = [&] {
-            for (int n = 0; n < 20 && AudioThreadCalls().wait(render.event, 1000) == WAIT_OBJECT_0; ++n) {
-                seenByRender.push_back(captured.load());
-                BYTE* data = nullptr;
-                if (render.writer->GetBuffer(Period, &data) == S_OK)
-                    render.writer->ReleaseBuffer(Period, AUDCLNT_BUFFERFLAGS_SILENT);
-            }
-        };
-        card.HoldClockAfter(eCapture, 20);
-        {
-            const Virtual_Sound_Card::Counted_Thread counted(card);   // both start at one moment
-            ASSERT_EQ(capture.client->Start(), S_OK);
-            ASSERT_EQ(render.client->Start(), S_OK);
-            const HANDLE threads[2] = {card.StartThread(RunBody, &reader), card.StartThread(RunBody, &player)};
-            HANDLE never = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-            EXPECT_EQ(AudioThreadCalls().wait(never, 200), static_cast<DWORD>(WAIT_TIMEOUT));
-            EXPECT_EQ(JoinThreadPumping(threads[0], "the reader"), 0u);
-            EXPECT_EQ(JoinThreadPumping(threads[1], "the player"), 0u);
-            CloseHandle(never);
-        }
+        ServeTwentyPeriods(Card_Moment_Order::First(first), seenByRender);
         ASSERT_EQ(seenByRender.size(), 20u);
         const int ahead = first == eCapture ? 1 : 0;
-        for (int n = 0; n < 20; ++n) EXPECT_EQ(seenByRender[n], n + ahead) << "render period " << n + 1;
-        capture.client->Stop();
-        render.client->Stop();
-        card.HoldClockAfter(eCapture, -1);
-        render.Close();
-        capture.Close();
-        for (IAudioClient* c : clients) c->Release();
-        clients.clear();
+        for (int n = 0; n < 20; ++n)
+            EXPECT_EQ(seenByRender[n], n + ahead) << "packets read by the capture at render period " << n + 1;
         if (HasFailure()) break;
     }
+}
+
+// An order that changes from moment to moment, alternately or from a seed: the card records whose
+// periods came first at each shared moment and counts the changes, and the threads find exactly
+// that order. One seed gives one order, every time.
+TEST_F(WasapiCard, PeriodsOfOneMomentComeInAChangingOrderThatTheCardRecords) {
+    const Card_Moment_Order orders[] = {Card_Moment_Order::Alternate(eCapture), Card_Moment_Order::Alternate(eRender),
+                                        Card_Moment_Order::FromSeed(1), Card_Moment_Order::FromSeed(73),
+                                        Card_Moment_Order::FromSeed(1)};
+    std::vector<std::vector<EDataFlow>> seeded;
+    for (const Card_Moment_Order& order : orders) {
+        SCOPED_TRACE(order.Name());
+        std::vector<int> seenByRender;
+        ServeTwentyPeriods(order, seenByRender);
+        const std::vector<Card_Shared_Moment> moments = card.SharedMoments();
+        ASSERT_EQ(seenByRender.size(), 20u);
+        ASSERT_EQ(moments.size(), 20u) << "shared moments recorded: every render period fell with a capture's";
+        const int64_t captureFirstFrame = card.CapturedStreams().back().firstFrame;
+        std::vector<EDataFlow> firsts;
+        int changes = 0;
+        for (int n = 0; n < 20; ++n) {
+            const EDataFlow first = moments[n].first;
+            const char* const name = first == eCapture ? "captures first" : "renders first";
+            EXPECT_EQ(moments[n].at, CardFrames(captureFirstFrame + (n + 1) * int64_t{Period}, 48000))
+                << "card time of shared moment " << n + 1;
+            EXPECT_EQ(seenByRender[n], first == eCapture ? n + 1 : n)
+                << "packets read by the capture at render period " << n + 1 << ", recorded " << name;
+            if (order.kind == Card_Moment_Order::Alternating) {
+                EXPECT_EQ(first == order.first, n % 2 == 0) << "shared moment " << n + 1 << " recorded " << name;
+            }
+            changes += n > 0 && first != moments[n - 1].first;
+            firsts.push_back(first);
+        }
+        EXPECT_EQ(card.MomentOrderChanges(), changes) << "the changes the card counted, against its record";
+        if (order.kind == Card_Moment_Order::Alternating) {
+            EXPECT_EQ(changes, 19) << "an alternating order changes at every shared moment but the first";
+        } else {
+            EXPECT_GT(changes, 0) << "the seeded order changed at some shared moment";
+            seeded.push_back(firsts);
+        }
+        if (HasFailure()) return;
+    }
+    ASSERT_EQ(seeded.size(), 3u);
+    EXPECT_EQ(seeded[2], seeded[0]) << "seed 1's order, the second time against the first";
+    EXPECT_NE(seeded[1], seeded[0]) << "seed 73's order against seed 1's";
 }
 
 // The silence of an underrun is not counted as played; a render a period late underruns.
@@ -716,6 +773,37 @@ TEST_F(WasapiCard, AStopCutsThePeriodThatSoundsAtThatMoment) {
         if (r.Frames() > Period) {
             EXPECT_EQ(r.At(r.Frames() - 1, 1), 200);
         }
+        render.Close();
+        for (IAudioClient* client : clients) client->Release();
+        clients.clear();
+        if (HasFailure()) break;
+    }
+}
+
+// What a render released behind the period that sounds at its Stop never sounds: the card records
+// it as unplayed, beside the cut period, and a render that wrote only the period it was asked for
+// leaves nothing unplayed.
+TEST_F(WasapiCard, AStopLeavesWhatWaitsBehindTheSoundingPeriodUnplayed) {
+    for (const bool aheadByAPeriod : {true, false}) {
+        SCOPED_TRACE(aheadByAPeriod ? "a period released behind the sounding one" : "nothing behind it");
+        const Event_Render render = OpenEventRender();
+        ASSERT_NE(render.writer, nullptr);
+        {
+            const Virtual_Sound_Card::Counted_Thread counted(card);
+            ASSERT_TRUE(WritePacket(render, 100));
+            if (aheadByAPeriod) {
+                ASSERT_TRUE(WritePacket(render, 200));
+            }
+            ASSERT_EQ(render.client->Start(), S_OK);
+            ASSERT_EQ(AudioThreadCalls().wait(render.event, 1000), WAIT_OBJECT_0);   // 100 begins
+            EXPECT_EQ(render.client->Stop(), S_OK);
+        }
+        const Rendered_Stream r = card.RenderedStreams().back();
+        EXPECT_EQ(r.Frames(), 0) << "frames recorded: the Stop cut the first period as it began";
+        EXPECT_EQ(r.cutFrames, Period);
+        EXPECT_TRUE(r.cutSounded);
+        EXPECT_EQ(r.playedFrames, 0);
+        EXPECT_EQ(r.unplayedFrames, aheadByAPeriod ? Period : 0) << "frames released behind the sounding period";
         render.Close();
         for (IAudioClient* client : clients) client->Release();
         clients.clear();

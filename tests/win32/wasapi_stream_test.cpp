@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cstring>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/audio_devices.h"
@@ -283,13 +285,16 @@ protected:
 
 // ------------------------------------------------------------------ running
 
-class WasapiHandshake : public WasapiStream, public testing::WithParamInterface<std::pair<int, int>> {};
+// The capture's and the render's timing, and whose periods come first where both fall at once.
+class WasapiHandshake : public WasapiStream,
+                        public testing::WithParamInterface<std::tuple<std::pair<int, int>, EDataFlow>> {};
 
 TEST_P(WasapiHandshake, BothStreamsOpenStartRunAndStop) {
     Stream_Thread capture, render;
     Stream_Settings settings = Settings();
-    settings.captureTiming = GetParam().first;
-    settings.renderTiming = GetParam().second;
+    settings.captureTiming = std::get<0>(GetParam()).first;
+    settings.renderTiming = std::get<0>(GetParam()).second;
+    card.SetMomentOrder(std::get<1>(GetParam()));
     LivePair(capture, render, settings);
     capture.context.stopAfter = 300;
     capture.context.countFrom = &render.context.wrote;
@@ -320,17 +325,36 @@ TEST_P(WasapiHandshake, BothStreamsOpenStartRunAndStop) {
     const std::vector<Rendered_Stream> played = card.RenderedStreams();
     ASSERT_EQ(played.size(), 1u);
     EXPECT_EQ(played[0].channels, 8);
+    const std::vector<Captured_Stream> taken = card.CapturedStreams();
+    ASSERT_EQ(taken.size(), 1u);
     // Whichever stream starts first, each answers every period: no period of silence, no packet
-    // lost, and everything written plays, in order and without a gap, but the period that sounds
-    // as the render stops (the capture's last period comes before the render's, which then sees
-    // the stop, writes no more and stops its stream as that period begins).
+    // lost. Everything the render writes plays, in order and without a gap, but the period that
+    // sounds as it stops, which its Stop cuts, and what it wrote behind that period, which never
+    // sounds. The render writes its first period once its gate lets it through, which the
+    // capture's first period does. A render started before that (timing 0) whose period came first
+    // at that moment found nothing to play there, and the event of that period, set while the
+    // render waited at its gate, lets its next wait through at once: it writes a second period at
+    // that moment, plays from its next period on and stays a period ahead to the end, as on a real
+    // device. The render stops at the first of its periods that comes after the capture's last
+    // packet: at that moment where the capture's period came first, a period later where the
+    // render's did.
+    const std::vector<Card_Shared_Moment> moments = card.SharedMoments();
+    const Card_Shared_Moment* atFirstPacket = SharedMomentAt(moments, CardFrames(512, 48000));
+    const bool ahead = atFirstPacket && atFirstPacket->first == eRender;
+    const Card_Shared_Moment* atLastPacket = SharedMomentAt(moments, taken[0].stoppedAt);
+    ASSERT_NE(atLastPacket, nullptr) << "the capture's last period fell with a render period";
+    const Card_Time renderStop = taken[0].stoppedAt + (atLastPacket->first == eRender ? CardFrames(512, 48000) : 0);
+    EXPECT_EQ(played[0].firstFrame, settings.renderTiming == 1 || ahead ? 1024 : 512)
+        << "card frame of the first packet";
+    EXPECT_EQ(played[0].stoppedAt, renderStop) << "card time of the render's Stop";
     EXPECT_EQ(played[0].underruns, 0);
     EXPECT_EQ(played[0].cutFrames, 512);
     EXPECT_TRUE(played[0].cutSounded);
-    EXPECT_EQ(played[0].Frames() + played[0].cutFrames, render.context.played);
-    for (size_t i = 0; i < played[0].samples.size(); i += 1013) EXPECT_EQ(played[0].samples[i], tone[i]);
-    const std::vector<Captured_Stream> taken = card.CapturedStreams();
-    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(played[0].unplayedFrames, ahead ? 512 : 0) << "frames written behind the period the Stop cut";
+    EXPECT_EQ(played[0].Frames() + played[0].cutFrames + played[0].unplayedFrames, render.context.played)
+        << "frames played, cut and left unplayed, against the frames written";
+    for (size_t i = 0; i < played[0].samples.size(); i += 1013)
+        EXPECT_EQ(played[0].samples[i], tone[i]) << "sample " << i << " played";
     EXPECT_EQ(taken[0].channels, 12);  // 12 channels declared with the stereo mask
     EXPECT_EQ(taken[0].overruns, 0);
     // A stream whose timing is 1 starts only once its partner has let it through, and no later:
@@ -360,7 +384,7 @@ TEST_P(WasapiHandshake, BothStreamsOpenStartRunAndStop) {
                                           "GetService OK",
                                           "Start OK"};
     for (int line = 1; line <= 12; ++line) {
-        EXPECT_EQ(capture.lines.painted[line], 1) << line;
+        EXPECT_EQ(capture.lines.painted[line], 1) << "times status line " << line << " was painted";
         EXPECT_STREQ(capture.lines.text[line], captureLines[line]);
     }
     EXPECT_STREQ(render.lines.text[3], "GetDevice OK");
@@ -369,8 +393,9 @@ TEST_P(WasapiHandshake, BothStreamsOpenStartRunAndStop) {
 }
 
 INSTANTIATE_TEST_SUITE_P(TimingOrders, WasapiHandshake,
-                         testing::Values(std::make_pair(1, 1), std::make_pair(0, 1), std::make_pair(1, 0),
-                                         std::make_pair(0, 0)));
+                         testing::Combine(testing::Values(std::make_pair(1, 1), std::make_pair(0, 1),
+                                                          std::make_pair(1, 0), std::make_pair(0, 0)),
+                                          testing::Values(eCapture, eRender)));
 
 TEST_F(WasapiStream, OnlyATimingOfOneWaitsBeforeStart) {
     const int timings[][2] = {{1, 1}, {0, 0}, {2, 0}, {-1, 0}};
@@ -378,8 +403,10 @@ TEST_F(WasapiStream, OnlyATimingOfOneWaitsBeforeStart) {
         Stream_Settings settings = Settings();
         settings.captureTiming = settings.renderTiming = row[0];
         const Stream_Events e{captureReady(), renderReady(), firstBlock()};
-        EXPECT_EQ(LiveCaptureOptions(settings, Windows(), e).gateBeforeStart, row[1]) << row[0];
-        EXPECT_EQ(LiveRenderOptions(settings, Windows(), e).gateBeforeStart, row[1]) << row[0];
+        EXPECT_EQ(LiveCaptureOptions(settings, Windows(), e).gateBeforeStart, row[1])
+            << "the gate before Start at timing " << row[0];
+        EXPECT_EQ(LiveRenderOptions(settings, Windows(), e).gateBeforeStart, row[1])
+            << "the gate before Start at timing " << row[0];
     }
 }
 
@@ -389,10 +416,14 @@ TEST_F(WasapiStream, OnlyADebugModeOfOnePaintsStatusLines) {
     for (const auto& row : modes) {
         Stream_Settings settings = Settings();
         settings.debugMode = row[0];
-        EXPECT_EQ(LiveCaptureOptions(settings, Windows(), e).statusLines, row[1]) << row[0];
-        EXPECT_EQ(LiveRenderOptions(settings, Windows(), e).statusLines, row[1]) << row[0];
-        EXPECT_EQ(MeasurementCaptureOptions(settings, Windows(), e, 2000).statusLines, row[1]) << row[0];
-        EXPECT_EQ(MeasurementRenderOptions(settings, Windows(), e).statusLines, row[1]) << row[0];
+        EXPECT_EQ(LiveCaptureOptions(settings, Windows(), e).statusLines, row[1])
+            << "status lines at debug mode " << row[0];
+        EXPECT_EQ(LiveRenderOptions(settings, Windows(), e).statusLines, row[1])
+            << "status lines at debug mode " << row[0];
+        EXPECT_EQ(MeasurementCaptureOptions(settings, Windows(), e, 2000).statusLines, row[1])
+            << "status lines at debug mode " << row[0];
+        EXPECT_EQ(MeasurementRenderOptions(settings, Windows(), e).statusLines, row[1])
+            << "status lines at debug mode " << row[0];
     }
 }
 
@@ -466,7 +497,8 @@ TEST_P(WasapiStepFailure, ShowsItsLineAndTheErrorTitle) {
         if (c.line) {
             EXPECT_STREQ(t.lines.text[c.line], direction == Stream_Capture ? c.captureText : c.renderText);
         }
-        for (int line = 1; line <= 12; ++line) EXPECT_EQ(t.lines.painted[line], line <= last ? 1 : 0) << line;
+        for (int line = 1; line <= 12; ++line)
+            EXPECT_EQ(t.lines.painted[line], line <= last ? 1 : 0) << "times status line " << line << " was painted";
         ExpectAllReleased();
     }
 }
@@ -761,12 +793,14 @@ TEST_F(WasapiStream, SilentPrefillPlaysOneClearedBlockFirst) {
     EXPECT_EQ(wav.lines.painted[1], 0);  // the WAV stream paints no status lines
     EXPECT_EQ(wav.lines.painted[12], 0);
     for (size_t i = 0; i < block.size(); ++i)
-        ASSERT_EQ(block[i], i < 136 * 512 ? 0 : 0x7F) << i;
+        ASSERT_EQ(block[i], i < 136 * 512 ? 0 : 0x7F) << "byte " << i << " of the pre-fill block";
     const std::vector<Rendered_Stream> played = card.RenderedStreams();
     ASSERT_EQ(played.size(), 1u);
     ASSERT_GE(played[0].Frames(), 2 * 512);
-    for (int64_t frame = 0; frame < 512; ++frame) ASSERT_EQ(played[0].At(frame, 0), 0) << frame;
-    for (int64_t frame = 512; frame < 1024; ++frame) ASSERT_EQ(played[0].At(frame, 7), 0x1000) << frame;
+    for (int64_t frame = 0; frame < 512; ++frame)
+        ASSERT_EQ(played[0].At(frame, 0), 0) << "frame " << frame << " of the silent pre-fill";
+    for (int64_t frame = 512; frame < 1024; ++frame)
+        ASSERT_EQ(played[0].At(frame, 7), 0x1000) << "frame " << frame << " of the first written period";
 }
 
 // ------------------------------------------------------------------ loop-back
@@ -803,8 +837,9 @@ TEST_P(WasapiLoopback, ImpulsesArriveFrameExact) {
     const int32_t secondValue = bits24 ? -(1 << 21) * 256 : -8192;
     ASSERT_LT(second, static_cast<int64_t>(capture.context.captured.size() / 2));
     for (int64_t j = 0; j < static_cast<int64_t>(capture.context.captured.size() / 2); ++j) {
-        ASSERT_EQ(capture.context.captured[2 * j], j == first ? firstValue : 0) << j;
-        ASSERT_EQ(capture.context.captured[2 * j + 1], j == second ? secondValue : 0) << j;
+        ASSERT_EQ(capture.context.captured[2 * j], j == first ? firstValue : 0) << "capture frame " << j << ", left";
+        ASSERT_EQ(capture.context.captured[2 * j + 1], j == second ? secondValue : 0)
+            << "capture frame " << j << ", right";
     }
 }
 
@@ -820,7 +855,8 @@ TEST_F(WasapiStream, LoopbackFromAChannelOutsideTheRenderStreamIsSilent) {
     render.context.toPlay = &loud;
     RunPair(capture, render);
     ASSERT_FALSE(capture.context.captured.empty());
-    for (size_t i = 0; i < capture.context.captured.size(); ++i) ASSERT_EQ(capture.context.captured[i], 0) << i;
+    for (size_t i = 0; i < capture.context.captured.size(); ++i)
+        ASSERT_EQ(capture.context.captured[i], 0) << "captured sample " << i;
 }
 
 // ------------------------------------------------------------------ measurement streams
@@ -870,8 +906,8 @@ TEST_F(WasapiStream, MeasurementPairLoopsBackFrameExact) {
     const std::vector<int32_t>& in = capture.context.captured;
     ASSERT_LT(offset + 5000 + 301, static_cast<int64_t>(in.size() / 2));
     for (int64_t j = 0; j < static_cast<int64_t>(in.size() / 2); ++j) {
-        ASSERT_EQ(in[2 * j], j == offset + 5100 ? (1 << 22) * 256 : 0) << j;
-        ASSERT_EQ(in[2 * j + 1], j == offset + 5301 ? -(1 << 21) * 256 : 0) << j;
+        ASSERT_EQ(in[2 * j], j == offset + 5100 ? (1 << 22) * 256 : 0) << "capture frame " << j << ", left";
+        ASSERT_EQ(in[2 * j + 1], j == offset + 5301 ? -(1 << 21) * 256 : 0) << "capture frame " << j << ", right";
     }
 }
 

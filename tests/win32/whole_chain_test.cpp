@@ -1,9 +1,10 @@
 // A user's whole day on the virtual sound card, through the real windows: a driver measured by
 // MLS and Calculate SPL, its minimum-phase model and the output element's correction, a room
-// measured at three locations and equalised, Play, and the project saved and reopened. Each
-// step is checked against an offline computation of the same signal, so that a curve written
-// where the next step does not read it, or a rate or block size one step sets and the next
-// ignores, shows here even where every step passes its own tests.
+// measured at three locations and equalised, Play, the project saved and reopened, and Play
+// again under each order of a moment, fixed and changing. Each step is checked against an
+// offline computation of the same signal, so that a curve written where the next step does not
+// read it, or a rate or block size one step sets and the next ignores, shows here even where
+// every step passes its own tests.
 #include "design_player_fixture.h"
 #include "element_dialog_script.h"
 #include "room_fixture.h"
@@ -299,8 +300,8 @@ protected:
         const Complex* correction = Record().Correction[outputSlot];
         std::vector<double> corrected;
         for (int k = 1; Bin_Frequency[k] <= 8000.0f; ++k) {
-            ASSERT_EQ(held.re[k], model[k].re) << k;
-            ASSERT_EQ(held.im[k], model[k].im) << k;
+            ASSERT_EQ(held.re[k], model[k].re) << "the real part of bin " << k;
+            ASSERT_EQ(held.im[k], model[k].im) << "the imaginary part of bin " << k;
             if (Bin_Frequency[k] >= 200.0f && Bin_Frequency[k] <= 5000.0f)
                 corrected.push_back(20 * std::log10(std::hypot(correction[k].re, correction[k].im) * std::abs(driver.Response(Bin_Frequency[k]))));
         }
@@ -347,7 +348,8 @@ protected:
                 LoopThroughRoom(card, l, Ref_Latency);
                 SendMessageA(dialog, WM_COMMAND, IDC_ROOM_EQ_LOCATION_1 + l, 0);
                 ASSERT_TRUE(RecordedMessageBoxes().empty()) << RecordedMessageBoxes()[0].text;
-                ASSERT_EQ(Room_Eq_Buffers[Room_Eq_Level + l][Room_Eq_Data_Field], 1.0f) << l;
+                ASSERT_EQ(Room_Eq_Buffers[Room_Eq_Level + l][Room_Eq_Data_Field], 1.0f)
+                    << "location " << l + 1 << " holds data";
             }
             SetControlText(dialog, IDC_ROOM_EQ_FROM, "30");
             SetControlText(dialog, IDC_ROOM_EQ_TO, "200");
@@ -433,6 +435,9 @@ protected:
         PressOnDesign(IDC_STOP);
         card.HoldClockAfter(eCapture, -1);   // the clock goes on, so that the threads see STOP
         PumpUntilOrEnd(PreviousRunOver, "the end of every thread of the run after STOP");
+        // The dialog turns the volume down 200 ms after STOP; a Play after that sets it again.
+        EXPECT_TRUE(PumpUntil([] { return pr_file->tail.Volume_Position == 9; }, Dialog_Timer_Deadline_Ms))
+            << "the reset 200 ms after STOP";
         const std::vector<Rendered_Stream> rendered = card.RenderedStreams();
         EXPECT_EQ(rendered.size(), streamsBefore + 1);
         if (rendered.size() != streamsBefore + 1) return {};
@@ -518,6 +523,21 @@ protected:
     }
 
 
+    // Step 6: the reopened project played where the order of a moment changes from period to
+    // period, as on a real card whose threads wake late now and then, alternately and from a seed:
+    // every block once, in order, the first Play's.
+    void PlayUnderAChangingOrder() {
+        const Card_Moment_Order orders[] = {Card_Moment_Order::Alternate(eCapture), Card_Moment_Order::FromSeed(40)};
+        for (const Card_Moment_Order& order : orders) {
+            SCOPED_TRACE(order.Name());
+            card.SetMomentOrder(order);
+            const Rendered_Stream r = ComputeAndPlay();
+            ASSERT_EQ(r.channels, 8);
+            ASSERT_EQ(r.samples.size(), played.size()) << "samples played, against the first Play's";
+            ExpectEveryBlockOnceInOrder(card, r, played, "the whole chain's Play", order);
+        }
+    }
+
     // The outputs of Front Left's network: element slot and output port.
     std::vector<std::pair<int, int>> FrontLeftOutputs() const {
         std::vector<std::pair<int, int>> outputs;
@@ -585,7 +605,8 @@ protected:
             BuildOutputKernel(build, in, Main_Impulse_Window, KernelWork{scratch.data(), shift.data()}, partitions,
                               FftArrays{Fft_Ip_Work, Fft_W_Table});
             for (int p = 0; p < 8; ++p)
-                ASSERT_EQ(std::memcmp(partitions[p], Output_Kernel_Partitions[o][p], sizeof(float) * 4 * B), 0) << p;
+                ASSERT_EQ(std::memcmp(partitions[p], Output_Kernel_Partitions[o][p], sizeof(float) * 4 * B), 0)
+                    << "partition " << p;
             taps[port].assign(scratch.begin(), scratch.begin() + N);
 
             // Offline design in double: linearised phase (unless SPL-only), polarity, delay, a
@@ -643,7 +664,8 @@ protected:
         for (const auto& [port, h] : taps) {
             SCOPED_TRACE("output " + std::to_string(port));
             const int input = RoutedInputPort(Input_Output_Routing, port);
-            ASSERT_TRUE(input == 1 || input == 3) << input;   // both capture channels carry the input
+            // Both capture channels carry the input.
+            ASSERT_TRUE(input == 1 || input == 3) << "the input port routed to the output: " << input;
             const int delay = EffectiveDelayFrames(Output_Delay_Enabled[port - 1], Output_Delay_Frames[port - 1], Block_Frames);
             const double gain = double(Output_Gain[port - 1].load()) * MasterGainOf(51);
             int64_t worst = 0, sounding = 0, peak = 0;
@@ -711,6 +733,14 @@ TEST_F(WholeChain, MeasureEqualiseCorrectTheRoomPlayAndReopen) {
     {
         SCOPED_TRACE("step 5: reopen");
         Reopen();
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    // The Plays under a changing order are compared with the first: after a failure they say no
+    // more, and a fault fails fast.
+    if (HasFailure()) return;
+    {
+        SCOPED_TRACE("step 6: play under a changing order");
+        PlayUnderAChangingOrder();
     }
 }
 

@@ -44,6 +44,27 @@ std::shared_ptr<State> CardOfThisThread() {
     return s && !s->quit.load() ? s : nullptr;
 }
 
+EDataFlow OtherFlow(EDataFlow flow) { return flow == eCapture ? eRender : eCapture; }
+
+// Whose periods come first at the shared moment `n` (0: the first since the order was set).
+EDataFlow FirstAtSharedMoment(const Card_Moment_Order& order, int64_t n) {
+    switch (order.kind) {
+    case Card_Moment_Order::Alternating:
+        return n % 2 ? OtherFlow(order.first) : order.first;
+    case Card_Moment_Order::Seeded: {
+        // A mix of the seed and the moment's number whose top bit is as likely set as not.
+        uint64_t x = uint64_t{order.seed} * 0x9E3779B97F4A7C15ull + static_cast<uint64_t>(n + 1) * 0xBF58476D1CE4E5B9ull;
+        x ^= x >> 31;
+        x *= 0x94D049BB133111EBull;
+        x ^= x >> 29;
+        return x >> 63 ? eRender : eCapture;
+    }
+    case Card_Moment_Order::Always:
+        break;
+    }
+    return order.first;
+}
+
 // A stretch of work that ends elsewhere than at a wait (the thread's end, its leaving) is no
 // period's work: it is dropped.
 void DropOpenStretch(Card_Thread& t) { t.workFrom = 0; }
@@ -196,6 +217,19 @@ bool InstalledCardStuck() {
 
 void EndCardTestProgram(const std::string& why) { EndTestProgram("the virtual sound card:", why); }
 
+std::string Card_Moment_Order::Name() const {
+    const char* const flow = first == eRender ? "renders first" : "captures first";
+    switch (kind) {
+    case Alternating:
+        return std::string("alternating, ") + flow + " at the first";
+    case Seeded:
+        return "seeded, seed " + std::to_string(seed);
+    case Always:
+        break;
+    }
+    return flow;
+}
+
 std::shared_ptr<State> InstalledCard() {
     std::lock_guard<std::mutex> hold(g_installLock);
     return g_installed;
@@ -239,12 +273,13 @@ Card_Motion State::Look(Card_Time* due) const {
 
 void State::Advance() {
     Card_Time due = 0;
-    const EDataFlow second = firstAtAMoment == eCapture ? eRender : eCapture;
     while (!quit.load() && Look(&due) == Card_Motion::Due) {
         now = std::max(now, due);
-        // One wave of what is due now: the periods of the flow that comes first, else the other's,
-        // else the time-outs. The next wave waits until every thread it woke waits again.
-        if (TickFlow(firstAtAMoment) || TickFlow(second)) continue;
+        if (now != orderedAt) OrderMoment();
+        // One wave of what is due now: the periods of the flow that comes first at this moment,
+        // else the other's, else the time-outs. The next wave waits until every thread it woke
+        // waits again.
+        if (TickFlow(firstNow) || TickFlow(OtherFlow(firstNow))) continue;
         for (const auto& t : threads)
             if (t->doing == Doing::Waiting && t->deadline <= now) {
                 t->doing = Doing::Running;
@@ -252,6 +287,21 @@ void State::Advance() {
                 SetEvent(t->wake);
             }
     }
+}
+
+bool State::FlowDue(EDataFlow flow) const {
+    for (const Card_Client* c : clients)
+        if (c->Started() && c->Flow() == flow && !c->Stalled() && c->NextTickAt() <= now) return true;
+    return false;
+}
+
+// Decided once a moment, before its first wave: the waves that follow keep the order.
+void State::OrderMoment() {
+    orderedAt = now;
+    if (!FlowDue(eCapture) || !FlowDue(eRender)) return;
+    firstNow = FirstAtSharedMoment(momentOrder, static_cast<int64_t>(sharedMoments.size()));
+    if (!sharedMoments.empty() && sharedMoments.back().first != firstNow) ++orderChanges;
+    sharedMoments.push_back({now, firstNow});
 }
 
 bool State::TickFlow(EDataFlow flow) {
@@ -472,9 +522,25 @@ void Virtual_Sound_Card::StartLate(EDataFlow flow, int64_t frames) {
     state_->startLate[FlowIndex(flow)] = frames;
 }
 
-void Virtual_Sound_Card::SetMomentOrder(EDataFlow first) {
+void Virtual_Sound_Card::SetMomentOrder(EDataFlow first) { SetMomentOrder(Card_Moment_Order::First(first)); }
+
+void Virtual_Sound_Card::SetMomentOrder(const Card_Moment_Order& order) {
     std::lock_guard<std::mutex> hold(state_->lock);
-    state_->firstAtAMoment = first == eRender ? eRender : eCapture;
+    state_->momentOrder = order;
+    state_->momentOrder.first = order.first == eRender ? eRender : eCapture;
+    state_->orderedAt = -1;
+    state_->sharedMoments.clear();
+    state_->orderChanges = 0;
+}
+
+std::vector<Card_Shared_Moment> Virtual_Sound_Card::SharedMoments() const {
+    std::lock_guard<std::mutex> hold(state_->lock);
+    return state_->sharedMoments;
+}
+
+int Virtual_Sound_Card::MomentOrderChanges() const {
+    std::lock_guard<std::mutex> hold(state_->lock);
+    return state_->orderChanges;
 }
 
 void Virtual_Sound_Card::StallEvents(EDataFlow flow, bool stalled) {

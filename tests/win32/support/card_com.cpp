@@ -310,7 +310,7 @@ HRESULT STDMETHODCALLTYPE Card_Client::Stop() {
     if (FAILED(hr)) return hr;
     if (!initialized_) return AUDCLNT_E_NOT_INITIALIZED;
     if (!started_) return S_FALSE;
-    CutSoundingPeriod();
+    LeaveTheRestUnplayed();
     started_ = false;
     // The order of the stops, and what the program had done by each (the stop probe), as
     // they happened.
@@ -388,7 +388,7 @@ void Card_Client::Detach() {  // caller holds the lock
     auto& list = state_->clients;
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
     if (Card_Endpoint* endpoint = state_->Find(id_); endpoint && endpoint->owner == this) endpoint->owner = nullptr;
-    if (started_) CutSoundingPeriod();
+    if (started_) LeaveTheRestUnplayed();
     started_ = false;
     initialized_ = false;
     state_->RecomputeHold();
@@ -529,6 +529,13 @@ void Card_Client::RenderTick(int64_t frame) {
                                : 0);
     }
     queue_.erase(queue_.begin(), queue_.begin() + static_cast<ptrdiff_t>(played) * blockAlign_);
+}
+
+void Card_Client::LeaveTheRestUnplayed() {
+    CutSoundingPeriod();
+    // What waits behind the sounding period never sounds: a stream started again would begin with
+    // it, but the program releases its client after a Stop.
+    if (record_) record_->unplayedFrames = QueuedFrames();
 }
 
 void Card_Client::CutSoundingPeriod() {

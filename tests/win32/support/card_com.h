@@ -86,7 +86,8 @@ private:
     void RenderTick(int64_t frame);
     void CaptureTick(int64_t frame);
     // A started render stream that stops, or goes, now: what its sounding period had not yet
-    // played is cut from the recording.
+    // played is cut from the recording, and what waits behind it is recorded as never played.
+    void LeaveTheRestUnplayed();
     void CutSoundingPeriod();
 
     std::wstring id_;

@@ -101,7 +101,11 @@ struct Virtual_Sound_Card::State : std::enable_shared_from_this<State> {
     LONGLONG counterBase = 0;           // the performance counter at card time 0
     LONGLONG counterFrequency = 1;
     Card_Time now = 0;
-    EDataFlow firstAtAMoment = eCapture;  // whose periods come first when both are due at once
+    Card_Moment_Order momentOrder;      // whose periods come first at a shared moment
+    Card_Time orderedAt = -1;           // the moment whose order was last decided
+    EDataFlow firstNow = eCapture;      // whose periods come first at that moment
+    std::vector<Card_Shared_Moment> sharedMoments;  // since the order was set
+    int orderChanges = 0;               // shared moments whose first flow differs from the one before
     int64_t holdAfter[2] = {-1, -1};    // [eRender, eCapture]: periods after which the clock holds
     Card_Time holdAt = Card_Never;      // the moment past which nothing happens (a hold reached)
     std::vector<std::shared_ptr<Card_Thread>> threads;  // every thread counted, oldest first
@@ -122,6 +126,9 @@ struct Virtual_Sound_Card::State : std::enable_shared_from_this<State> {
     Card_Motion Look(Card_Time* due) const;
     void Advance();
     bool TickFlow(EDataFlow flow);
+    // Decides whose periods come first at `now`, and records it where both flows' are due.
+    void OrderMoment();
+    bool FlowDue(EDataFlow flow) const;  // a period of a started stream of `flow` that moves data
     void Wake(HANDLE object, Card_Wake why);  // the threads waiting for `object` run
     void NoteTick(EDataFlow flow, int64_t ticks);
     void RecomputeHold();

@@ -1,6 +1,8 @@
 // tests/win32/support/live_offline.cpp — the live tests' signal and offline block cycle.
 #include "support/live_offline.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "driverdata/driverdata.h"
@@ -61,6 +63,60 @@ std::vector<int32_t> RunLiveStagesOffline(const Live_Block_Config& config, int64
         out.insert(out.end(), Render_Block, Render_Block + static_cast<size_t>(W) * B);
     }
     return out;
+}
+
+std::vector<int64_t> LiveBlocksPlayed(int preroll, const Rendered_Stream& rendered, const Captured_Stream& captured,
+                                      const std::vector<Card_Shared_Moment>& moments) {
+    const int64_t B = rendered.periodFrames, blocks = B > 0 ? rendered.Frames() / B : 0;
+    std::vector<int64_t> played(static_cast<size_t>(blocks));
+    for (int64_t k = 0; k < blocks; ++k) {
+        if (preroll > 0) {
+            played[k] = k;
+            continue;
+        }
+        // Block k sounds from card frame firstFrame + kB; the render wrote it a period before.
+        const int64_t written = rendered.firstFrame + (k - 1) * B;
+        const int64_t finished = (written - captured.firstFrame) / B - 1;   // by the capture's period there
+        const Card_Shared_Moment* m = SharedMomentAt(moments, CardFrames(written, rendered.rate));
+        played[k] = m && m->first == eRender ? finished - 1 : finished;
+    }
+    return played;
+}
+
+Played_Blocks MatchPlayedBlocks(const std::vector<int32_t>& rendered, const std::vector<int32_t>& offline,
+                                size_t blockInts, const std::vector<int64_t>& expected) {
+    Played_Blocks p;
+    p.rendered = static_cast<int64_t>(expected.size());
+    const int64_t offlineBlocks = static_cast<int64_t>(offline.size() / blockInts);
+    auto carries = [&](int64_t k, int64_t block) {
+        return block >= 0 && block < offlineBlocks &&
+               std::memcmp(&rendered[k * blockInts], &offline[block * blockInts], blockInts * 4) == 0;
+    };
+    int64_t before = -1;
+    for (int64_t k = 0; k < p.rendered; ++k) {
+        int64_t carried = -1;
+        for (int64_t d : {0, -1, 1, -2, 2})
+            if (carried < 0 && carries(k, expected[k] + d)) carried = expected[k] + d;
+        if (carried != expected[k]) {
+            ++p.differing;
+            if (p.firstDiffering < 0) p.firstDiffering = k;
+        }
+        if (k > 0 && carried >= 0 && before >= 0) {
+            p.repeated += carried == before;
+            p.skipped += std::max<int64_t>(0, carried - before - 1);
+        }
+        before = carried;
+    }
+    return p;
+}
+
+void PrintOrderRow(const char* run, const Card_Moment_Order& order, int preroll, const Played_Blocks& played,
+                   const Virtual_Sound_Card& card) {
+    std::printf("order table: %s | %s | queue %d | rendered %lld, repeated %lld, skipped %lld, differing %lld | "
+                "shared moments %zu, order changes %d\n",
+                run, order.Name().c_str(), preroll, static_cast<long long>(played.rendered),
+                static_cast<long long>(played.repeated), static_cast<long long>(played.skipped),
+                static_cast<long long>(played.differing), card.SharedMoments().size(), card.MomentOrderChanges());
 }
 
 int WavSongPort(int channels, int channel) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "player/live_block.h"
+#include "support/virtual_sound_card.h"
 
 // A fixed pseudo-random sample per (channel, frame), at the capture format's own resolution
 // (24 or 16 bits) so that the virtual card delivers it exactly; a quarter of full scale.
@@ -47,3 +48,30 @@ int WavSongPort(int channels, int channel);
 // Returns each block's W x B render ints.
 std::vector<int32_t> RunWavStagesOffline(const Live_Block_Config& config, Wav_Song_Format format, const uint8_t* song,
                                          int songBytes);
+
+// The capture block that each whole block a live render played carries, worked out from the
+// card's record of the run (the streams' first frames and whose periods came first at each
+// shared moment): through the output queue (a pre-roll of 1 to 4), rendered block k is capture
+// block k. Through the direct hand-over, the render copies the latest block there is at each of
+// its periods and plays it from its next: at a period whose moment had the capture's period
+// first, the block the capture finished at that moment, with the render's first, the one before.
+// Its first block it copies as it starts, which the capture's block 0 lets it do.
+std::vector<int64_t> LiveBlocksPlayed(int preroll, const Rendered_Stream& rendered, const Captured_Stream& captured,
+                                      const std::vector<Card_Shared_Moment>& moments);
+
+// What a live render played against the offline blocks: each rendered block is looked for among
+// the offline blocks near the one expected of it.
+struct Played_Blocks {
+    int64_t rendered = 0;        // whole blocks played
+    int64_t repeated = 0;        // blocks that carried the offline block the block before carried
+    int64_t skipped = 0;         // offline blocks passed over between two blocks played
+    int64_t differing = 0;       // blocks that carried another block than the one expected
+    int64_t firstDiffering = -1;
+};
+Played_Blocks MatchPlayedBlocks(const std::vector<int32_t>& rendered, const std::vector<int32_t>& offline,
+                                size_t blockInts, const std::vector<int64_t>& expected);
+
+// One row of the changing-order table on the test's output: the run, its order and queue, what it
+// played and the card's count of shared moments and order changes.
+void PrintOrderRow(const char* run, const Card_Moment_Order& order, int preroll, const Played_Blocks& played,
+                   const Virtual_Sound_Card& card);

@@ -31,13 +31,20 @@
 // device with a one-period buffer holds: the packet handed out and the one being filled; a packet
 // not read before the next one is complete is lost (Captured_Stream::overruns) and the next packet
 // read carries AUDCLNT_BUFFERFLAGS_DATA_DISCONTINUITY. A capture packet's data is there only from
-// GetBuffer to ReleaseBuffer: the release overwrites it. A render period counts as played once it
-// has played out: a Stop cuts the period that sounds at that moment (Rendered_Stream::cutFrames).
+// GetBuffer to ReleaseBuffer: the release overwrites it. A render period is recorded as it begins
+// to sound, and a Stop cuts the period that sounds at that moment: what of it had not sounded
+// leaves the recording and playedFrames (Rendered_Stream::cutFrames), and what the program had
+// released behind it never sounds (Rendered_Stream::unplayedFrames).
 // What is due at one moment is handed out in waves, each only once every counted thread waits
-// again: the periods of one flow, then the other's (captures first unless SetMomentOrder says
-// otherwise), then the waits that end by time-out. So a program that captures, processes and
-// renders on one period gets the order of that moment exactly, whatever the machine does, and a
-// test runs both orders where a real card could give either.
+// again: the periods of one flow, then the other's, then the waits that end by time-out. Which
+// flow comes first at a moment where a capture's and a render's periods both fall (a shared
+// moment) is the test's to set (SetMomentOrder): always the captures (the default) or always the
+// renders, alternately, or pseudo-randomly from a seed, moment by moment, as a real card's order
+// changes whenever a thread wakes late. The card records each shared moment and whose periods
+// came first there (SharedMoments), and counts the changes (MomentOrderChanges), so that a test
+// computes what the program must do from the order it was given. So a program that captures,
+// processes and renders on one period gets the order of each moment exactly, whatever the
+// machine does, and a test runs every order where a real card could give any.
 //
 // A stream started at card time t begins at the next frame boundary S (plus any DelayStart)
 // and ticks at S + P, S + 2P, ... (P = its buffer frames):
@@ -130,6 +137,7 @@ struct Rendered_Stream {
     int64_t playedFrames = 0;     // released frames that sounded (not the silence of an underrun)
     int64_t cutFrames = 0;        // frames of the period sounding at its Stop that the Stop cut
     bool cutSounded = false;      // whether any of them held anything but silence
+    int64_t unplayedFrames = 0;   // released frames waiting behind the sounding period at its Stop
     bool truncated = false;       // the recording limit was reached
     int stopOrder = 0;            // 1 for the first stream of the card stopped, 2 the next, ... (0: running)
     int probeAtStart = -1;        // the start probe's value at this stream's Start (-1: no probe)
@@ -188,6 +196,31 @@ enum class Card_Wake {
     TimeOut,  // its time ran out
 };
 
+// How the card orders the periods of a capture and a render that fall on one moment.
+struct Card_Moment_Order {
+    enum Kind {
+        Always,       // `first`'s periods at every shared moment
+        Alternating,  // `first`'s at the first shared moment, the other's at the next, and so on
+        Seeded,       // at shared moment n (0: the first), the flow a hash of `seed` and n picks
+    };
+    Kind kind = Always;
+    EDataFlow first = eCapture;
+    uint32_t seed = 0;
+
+    static Card_Moment_Order First(EDataFlow flow) { return {Always, flow, 0}; }
+    static Card_Moment_Order Alternate(EDataFlow flow = eCapture) { return {Alternating, flow, 0}; }
+    static Card_Moment_Order FromSeed(uint32_t seed) { return {Seeded, eCapture, seed}; }
+    // "captures first", "renders first", "alternating, captures first at the first",
+    // "seeded, seed 1234": for a test's trace, which names the seed of an order that failed.
+    std::string Name() const;
+};
+
+// A moment at which a capture's and a render's periods were both handed out, and whose first.
+struct Card_Shared_Moment {
+    Card_Time at;
+    EDataFlow first;
+};
+
 // One stretch of a counted thread's work: from leaving one wait in the seam to entering the next,
 // on the wall clock (card time stands still meanwhile). The producer's spin for its workers is
 // part of its stretch: it is the block's work, done by helpers.
@@ -196,6 +229,13 @@ struct Card_Work {
     Card_Wake after;   // what ended the wait it began with
     double seconds;    // wall time it took
 };
+
+// The shared moment of `moments` at card time `at` (nullptr: none fell there).
+inline const Card_Shared_Moment* SharedMomentAt(const std::vector<Card_Shared_Moment>& moments, Card_Time at) {
+    for (const Card_Shared_Moment& m : moments)
+        if (m.at == at) return &m;
+    return nullptr;
+}
 
 class Virtual_Sound_Card {
 public:
@@ -232,9 +272,15 @@ public:
     // time before it starts, as a real card's streams start apart: the calling thread waits inside
     // Start meanwhile (a wait of the card), and Start returns when the stream has started.
     void StartLate(EDataFlow flow, int64_t frames);
-    // Whose periods come first when a capture's and a render's fall on one moment (eCapture, the
-    // default, or eRender): on a real card either can.
+    // Whose periods come first when a capture's and a render's fall on one moment: always
+    // `first` (eCapture, the default, or eRender), or an order that changes from moment to moment.
+    // On a real card either can, and it changes. Setting an order starts a new record.
     void SetMomentOrder(EDataFlow first);
+    void SetMomentOrder(const Card_Moment_Order& order);
+    // Every shared moment since the order was last set, oldest first, and how many of them had
+    // another flow first than the shared moment before.
+    std::vector<Card_Shared_Moment> SharedMoments() const;
+    int MomentOrderChanges() const;
     // Stalled streams of `flow` neither move data nor get events until released.
     void StallEvents(EDataFlow flow, bool stalled);
     // Render samples kept per stream (default 16M samples); later ones are dropped. Once set,
