@@ -69,7 +69,7 @@ double OverrunsAllowed(size_t periods) { return std::max(1.0, static_cast<double
 
 // How far the live capture's median may lie above the pure cycle's on the card, which pays the
 // same hand-over costs and is timed the same way. On this machine, with other work beside it (a
-// load average of 3.3 to 5.1 during the runs, the benchmark's own threads included), the ratio
+// load average of 3.2 to 5.1 during the runs, the benchmark's own threads included), the ratio
 // measured 0.99 to 1.31 at B = 2048 and 4096 in eight runs of 600 and 2,000 periods; a capture
 // that runs a block's engine stages twice measured 2.01 to 2.45 in three runs of 600
 // (bench/README.md shows each run's figures). 1.7 lies between.
