@@ -68,11 +68,11 @@ constexpr int Warm_Up_Periods = 8;
 double OverrunsAllowed(size_t periods) { return std::max(1.0, static_cast<double>(periods) / 1000.0); }
 
 // How far the live capture's median may lie above the pure cycle's on the card, which pays the
-// same hand-over costs and is timed the same way. On this machine, with other work beside it (a
-// load average of 3.2 to 5.1 during the runs, the benchmark's own threads included), the ratio
-// measured 0.99 to 1.31 at B = 2048 and 4096 in eight runs of 600 and 2,000 periods; a capture
-// that runs a block's engine stages twice measured 2.01 to 2.45 in three runs of 600
-// (bench/README.md shows each run's figures). 1.7 lies between.
+// same hand-over costs and is timed the same way. On this machine (a load average of 1.6 to 5.1
+// during the runs, the benchmark's own threads included) the ratio measured 0.98 to 1.31 at
+// B = 2048 and 4096 in eleven runs of 600 and 2,000 periods; a capture that runs a block's engine
+// stages twice measured 2.01 to 2.45 in six runs of 600 (bench/README.md shows each run's
+// figures). 1.7 lies between.
 constexpr double Median_Bound = 1.7;
 // Below this block the ratio says little about the program: a block's work is then small beside
 // the wake-ups of four workers and a producer under Wine, whose length depends on the machine's
