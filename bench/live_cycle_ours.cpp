@@ -170,7 +170,7 @@ Live_Cycle_Stats TimeLiveCycle(int b, const std::vector<std::vector<float>>& tap
         Worker_Alive[w].fetch_add(1);
         auto loop = [w, &work] { RunWorkerLoop(w, WaitForWake, &ids[w], work[w]); };
         if (handover)
-            handover->startWorker(loop);
+            handover->startWorker(w, loop);
         else
             workers.emplace_back(loop);
     }
@@ -191,12 +191,17 @@ Live_Cycle_Stats TimeLiveCycle(int b, const std::vector<std::vector<float>>& tap
         AppendRenderBlock(queue, e.render.data());
         MeasureOutputPeaks(e.render.data(), 16, b, outputPeaks);
         const auto t1 = Clock::now();
-        RemoveRenderBlock(queue, played.data());  // the render thread's part, not timed
         if (n >= Warm_Up_Blocks) {
             times.push_back(std::chrono::duration<double>(t1 - t0).count());
             wakes.push_back(first.wake + second.wake);
             notices.push_back(first.notice + second.notice);
             engine.push_back(first.work + second.work);
+        }
+        if (handover) {
+            ResetRenderQueue(queue, queueStorage.data(), blockBytes);
+            handover->betweenBlocks();
+        } else {
+            RemoveRenderBlock(queue, played.data());  // the render thread's part, not timed
         }
     }
     Engine_Running.store(0);

@@ -32,11 +32,16 @@ std::vector<std::vector<uint8_t>> LiveCyclePackets(int blockFrames);
 // own; a benchmark can hand them over to the program's seam instead, so that the same pure cycle
 // pays the same hand-over costs as the program's threads.
 struct Live_Cycle_Handover {
-    std::function<void(std::function<void()> loop)> startWorker;  // the loop on a thread of its own
+    std::function<void(int worker, std::function<void()> loop)> startWorker;  // the loop on a thread of its own
     std::function<void()> joinWorkers;                            // once every loop has returned
     std::function<bool(int worker)> wait;                         // false: Worker_Wait_Ms passed
     std::function<void(int worker)> wake;
     std::function<bool(const int* workers, int count)> spin;      // as SpinUntilWorkersDone
+    // After each block, where the program's producer waits for its device's next period: what
+    // the producer does from one of these to the next is then one block, as a capture period is.
+    // The render's part of a block (taking it out of the queue) is no part of it: with a
+    // hand-over the queue is emptied by its indexes instead.
+    std::function<void()> betweenBlocks;
 };
 Live_Cycle_Stats TimeLiveCycle(int blockFrames, const std::vector<std::vector<float>>& taps,
                                const std::vector<std::vector<uint8_t>>& packets, int blocks,

@@ -1,10 +1,13 @@
 // How long the program's own audio threads work per device period. On the virtual sound card
 // card time stands still while a thread works, so no test sees it; the card records each
-// thread's stretches of work on the wall clock (from leaving one wait in the audio seam to
-// entering the next), and this benchmark sums them per period. It runs live playback at every
-// block size a rate offers with 16 outputs and the full 8B-tap filters, a song through the WAV
-// render thread, and the MLS page's measurement pair, and times beside them, in the same run,
-// the capture's block cycle rebuilt from the pure code (bench/live_cycle_ours.cpp).
+// thread's stretches of work on the wall clock (from leaving one wait in the audio seam, the
+// card's lock released, to entering the next), and this benchmark sums them per period. It runs
+// live playback with 16 outputs and the full 8B-tap filters at 512, 1,024 and 2,048 frames at
+// 48 kHz and at 4,096 frames at 96 kHz (the only rate that offers it), a song through the WAV
+// render thread, and the MLS page's measurement pair, each started by the program's own start
+// functions, and times beside them, in the same run, the capture's block cycle rebuilt from the
+// pure code (bench/live_cycle_ours.cpp), on threads of its own and on the card, where the card
+// records its stretches as it records the program's.
 //
 //   audio_threads_bench [--periods N] [CASE ...]     CASE: a case name or its beginning ("live")
 //
@@ -37,6 +40,7 @@
 #include "player/wasapi_format.h"
 #include "player/wav_block.h"
 #include "player/win32/live_threads.h"
+#include "player/win32/player_dialog_core.h"
 #include "player/win32/wav_render.h"
 #include "shell/preferences.h"
 #include "shell/win32/shell.h"
@@ -54,23 +58,31 @@ const wchar_t* const Render_Id = L"{bench-render}";
 // no period's steady work.
 constexpr int Warm_Up_Periods = 8;
 
-// How many periods in a thousand may take longer than the period itself. The pure cycle on the
-// card, with none of the program's threads in it, has its own single periods of 110 to 150 % on a
-// machine at rest: Wine's server or the scheduler held the thread up, which says nothing of the
-// program. A thread that overruns in more periods than that would leave a real device without
-// data again and again; a render that stalls 50 ms a period overruns in all of them.
-constexpr int Overruns_Per_Thousand = 1;
+// How many of a thread's periods may take longer than the period itself: one in a thousand of
+// those run, and one in any run however short (a floor of one period, so that a run of 200 or
+// 600 allows one, as a run of 1,000 does). A single long period is the machine's: Wine's server
+// or the scheduler held the thread up, which says nothing of the program; the pure cycle on the
+// card, with none of the program's threads in it, has such periods of its own (the `over`
+// column of its row). A thread that overruns in more periods than that would leave a real
+// device without data again and again; a render that stalls 50 ms a period overruns in all.
+double OverrunsAllowed(size_t periods) { return std::max(1.0, static_cast<double>(periods) / 1000.0); }
 
 // How far the live capture's median may lie above the pure cycle's on the card, which pays the
-// same hand-over costs. At rest it measured 0.86 to 1.55 at B = 2048 and 4096, on a machine that
-// other work kept at a load of 6 to 15; a capture that runs a block's engine stages twice measured
-// 1.80 to 3.04. 1.7 lies between.
+// same hand-over costs and is timed the same way. On this machine (a load average of 1.6 to 5.1
+// during the runs, the benchmark's own threads included) the ratio measured 0.98 to 1.31 at
+// B = 2048 and 4096 in eleven runs of 600 and 2,000 periods; a capture that runs a block's engine
+// stages twice measured 2.01 to 2.45 in six runs of 600 (bench/README.md shows each run's
+// figures). 1.7 lies between.
 constexpr double Median_Bound = 1.7;
 // Below this block the ratio says little about the program: a block's work is then small beside
 // the wake-ups of four workers and a producer under Wine, whose length depends on the machine's
-// load (the cycle on the card took 5 to 8 times its own-thread figure at B = 512 and 1024, and the
-// capture's ratio to it wandered from 0.7 to 1.2 with the load alone).
+// load (at B = 512 the cycle on the card took about four times its own-thread figure in the run
+// bench/README.md shows).
 constexpr int Median_Check_Min_Block = 2048;
+
+// The pure cycle's producer waits this long on the card after each block, where the program's
+// waits for its device's period: the card then records one stretch per block.
+constexpr DWORD Pure_Block_Wait_Ms = 1;
 
 enum class Kind { Live, Wav, Measurement };
 
@@ -129,6 +141,10 @@ void AddPeriods(const std::vector<Card_Work>& work, Card_Time period, std::vecto
         if (index >= Warm_Up_Periods) out.push_back(seconds);
 }
 
+void AddWorkerMoments(const std::vector<Card_Work>& work, std::map<Card_Time, double>& moments) {
+    for (const Card_Work& w : work) moments[w.at] += w.seconds;
+}
+
 // The work of the threads of one run (those the card counted from record `first` on).
 void CollectRun(const Virtual_Sound_Card& card, size_t first, Card_Time period, Case_Work& out) {
     const std::vector<Card_Thread_Record> records = card.Threads();
@@ -140,8 +156,7 @@ void CollectRun(const Virtual_Sound_Card& card, size_t first, Card_Time period, 
             if (row == rows.end()) row = rows.insert(rows.end(), Thread_Periods{known.name, known.drivesEngine, {}});
             const std::vector<Card_Work> work = card.Work(records[i].id);
             AddPeriods(work, period, row->seconds);
-            if (known.worker >= 0)
-                for (const Card_Work& w : work) out.workerMoments[known.worker][w.at] += w.seconds;
+            if (known.worker >= 0) AddWorkerMoments(work, out.workerMoments[known.worker]);
         }
 }
 
@@ -177,16 +192,31 @@ int LookAtSpunWorkers(const void* spun) {
     return WorkersAnswer(s->workers, s->count);
 }
 
+// The pure cycle's work per block on the card, read from the card's records.
+struct Pure_On_Card {
+    std::vector<double> producer, engine;
+};
+
+// The last `count` entries of `v` (all when it holds fewer): the blocks the pure cycle times,
+// after its own warm-up.
+std::vector<double> Last(const std::vector<double>& v, int count) {
+    return {v.end() - std::min<ptrdiff_t>(count, static_cast<ptrdiff_t>(v.size())), v.end()};
+}
+
 // The pure cycle with its producer (the calling thread, counted meanwhile) and its workers
 // waiting and waking through the audio seam on the card, as the program's threads do: what the
-// card and Wine cost each hand-over is then in both figures alike.
-Live_Cycle_Stats TimePureCycleOnCard(Virtual_Sound_Card& card, int B, int blocks) {
+// card and Wine cost each hand-over is then in both figures alike, and both are read from the
+// stretches the card records, not from the cycle's own clock.
+Pure_On_Card TimePureCycleOnCard(Virtual_Sound_Card& card, int B, int blocks) {
     HANDLE events[Engine_Worker_Count];
     for (HANDLE& e : events) e = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-    std::vector<HANDLE> threads;
+    HANDLE neverSet = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    HANDLE threads[Engine_Worker_Count] = {};
+    DWORD workerIds[Engine_Worker_Count] = {};
     Live_Cycle_Handover seam;
-    seam.startWorker = [&](std::function<void()> loop) {
-        threads.push_back(card.StartThread(RunWorkerOfThePureCycle, new std::function<void()>(std::move(loop))));
+    seam.startWorker = [&](int w, std::function<void()> loop) {
+        threads[w] = card.StartThread(RunWorkerOfThePureCycle, new std::function<void()>(std::move(loop)));
+        workerIds[w] = GetThreadId(threads[w]);
     };
     seam.joinWorkers = [&] {
         for (HANDLE t : threads) {
@@ -200,28 +230,33 @@ Live_Cycle_Stats TimePureCycleOnCard(Virtual_Sound_Card& card, int B, int blocks
         const Spun_Workers spun{workers, count};
         return AudioThreadCalls().spin(LookAtSpunWorkers, &spun) == 1;
     };
-    Live_Cycle_Stats stats;
+    seam.betweenBlocks = [&] { AudioThreadCalls().wait(neverSet, Pure_Block_Wait_Ms); };
     {
         const Virtual_Sound_Card::Counted_Thread producer(card);
-        stats = TimeLiveCycle(B, LiveCycleTaps(B), LiveCyclePackets(B), blocks, &seam);
+        TimeLiveCycle(B, LiveCycleTaps(B), LiveCyclePackets(B), blocks, &seam);
     }
     for (HANDLE e : events) CloseHandle(e);
-    return stats;
+    CloseHandle(neverSet);
+    Case_Work work;
+    std::vector<double> producer;
+    AddPeriods(card.Work(GetCurrentThreadId()), Card_Time{Pure_Block_Wait_Ms} * Card_Time_Per_Ms, producer);
+    for (int w = 0; w < Engine_Worker_Count; ++w) AddWorkerMoments(card.Work(workerIds[w]), work.workerMoments[w]);
+    return {Last(producer, blocks), Last(EnginePeriods(work), blocks)};
+}
+
+// The exit code of the last thread the program started with `entry`, once it has ended; the
+// program keeps its handle, so it is opened by its id.
+DWORD JoinProgramThread(const Virtual_Sound_Card& card, LPTHREAD_START_ROUTINE entry, const char* what) {
+    const HANDLE thread = OpenThread(SYNCHRONIZE | THREAD_QUERY_LIMITED_INFORMATION, FALSE, card.LastThread(entry).id);
+    if (!thread) return ~DWORD{0};
+    const DWORD code = JoinThreadPumping(thread, what, 600000);
+    CloseHandle(thread);
+    return code;
 }
 
 class Bench {
 public:
-    explicit Bench(int periods) : periods_(periods) {
-        render_.assign(Render_Block_Ints, 0);
-        Render_Block = render_.data();
-        wavBlock_.assign(Wav_Block_Bytes, 0);
-        Wav_Block_Buffer = wavBlock_.data();
-        queueStorage_.assign(static_cast<size_t>(Render_Queue_Blocks) * 64 * Max_Block_Frames, 0);
-        directStorage_.assign(static_cast<size_t>(3) * 64 * Max_Block_Frames, 0);
-        capture_.assign(Mls_Capture_Bytes, 0);
-        playback_.assign(Mls_Playback_Bytes, 0);
-        Mls_Capture_Buffer = capture_.data();
-        Mls_Playback_Buffer = playback_.data();
+    explicit Bench(int periods) : periods_(periods), window_(CreateAudioTestWindow("Audio threads")) {
         card_.AddEndpoint(eCapture, Capture_Id, L"Line In (Virtual)", DEVICE_STATE_ACTIVE, 12);
         card_.AddEndpoint(eRender, Render_Id, L"Outputs 1-16 (Virtual)", DEVICE_STATE_ACTIVE, 16);
         // Nothing reads what was played: the card keeps only the first blocks.
@@ -233,18 +268,16 @@ public:
     }
     ~Bench() {
         ClearPreferredEndpointIds();
-        Render_Block = nullptr;
-        Wav_Block_Buffer = nullptr;
-        Mls_Capture_Buffer = nullptr;
-        Mls_Playback_Buffer = nullptr;
+        if (window_) DestroyWindow(window_);
     }
 
-    Live_Cycle_Stats PureCycleOnCard(int B, int blocks) { return TimePureCycleOnCard(card_, B, blocks); }
+    Pure_On_Card PureCycleOnCard(int B, int blocks) { return TimePureCycleOnCard(card_, B, blocks); }
 
     // Runs a case; false when the run did not go as set up (what went wrong is on stderr).
     bool Run(const Bench_Case& c, Card_Time& period, Case_Work& work) {
         const size_t first = card_.Threads().size();
         bool ran = false;
+        if (!window_) return Failed("no window for the players' and the measurement's texts");
         switch (c.kind) {
         case Kind::Live: ran = RunLive(c); break;
         case Kind::Wav: ran = RunWav(c); break;
@@ -257,12 +290,14 @@ public:
     }
 
 private:
-    // The settings of a run with 16 outputs, each fed by one port through a full-length filter,
-    // kernels built for its block size as Play builds them.
-    void Configure(const Bench_Case& c, int inputsMode) {
+    // The settings of a run with 16 outputs, each fed by one port through a full-length filter:
+    // the player's opening with its block buffers, then kernels built for its block size as
+    // Play builds them.
+    bool Configure(const Bench_Case& c, Player_Kind kind, int inputsMode) {
         pr_file->tail.SX_Sampling = c.samplingIndex;
         SX_Buffer_Size = c.sizeIndex;
-        SetEngineBlockSizes();
+        pr_file->tail.Volume_Position = 51;
+        if (!InitPlayerEngine(window_, kind)) return Failed("the block buffers could not be allocated");
         const int B = Block_Frames;
         Inputs_Mode = inputsMode;
         Sample_24Bit_Flag = 1;
@@ -272,7 +307,6 @@ private:
         pr_file->tail.Fifo_Preroll_Blocks = 2;
         pr_file->tail.Capture_Waits_Render_Ready = 1;
         pr_file->tail.Render_Waits_First_Block = 1;
-        pr_file->tail.Volume_Position = 51;
         Live_KZR_Gain(pr_file).store(0.7f);
         pr_file->tail.SPL_Only_EQ = 0;
         std::memset(Input_Output_Routing, 0, sizeof Input_Output_Routing);
@@ -288,36 +322,22 @@ private:
         Master_Gain.store(0.9f);
         for (int o = 0; o < 16; ++o) Output_Gain[o].store(1.0f - 0.02f * o);
         ClearEngineBuffers(false);
+        return true;
     }
 
     // Live playback as Play starts it, held after the periods asked for, then STOP.
     bool RunLive(const Bench_Case& c) {
-        Configure(c, 1);
-        const int B = Block_Frames, W = RenderFrameWidth(Output_Layout);
-        ResetRenderQueue(Render_Fifo, queueStorage_.data(), static_cast<size_t>(4) * W * B);
-        ResetDirectHandover(Direct_Render, directStorage_.data(), static_cast<size_t>(4) * W * B);
-        Live_Timing.blockCount = 0;
-        Engine_Running = 1;
-        Render_Ready_Event = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-        Capture_Ready_Event = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-        First_Block_Event = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+        if (!Configure(c, Player_Kind::System_Design, 1)) return false;
         const int64_t blocks = periods_ + Warm_Up_Periods;
         card_.HoldClockAfter(eCapture, blocks);
-        if (StartEngineWorkers(nullptr) != Engine_Worker_Count) return Failed("the engine workers did not start");
-        HANDLE capture = card_.StartThread(CaptureThread, nullptr);
-        SetThreadPriority(capture, THREAD_PRIORITY_TIME_CRITICAL);
-        HANDLE render = card_.StartThread(RenderThread, nullptr);
-        card_.ThreadsCreated();
+        if (!StartLivePlayback(window_)) return Failed("the live start failed");
         const Card_Motion motion = card_.PumpUntilResting("the live run's periods");
         Engine_Running = 0;
         card_.HoldClockAfter(eCapture, -1);
-        const DWORD captureCode = JoinThreadPumping(capture, "the capture thread", Join_Ms);
-        const DWORD renderCode = JoinThreadPumping(render, "the render thread", Join_Ms);
+        const DWORD captureCode = JoinProgramThread(card_, CaptureThread, "the capture thread");
+        const DWORD renderCode = JoinProgramThread(card_, RenderThread, "the render thread");
         const bool quiet = WaitUntilEngineWorkersQuiet(5000);
-        for (HANDLE* e : {&Render_Ready_Event, &Capture_Ready_Event, &First_Block_Event}) {
-            CloseHandle(*e);
-            *e = nullptr;
-        }
+        KillTimer(window_, Timing_Texts_Timer);
         if (motion != Card_Motion::Held) return Failed("the live run ended before its periods");
         if (captureCode != 10 || renderCode != 20 || !quiet) return Failed("the live threads did not end as STOP ends them");
         if (Live_Timing.blockCount.load() + 1 < blocks) return Failed("the live capture ran fewer blocks than periods");
@@ -326,7 +346,7 @@ private:
 
     // A six-channel 24-bit song of the periods asked for, which the thread plays to its end.
     bool RunWav(const Bench_Case& c) {
-        Configure(c, 3);
+        if (!Configure(c, Player_Kind::Wav_Player, 3)) return false;
         Wav_24Bit = 1;
         const int blockBytes = WavBlockBytes(1, Inputs_Mode, Block_Frames);
         const int64_t bytes = int64_t(periods_ + Warm_Up_Periods) * blockBytes;
@@ -338,30 +358,28 @@ private:
             std::memcpy(Wav_Data + i, &v, 3);
         }
         New_Song_Flag = 0;
-        Engine_Running = 1;
-        if (StartEngineWorkers(nullptr) != Engine_Worker_Count) return Failed("the engine workers did not start");
-        HANDLE thread = card_.StartThread(WavRenderThread, nullptr);
-        SetThreadPriority(thread, THREAD_PRIORITY_TIME_CRITICAL);
-        card_.ThreadsCreated();
-        const DWORD code = JoinThreadPumping(thread, "the WAV render thread", Join_Ms);
+        Engine_Running = 1;  // as Play sets it before the start
+        if (!StartWavPlayback(window_, WavRenderThread)) return Failed("the WAV start failed");
+        const DWORD code = JoinProgramThread(card_, WavRenderThread, "the WAV render thread");
         Engine_Running = 0;
         const bool quiet = WaitUntilEngineWorkersQuiet(5000);
+        KillTimer(window_, Timing_Texts_Timer);
         if (code != 20 || !quiet || Wav_Data) return Failed("the song did not play to its end");
         return true;
     }
 
-    // Runs of the MLS page's pair, as many as make the periods asked for.
+    // Runs of the MLS page's measurement, as many as make the periods asked for: the signal
+    // generated and played as the page's Run does.
     bool RunMeasurements() {
-        static HWND window = CreateAudioTestWindow("Measurement");
-        if (!window) return Failed("no window for the measurement's progress texts");
-        Frame_Window = window;
-        Mls_Impulse_Window = window;
+        Frame_Window = window_;
+        Mls_Impulse_Window = window_;
         Mls_Rate_Index = 1;
         Sample_24Bit_Flag = 1;
+        Mls_Order = 18;  // the page always measures with the longest sequence
         const int perRun = Measurement_Capture_Packets - Warm_Up_Periods;
         bool completed = true;
         for (int run = 0; run < (periods_ + perRun - 1) / perRun; ++run)
-            completed = MeasurementCompleted(RunMeasurementPair(Mls_User::Page, window)) && completed;
+            completed = RunLiveMeasurement(Mls_User::Page, window_) && completed;
         // The run is over once both flags are clear; the threads end a moment later.
         const bool ended = PumpUntil([this] {
             return card_.LastThread(MlsCaptureThread).endedAt >= 0 && card_.LastThread(MlsRenderThread).endedAt >= 0;
@@ -377,11 +395,9 @@ private:
         return false;
     }
 
-    static constexpr DWORD Join_Ms = 600000;
     int periods_;
     Virtual_Sound_Card card_;
-    std::vector<int32_t> render_;
-    std::vector<uint8_t> wavBlock_, queueStorage_, directStorage_, capture_, playback_;
+    HWND window_;  // stands for the player dialogs and the measurement page
 };
 
 // Wine kills a process whose Unix side outlives its last thread by a second, and the exit code
@@ -456,15 +472,16 @@ int main(int argc, char** argv) {
         status = std::max(status, 1);
     };
     std::printf("Audio threads on the virtual sound card: work per device period of the program's own threads\n"
-                "(wall time from leaving one wait in the audio seam to entering the next, summed per period;\n"
-                "the first %d periods left out), in %% of the device period; %d periods a case, 16 outputs of\n"
-                "8B taps. pure: the capture's block cycle rebuilt from the pure code with threads and events of\n"
-                "its own; on card: the same cycle waiting and waking through the audio seam on the card. Both\n"
-                "timed in this run. engine: the workers' work per block (the longer spectrum bank plus the\n"
+                "(wall time from leaving one wait in the audio seam, the card's lock released, to entering the\n"
+                "next, summed per period; the first %d periods left out), in %% of the device period; %d periods\n"
+                "a case, 16 outputs of 8B taps. pure: the capture's block cycle rebuilt from the pure code with\n"
+                "threads and events of its own, timed by its own clock; on card: the same cycle waiting and\n"
+                "waking through the audio seam on the card, its work read from the card as the program's is.\n"
+                "Both timed in this run. engine: the workers' work per block (the longer spectrum bank plus the\n"
                 "longer convolution bank).\n\n",
                 Warm_Up_Periods, periods);
-    std::printf("%-14s %-16s %7s %8s %8s %8s %9s %6s %9s %6s\n", "case", "thread", "periods", "median", "99.9th",
-                "worst", "pure med", "ratio", "on card", "ratio");
+    std::printf("%-14s %-16s %7s %8s %8s %8s %5s %9s %6s %9s %6s\n", "case", "thread", "periods", "median", "99.9th",
+                "worst", "over", "pure med", "ratio", "on card", "ratio");
     {
         Bench bench(periods);
         for (const Bench_Case* c : chosen) {
@@ -472,11 +489,14 @@ int main(int argc, char** argv) {
             const bool engineCase = c->kind != Kind::Measurement;
             // The cycle on the card half before the case and half after, so that a machine whose
             // load changes meanwhile weighs on the reference as on the run.
-            Live_Cycle_Stats before, onCard;
-            if (engineCase) {
+            Pure_On_Card onCard;
+            auto TimeOnCard = [&] {
                 std::fprintf(stderr, "pure cycle on the card, B = %d: %d blocks\n", B, periods / 2);
-                before = bench.PureCycleOnCard(B, periods / 2);
-            }
+                const Pure_On_Card half = bench.PureCycleOnCard(B, periods / 2);
+                onCard.producer.insert(onCard.producer.end(), half.producer.begin(), half.producer.end());
+                onCard.engine.insert(onCard.engine.end(), half.engine.begin(), half.engine.end());
+            };
+            if (engineCase) TimeOnCard();
             std::fprintf(stderr, "%s: %d periods\n", c->name, periods);
             Card_Time period = 1;
             Case_Work work;
@@ -484,56 +504,62 @@ int main(int argc, char** argv) {
                 verdicts.push_back(std::string(c->name) + ": the run did not go as set up");
                 status = 2;
             }
+            Live_Cycle_Spread onCardProducer, onCardEngine;
             if (engineCase) {
-                std::fprintf(stderr, "pure cycle on the card, B = %d: %d blocks\n", B, periods / 2);
-                const Live_Cycle_Stats after = bench.PureCycleOnCard(B, periods / 2);
-                onCard.median = (before.median + after.median) / 2;
-                onCard.p999 = std::max(before.p999, after.p999);
-                onCard.worst = std::max(before.worst, after.worst);
-                onCard.engine.median = (before.engine.median + after.engine.median) / 2;
+                TimeOnCard();
+                if (onCard.producer.empty() || onCard.engine.empty()) {
+                    verdicts.push_back(std::string(c->name) + ": the card recorded no work of the pure cycle");
+                    status = 2;
+                    continue;
+                }
+                onCardProducer = SummariseTimes(onCard.producer);
+                onCardEngine = SummariseTimes(onCard.engine);
             }
             const double P = CardMs(period) / 1000.0;
-            // One row, with its ratios to the pure cycle's figures where given (else 0).
-            auto Print = [&](const char* name, size_t count, const Live_Cycle_Spread& s, double pureMedian,
-                             double onCardMedian) {
-                std::printf("%-14s %-16s %7zu %7.2f%% %7.2f%% %7.2f%%", c->name, name, count, 100.0 * s.median / P,
-                            100.0 * s.p999 / P, 100.0 * s.worst / P);
+            // One row: the spread of `seconds`, the periods longer than the period itself, and the
+            // ratios to the pure cycle's medians where given (else 0). Sorts `seconds`.
+            auto Row = [&](const char* name, std::vector<double>& seconds, double pureMedian, double onCardMedian) {
+                const size_t overruns =
+                    static_cast<size_t>(std::count_if(seconds.begin(), seconds.end(), [P](double t) { return t > P; }));
+                const Live_Cycle_Spread s = SummariseTimes(seconds);
+                std::printf("%-14s %-16s %7zu %7.2f%% %7.2f%% %7.2f%% %5zu", c->name, name, seconds.size(),
+                            100.0 * s.median / P, 100.0 * s.p999 / P, 100.0 * s.worst / P, overruns);
                 if (pureMedian > 0.0)
                     std::printf(" %8.2f%% %6.2f %8.2f%% %6.2f", 100.0 * pureMedian / P, s.median / pureMedian,
                                 100.0 * onCardMedian / P, s.median / onCardMedian);
                 std::printf("\n");
-            };
-            auto Row = [&](const char* name, std::vector<double>& seconds, double pureMedian, double onCardMedian) {
-                const Live_Cycle_Spread s = SummariseTimes(seconds);
-                Print(name, seconds.size(), s, pureMedian, onCardMedian);
-                return std::pair{s, pureMedian > 0.0 ? s.median / onCardMedian : 0.0};
+                return std::pair{s, overruns};
             };
             for (Thread_Periods& row : work.threads) {
                 if (row.seconds.empty()) continue;
                 const bool compared = row.drivesEngine && engineCase;
-                const auto [s, ratio] = Row(row.name.c_str(), row.seconds, compared ? pure[B].median : 0.0,
-                                            compared ? onCard.median : 0.0);
-                const size_t overruns = static_cast<size_t>(
-                    std::count_if(row.seconds.begin(), row.seconds.end(), [P](double t) { return t > P; }));
-                const size_t allowed = row.seconds.size() * Overruns_Per_Thousand / 1000;
-                if (overruns > allowed)
-                    Fail("%s, %s: %zu periods' work took longer than the %.2f ms period (%zu allowed), the worst "
-                         "%.2f ms", c->name, row.name.c_str(), overruns, P * 1e3, allowed, s.worst * 1e3);
+                const auto [s, overruns] = Row(row.name.c_str(), row.seconds, compared ? pure[B].median : 0.0,
+                                               compared ? onCardProducer.median : 0.0);
+                const double allowed = OverrunsAllowed(row.seconds.size());
+                if (static_cast<double>(overruns) > allowed)
+                    Fail("%s, %s: %zu of %zu periods' work took longer than the %.2f ms period (%g allowed), the "
+                         "worst %.2f ms", c->name, row.name.c_str(), overruns, row.seconds.size(), P * 1e3, allowed,
+                         s.worst * 1e3);
+                const double ratio = compared ? s.median / onCardProducer.median : 0.0;
                 if (c->kind == Kind::Live && compared && B >= Median_Check_Min_Block && ratio > Median_Bound)
                     Fail("%s, %s: the median work is %.2f times the pure cycle's on the card, %.2f over the bound of %.2f",
                          c->name, row.name.c_str(), ratio, ratio - Median_Bound, Median_Bound);
             }
             std::vector<double> engine = EnginePeriods(work);
-            if (engineCase && !engine.empty()) Row("engine", engine, pure[B].engine.median, onCard.engine.median);
+            if (engineCase && !engine.empty()) Row("engine", engine, pure[B].engine.median, onCardEngine.median);
             // What the card and the machine alone cost a block: no thread of the program's in it.
-            if (engineCase) Print("pure on card", periods, onCard, 0.0, 0.0);
+            if (engineCase) {
+                Row("pure on card", onCard.producer, 0.0, 0.0);
+                Row("pure engine", onCard.engine, 0.0, 0.0);
+            }
         }
     }
     std::printf("\n");
     if (verdicts.empty())
-        std::printf("no thread's work longer than its period in more than %d period(s) of a thousand; the live\n"
-                    "capture's median within %.2f times the pure cycle's on the card from B = %d on\n",
-                    Overruns_Per_Thousand, Median_Bound, Median_Check_Min_Block);
+        std::printf("no thread's work longer than its period in more than one period of a thousand (one allowed in a\n"
+                    "run of fewer than 1,000 periods); the live capture's median within %.2f times the pure cycle's on\n"
+                    "the card from B = %d on\n",
+                    Median_Bound, Median_Check_Min_Block);
     for (const std::string& v : verdicts) std::printf("FAILED %s\n", v.c_str());
     return Ending(status);
 }

@@ -144,6 +144,7 @@ DWORD CardWait(HANDLE object, DWORD milliseconds) {
     const LONGLONG entered = SystemCounter();
     State* s = CountedCard("a timed wait");
     if (!s) return SystemAudioThreadCalls().wait(object, milliseconds);
+    const Card_Work_Resumes resumes{t_self};
     std::unique_lock<std::mutex> hold(s->lock);
     const Card_Time length = milliseconds == INFINITE ? Card_Never : Card_Time{milliseconds} * Card_Time_Per_Ms;
     return s->Wait(hold, *t_self, object, length, entered);
@@ -214,6 +215,10 @@ bool InstalledCardStuck() {
 }
 
 }  // namespace
+
+Card_Work_Resumes::~Card_Work_Resumes() {
+    if (thread) thread->workFrom = SystemCounter();
+}
 
 void EndCardTestProgram(const std::string& why) { EndTestProgram("the virtual sound card:", why); }
 
@@ -371,7 +376,6 @@ DWORD State::Wait(std::unique_lock<std::mutex>& hold, Card_Thread& t, HANDLE obj
         result = object && woke == WAIT_OBJECT_0 ? WAIT_OBJECT_0 : woke == WAIT_FAILED ? WAIT_FAILED : WAIT_TIMEOUT;
         ending = result == WAIT_OBJECT_0 ? t.ending : Card_Wake::TimeOut;
     }
-    t.workFrom = SystemCounter();
     t.workAfter = ending;
     t.workMoment = now;
     return result;

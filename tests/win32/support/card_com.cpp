@@ -250,6 +250,9 @@ HRESULT STDMETHODCALLTYPE Card_Client::GetDevicePeriod(REFERENCE_TIME* defaultPe
 }
 
 HRESULT STDMETHODCALLTYPE Card_Client::Start() {
+    LARGE_INTEGER entered;
+    QueryPerformanceCounter(&entered);
+    Card_Work_Resumes resumes;
     std::unique_lock<std::mutex> hold(state_->lock);
     const HRESULT hr = state_->Call(Card_Call::Start, flow_);
     if (FAILED(hr)) return hr;
@@ -262,9 +265,8 @@ HRESULT STDMETHODCALLTYPE Card_Client::Start() {
         Card_Thread* self = ThisCardThread();
         if (CardCountingThisThread() != state_.get() || !self)
             EndCardTestProgram("a stream held in Start by a thread it does not count");
-        LARGE_INTEGER entered;
-        QueryPerformanceCounter(&entered);
         state_->Wait(hold, *self, nullptr, CardFrames(late, rate_), entered.QuadPart);
+        resumes.thread = self;
         if (!initialized_ || started_) return AUDCLNT_E_NOT_INITIALIZED;
     }
     const Card_Time perFrame = PerFrame();

@@ -56,7 +56,8 @@ struct Card_Thread {
     const void* lookContext = nullptr;
     HANDLE wake = nullptr;              // set by the card to end a wait the card ended
     // Its work: where the running stretch since it last left a wait began (wall clock, the
-    // system's counter; 0: it has not waited yet), and every stretch from a wait to the next.
+    // system's counter, read once the card's lock is released; 0: it has not waited yet), and
+    // every stretch from a wait to the next. Only the thread itself touches workFrom.
     LONGLONG workFrom = 0;
     Card_Wake workAfter = Card_Wake::Ready;
     Card_Time workMoment = 0;
@@ -67,6 +68,15 @@ struct Card_Thread {
     }
     Card_Thread(const Card_Thread&) = delete;
     Card_Thread& operator=(const Card_Thread&) = delete;
+};
+
+// Stamps where `thread`'s next stretch of work begins as it goes out of scope (null: nothing
+// to stamp). Declared before the card's lock is taken, it ends after the lock is released, so
+// that the release (under Wine a wake of whoever waits for the lock, through Wine's server) is
+// the card's cost, not the thread's.
+struct Card_Work_Resumes {
+    Card_Thread* thread = nullptr;
+    ~Card_Work_Resumes();
 };
 
 class Card_Client;

@@ -221,9 +221,9 @@ struct Card_Shared_Moment {
     EDataFlow first;
 };
 
-// One stretch of a counted thread's work: from leaving one wait in the seam to entering the next,
-// on the wall clock (card time stands still meanwhile). The producer's spin for its workers is
-// part of its stretch: it is the block's work, done by helpers.
+// One stretch of a counted thread's work: from leaving one wait in the seam, the card's lock
+// released, to entering the next, on the wall clock (card time stands still meanwhile). The
+// producer's spin for its workers is part of its stretch: it is the block's work, done by helpers.
 struct Card_Work {
     Card_Time at;      // card time of the moment it began
     Card_Wake after;   // what ended the wait it began with
