@@ -12,6 +12,7 @@
 # fails its speed rows without a fault. Every run must fail, and within 60 s.
 #
 #   scripts/faults.sh [--rest | --loaded] [NAME ...]     NAME: a patch's name without .patch
+#   scripts/faults.sh --list [NAME ...]                  the faults and what must fail them
 #
 # Prints one line per fault: the runs that failed and the slowest time to fail. Exits non-zero
 # when a patch no longer applies, a program does not build, a fault survives a run, or a run
@@ -23,12 +24,14 @@ cd "$repo_root"
 runs=3
 limit=60
 modes=(rest loaded)
+list=0
 names=()
 for arg in "$@"; do
     case "$arg" in
         --rest) modes=(rest) ;;
         --loaded) modes=(loaded) ;;
-        -*) echo "usage: scripts/faults.sh [--rest | --loaded] [NAME ...]" >&2; exit 2 ;;
+        --list) list=1 ;;
+        -*) echo "usage: scripts/faults.sh [--rest | --loaded | --list] [NAME ...]" >&2; exit 2 ;;
         *) names+=("$arg") ;;
     esac
 done
@@ -40,6 +43,15 @@ for name in "${names[@]}"; do
     [ -f "tests/faults/$name.patch" ] || { echo "no such fault: tests/faults/$name.patch" >&2; exit 2; }
     patches+=("tests/faults/$name.patch")
 done
+
+# The catalogue as the patches' own headers give it: each fault, then what must fail it.
+if [ "$list" -eq 1 ]; then
+    for name in "${names[@]}"; do
+        echo "$name"
+        sed -n 's/^\(Fault\|Test\|Native\|Bench\): /    \1: /p' "tests/faults/$name.patch"
+    done
+    exit 0
+fi
 
 # The packages of the builds that the patches' lines need.
 packages=()

@@ -496,31 +496,41 @@ TEST_F(LiveCycle, AFailedCaptureBufferSetsTheCapturingErrorTitle) {
     EXPECT_EQ(Live_Timing.blockCount.load(), 19) << "blocks 0..19 ran, the 21st packet failed";
 }
 
+// The tone, made where the capture hands its block over, replaces that block on its output, so
+// through the queue the outputs play the tone's blocks one after another, whatever the order of
+// the moments.
 TEST_F(LiveCycle, TheToneReplacesTheBlockOnItsOutputOnly) {
     const Live_Case c{"tone", 1, 0, 0, 1, 0, 1, 0, 0, 1.0};
     Configure(c);
     DriveCard(card, c);
-    Test_Tone_Port = 3;
-    Test_Tone_Frequency = 1234.5f;
-    pr_file->tail.Volume_Position = 45;
-    double phase = Test_Tone_Phase = 1.0;
-    StartLive(c, 60);
-    StopWhenHeld();
-    Join();
-    Test_Tone_Port = 0;
-    const Rendered_Stream r = card.RenderedStreams().back();
-    const int B = Block_Frames, W = 8;
-    ASSERT_GE(r.Frames(), 40 * B);
-    std::vector<int32_t> tone(34 * B);
-    int64_t differing = 0;
-    for (int64_t n = 0; n < r.Frames() / B; ++n) {
-        GenerateTestTone(tone.data(), W, B, 3, 1234.5f, 48000, 45, phase);
-        differing += std::memcmp(tone.data(), &r.samples[n * W * B], sizeof(int32_t) * W * B) != 0;
+    for (const Card_Moment_Order& order :
+         {Card_Moment_Order::First(eCapture), Card_Moment_Order::Alternate(eRender), Card_Moment_Order::FromSeed(31)}) {
+        SCOPED_TRACE(order.Name());
+        card.SetMomentOrder(order);
+        Test_Tone_Port = 3;
+        Test_Tone_Frequency = 1234.5f;
+        pr_file->tail.Volume_Position = 45;
+        double phase = Test_Tone_Phase = 1.0;
+        StartLive(c, 60);
+        StopWhenHeld();
+        Join();
+        Test_Tone_Port = 0;
+        ExpectTheOrderChanged(card, order);
+        const Rendered_Stream r = card.RenderedStreams().back();
+        const int B = Block_Frames, W = 8;
+        ASSERT_GE(r.Frames(), 40 * B) << "frames played";
+        std::vector<int32_t> tone(34 * B);  // the tone clears a whole block of any layout
+        int64_t differing = 0;
+        for (int64_t n = 0; n < r.Frames() / B; ++n) {
+            GenerateTestTone(tone.data(), W, B, 3, 1234.5f, 48000, 45, phase);
+            differing += std::memcmp(tone.data(), &r.samples[n * W * B], sizeof(int32_t) * W * B) != 0;
+        }
+        EXPECT_EQ(differing, 0) << "played blocks other than the tone's next block";
+        int32_t peak = 0;
+        for (int64_t i = 2; i < static_cast<int64_t>(r.samples.size()); i += W) peak = std::max(peak, r.samples[i]);
+        EXPECT_GT(peak, 200000000) << "output 3 sounds";
+        if (HasFailure()) return;
     }
-    EXPECT_EQ(differing, 0);
-    int32_t peak = 0;
-    for (int64_t i = 2; i < static_cast<int64_t>(r.samples.size()); i += W) peak = std::max(peak, r.samples[i]);
-    EXPECT_GT(peak, 200000000) << "output 3 sounds";
 }
 
 // The texts as the card's clock makes them. Card time stands still while the capture works, so a

@@ -20,17 +20,20 @@
 // the clock still; how long a thread works does not show in card time: the card records it on
 // the wall clock, stretch by stretch (Work), for the benchmark that runs the program's threads on
 // the card. A thread woken by the card, or by an event set through the seam, counts as running
-// until it waits again. So the stream threads of a run never run at one time on the card (the
-// engine's workers run beside their producer, which counts as waiting while it spins): how they
-// share their buffers while they do is tested natively, on threads of their own (the render
-// queue, the direct hand-over, the workers' hand-over, under ThreadSanitizer too).
+// until it waits again. A moment's periods wake one flow's threads at a time, but a thread that
+// sets an event through the seam lets its waiter run at once beside it: the engine's workers run
+// beside their producer (which counts as waiting while it spins), and the live render, let go by
+// the first block's event, beside the capture finishing that block. How threads share their
+// buffers while they run together is tested natively, on threads of their own (the render queue,
+// the direct hand-over, the workers' hand-over, under ThreadSanitizer too).
 //
 // Once started, a stream gets a period every device period of card time, whatever the program
 // does, and it is as strict as a real exclusive-mode device. A render stream that has not written
 // its next period by then underruns (Rendered_Stream::underruns). A capture holds what a real
-// device with a one-period buffer holds: the packet handed out and the one being filled; a packet
-// not read before the next one is complete is lost (Captured_Stream::overruns) and the next packet
-// read carries AUDCLNT_BUFFERFLAGS_DATA_DISCONTINUITY. A capture packet's data is there only from
+// device with a one-period buffer holds: the packet handed out and the one being filled. When a
+// packet is complete while the one before is still unread, one of them is lost
+// (Captured_Stream::overruns): the older, or the new one where the reader holds the older at
+// that moment; the next packet read carries AUDCLNT_BUFFERFLAGS_DATA_DISCONTINUITY. A capture packet's data is there only from
 // GetBuffer to ReleaseBuffer: the release overwrites it. A render period is recorded as it begins
 // to sound, and a Stop cuts the period that sounds at that moment: what of it had not sounded
 // leaves the recording and playedFrames (Rendered_Stream::cutFrames), and what the program had
