@@ -58,14 +58,18 @@ const wchar_t* const Render_Id = L"{bench-render}";
 // no period's steady work.
 constexpr int Warm_Up_Periods = 8;
 
-// How many of a thread's periods may take longer than the period itself: one in a thousand of
-// those run, and one in any run however short (a floor of one period, so that a run of 200 or
-// 600 allows one, as a run of 1,000 does). A single long period is the machine's: Wine's server
-// or the scheduler held the thread up, which says nothing of the program; the pure cycle on the
-// card, with none of the program's threads in it, has such periods of its own (the `over`
-// column of its row). A thread that overruns in more periods than that would leave a real
-// device without data again and again; a render that stalls 50 ms a period overruns in all.
-double OverrunsAllowed(size_t periods) { return std::max(1.0, static_cast<double>(periods) / 1000.0); }
+// How many of a thread's periods may take longer than the period itself: one in two hundred of
+// those run, and two in any run however short. A single long period is the machine's: Wine's
+// server or the scheduler held the thread up, which says nothing of the program. The pure cycle
+// on the card, with none of the program's threads in it, has such periods of its own (the `over`
+// column of its rows): at a load average below 2 it overran in up to 3 of 2,000 blocks at 512 and
+// 1,024 frames, and a correct program's producers in up to 4 of 2,000 periods, so one in a
+// thousand failed a correct program in about one run of five. A thread that overruns in more
+// periods than the allowance would leave a real device without data again and again; a render
+// that stalls 50 ms a period overruns in all of them.
+constexpr double Overrun_Share = 1.0 / 200.0;
+constexpr double Overrun_Floor = 2.0;
+double OverrunsAllowed(size_t periods) { return std::max(Overrun_Floor, static_cast<double>(periods) * Overrun_Share); }
 
 // How far the live capture's median may lie above the pure cycle's on the card, which pays the
 // same hand-over costs and is timed the same way. On this machine (a load average of 1.6 to 5.1
@@ -556,10 +560,11 @@ int main(int argc, char** argv) {
     }
     std::printf("\n");
     if (verdicts.empty())
-        std::printf("no thread's work longer than its period in more than one period of a thousand (one allowed in a\n"
-                    "run of fewer than 1,000 periods); the live capture's median within %.2f times the pure cycle's on\n"
-                    "the card from B = %d on\n",
-                    Median_Bound, Median_Check_Min_Block);
+        std::printf("no thread's work longer than its period in more than %g periods of a thousand (%g allowed in\n"
+                    "a run of fewer than %g periods); the live capture's median within %.2f times the pure cycle's\n"
+                    "on the card from B = %d on\n",
+                    1000.0 * Overrun_Share, Overrun_Floor, Overrun_Floor / Overrun_Share, Median_Bound,
+                    Median_Check_Min_Block);
     for (const std::string& v : verdicts) std::printf("FAILED %s\n", v.c_str());
     return Ending(status);
 }
