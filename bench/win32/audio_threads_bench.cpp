@@ -72,9 +72,9 @@ constexpr double Overrun_Floor = 2.0;
 double OverrunsAllowed(size_t periods) { return std::max(Overrun_Floor, static_cast<double>(periods) * Overrun_Share); }
 
 // How far the live capture's median may lie above the pure cycle's on the card, which pays the
-// same hand-over costs and is timed the same way. On this machine (a load average of 1.6 to 5.1
+// same hand-over costs and is timed the same way. On this machine (a load average of 1.4 to 5.1
 // during the runs, the benchmark's own threads included) the ratio measured 0.98 to 1.31 at
-// B = 2048 and 4096 in eleven runs of 600 and 2,000 periods; a capture that runs a block's engine
+// B = 2048 and 4096 in fourteen runs of 600 and 2,000 periods; a capture that runs a block's engine
 // stages twice measured 2.01 to 2.45 in six runs of 600 (bench/README.md shows each run's
 // figures). 1.7 lies between.
 constexpr double Median_Bound = 1.7;

@@ -9,8 +9,9 @@
 // clock is the frame's, up to 3 s for the engine workers at its end), and half the 60 s within
 // which scripts/faults.sh wants every run with a fault in to fail. A wait whose end the card can
 // no longer bring (Stuck_Card_Watch) ends the test program sooner, once the card has stood stuck
-// for a second of wall time. Past a bound the thread or call is still inside the program, with the test's objects in
-// use, so the test program cannot go on: it says what did not end and exits with Hang_Exit_Code.
+// for a second of wall time. Past a bound the thread or call is still inside the program, with
+// the test's objects in use, so the test program cannot go on: it says what did not end and exits
+// with Hang_Exit_Code.
 #pragma once
 
 #include <windows.h>
