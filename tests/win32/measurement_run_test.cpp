@@ -175,9 +175,9 @@ struct Pair_Case {
 int CaptureSignalSteps(int channel, int64_t frame) { return static_cast<int>((37 * frame + 11 * channel) % 29) - 14; }
 
 // The pair starts both streams at one moment. The render writes a packet before each period,
-// so its packet i sounds from period i + 1; after its last packet it plays one period of silence
-// and stops as that period begins, which cuts the silence and nothing else. The capture reads
-// its 330 packets at the ends of periods 1 to 330 and stops at once.
+// so its packet i sounds from period i + 1; after its last packet it writes one period of
+// silence and stops as that period begins to sound, which cuts the silence and nothing else. The
+// capture reads its 330 packets at the ends of periods 1 to 330 and stops at once.
 TEST_F(MeasurementRun, PlaysTheSignalAndRecordsItsLoopBackPacketForPacket) {
     const Pair_Case cases[] = {
         {"MLS 16-bit 48 kHz", Mls_User::Page, 0, 1},
