@@ -63,10 +63,10 @@ constexpr int Warm_Up_Periods = 8;
 // server or the scheduler held the thread up, which says nothing of the program. The pure cycle
 // on the card, with none of the program's threads in it, has such periods of its own (the `over`
 // column of its rows): at a load average below 2 it overran in up to 3 of 2,000 blocks at 512 and
-// 1,024 frames, and a correct program's producers in up to 4 of 2,000 periods, so one in a
-// thousand failed a correct program in about one run of five. A thread that overruns in more
-// periods than the allowance would leave a real device without data again and again; a render
-// that stalls 50 ms a period overruns in all of them.
+// 1,024 frames, and a correct program's producers in up to 3 of 2,000 periods, so one in a
+// thousand failed a correct program in one run of five (bench/README.md shows the five runs). A
+// thread that overruns in more periods than the allowance would leave a real device without data
+// again and again; a render that stalls 50 ms a period overruns in all of them.
 constexpr double Overrun_Share = 1.0 / 200.0;
 constexpr double Overrun_Floor = 2.0;
 double OverrunsAllowed(size_t periods) { return std::max(Overrun_Floor, static_cast<double>(periods) * Overrun_Share); }

@@ -174,6 +174,16 @@ struct Pair_Case {
 // of the render has arrived yet. Whole steps keep the expected values exact.
 int CaptureSignalSteps(int channel, int64_t frame) { return static_cast<int>((37 * frame + 11 * channel) % 29) - 14; }
 
+// Whether the render's recording begins with the 256 packets of `playback`, both channels of
+// every frame.
+bool PlayedEveryPacket(const Rendered_Stream& played, const std::vector<uint8_t>& playback, int bits24) {
+    if (played.Frames() < 256 * Packet) return false;
+    for (int64_t f = 0; f < 256 * Packet; ++f)
+        for (int ch = 0; ch < 2; ++ch)
+            if (played.At(f, ch) != MeasurementSlot(playback.data(), 2 * f + ch, bits24)) return false;
+    return true;
+}
+
 // The pair starts both streams at one moment. The render writes a packet before each period,
 // so its packet i sounds from period i + 1; after its last packet it writes one period of
 // silence and stops as that period begins to sound, which cuts the silence and nothing else. The
@@ -238,11 +248,7 @@ TEST_F(MeasurementRun, PlaysTheSignalAndRecordsItsLoopBackPacketForPacket) {
             EXPECT_EQ(taken.stoppedAt, CardFrames(taken.firstFrame + 330 * Packet, rate))
                 << "card time of the capture's Stop";
             EXPECT_EQ(played.Frames(), 256 * Packet);
-            bool same = played.Frames() >= 256 * Packet;
-            for (int64_t f = 0; f < 256 * Packet && same; ++f)
-                for (int ch = 0; ch < 2; ++ch)
-                    same = same && played.At(f, ch) == MeasurementSlot(playback.data(), 2 * f + ch, c.bits24);
-            EXPECT_TRUE(same) << "frames played, against Mls_Playback_Buffer";
+            EXPECT_TRUE(PlayedEveryPacket(played, playback, c.bits24)) << "frames played, against Mls_Playback_Buffer";
 
             // Render frame i reaches capture frame P + latency + i, over the card's signal.
             const Capture_Comparison heard =
@@ -398,7 +404,7 @@ TEST_F(MeasurementRun, ARenderDeviceSilentDuringThePlayOutStopsTheRenderAfterIts
     };
     for (const EDataFlow first : {eCapture, eRender})
         for (const Pair_Case& c : cases) {
-            SCOPED_TRACE(std::string(c.name) + (first == eCapture ? ", captures first" : ", renders first"));
+            SCOPED_TRACE(std::string(c.name) + ", " + Card_Moment_Order::First(first).Name());
             card.SetMomentOrder(first);
             Mls_Rate_Index = c.rateIndex;
             Sample_24Bit_Flag = c.bits24;
@@ -437,11 +443,7 @@ TEST_F(MeasurementRun, ARenderDeviceSilentDuringThePlayOutStopsTheRenderAfterIts
             const Card_Time lastPeriod = CardFrames(played.firstFrame + 255 * Packet, rate);
             EXPECT_EQ(CardMs(played.stoppedAt - lastPeriod), 1000.0) << "ms from the render's last period to its Stop";
             EXPECT_EQ(played.Frames(), 256 * Packet) << "frames played: every packet";
-            bool same = played.Frames() >= 256 * Packet;
-            for (int64_t f = 0; f < 256 * Packet && same; ++f)
-                for (int ch = 0; ch < 2; ++ch)
-                    same = same && played.At(f, ch) == MeasurementSlot(playback.data(), 2 * f + ch, c.bits24);
-            EXPECT_TRUE(same) << "played differs from Mls_Playback_Buffer";
+            EXPECT_TRUE(PlayedEveryPacket(played, playback, c.bits24)) << "frames played, against Mls_Playback_Buffer";
             // The Stop falls a second after the last period, inside a period the silent device never
             // began: the rest of that period is what it cut.
             const int64_t waitFrames = rate;

@@ -59,7 +59,7 @@ TEST_F(MlsAcquirePage, RunMeasuresTheDriverThroughTheLoopBack) {
     const std::vector<double> h = DriverResponse();
     const int delay = Driver_Latency - Ref_Latency;
     for (const EDataFlow first : {eCapture, eRender}) {
-        SCOPED_TRACE(first == eCapture ? "captures first" : "renders first");
+        SCOPED_TRACE(Card_Moment_Order::First(first).Name());
         card.SetMomentOrder(first);
         PressRun("the MLS page's run through the loop-back");
         EXPECT_EQ(RecordedMessageBoxes().size(), 0u);
@@ -87,7 +87,7 @@ TEST_F(MlsAcquirePage, RunMeasuresTheDriverThroughTheLoopBack) {
         }
         EXPECT_LT(worst, 0.0005 * std::fabs(peak)) << "the largest driver error";
         std::printf("%s: reference peak %.1f, largest driver error %.4f (%.5f %% of the peak)\n",
-                    first == eCapture ? "captures first" : "renders first", peak, worst, 100.0 * worst / std::fabs(peak));
+                    Card_Moment_Order::First(first).Name().c_str(), peak, worst, 100.0 * worst / std::fabs(peak));
         char delta[32];
         std::snprintf(delta, sizeof delta, "Delta %d  ", delay + LargestTap(h));
         EXPECT_NE(WindowText(Mls_Spl_Window).find(delta), std::string::npos)

@@ -238,7 +238,7 @@ TEST_F(RoomEqDialog, ThreeLocationsMeasuredLiveHoldTheirRoomsAndReadBackFromThei
         SetControlText(dialog, IDC_ROOM_EQ_WINDOW_TIME, "50");
         for (int l = 0; l < 3; ++l) {
             const EDataFlow first = l == 1 ? eRender : eCapture;
-            SCOPED_TRACE(first == eCapture ? "captures first" : "renders first");
+            SCOPED_TRACE(Card_Moment_Order::First(first).Name());
             card.SetMomentOrder(first);
             MeasureThrough(dialog, l);
             startTicks[l] = {Render_Start_Tick, Capture_Start_Tick};

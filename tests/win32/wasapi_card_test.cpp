@@ -630,7 +630,7 @@ TEST_F(WasapiCard, AHeldClockGivesExactlyThePeriodsAllowed) {
 // renders do, whatever the machine's scheduler does.
 TEST_F(WasapiCard, PeriodsOfOneMomentComeInTheOrderSet) {
     for (const EDataFlow first : {eCapture, eRender}) {
-        SCOPED_TRACE(first == eCapture ? "captures first" : "renders first");
+        SCOPED_TRACE(Card_Moment_Order::First(first).Name());
         std::vector<int> seenByRender;
         ServeTwentyPeriods(Card_Moment_Order::First(first), seenByRender);
         ASSERT_EQ(seenByRender.size(), 20u);
@@ -661,7 +661,7 @@ TEST_F(WasapiCard, PeriodsOfOneMomentComeInAChangingOrderThatTheCardRecords) {
         int changes = 0;
         for (int n = 0; n < 20; ++n) {
             const EDataFlow first = moments[n].first;
-            const char* const name = first == eCapture ? "captures first" : "renders first";
+            const std::string name = Card_Moment_Order::First(first).Name();
             EXPECT_EQ(moments[n].at, CardFrames(captureFirstFrame + (n + 1) * int64_t{Period}, 48000))
                 << "card time of shared moment " << n + 1;
             EXPECT_EQ(seenByRender[n], first == eCapture ? n + 1 : n)

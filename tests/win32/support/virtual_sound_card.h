@@ -33,11 +33,12 @@
 // device with a one-period buffer holds: the packet handed out and the one being filled. When a
 // packet is complete while the one before is still unread, one of them is lost
 // (Captured_Stream::overruns): the older, or the new one where the reader holds the older at
-// that moment; the next packet read carries AUDCLNT_BUFFERFLAGS_DATA_DISCONTINUITY. A capture packet's data is there only from
-// GetBuffer to ReleaseBuffer: the release overwrites it. A render period is recorded as it begins
-// to sound, and a Stop cuts the period that sounds at that moment: what of it had not sounded
-// leaves the recording and playedFrames (Rendered_Stream::cutFrames), and what the program had
-// released behind it never sounds (Rendered_Stream::unplayedFrames).
+// that moment; the next packet read carries AUDCLNT_BUFFERFLAGS_DATA_DISCONTINUITY. A capture
+// packet's data is there only from GetBuffer to ReleaseBuffer: the release overwrites it. A
+// render period is recorded as it begins to sound, and a Stop cuts the period that sounds at
+// that moment: what of it had not sounded leaves the recording and playedFrames
+// (Rendered_Stream::cutFrames), and what the program had released behind it never sounds
+// (Rendered_Stream::unplayedFrames).
 // What is due at one moment is handed out in waves, each only once every counted thread waits
 // again: the periods of one flow, then the other's, then the waits that end by time-out. Which
 // flow comes first at a moment where a capture's and a render's periods both fall (a shared
