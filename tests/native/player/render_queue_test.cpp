@@ -6,7 +6,7 @@
 
 #include "player/play_protocol.h"
 #include "player/render_queue.h"
-// The two-thread tests at the largest block, shared with the ThreadSanitizer program.
+// The two-thread tests, shared with the ThreadSanitizer program.
 #include "tsan/render_handover_tests.h"
 
 namespace {

@@ -1,6 +1,7 @@
 // The working store: record sizes, initial contents, and failure codes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <string>
@@ -155,6 +156,66 @@ TEST_F(StoreTest, EngineBlocksWalkedTogetherStartOnLinesOfTheirOwn) {
             << group.what << ": no two of its " << group.blocks.size() << " blocks start on one line of a "
             << group.span << "-byte span";
     }
+}
+
+// Every block the store hands out holds its entry's size to the last byte, the engine's placed
+// blocks (sized for the largest block) too: each is written whole with a byte of its own and
+// read back once all are written, so that AddressSanitizer stops at a block that ends past its
+// allocation and two blocks that overlap read back each other's byte. A table's row pointers are
+// put back after their table has been written; a second block (AllocateStoreBlock) is written and
+// read back alone.
+TEST_F(StoreTest, EveryBlockHoldsItsWholeSizeToTheLastByte) {
+    ASSERT_EQ(AllocateWorkBuffers1(), 0);
+    ASSERT_EQ(AllocateWorkBuffers2(), 0);
+    ASSERT_EQ(AllocateWorkBuffers3(), 0);
+    struct Block {
+        std::string what;
+        unsigned char* bytes;
+        size_t size;
+        unsigned char mark;
+    };
+    std::vector<Block> blocks;
+    auto Add = [&](std::string what, void* bytes, size_t size) {
+        blocks.push_back({std::move(what), static_cast<unsigned char*>(bytes), size,
+                          static_cast<unsigned char>(blocks.size() % 251 + 1)});
+    };
+    auto HoldsItsMark = [](const Block& b) {
+        std::vector<unsigned char> marks(std::min<size_t>(b.size, 1 << 16), b.mark);
+        for (size_t at = 0; at < b.size; at += marks.size())
+            if (std::memcmp(b.bytes + at, marks.data(), std::min(marks.size(), b.size - at)) != 0) return false;
+        return true;
+    };
+    for (int allocator = 1; allocator <= 3; ++allocator)
+        for (const Store_Block_Entry& entry : StoreBlocks(allocator)) {
+            const size_t size = entry.count * entry.elementSize;
+            if (entry.rows > 0) {
+                void** table = static_cast<void**>(*entry.slots);
+                std::vector<void*> rows(table, table + entry.rows);
+                std::memset(table, 0xA5, sizeof(void*) * entry.rows);
+                EXPECT_EQ(std::count(reinterpret_cast<unsigned char*>(table),
+                                     reinterpret_cast<unsigned char*>(table + entry.rows), 0xA5),
+                          static_cast<std::ptrdiff_t>(sizeof(void*) * entry.rows))
+                    << entry.name << ": its table of rows";
+                std::copy(rows.begin(), rows.end(), table);
+                for (int r = 0; r < entry.rows; ++r) Add(std::string(entry.name) + " row " + std::to_string(r), table[r], size);
+                continue;
+            }
+            for (int s = 0; s < entry.slotCount; ++s) Add(std::string(entry.name) + " block " + std::to_string(s), entry.slots[s], size);
+        }
+    for (const Block& b : blocks) std::memset(b.bytes, b.mark, b.size);
+    for (const Block& b : blocks) EXPECT_TRUE(HoldsItsMark(b)) << b.what << ": its " << b.size << " bytes read back";
+
+    for (int allocator = 1; allocator <= 3; ++allocator)
+        for (const Store_Block_Entry& entry : StoreBlocks(allocator))
+            for (int s = 0; entry.rows == 0 && s < entry.slotCount; ++s) {
+                const Block second{std::string(entry.name) + " second block " + std::to_string(s),
+                                   static_cast<unsigned char*>(AllocateStoreBlock(&entry.slots[s])),
+                                   entry.count * entry.elementSize, 0x5A};
+                ASSERT_NE(second.bytes, nullptr) << second.what;
+                std::memset(second.bytes, second.mark, second.size);
+                EXPECT_TRUE(HoldsItsMark(second)) << second.what << ": its " << second.size << " bytes read back";
+                FreeStoreBlock(second.bytes);
+            }
 }
 
 // The table describes every record as large as its type: a reader that fills a record
