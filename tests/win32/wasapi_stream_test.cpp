@@ -805,10 +805,13 @@ TEST_F(WasapiStream, SilentPrefillPlaysOneClearedBlockFirst) {
 
 // ------------------------------------------------------------------ loop-back
 
-class WasapiLoopback : public WasapiStream, public testing::WithParamInterface<int> {};
+// The sample width, and whose periods come first where both fall at once: the loop-back carries
+// what was played at its frame whichever stream's period the card hands out first.
+class WasapiLoopback : public WasapiStream, public testing::WithParamInterface<std::tuple<int, EDataFlow>> {};
 
 TEST_P(WasapiLoopback, ImpulsesArriveFrameExact) {
-    const int bits24 = GetParam();
+    const int bits24 = std::get<0>(GetParam());
+    card.SetMomentOrder(std::get<1>(GetParam()));
     card.AddLoopback(2, 0, {0.0, 0.0, 0.5}, 37);
     card.AddLoopback(5, 1, {1.0}, 0);
     Stream_Thread capture, render;
@@ -843,9 +846,21 @@ TEST_P(WasapiLoopback, ImpulsesArriveFrameExact) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(SampleWidths, WasapiLoopback, testing::Values(0, 1));
+INSTANTIATE_TEST_SUITE_P(SampleWidthsOrders, WasapiLoopback,
+                         testing::Combine(testing::Values(0, 1), testing::Values(eCapture, eRender)));
 
-TEST_F(WasapiStream, LoopbackFromAChannelOutsideTheRenderStreamIsSilent) {
+// Whose periods come first where both fall at once.
+class WasapiLoopbackOrder : public WasapiStream, public testing::WithParamInterface<EDataFlow> {
+protected:
+    void SetUp() override {
+        WasapiStream::SetUp();
+        card.SetMomentOrder(GetParam());
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(BothOrders, WasapiLoopbackOrder, testing::Values(eCapture, eRender));
+
+TEST_P(WasapiLoopbackOrder, LoopbackFromAChannelOutsideTheRenderStreamIsSilent) {
     card.AddLoopback(-1, 0, {1.0}, 0);
     card.AddLoopback(8, 1, {1.0}, 0);  // the render stream has channels 0..7
     Stream_Thread capture, render;
@@ -879,7 +894,7 @@ TEST_F(WasapiStream, MeasurementCaptureEndsQuietlyWhenItsRenderFails) {
     ExpectAllReleased();
 }
 
-TEST_F(WasapiStream, MeasurementPairLoopsBackFrameExact) {
+TEST_P(WasapiLoopbackOrder, MeasurementPairLoopsBackFrameExact) {
     card.AddLoopback(0, 0, {1.0}, 100);  // reference: output 1 straight back
     card.AddLoopback(1, 1, {0.0, -0.5}, 300);  // "microphone": inverted, halved, later
     Stream_Thread capture, render;

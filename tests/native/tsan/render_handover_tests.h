@@ -12,8 +12,9 @@
 // that the threads meet between the steps of a take, a publication, an append or a removal
 // millions of times in a run: a step that two threads can split (a load and a store where one
 // exchange belongs, an index moved before its copy) then tears or misplaces blocks under either
-// sanitizer in every run, where at the largest block only ThreadSanitizer sees it every time and
-// the torn-block check only by chance.
+// sanitizer in every run. At the largest block a copy of 262,144 bytes leaves it to chance
+// whether the other thread lands between two such steps, and whether two copies that race meet
+// for the torn-block check to see.
 #pragma once
 
 #include <gtest/gtest.h>
