@@ -69,43 +69,68 @@ bench_packages=(pkg-config libfftw3-dev libzita-convolver-dev)
 # The loaders' fuzz programs: clang and its libFuzzer runtime.
 fuzz_packages=(clang libclang-rt-14-dev)
 
-# One value of the registry as `wine reg query` prints it, without carriage returns.
-reg_value() {
-    wine reg query "$1" /v "$2" 2>/dev/null </dev/null | tr -d '\r'
+# The crash settings of the repository's prefix, as a .reg text. With Auto "0" Wine asks in a
+# message box ("Exception raised ... Do you wish to debug it?") before it starts the debugger: on
+# an Xvfb display nobody sees it, and a crashed test program waited there until its time limit.
+# With Auto "1" Wine starts the Debugger command without asking, and an empty command cannot
+# start, so the program ends at once: Wine prints one line naming the fault and its address
+# ("wine: Unhandled page fault on write access to 0000000000000000 at address 0000000140001234
+# (thread 0024), starting debugger..." -- none starts), and the exit status is the exception code's
+# low byte (5 for an access violation, 0xC0000005). ShowCrashDialog 0 keeps winedbg's own dialog
+# away should someone name winedbg as the Debugger.
+wine_crash_settings='REGEDIT4
+
+[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\AeDebug]
+"Debugger"=""
+"Auto"="1"
+
+[HKEY_CURRENT_USER\Software\Wine\WineDbg]
+"ShowCrashDialog"=dword:00000000'
+
+# Whether the prefix's registry files hold every value of the .reg text $1 under its key, as the
+# Wine server saved them: the Win32 tests copy the prefix from its files.
+prefix_files_hold() {
+    local line file="" section=""
+    while IFS= read -r line; do
+        case "$line" in
+            '[HKEY_LOCAL_MACHINE\'*) file=system.reg section=${line#'[HKEY_LOCAL_MACHINE\'} ;;
+            '[HKEY_CURRENT_USER\'*) file=user.reg section=${line#'[HKEY_CURRENT_USER\'} ;;
+            '"'*)
+                # The files double each backslash of a key and write its save time behind it.
+                SECTION="[${section//\\/\\\\}" VALUE="$line" awk '
+                    /^\[/ { inside = index($0, ENVIRON["SECTION"] " ") == 1 || $0 == ENVIRON["SECTION"]; next }
+                    inside && $0 == ENVIRON["VALUE"] { found = 1 }
+                    END { exit !found }' "$WINEPREFIX/$file" || return 1 ;;
+        esac
+    done <<<"$1"
 }
 
-# A Wine prefix of the repository's own, with the crash debugger off so that a crash ends
-# the program (and fails its test) instead of waiting for someone to close a dialog. It is
-# marked ready only once the settings read back as written and the server has saved them
-# (the Win32 tests copy the prefix from its files). Safe to call from several processes.
+# A Wine prefix of the repository's own, with the crash settings above, so that a crash ends the
+# program (and fails its test) at once instead of waiting for a debugger or a dialog. Its ready
+# mark holds the settings it was given: a prefix marked with other settings (an older checkout's)
+# takes the current ones before it is used. It is marked only once the server has saved the
+# settings to its files. Safe to call from several processes.
 ensure_wine_prefix() {
     mkdir -p "$build_root"
     (
         flock 9
-        [ -f "$WINEPREFIX/.sorvanti-ready" ] && exit 0
+        ready="$WINEPREFIX/.sorvanti-ready"
+        [ -f "$ready" ] && [ "$(<"$ready")" = "$wine_crash_settings" ] && exit 0
         if [ ! -f "$WINEPREFIX/system.reg" ]; then
             mkdir -p "$WINEPREFIX"
             wineboot -i >/dev/null 2>&1 </dev/null || true
             wineserver -w
         fi
-        local aedebug='HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug'
-        local winedbg='HKCU\Software\Wine\WineDbg'
-        wine reg add "$aedebug" /v Debugger /t REG_SZ /d '' /f >/dev/null 2>&1 </dev/null
-        wine reg add "$aedebug" /v Auto /t REG_SZ /d 0 /f >/dev/null 2>&1 </dev/null
-        wine reg add "$winedbg" /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1 </dev/null
-        local ok=1
-        reg_value "$aedebug" Debugger | grep -Eq '^ *Debugger +REG_SZ *$' || ok=0
-        reg_value "$aedebug" Auto | grep -Eq '^ *Auto +REG_SZ +0$' || ok=0
-        reg_value "$winedbg" ShowCrashDialog | grep -Eq '^ *ShowCrashDialog +REG_DWORD +0x0$' || ok=0
+        settings=$(mktemp "$build_root/wine-crash-settings.XXXXXX.reg") || exit 1
+        printf '%s\n' "$wine_crash_settings" >"$settings"
+        wine reg import "$(wine_path "$settings")" >/dev/null 2>&1 </dev/null
+        rm -f "$settings"
         wineserver -w
-        grep -q '^"Auto"="0"' "$WINEPREFIX/system.reg" || ok=0
-        grep -q '^"Debugger"=""' "$WINEPREFIX/system.reg" || ok=0
-        grep -q '^"ShowCrashDialog"=dword:00000000' "$WINEPREFIX/user.reg" || ok=0
-        if [ "$ok" -ne 1 ]; then
+        if ! prefix_files_hold "$wine_crash_settings"; then
             echo "the Wine prefix did not take its crash settings" >&2
             exit 1
         fi
-        touch "$WINEPREFIX/.sorvanti-ready"
+        printf '%s\n' "$wine_crash_settings" >"$ready"
     ) 9>"$build_root/wineprefix.lock"
 }
 
