@@ -26,6 +26,8 @@ struct WorkerCase {
     DWORD code;
 };
 
+// The test creates the four workers itself rather than through StartEngineWorkers, which lets go
+// of their handles at once: it keeps them, to join each worker and read its exit code.
 TEST(EngineWorkers, WorkerNeverWokenLeavesAfterItsWaitWithItsCode) {
     Engine_Running.store(1);
     const WorkerCase cases[] = {{InputSpectrumBank1Thread, Spectrum_Bank1, 3},
@@ -56,7 +58,8 @@ TEST(EngineWorkers, WorkerNeverWokenLeavesAfterItsWaitWithItsCode) {
 }
 
 // On the virtual sound card the workers' wait for work is card time: started as Play starts
-// them and never woken, each leaves exactly 1000 ms after its start, with its code.
+// them and never woken, each leaves exactly 1000 ms after its start, with its code. The test
+// starts the workers alone, without Play's stream threads, so that no producer wakes them.
 TEST(EngineWorkers, OnTheCardEachWorkerWaitsExactlyItsSecondForWork) {
     Virtual_Sound_Card card;
     card.Install();
@@ -180,6 +183,8 @@ TEST_F(EngineRun, FourWorkerThreadsMatchTheSingleThreadedStagesBitForBit) {
         single.insert(single.end(), render.begin(), render.begin() + 16 * B);
     }
 
+    // The test is the producer: it starts the workers alone and hands them the blocks it fills
+    // itself, so that each threaded block lines up with the single-threaded stages' block.
     ClearEngineBuffers();
     Engine_Running.store(1);
     ASSERT_EQ(StartEngineWorkers(nullptr), 4);

@@ -17,6 +17,7 @@
 #include "engine/win32/workers.h"
 #include "network/network_outputs.h"
 #include "player/win32/live_threads.h"
+#include "player/win32/player_dialog_core.h"
 #include "player/player.h"
 #include "player/wasapi_format.h"
 #include "player/win32/wasapi_stream.h"
@@ -177,8 +178,10 @@ protected:
     }
 
     // Starts a live run as Play does, the card holding its clock after `blocks` capture periods
-    // (-1: never); the threads' handles come back. Without the render thread the test stands in
-    // for it, ready at once: it sets the render's ready event through the seam while it still
+    // (-1: never); the threads' handles come back. The test starts the run itself, on the
+    // fixture's buffers, because Play's own start (StartAsPlay) always starts both stream threads
+    // and says the run's threads are all there itself: without the render thread the test stands
+    // in for it, ready at once, setting the render's ready event through the seam while it still
     // counts for the card as the creator of the run, so no period can pass before it is set.
     void StartLive(const Live_Case& c, int64_t blocks, bool withRenderThread = true) {
         const int B = Block_Frames, W = RenderFrameWidth(c.layout);
@@ -209,19 +212,54 @@ protected:
         Engine_Running = 0;
         card.HoldClockAfter(eCapture, -1);
     }
-    void Join(DWORD captureCode = 10, DWORD renderCode = 20) {
+    void JoinThreads(DWORD captureCode = 10, DWORD renderCode = 20) {
         EXPECT_EQ(JoinThreadPumping(captureThread, "the capture thread"), captureCode);
         EXPECT_EQ(JoinThreadPumping(renderThread, "the render thread"), renderCode);
         WaitForWorkersToLeave();
+    }
+    void Join(DWORD captureCode = 10, DWORD renderCode = 20) {
+        JoinThreads(captureCode, renderCode);
         for (void*& e : {std::ref(Render_Ready_Event), std::ref(Capture_Ready_Event), std::ref(First_Block_Event)}) {
             CloseHandle(e);
             e = nullptr;
         }
     }
 
+    // The window that stands in for the System Design dialog, whose opening readies the block
+    // buffers and the queue's storage of Play's start.
+    static HWND PlayWindow() {
+        static const HWND window = CreateAudioTestWindow("Live Play");
+        return window;
+    }
+    // A run as the dialog's Play starts it once the run before is over: the engine's buffers and
+    // the queue's storage cleared, then Play's own start resets the two hand-overs on the
+    // program's storage and starts the threads. The card holds its clock after `blocks` capture
+    // periods. The program keeps the threads' handles and the events; the test opens the threads
+    // by their ids.
+    void StartAsPlay(int64_t blocks) {
+        ::ClearEngineBuffers(true);
+        card.HoldClockAfter(eCapture, blocks);
+        ASSERT_TRUE(StartLivePlayback(PlayWindow())) << "Play's start";
+        const DWORD access = SYNCHRONIZE | THREAD_QUERY_LIMITED_INFORMATION;
+        captureThread = OpenThread(access, FALSE, card.LastThread(CaptureThread).id);
+        renderThread = OpenThread(access, FALSE, card.LastThread(RenderThread).id);
+    }
+    void JoinPlay() {
+        JoinThreads();
+        for (HANDLE& thread : {std::ref(captureThread), std::ref(renderThread)}) {
+            CloseHandle(thread);
+            thread = nullptr;
+        }
+        KillTimer(PlayWindow(), Timing_Texts_Timer);
+    }
+
+    // Who starts a run: the test itself (StartLive) or Play's own start (StartAsPlay).
+    enum class Starter { Test, Play };
+
     // Runs a row live for `seconds` (0: the row's own), the card giving the periods of a moment
     // where a capture's and a render's fall together in `order`, and compares with the offline run.
-    void ExpectLiveEqualsOffline(const Live_Case& c, const Card_Moment_Order& order, double seconds = 0.0) {
+    void ExpectLiveEqualsOffline(const Live_Case& c, const Card_Moment_Order& order, double seconds = 0.0,
+                                 Starter starter = Starter::Test) {
         SCOPED_TRACE(std::string(c.name) + ", " + order.Name());
         Configure(c);
         card.SetMomentOrder(order);
@@ -231,9 +269,14 @@ protected:
         DriveCard(card, c);
         card.SetRecordingLimit(static_cast<int64_t>(blocks + 16) * B * W);
         const size_t runsBefore = card.RenderedStreams().size();
-        StartLive(c, blocks);
+        if (starter == Starter::Play) {
+            StartAsPlay(blocks);
+            if (HasFatalFailure()) return;
+        } else {
+            StartLive(c, blocks);
+        }
         StopWhenHeld();
-        Join();
+        starter == Starter::Play ? JoinPlay() : Join();
 
         // The card keeps every stream it ran; this run's are the last ones.
         const std::vector<Rendered_Stream> rendered = card.RenderedStreams();
@@ -256,7 +299,8 @@ protected:
         const int64_t renderedBlocks = r.Frames() / B;
         const int64_t capturedBlocks = captured.back().framesDelivered / B;
         EXPECT_EQ(capturedBlocks, blocks + 1);
-        EXPECT_GE(HandedBlocks(c.preroll), blocks);
+        EXPECT_GE(HandedBlocks(c.preroll), blocks) << "blocks handed over in this run";
+        EXPECT_LE(HandedBlocks(c.preroll), blocks + 1) << "blocks handed over in this run, one a packet at most";
         EXPECT_EQ(r.Frames() % B, 0);
         EXPECT_EQ(renderedBlocks, blocks - (c.preroll ? c.preroll + 1 : 0) - 1);
         EXPECT_EQ(r.cutFrames, B) << "the Stop cut the one period sounding";
@@ -363,6 +407,33 @@ TEST_F(LiveCycle, EachInputFormatLayoutAndQueueUnderAChangingOrderPlaysAsTheOrde
             ExpectLiveEqualsOffline(c, order, 1.5);
             if (HasFailure()) return;   // the rest would take long to say no more
         }
+}
+
+// Play, STOP and Play again through Play's own start, on the program's hand-overs, which that
+// start resets for each run: the second run hands every block over exactly as the first, through
+// the queue every block once, in order, and directly the blocks the card's order gives, with the
+// same counts. The first run hands over an odd number of blocks without a queue (93) and an even
+// one through it (140; one more, seldom, where the workers finished the block STOP came with), so
+// that whatever a reset forgot lies at other places of the three blocks and of the ring in the
+// two. The order of a moment changes from period to period in both runs: alternately in the
+// first, from a seed in the second.
+TEST_F(LiveCycle, PlayStopAndPlayAgainHandsTheSecondRunsBlocksOverAsTheFirsts) {
+    const Live_Case rows[] = {
+        {"again, stereo 24-bit, 16 outputs, direct", 1, 0, 0, 1, 1, 0, 2, 0, 1.0},
+        {"again, 12 channels 24-bit, 16 outputs, queue 2", 1, 0, 1, 1, 1, 2, 1, 3, 1.5},
+    };
+    ASSERT_TRUE(InitPlayerEngine(PlayWindow(), Player_Kind::System_Design)) << "the block buffers of Play's start";
+    uint32_t seed = 211;
+    for (const Live_Case& c : rows) {
+        for (const Card_Moment_Order& order : {Card_Moment_Order::Alternate(eCapture), Card_Moment_Order::FromSeed(++seed)}) {
+            ExpectLiveEqualsOffline(c, order, 0.0, Starter::Play);
+            if (HasFailure()) break;
+        }
+        if (HasFailure()) break;
+    }
+    // Play's start raised the process's priority class for its threads, and nothing lowers it
+    // again; the tests after this one start their runs themselves, at the usual class.
+    SetPriorityClass(GetCurrentProcess(), NORMAL_PRIORITY_CLASS);
 }
 
 // ---------------------------------------------------------------- start, ends and failures

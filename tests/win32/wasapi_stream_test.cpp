@@ -169,6 +169,10 @@ DWORD WINAPI StreamThreadProc(LPVOID parameter) {
 }
 
 // A stream thread as the program starts one: counted by the card, its waits on the card's clock.
+// It runs the stream procedure with the options the program builds but with the small loops
+// above rather than the program's own stream threads (live, WAV or measurement), so that each
+// step of the opening, the hand-shake and the stop shows by itself, with no engine behind the
+// streams and what the loops moved recorded.
 HANDLE StartStreamThread(Virtual_Sound_Card& card, Stream_Thread& t) {
     t.options.statusRecord = &t.lines;
     return card.StartThread(StreamThreadProc, &t);
