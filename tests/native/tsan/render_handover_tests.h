@@ -24,6 +24,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -105,6 +106,7 @@ const Handover_Case Handover_Cases[] = {
 };
 
 inline std::string CaseName(const testing::TestParamInfo<Handover_Case>& info) { return info.param.name; }
+inline void PrintTo(const Handover_Case& c, std::ostream* os) { *os << c.name; }
 
 // Whether a playback's capture side, having handed over `handed` blocks, stops there.
 class Playback_End {
