@@ -614,15 +614,15 @@ struct Contender {
 
 // Where in a page a block starts is the layout's, and picks its first-level cache sets; which
 // pages lie under it is the system's, chosen anew in every run, and picks its sets in the
-// larger caches, which are indexed by physical addresses. The pages decide much of what a
-// layout wins: the same layout requested anew takes several per cent more or less time, and a
-// layout whose blocks all start at one place in a page costs from nothing to a third more,
-// as its pages fall (bench/README.md shows the runs). A figure taken on one set of pages says
-// as much of those pages as of the layout, so each block size times every layout, the
-// program's own blocks included, in several placements: each a fresh request of every block
-// (the program's through the store's own allocator), every placement held until the block
-// size is done so that the system puts other pages under the next. What the layout controls
-// is then the median over the placements; the quartiles show what the pages add.
+// larger caches, which are indexed by physical addresses. At 4,096 frames, where a bank's
+// blocks outgrow the second-level cache, the pages decide much of what a layout wins: over
+// the middle half of one run's placements `tight` ran 0.842 to 1.060 times the program's
+// blocks and `one page offset` 0.955 to 1.276 (bench/README.md shows the runs). A figure taken
+// on one set of pages says as much of those pages as of the layout, so each block size times
+// every layout, the program's own blocks included, in several placements: each a fresh request
+// of every block (the program's through the store's own allocator), every placement held until
+// the block size is done so that the system puts other pages under the next. What the layout
+// controls is then the median over the placements; the quartiles show what the pages add.
 constexpr int Layout_Placements = 9;
 constexpr int Rounds_Per_Placement = 23;
 constexpr int Blocks_Per_Round = 8;      // timed, after two untimed ones

@@ -13,9 +13,9 @@
 //
 // Each case runs in rounds, the program's run and the pure cycle on the card taking turns to go
 // first, and every check is made round by round against the pure cycle of the same round. Progress
-// goes to stderr, the table and the verdict to stdout. It exits 1 when, in every round of a case,
-// more of a thread's periods took longer than the period itself than the pure cycle's own
-// overruns explain, or the live capture's or the engine's median lies too far above the pure
+// goes to stderr, the table and the verdict to stdout. It exits 1 when, in three rounds of four
+// of a case, more of a thread's periods took longer than the period itself than the pure cycle's
+// own overruns explain, or the live capture's or the workers' median lies too far above the pure
 // cycle's; 2 when a run did not go as set up.
 #include <windows.h>
 
@@ -93,7 +93,8 @@ constexpr double Median_Bound = 1.7;
 // the wake-ups of four workers and a producer under Wine, whose length depends on the machine's
 // load (bench/README.md shows the runs).
 constexpr int Median_Check_Min_Block = 2048;
-// How far the workers' work per block may lie above the pure cycle's workers' on the card.
+// How far the workers' work per block may lie above the pure cycle's workers' on the card, which
+// run the same stages on tables of their own; bench/README.md shows the runs behind it.
 constexpr double Engine_Bound = 1.2;
 
 // The pure cycle's producer waits this long on the card after each block, where the program's
@@ -501,12 +502,18 @@ std::vector<double> RoundRatios(const Row_Rounds& row, const Row_Rounds& referen
     return ratios;
 }
 
-// "a b c": one figure a round.
+// "a/b/c": one figure a round.
 template <typename Figure>
 std::string EachRound(const std::vector<Figure>& figures) {
     std::string text;
-    for (const Figure& f : figures) text += (text.empty() ? "" : " ") + std::to_string(f);
+    for (const Figure& f : figures) text += (text.empty() ? "" : "/") + std::to_string(f);
     return text;
+}
+
+// Prints a row of the table, without the blanks of the columns it leaves empty at its end.
+void PrintRow(std::string row) {
+    row.erase(row.find_last_not_of(' ') + 1);
+    std::printf("%s\n", row.c_str());
 }
 
 }  // namespace
@@ -571,8 +578,8 @@ int main(int argc, char** argv) {
                 "round. ratio to the pure cycle's on the card: the median over the rounds of each round's ratio,\n"
                 "then its quartiles.\n\n",
                 Warm_Up_Periods, periods, Rounds);
-    std::printf("%-14s %-16s %7s %8s %8s %8s %5s %-17s %9s %6s %9s %6s %s\n", "case", "thread", "periods", "median",
-                "99.9th", "worst", "over", "in each round", "pure med", "ratio", "on card", "ratio", "rounds");
+    std::printf("%-14s %-16s %7s %8s %8s %8s %5s %-17s %9s %6s %9s %6s  %s\n", "case", "thread", "periods", "median",
+                "99.9th", "worst", "over", "in each round", "pure med", "ratio", "on card", "ratio", "quartiles");
     {
         Bench bench;
         for (const Bench_Case* c : chosen) {
@@ -639,19 +646,23 @@ int main(int argc, char** argv) {
                 for (const auto& r : row.rounds) over.push_back(Overruns(r, P));
                 const int overruns = Overruns(all, P);
                 const Live_Cycle_Spread s = SummariseTimes(all);
-                std::printf("%-14s %-16s %7zu %7.2f%% %7.2f%% %7.2f%% %5d %-17s", c->name, row.name.c_str(), all.size(),
-                            100.0 * s.median / P, 100.0 * s.p999 / P, 100.0 * s.worst / P, overruns, EachRound(over).c_str());
+                char text[300];
+                int n = std::snprintf(text, sizeof text, "%-14s %-16s %7zu %7.2f%% %7.2f%% %7.2f%% %5d %-17s", c->name,
+                                      row.name.c_str(), all.size(), 100.0 * s.median / P, 100.0 * s.p999 / P,
+                                      100.0 * s.worst / P, overruns, EachRound(over).c_str());
                 std::vector<double> ratios;
                 if (reference) {
                     ratios = RoundRatios(row, *reference);
                     const Spread r = SpreadOf(ratios);
                     if (pureMedian > 0.0)
-                        std::printf(" %8.2f%% %6.2f", 100.0 * pureMedian / P, s.median / pureMedian);
+                        n += std::snprintf(text + n, sizeof text - n, " %8.2f%% %6.2f", 100.0 * pureMedian / P,
+                                           s.median / pureMedian);
                     else
-                        std::printf(" %9s %6s", "", "");
-                    std::printf(" %8.2f%% %6.2f %4.2f to %4.2f", 100.0 * Median(reference->All()) / P, r.median, r.lower, r.upper);
+                        n += std::snprintf(text + n, sizeof text - n, " %9s %6s", "", "");
+                    std::snprintf(text + n, sizeof text - n, " %8.2f%% %6.2f  %4.2f to %4.2f",
+                                  100.0 * Median(reference->All()) / P, r.median, r.lower, r.upper);
                 }
-                std::printf("\n");
+                PrintRow(text);
                 return ratios;
             };
             for (const Row_Rounds& row : rows) {
@@ -687,8 +698,10 @@ int main(int argc, char** argv) {
             // What the card and the machine alone cost a block: no thread of the program's in it.
             Row(onCard, 0.0, nullptr);
             if (!measurement) Row(onCardEngine, 0.0, nullptr);
-            std::printf("%-14s %-16s %7s %8s %8s %8s %5s %-17s\n", c->name, "allowed", "", "", "", "", "",
-                        EachRound(allowed).c_str());
+            char allowance[300];
+            std::snprintf(allowance, sizeof allowance, "%-14s %-16s %7s %8s %8s %8s %5s %-17s", c->name, "allowed", "", "",
+                          "", "", "", EachRound(allowed).c_str());
+            PrintRow(allowance);
         }
     }
     std::printf("\n");
