@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "engine/convolution_bank.h"
@@ -132,9 +133,10 @@ std::vector<std::vector<uint8_t>> LiveCyclePackets(int b) {
 
 Live_Cycle_Stats TimeLiveCycle(int b, const std::vector<std::vector<float>>& taps,
                                const std::vector<std::vector<uint8_t>>& packets, int blocks,
-                               const Live_Cycle_Handover* handover) {
+                               const Live_Cycle_Handover* handover, EngineTables* tables) {
     Handover = handover;
-    EngineTables e(b);
+    std::optional<EngineTables> own;
+    EngineTables& e = tables ? *tables : own.emplace(b);
     Tables = &e;
     MakeFftTable(4 * b, e.fft.ip.data(), e.fft.w.data());
     e.settings.outputLayout = 1;

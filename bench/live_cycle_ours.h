@@ -43,6 +43,10 @@ struct Live_Cycle_Handover {
     // hand-over the queue is emptied by its indexes instead.
     std::function<void()> betweenBlocks;
 };
+struct EngineTables;
+// `tables`: the engine's blocks for B to run on, made by the caller (null: tables of its own): a
+// benchmark that times the cycle several times can keep one run's blocks until the next has
+// its own, so that the system puts other pages under them.
 Live_Cycle_Stats TimeLiveCycle(int blockFrames, const std::vector<std::vector<float>>& taps,
                                const std::vector<std::vector<uint8_t>>& packets, int blocks,
-                               const Live_Cycle_Handover* handover = nullptr);
+                               const Live_Cycle_Handover* handover = nullptr, EngineTables* tables = nullptr);

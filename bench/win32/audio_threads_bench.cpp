@@ -11,15 +11,19 @@
 //
 //   audio_threads_bench [--periods N] [CASE ...]     CASE: a case name or its beginning ("live")
 //
-// Progress goes to stderr, the table and the verdict to stdout. It exits 1 when more of a thread's
-// periods than the machine's own stalls explain took longer than the period itself, or the live
-// capture's median is too far above the pure cycle's on the card; 2 when a run did not go as set up.
+// Each case runs in rounds, the program's run and the pure cycle on the card taking turns to go
+// first, and every check is made round by round against the pure cycle of the same round. Progress
+// goes to stderr, the table and the verdict to stdout. It exits 1 when, in three rounds of four
+// of a case, more of a thread's periods took longer than the period itself than the pure cycle's
+// own overruns explain, or the live capture's or the workers' median lies too far above the pure
+// cycle's; 2 when a run did not go as set up.
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -28,8 +32,10 @@
 
 #include "driverdata/driverdata.h"
 #include "engine/engine.h"
+#include "engine/engine_fixture.h"
 #include "engine/kernel_builder.h"
 #include "engine/win32/workers.h"
+#include "bench_spread.h"
 #include "live_cycle_ours.h"
 #include "measure/measure.h"
 #include "measure/win32/measurement_run.h"
@@ -58,31 +64,38 @@ const wchar_t* const Render_Id = L"{bench-render}";
 // no period's steady work.
 constexpr int Warm_Up_Periods = 8;
 
-// How many of a thread's periods may take longer than the period itself: one in two hundred of
-// those run, and two in any run however short. A single long period is the machine's: Wine's
-// server or the scheduler held the thread up, which says nothing of the program. The pure cycle
-// on the card, with none of the program's threads in it, has such periods of its own (the `over`
-// column of its rows): at a load average below 2 it overran in up to 3 of 2,000 blocks at 512 and
-// 1,024 frames, and a correct program's producers in up to 3 of 2,000 periods, so one in a
-// thousand failed a correct program in one run of five (bench/README.md shows the five runs). A
-// thread that overruns in more periods than the allowance would leave a real device without data
-// again and again; a render that stalls 50 ms a period overruns in all of them.
-constexpr double Overrun_Share = 1.0 / 200.0;
-constexpr double Overrun_Floor = 2.0;
-double OverrunsAllowed(size_t periods) { return std::max(Overrun_Floor, static_cast<double>(periods) * Overrun_Share); }
+// A case runs in rounds: in each, the program's run of its share of the periods and the pure
+// cycle on the card for as many blocks, the pure cycle first in the even rounds and the program
+// first in the odd ones, so that a change of the machine's load meets both alike. A figure taken
+// once says as much of that moment, and of the pages the system put under the engine's blocks,
+// as of the program: so the program's engine blocks are requested anew before each of its runs,
+// and the pure cycle's before each of its, the blocks before held until the case is done so
+// that the new ones get pages of their own; and every check is made round by round and fails
+// only when three rounds in four are beyond its bound (bench_spread.h). A measurement round is
+// one run of the MLS page's measurement, as its Run button starts it.
+constexpr int Rounds = 5;
+
+// How many of a thread's periods in a round may take longer than the period itself: two, and
+// twice as many as the pure cycle's blocks on the card in the same round. A long period is the
+// machine's when Wine's server or the scheduler held the thread up, which says nothing of the
+// program; the pure cycle, with none of the program's threads in it, is held up by the same
+// machine at the same moments, and its producer, whose block holds the whole cycle, is the
+// thread of it that a stall meets most. A render that stalls 50 ms a period overruns in every
+// period of every round.
+constexpr int Overrun_Floor = 2;
+constexpr int Overrun_Per_Pure_Overrun = 2;
+int OverrunsAllowed(int pureOverruns) { return Overrun_Floor + Overrun_Per_Pure_Overrun * pureOverruns; }
 
 // How far the live capture's median may lie above the pure cycle's on the card, which pays the
-// same hand-over costs and is timed the same way. On this machine (a load average of 1.4 to 5.1
-// during the runs, the benchmark's own threads included) the ratio measured 0.98 to 1.31 at
-// B = 2048 and 4096 in fourteen runs of 600 and 2,000 periods; a capture that runs a block's engine
-// stages twice measured 2.01 to 2.45 in six runs of 600 (bench/README.md shows each run's
-// figures). 1.7 lies between.
+// same hand-over costs and is timed the same way; bench/README.md shows the runs behind it.
 constexpr double Median_Bound = 1.7;
 // Below this block the ratio says little about the program: a block's work is then small beside
 // the wake-ups of four workers and a producer under Wine, whose length depends on the machine's
-// load (at B = 512 the cycle on the card took about four times its own-thread figure in the run
-// bench/README.md shows).
+// load (bench/README.md shows the runs).
 constexpr int Median_Check_Min_Block = 2048;
+// How far the workers' work per block may lie above the pure cycle's workers' on the card, which
+// run the same stages on tables of their own; bench/README.md shows the runs behind it.
+constexpr double Engine_Bound = 1.2;
 
 // The pure cycle's producer waits this long on the card after each block, where the program's
 // waits for its device's period: the card then records one stretch per block.
@@ -120,14 +133,14 @@ const struct {
     {MlsRenderThread, "MLS render", false, -1},
 };
 
-// One thread's work per period over a case, in seconds.
+// One thread's work per period over a round, in seconds.
 struct Thread_Periods {
     std::string name;
     bool drivesEngine = false;
     std::vector<double> seconds;
 };
 
-// What the threads of a case did.
+// What the program's threads did in one round.
 struct Case_Work {
     std::vector<Thread_Periods> threads;
     // Each worker's work per moment it was woken at: card time stands still through a producer's
@@ -149,7 +162,8 @@ void AddWorkerMoments(const std::vector<Card_Work>& work, std::map<Card_Time, do
     for (const Card_Work& w : work) moments[w.at] += w.seconds;
 }
 
-// The work of the threads of one run (those the card counted from record `first` on).
+// The work of the threads of one run: those the card counted from record `first` on, each read
+// by its record, which no later thread can take.
 void CollectRun(const Virtual_Sound_Card& card, size_t first, Card_Time period, Case_Work& out) {
     const std::vector<Card_Thread_Record> records = card.Threads();
     for (size_t i = first; i < records.size(); ++i)
@@ -158,7 +172,7 @@ void CollectRun(const Virtual_Sound_Card& card, size_t first, Card_Time period, 
             std::vector<Thread_Periods>& rows = out.threads;
             auto row = std::find_if(rows.begin(), rows.end(), [&](const Thread_Periods& r) { return r.name == known.name; });
             if (row == rows.end()) row = rows.insert(rows.end(), Thread_Periods{known.name, known.drivesEngine, {}});
-            const std::vector<Card_Work> work = card.Work(records[i].id);
+            const std::vector<Card_Work> work = card.Work(records[i]);
             AddPeriods(work, period, row->seconds);
             if (known.worker >= 0) AddWorkerMoments(work, out.workerMoments[known.worker]);
         }
@@ -210,17 +224,18 @@ std::vector<double> Last(const std::vector<double>& v, int count) {
 // The pure cycle with its producer (the calling thread, counted meanwhile) and its workers
 // waiting and waking through the audio seam on the card, as the program's threads do: what the
 // card and Wine cost each hand-over is then in both figures alike, and both are read from the
-// stretches the card records, not from the cycle's own clock.
-Pure_On_Card TimePureCycleOnCard(Virtual_Sound_Card& card, int B, int blocks) {
+// stretches the card records, not from the cycle's own clock. It runs on `tables`.
+Pure_On_Card TimePureCycleOnCard(Virtual_Sound_Card& card, int B, int blocks, EngineTables& tables) {
     HANDLE events[Engine_Worker_Count];
     for (HANDLE& e : events) e = CreateEventA(nullptr, FALSE, FALSE, nullptr);
     HANDLE neverSet = CreateEventA(nullptr, FALSE, FALSE, nullptr);
     HANDLE threads[Engine_Worker_Count] = {};
-    DWORD workerIds[Engine_Worker_Count] = {};
+    Card_Thread_Record workers[Engine_Worker_Count];
     Live_Cycle_Handover seam;
+    // The card counts a thread before StartThread returns, and only this thread starts any now.
     seam.startWorker = [&](int w, std::function<void()> loop) {
         threads[w] = card.StartThread(RunWorkerOfThePureCycle, new std::function<void()>(std::move(loop)));
-        workerIds[w] = GetThreadId(threads[w]);
+        workers[w] = card.Threads().back();
     };
     seam.joinWorkers = [&] {
         for (HANDLE t : threads) {
@@ -235,17 +250,19 @@ Pure_On_Card TimePureCycleOnCard(Virtual_Sound_Card& card, int B, int blocks) {
         return AudioThreadCalls().spin(LookAtSpunWorkers, &spun) == 1;
     };
     seam.betweenBlocks = [&] { AudioThreadCalls().wait(neverSet, Pure_Block_Wait_Ms); };
+    Card_Thread_Record producer;
     {
-        const Virtual_Sound_Card::Counted_Thread producer(card);
-        TimeLiveCycle(B, LiveCycleTaps(B), LiveCyclePackets(B), blocks, &seam);
+        const Virtual_Sound_Card::Counted_Thread counted(card);
+        producer = card.Threads().back();
+        TimeLiveCycle(B, LiveCycleTaps(B), LiveCyclePackets(B), blocks, &seam, &tables);
     }
     for (HANDLE e : events) CloseHandle(e);
     CloseHandle(neverSet);
     Case_Work work;
-    std::vector<double> producer;
-    AddPeriods(card.Work(GetCurrentThreadId()), Card_Time{Pure_Block_Wait_Ms} * Card_Time_Per_Ms, producer);
-    for (int w = 0; w < Engine_Worker_Count; ++w) AddWorkerMoments(card.Work(workerIds[w]), work.workerMoments[w]);
-    return {Last(producer, blocks), Last(EnginePeriods(work), blocks)};
+    std::vector<double> producerBlocks;
+    AddPeriods(card.Work(producer), Card_Time{Pure_Block_Wait_Ms} * Card_Time_Per_Ms, producerBlocks);
+    for (int w = 0; w < Engine_Worker_Count; ++w) AddWorkerMoments(card.Work(workers[w]), work.workerMoments[w]);
+    return {Last(producerBlocks, blocks), Last(EnginePeriods(work), blocks)};
 }
 
 // The exit code of the last thread the program started with `entry`, once it has ended; the
@@ -260,7 +277,7 @@ DWORD JoinProgramThread(const Virtual_Sound_Card& card, LPTHREAD_START_ROUTINE e
 
 class Bench {
 public:
-    explicit Bench(int periods) : periods_(periods), window_(CreateAudioTestWindow("Audio threads")) {
+    Bench() : window_(CreateAudioTestWindow("Audio threads")) {
         card_.AddEndpoint(eCapture, Capture_Id, L"Line In (Virtual)", DEVICE_STATE_ACTIVE, 12);
         card_.AddEndpoint(eRender, Render_Id, L"Outputs 1-16 (Virtual)", DEVICE_STATE_ACTIVE, 16);
         // Nothing reads what was played: the card keeps only the first blocks.
@@ -271,29 +288,64 @@ public:
         StorePreferredEndpointId(Stream_Render, Render_Id);
     }
     ~Bench() {
+        ReleaseHeld();
         ClearPreferredEndpointIds();
         if (window_) DestroyWindow(window_);
     }
 
-    Pure_On_Card PureCycleOnCard(int B, int blocks) { return TimePureCycleOnCard(card_, B, blocks); }
+    // The pure cycle on the card for `blocks` blocks, on tables of its own made now and held
+    // until the case is done, so that they lie on other pages than those of its runs before.
+    Pure_On_Card PureCycleOnCard(int B, int blocks) {
+        pureTables_.push_back(std::make_unique<EngineTables>(B));
+        return TimePureCycleOnCard(card_, B, blocks, *pureTables_.back());
+    }
 
-    // Runs a case; false when the run did not go as set up (what went wrong is on stderr).
-    bool Run(const Bench_Case& c, Card_Time& period, Case_Work& work) {
+    // Gives back what the rounds of a case held: the engine's blocks the program ran on before
+    // and the pure cycle's tables.
+    void ReleaseHeld() {
+        for (void* block : heldBlocks_) FreeStoreBlock(block);
+        heldBlocks_.clear();
+        pureTables_.clear();
+    }
+
+    // Runs a case for `periods` periods (a measurement: one run of the page's); false when the
+    // run did not go as set up (what went wrong is on stderr).
+    bool Run(const Bench_Case& c, int periods, Card_Time& period, Case_Work& work) {
+        if (!window_) return Failed("no window for the players' and the measurement's texts");
+        if (c.kind != Kind::Measurement && !RequestEngineBlocksAnew())
+            return Failed("the engine's blocks could not be requested anew");
         const size_t first = card_.Threads().size();
         bool ran = false;
-        if (!window_) return Failed("no window for the players' and the measurement's texts");
         switch (c.kind) {
-        case Kind::Live: ran = RunLive(c); break;
-        case Kind::Wav: ran = RunWav(c); break;
-        case Kind::Measurement: ran = RunMeasurements(); break;
+        case Kind::Live: ran = RunLive(c, periods); break;
+        case Kind::Wav: ran = RunWav(c, periods); break;
+        case Kind::Measurement: ran = RunMeasurement(); break;
         }
         const int rate = SamplingRateOfIndex(c.samplingIndex);
-        period = CardFrames(c.kind == Kind::Measurement ? 1024 : Block_Frames, rate);
+        period = CardFrames(c.kind == Kind::Measurement ? Measurement_Packet_Frames : Block_Frames, rate);
         CollectRun(card_, first, period, work);
         return ran;
     }
 
 private:
+    // The engine's blocks of the store (every entry with lanes) requested anew through the store's
+    // own allocator (AllocateStoreBlock: the same request, line and fill), zeroed as the store
+    // hands them out at start-up, for the player's opening to set up as Play does; the blocks they
+    // replace are held until the case is done, so that the new ones lie on other pages. No thread
+    // of the program runs meanwhile.
+    bool RequestEngineBlocksAnew() {
+        for (const Store_Block_Entry& entry : StoreBlocks(3)) {
+            if (!entry.lane) continue;
+            for (int s = 0; s < entry.slotCount; ++s) {
+                void* fresh = AllocateStoreBlock(&entry.slots[s]);
+                if (!fresh) return false;
+                heldBlocks_.push_back(entry.slots[s]);
+                entry.slots[s] = fresh;
+            }
+        }
+        return true;
+    }
+
     // The settings of a run with 16 outputs, each fed by one port through a full-length filter:
     // the player's opening with its block buffers, then kernels built for its block size as
     // Play builds them.
@@ -330,9 +382,9 @@ private:
     }
 
     // Live playback as Play starts it, held after the periods asked for, then STOP.
-    bool RunLive(const Bench_Case& c) {
+    bool RunLive(const Bench_Case& c, int periods) {
         if (!Configure(c, Player_Kind::System_Design, 1)) return false;
-        const int64_t blocks = periods_ + Warm_Up_Periods;
+        const int64_t blocks = periods + Warm_Up_Periods;
         card_.HoldClockAfter(eCapture, blocks);
         if (!StartLivePlayback(window_)) return Failed("the live start failed");
         const Card_Motion motion = card_.PumpUntilResting("the live run's periods");
@@ -349,11 +401,11 @@ private:
     }
 
     // A six-channel 24-bit song of the periods asked for, which the thread plays to its end.
-    bool RunWav(const Bench_Case& c) {
+    bool RunWav(const Bench_Case& c, int periods) {
         if (!Configure(c, Player_Kind::Wav_Player, 3)) return false;
         Wav_24Bit = 1;
         const int blockBytes = WavBlockBytes(1, Inputs_Mode, Block_Frames);
-        const int64_t bytes = int64_t(periods_ + Warm_Up_Periods) * blockBytes;
+        const int64_t bytes = int64_t(periods + Warm_Up_Periods) * blockBytes;
         Wav_Data = new uint8_t[bytes];
         Wav_Data_Bytes = static_cast<int32_t>(bytes);
         std::mt19937 noise(7);
@@ -372,18 +424,15 @@ private:
         return true;
     }
 
-    // Runs of the MLS page's measurement, as many as make the periods asked for: the signal
-    // generated and played as the page's Run does.
-    bool RunMeasurements() {
+    // One run of the MLS page's measurement: the signal generated and played as the page's Run
+    // does.
+    bool RunMeasurement() {
         Frame_Window = window_;
         Mls_Impulse_Window = window_;
         Mls_Rate_Index = 1;
         Sample_24Bit_Flag = 1;
         Mls_Order = 18;  // the page always measures with the longest sequence
-        const int perRun = Measurement_Capture_Packets - Warm_Up_Periods;
-        bool completed = true;
-        for (int run = 0; run < (periods_ + perRun - 1) / perRun; ++run)
-            completed = RunLiveMeasurement(Mls_User::Page, window_) && completed;
+        const bool completed = RunLiveMeasurement(Mls_User::Page, window_);
         // The run is over once both flags are clear; the threads end a moment later.
         const bool ended = PumpUntil([this] {
             return card_.LastThread(MlsCaptureThread).endedAt >= 0 && card_.LastThread(MlsRenderThread).endedAt >= 0;
@@ -399,9 +448,10 @@ private:
         return false;
     }
 
-    int periods_;
     Virtual_Sound_Card card_;
     HWND window_;  // stands for the player dialogs and the measurement page
+    std::vector<void*> heldBlocks_;                          // the engine's blocks of the case's runs before
+    std::vector<std::unique_ptr<EngineTables>> pureTables_;  // the pure cycle's, of every round of the case
 };
 
 // Wine kills a process whose Unix side outlives its last thread by a second, and the exit code
@@ -424,6 +474,46 @@ bool Chosen(const Bench_Case& c, const std::vector<std::string>& wanted) {
     for (const std::string& w : wanted)
         if (std::string(c.name).rfind(w, 0) == 0) return true;
     return false;
+}
+
+// A row of a case's table: its work per period (or per block) in each round.
+struct Row_Rounds {
+    std::string name;
+    bool drivesEngine = false;
+    std::vector<std::vector<double>> rounds;
+    std::vector<double> All() const {
+        std::vector<double> all;
+        for (const auto& r : rounds) all.insert(all.end(), r.begin(), r.end());
+        return all;
+    }
+};
+
+int Overruns(const std::vector<double>& seconds, double period) {
+    return static_cast<int>(std::count_if(seconds.begin(), seconds.end(), [period](double t) { return t > period; }));
+}
+
+// The row's median over the reference's, round by round (a round that holds no work of either
+// is left out).
+std::vector<double> RoundRatios(const Row_Rounds& row, const Row_Rounds& reference) {
+    std::vector<double> ratios;
+    for (size_t r = 0; r < row.rounds.size() && r < reference.rounds.size(); ++r)
+        if (!row.rounds[r].empty() && !reference.rounds[r].empty())
+            ratios.push_back(Median(row.rounds[r]) / Median(reference.rounds[r]));
+    return ratios;
+}
+
+// "a/b/c": one figure a round.
+template <typename Figure>
+std::string EachRound(const std::vector<Figure>& figures) {
+    std::string text;
+    for (const Figure& f : figures) text += (text.empty() ? "" : "/") + std::to_string(f);
+    return text;
+}
+
+// Prints a row of the table, without the blanks of the columns it leaves empty at its end.
+void PrintRow(std::string row) {
+    row.erase(row.find_last_not_of(' ') + 1);
+    std::printf("%s\n", row.c_str());
 }
 
 }  // namespace
@@ -470,101 +560,157 @@ int main(int argc, char** argv) {
     int status = 0;
     std::vector<std::string> verdicts;
     auto Fail = [&](const char* format, auto... values) {
-        char text[240];
+        char text[400];
         std::snprintf(text, sizeof text, format, values...);
         verdicts.push_back(text);
         status = std::max(status, 1);
     };
     std::printf("Audio threads on the virtual sound card: work per device period of the program's own threads\n"
                 "(wall time from leaving one wait in the audio seam, the card's lock released, to entering the\n"
-                "next, summed per period; the first %d periods left out), in %% of the device period; %d periods\n"
-                "a case, 16 outputs of 8B taps. pure: the capture's block cycle rebuilt from the pure code with\n"
-                "threads and events of its own, timed by its own clock; on card: the same cycle waiting and\n"
-                "waking through the audio seam on the card, its work read from the card as the program's is.\n"
-                "Both timed in this run. engine: the workers' work per block (the longer spectrum bank plus the\n"
-                "longer convolution bank).\n\n",
-                Warm_Up_Periods, periods);
-    std::printf("%-14s %-16s %7s %8s %8s %8s %5s %9s %6s %9s %6s\n", "case", "thread", "periods", "median", "99.9th",
-                "worst", "over", "pure med", "ratio", "on card", "ratio");
+                "next, summed per period; the first %d periods of each run left out), in %% of the device period;\n"
+                "%d periods a case in %d rounds (a measurement: one run of the page's a round), 16 outputs of 8B\n"
+                "taps. pure: the capture's block cycle rebuilt from the pure code with threads and events of its\n"
+                "own, timed by its own clock; on card: the same cycle waiting and waking through the audio seam\n"
+                "on the card, its work read from the card as the program's is, in every round beside the\n"
+                "program's run, the one first in a round and the other in the next, both on blocks requested\n"
+                "anew. engine: the workers' work per block (the longer spectrum bank plus the longer convolution\n"
+                "bank). over: the periods longer than the period, in all and in each round; allowed: in each\n"
+                "round. ratio to the pure cycle's on the card: the median over the rounds of each round's ratio,\n"
+                "then its quartiles.\n\n",
+                Warm_Up_Periods, periods, Rounds);
+    std::printf("%-14s %-16s %7s %8s %8s %8s %5s %-17s %9s %6s %9s %6s  %s\n", "case", "thread", "periods", "median",
+                "99.9th", "worst", "over", "in each round", "pure med", "ratio", "on card", "ratio", "quartiles");
     {
-        Bench bench(periods);
+        Bench bench;
         for (const Bench_Case* c : chosen) {
-            const int B = BlockFramesOfSize(c->sizeIndex);
-            const bool engineCase = c->kind != Kind::Measurement;
-            // The cycle on the card half before the case and half after, so that a machine whose
-            // load changes meanwhile weighs on the reference as on the run.
-            Pure_On_Card onCard;
-            auto TimeOnCard = [&] {
-                std::fprintf(stderr, "pure cycle on the card, B = %d: %d blocks\n", B, periods / 2);
-                const Pure_On_Card half = bench.PureCycleOnCard(B, periods / 2);
-                onCard.producer.insert(onCard.producer.end(), half.producer.begin(), half.producer.end());
-                onCard.engine.insert(onCard.engine.end(), half.engine.begin(), half.engine.end());
-            };
-            if (engineCase) TimeOnCard();
-            std::fprintf(stderr, "%s: %d periods\n", c->name, periods);
+            const bool measurement = c->kind == Kind::Measurement;
+            const int B = measurement ? Measurement_Packet_Frames : BlockFramesOfSize(c->sizeIndex);
+            const int perMeasurement = Measurement_Capture_Packets - Warm_Up_Periods;
+            const int rounds = measurement ? (periods + perMeasurement - 1) / perMeasurement : Rounds;
+            std::vector<Case_Work> program(rounds);
+            Row_Rounds onCard{"pure on card", false, std::vector<std::vector<double>>(rounds)};
+            Row_Rounds onCardEngine{"pure engine", false, std::vector<std::vector<double>>(rounds)};
             Card_Time period = 1;
-            Case_Work work;
-            if (!bench.Run(*c, period, work)) {
+            bool ran = true;
+            for (int r = 0; r < rounds; ++r) {
+                const int share = measurement ? perMeasurement : periods / Rounds + (r < periods % Rounds ? 1 : 0);
+                auto Pure = [&] {
+                    std::fprintf(stderr, "%s, round %d of %d: the pure cycle on the card, B = %d, %d blocks\n", c->name,
+                                 r + 1, rounds, B, share);
+                    Pure_On_Card blocks = bench.PureCycleOnCard(B, share);
+                    onCard.rounds[r] = std::move(blocks.producer);
+                    onCardEngine.rounds[r] = std::move(blocks.engine);
+                };
+                auto Program = [&] {
+                    std::fprintf(stderr, "%s, round %d of %d: the program, %d periods\n", c->name, r + 1, rounds, share);
+                    ran = bench.Run(*c, share, period, program[r]) && ran;
+                };
+                if (r % 2 == 0) {
+                    Pure();
+                    Program();
+                } else {
+                    Program();
+                    Pure();
+                }
+            }
+            bench.ReleaseHeld();
+            if (!ran) {
                 verdicts.push_back(std::string(c->name) + ": the run did not go as set up");
                 status = 2;
             }
-            Live_Cycle_Spread onCardProducer, onCardEngine;
-            if (engineCase) {
-                TimeOnCard();
-                if (onCard.producer.empty() || onCard.engine.empty()) {
-                    verdicts.push_back(std::string(c->name) + ": the card recorded no work of the pure cycle");
-                    status = 2;
-                    continue;
+            if (onCard.All().empty() || (!measurement && onCardEngine.All().empty())) {
+                verdicts.push_back(std::string(c->name) + ": the card recorded no work of the pure cycle");
+                status = 2;
+                continue;
+            }
+            std::vector<Row_Rounds> rows;
+            for (int r = 0; r < rounds; ++r)
+                for (Thread_Periods& t : program[r].threads) {
+                    auto row = std::find_if(rows.begin(), rows.end(), [&](const Row_Rounds& x) { return x.name == t.name; });
+                    if (row == rows.end())
+                        row = rows.insert(rows.end(), {t.name, t.drivesEngine, std::vector<std::vector<double>>(rounds)});
+                    row->rounds[r] = std::move(t.seconds);
                 }
-                onCardProducer = SummariseTimes(onCard.producer);
-                onCardEngine = SummariseTimes(onCard.engine);
-            }
+            Row_Rounds engine{"engine", false, std::vector<std::vector<double>>(rounds)};
+            for (int r = 0; r < rounds; ++r) engine.rounds[r] = EnginePeriods(program[r]);
+
             const double P = CardMs(period) / 1000.0;
-            // One row: the spread of `seconds`, the periods longer than the period itself, and the
-            // ratios to the pure cycle's medians where given (else 0). Sorts `seconds`.
-            auto Row = [&](const char* name, std::vector<double>& seconds, double pureMedian, double onCardMedian) {
-                const size_t overruns =
-                    static_cast<size_t>(std::count_if(seconds.begin(), seconds.end(), [P](double t) { return t > P; }));
-                const Live_Cycle_Spread s = SummariseTimes(seconds);
-                std::printf("%-14s %-16s %7zu %7.2f%% %7.2f%% %7.2f%% %5zu", c->name, name, seconds.size(),
-                            100.0 * s.median / P, 100.0 * s.p999 / P, 100.0 * s.worst / P, overruns);
-                if (pureMedian > 0.0)
-                    std::printf(" %8.2f%% %6.2f %8.2f%% %6.2f", 100.0 * pureMedian / P, s.median / pureMedian,
-                                100.0 * onCardMedian / P, s.median / onCardMedian);
-                std::printf("\n");
-                return std::pair{s, overruns};
+            std::vector<int> allowed;
+            for (const auto& blocks : onCard.rounds) allowed.push_back(OverrunsAllowed(Overruns(blocks, P)));
+            // One row: the spread of its work, its periods longer than the period, and where a
+            // reference is given, its median over the pure cycle's own and over the pure cycle's
+            // on the card, round by round. Returns the rounds' ratios to the latter.
+            auto Row = [&](const Row_Rounds& row, double pureMedian, const Row_Rounds* reference) {
+                std::vector<double> all = row.All();
+                std::vector<int> over;
+                for (const auto& r : row.rounds) over.push_back(Overruns(r, P));
+                const int overruns = Overruns(all, P);
+                const Live_Cycle_Spread s = SummariseTimes(all);
+                char text[300];
+                int n = std::snprintf(text, sizeof text, "%-14s %-16s %7zu %7.2f%% %7.2f%% %7.2f%% %5d %-17s", c->name,
+                                      row.name.c_str(), all.size(), 100.0 * s.median / P, 100.0 * s.p999 / P,
+                                      100.0 * s.worst / P, overruns, EachRound(over).c_str());
+                std::vector<double> ratios;
+                if (reference) {
+                    ratios = RoundRatios(row, *reference);
+                    const Spread r = SpreadOf(ratios);
+                    if (pureMedian > 0.0)
+                        n += std::snprintf(text + n, sizeof text - n, " %8.2f%% %6.2f", 100.0 * pureMedian / P,
+                                           s.median / pureMedian);
+                    else
+                        n += std::snprintf(text + n, sizeof text - n, " %9s %6s", "", "");
+                    std::snprintf(text + n, sizeof text - n, " %8.2f%% %6.2f  %4.2f to %4.2f",
+                                  100.0 * Median(reference->All()) / P, r.median, r.lower, r.upper);
+                }
+                PrintRow(text);
+                return ratios;
             };
-            for (Thread_Periods& row : work.threads) {
-                if (row.seconds.empty()) continue;
-                const bool compared = row.drivesEngine && engineCase;
-                const auto [s, overruns] = Row(row.name.c_str(), row.seconds, compared ? pure[B].median : 0.0,
-                                               compared ? onCardProducer.median : 0.0);
-                const double allowed = OverrunsAllowed(row.seconds.size());
-                if (static_cast<double>(overruns) > allowed)
-                    Fail("%s, %s: %zu of %zu periods' work took longer than the %.2f ms period (%g allowed), the "
-                         "worst %.2f ms", c->name, row.name.c_str(), overruns, row.seconds.size(), P * 1e3, allowed,
-                         s.worst * 1e3);
-                const double ratio = compared ? s.median / onCardProducer.median : 0.0;
-                if (c->kind == Kind::Live && compared && B >= Median_Check_Min_Block && ratio > Median_Bound)
-                    Fail("%s, %s: the median work is %.2f times the pure cycle's on the card, %.2f over the bound of %.2f",
-                         c->name, row.name.c_str(), ratio, ratio - Median_Bound, Median_Bound);
+            for (const Row_Rounds& row : rows) {
+                if (row.All().empty()) continue;
+                const bool compared = row.drivesEngine && !measurement;
+                const std::vector<double> ratios = Row(row, compared ? pure[B].median : 0.0, compared ? &onCard : nullptr);
+                // Each round's overruns beyond its allowance; the check fails when their lower
+                // quartile lies above none.
+                std::vector<int> over;
+                std::vector<double> beyond;
+                for (int r = 0; r < rounds; ++r) {
+                    over.push_back(Overruns(row.rounds[r], P));
+                    beyond.push_back(over.back() - allowed[r]);
+                }
+                const std::vector<double> all = row.All();
+                if (SpreadOf(beyond).lower > 0.0)
+                    Fail("%s, %s: in three rounds of four and more, more periods' work took longer than the %.2f ms "
+                         "period than allowed: %s (allowed %s), the worst %.2f ms", c->name, row.name.c_str(), P * 1e3,
+                         EachRound(over).c_str(), EachRound(allowed).c_str(), *std::max_element(all.begin(), all.end()) * 1e3);
+                const Spread ratio = SpreadOf(ratios);
+                if (c->kind == Kind::Live && compared && B >= Median_Check_Min_Block && ratio.lower > Median_Bound)
+                    Fail("%s, %s: the median work is %.2f times the pure cycle's on the card (quartiles over the rounds "
+                         "%.2f to %.2f), above the bound of %.2f", c->name, row.name.c_str(), ratio.median, ratio.lower,
+                         ratio.upper, Median_Bound);
             }
-            std::vector<double> engine = EnginePeriods(work);
-            if (engineCase && !engine.empty()) Row("engine", engine, pure[B].engine.median, onCardEngine.median);
+            if (!measurement) {
+                const Spread ratio = SpreadOf(Row(engine, pure[B].engine.median, &onCardEngine));
+                if (ratio.lower > Engine_Bound)
+                    Fail("%s, engine: the workers' median work is %.2f times the pure cycle's on the card (quartiles "
+                         "over the rounds %.2f to %.2f), above the bound of %.2f", c->name, ratio.median, ratio.lower,
+                         ratio.upper, Engine_Bound);
+            }
             // What the card and the machine alone cost a block: no thread of the program's in it.
-            if (engineCase) {
-                Row("pure on card", onCard.producer, 0.0, 0.0);
-                Row("pure engine", onCard.engine, 0.0, 0.0);
-            }
+            Row(onCard, 0.0, nullptr);
+            if (!measurement) Row(onCardEngine, 0.0, nullptr);
+            char allowance[300];
+            std::snprintf(allowance, sizeof allowance, "%-14s %-16s %7s %8s %8s %8s %5s %-17s", c->name, "allowed", "", "",
+                          "", "", "", EachRound(allowed).c_str());
+            PrintRow(allowance);
         }
     }
     std::printf("\n");
     if (verdicts.empty())
-        std::printf("no thread's work longer than its period in more than %g periods of a thousand (%g allowed in\n"
-                    "a run of fewer than %g periods); the live capture's median within %.2f times the pure cycle's\n"
-                    "on the card from B = %d on\n",
-                    1000.0 * Overrun_Share, Overrun_Floor, Overrun_Floor / Overrun_Share, Median_Bound,
-                    Median_Check_Min_Block);
+        std::printf("in a quarter of the rounds at least: no thread's work longer than its period in more periods\n"
+                    "than %d and %d times the pure cycle's blocks on the card; the live capture's median within %.2f\n"
+                    "times the pure cycle's on the card from B = %d on; the workers' median within %.2f times the\n"
+                    "pure cycle's\n",
+                    Overrun_Floor, Overrun_Per_Pure_Overrun, Median_Bound, Median_Check_Min_Block, Engine_Bound);
     for (const std::string& v : verdicts) std::printf("FAILED %s\n", v.c_str());
     return Ending(status);
 }

@@ -397,10 +397,15 @@ HANDLE State::CreateCountedThread(LPTHREAD_START_ROUTINE entry, LPVOID parameter
         std::lock_guard<std::mutex> hold(lock);
         t->record.id = id;
         t->record.createdAt = now;
-        threads.push_back(t);
+        Count(t);
     }
     ResumeThread(thread);
     return thread;
+}
+
+void State::Count(const std::shared_ptr<Card_Thread>& t) {
+    t->record.ordinal = threads.size();
+    threads.push_back(t);
 }
 
 void State::CountCreator() {
@@ -410,7 +415,7 @@ void State::CountCreator() {
         std::lock_guard<std::mutex> hold(lock);
         t->record.id = GetCurrentThreadId();
         t->record.createdAt = now;
-        threads.push_back(t);
+        Count(t);
     }
     t_card = this;
     t_self = t.get();
@@ -576,7 +581,7 @@ Virtual_Sound_Card::Counted_Thread::Counted_Thread(Virtual_Sound_Card& card) {
         std::lock_guard<std::mutex> hold(s.lock);
         t.record.id = GetCurrentThreadId();
         t.record.createdAt = s.now;
-        s.threads.push_back(counted->second);
+        s.Count(counted->second);
     }
     t_card = &s;
     t_self = &t;
@@ -622,4 +627,9 @@ std::vector<Card_Work> Virtual_Sound_Card::Work(DWORD threadId) const {
     for (auto t = state_->threads.rbegin(); t != state_->threads.rend(); ++t)
         if ((*t)->record.id == threadId) return (*t)->work;
     return {};
+}
+
+std::vector<Card_Work> Virtual_Sound_Card::Work(const Card_Thread_Record& record) const {
+    std::lock_guard<std::mutex> hold(state_->lock);
+    return record.ordinal < state_->threads.size() ? state_->threads[record.ordinal]->work : std::vector<Card_Work>{};
 }

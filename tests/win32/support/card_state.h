@@ -148,6 +148,8 @@ struct Virtual_Sound_Card::State : std::enable_shared_from_this<State> {
     DWORD Wait(std::unique_lock<std::mutex>& hold, Card_Thread& t, HANDLE object, Card_Time length,
                LONGLONG enteredAt);
     HANDLE CreateCountedThread(LPTHREAD_START_ROUTINE entry, LPVOID parameter);
+    // Counts `t` from now on, the newest of `threads`; the caller holds `lock`.
+    void Count(const std::shared_ptr<Card_Thread>& t);
     // Counts the calling thread, which no card counts, as the creator of a run's threads.
     void CountCreator();
     // The one signal: sets `event` for a thread of the program or a test, and wakes its waiters.

@@ -171,7 +171,8 @@ struct Captured_Stream {
 
 // One audio thread the card counted, from its creation to its end.
 struct Card_Thread_Record {
-    DWORD id = 0;
+    DWORD id = 0;                 // the system's, which it can give an ended thread's successor
+    size_t ordinal = 0;           // its place among the threads the card counted, oldest 0: its own
     LPTHREAD_START_ROUTINE entry = nullptr;  // nullptr: a test's own thread (CountThisThread)
     Card_Time createdAt = 0;
     Card_Time endedAt = -1;       // when it ended, or left the card's threads (-1: counted still)
@@ -315,8 +316,12 @@ public:
     // Milliseconds of card time the last thread that runs `entry` lived, from its creation to its
     // end: the length of its wait, for a thread that waits once and ends.
     double LastThreadMs(LPTHREAD_START_ROUTINE entry) const;
-    // The stretches of work of the thread `threadId` (Card_Thread_Record::id), oldest first.
+    // The stretches of work of the thread `threadId` (Card_Thread_Record::id), oldest first: of the
+    // last thread counted with that id.
     std::vector<Card_Work> Work(DWORD threadId) const;
+    // The stretches of work of the thread of `record` (by its ordinal), oldest first: what reads
+    // many threads' work keys them so, since the system can give an ended thread's id to a later one.
+    std::vector<Card_Work> Work(const Card_Thread_Record& record) const;
 
     // Read at each started stream's Stop, with the card's lock held (it must not call the card),
     // and kept as the stream's probeAtStop: what the program had done when it stopped a stream,
