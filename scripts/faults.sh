@@ -68,19 +68,21 @@ if [ ! -e "$tree/.git" ]; then
     git worktree add --detach "$tree" "$head" >/dev/null 2>&1 || exit 1
 fi
 
-load_pids=()
+# The busy load: a busy loop per core under one shell of their own, in a process group of its
+# own, which one signal ends whole. This script has that one child to wait for: with a child per
+# loop, the loops ending at once around its wait could leave bash reporting a child it no longer
+# knew ("wait_for: No record of process ...").
+load_pid=""
 start_load() {
-    local n
-    for n in $(seq 1 "$(jobs_count)"); do
-        ( while :; do :; done ) &
-        load_pids+=($!)
-    done
+    setsid bash -c 'for _ in $(seq 1 "$1"); do (while :; do :; done) & done; wait' load "$(jobs_count)" \
+        >/dev/null 2>&1 </dev/null &
+    load_pid=$!
 }
 stop_load() {
-    [ ${#load_pids[@]} -eq 0 ] && return
-    kill "${load_pids[@]}" 2>/dev/null
-    wait "${load_pids[@]}" 2>/dev/null
-    load_pids=()
+    [ -n "$load_pid" ] || return 0
+    kill -- -"$load_pid" 2>/dev/null
+    wait "$load_pid" 2>/dev/null
+    load_pid=""
 }
 trap stop_load EXIT
 trap 'exit 130' INT TERM
