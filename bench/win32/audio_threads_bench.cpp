@@ -96,10 +96,10 @@ constexpr int Median_Check_Min_Block = 2048;
 // How far the workers' work per block may lie above the pure cycle's workers' on the card. Not a
 // bound near 1: the program's stages run on the working store's blocks, sized for the largest
 // block, and cost 1.10 to 1.26 times the pure cycle's, on blocks sized for the block at hand, even
-// block by block on the same threads. At rest the program's workers measured up to 1.65 times
-// the pure cycle's, and a block's engine stages done twice 2.25 times and more (bench/README.md
-// shows the runs).
-constexpr double Engine_Bound = 1.9;
+// block by block on the same threads. At rest the program's workers lay beyond 1.64 times the
+// pure cycle's in no quarter of any run's rounds, and a block's engine stages done twice below
+// 1.83 times in none (bench/README.md shows the runs).
+constexpr double Engine_Bound = 1.75;
 
 // The pure cycle's producer waits this long on the card after each block, where the program's
 // waits for its device's period: the card then records one stretch per block.
