@@ -185,8 +185,8 @@ const Store_Block_Entry Store_Blocks_2[] = {
 // blocks at once: the eight history slots of the port it reads and the eight partitions of
 // the output's kernel, each as a real and an imaginary half, and the output's accumulator.
 // Blocks at one place in a page meet in the same cache sets and evict each other's lines
-// before they are used: engine_bench measured a block of the engine 1.2 to 1.7 times as long
-// so. Each block therefore takes a lane, and each lane a line of its own: a port's history
+// before they are used: engine_bench measured a block of the engine 1.17 to 1.31 times as
+// long so. Each block therefore takes a lane, and each lane a line of its own: a port's history
 // slots lanes 0 to 7, an output's partitions 8 to 15, and 16 to 31 for an output's
 // accumulator, its overlap tail (eight lanes further on) and the input blocks, which meet the
 // history slots and the transform's tables; the tables take partition lanes, as no walk
@@ -195,7 +195,7 @@ const Store_Block_Entry Store_Blocks_2[] = {
 // Every lane starts below line 32, so the imaginary halves of the smallest blocks (B = 512:
 // 2 KiB, 32 lines, into a block) keep lines of their own too. Lanes 0 to 15 take the lines
 // 0 and 3 modulo 4, the others 1 and 2: with a kind's blocks every fourth line (256 bytes
-// apart, advancing in step), engine_bench measured the engine 2 to 6 % slower.
+// apart, advancing in step), engine_bench measured the engine 4 to 6 % slower at 1,024 frames.
 int LaneLine(int lane) {
     const int pair = lane % 16;  // 0, 3, 4, 7, ... for lanes 0 to 15; 1, 2, 5, 6, ... for 16 to 31
     return 2 * pair + (lane < 16 ? pair % 2 : 1 - pair % 2);

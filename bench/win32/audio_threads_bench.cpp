@@ -96,9 +96,9 @@ constexpr int Median_Check_Min_Block = 2048;
 // How far the workers' work per block may lie above the pure cycle's workers' on the card. Not a
 // bound near 1: the program's stages run on the working store's blocks, sized for the largest
 // block, and cost 1.10 to 1.26 times the pure cycle's, on blocks sized for the block at hand, even
-// block by block on the same threads. At rest the program's workers lay beyond 1.64 times the
-// pure cycle's in no quarter of any run's rounds, and a block's engine stages done twice below
-// 1.83 times in none (bench/README.md shows the runs).
+// block by block on the same threads. At rest the lower quartile of a run's rounds lay at 1.64
+// at most with the program as it is, and at 1.83 at least with a block's engine stages done twice
+// (bench/README.md shows the runs).
 constexpr double Engine_Bound = 1.75;
 
 // The pure cycle's producer waits this long on the card after each block, where the program's
