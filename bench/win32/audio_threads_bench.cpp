@@ -643,21 +643,29 @@ int main(int argc, char** argv) {
             for (const auto& blocks : onCard.rounds) allowed.push_back(OverrunsAllowed(Overruns(blocks, P)));
             // One row: the spread of its work, its periods longer than the period, and where a
             // reference is given, its median over the pure cycle's own and over the pure cycle's
-            // on the card, round by round. Returns the rounds' ratios to the latter.
+            // on the card, round by round. Returns what the row's checks judge.
+            struct Row_Figures {
+                std::vector<int> over;        // [round]: periods longer than the period
+                double worst = 0.0;           // the longest period's work
+                std::vector<double> ratios;   // [round]: the median over the reference's
+            };
             auto Row = [&](const Row_Rounds& row, double pureMedian, const Row_Rounds* reference) {
                 std::vector<double> all = row.All();
-                std::vector<int> over;
-                for (const auto& r : row.rounds) over.push_back(Overruns(r, P));
-                const int overruns = Overruns(all, P);
+                Row_Figures figures;
+                int overruns = 0;
+                for (const auto& r : row.rounds) {
+                    figures.over.push_back(Overruns(r, P));
+                    overruns += figures.over.back();
+                }
                 const Live_Cycle_Spread s = SummariseTimes(all);
+                figures.worst = s.worst;
                 char text[300];
                 int n = std::snprintf(text, sizeof text, "%-14s %-16s %7zu %7.2f%% %7.2f%% %7.2f%% %5d %-17s", c->name,
                                       row.name.c_str(), all.size(), 100.0 * s.median / P, 100.0 * s.p999 / P,
-                                      100.0 * s.worst / P, overruns, EachRound(over).c_str());
-                std::vector<double> ratios;
+                                      100.0 * s.worst / P, overruns, EachRound(figures.over).c_str());
                 if (reference) {
-                    ratios = RoundRatios(row, *reference);
-                    const Spread r = SpreadOf(ratios);
+                    figures.ratios = RoundRatios(row, *reference);
+                    const Spread r = SpreadOf(figures.ratios);
                     if (pureMedian > 0.0)
                         n += std::snprintf(text + n, sizeof text - n, " %8.2f%% %6.2f", 100.0 * pureMedian / P,
                                            s.median / pureMedian);
@@ -667,33 +675,28 @@ int main(int argc, char** argv) {
                                   100.0 * Median(reference->All()) / P, r.median, r.lower, r.upper);
                 }
                 PrintRow(text);
-                return ratios;
+                return figures;
             };
             for (const Row_Rounds& row : rows) {
                 if (row.All().empty()) continue;
                 const bool compared = row.drivesEngine && !measurement;
-                const std::vector<double> ratios = Row(row, compared ? pure[B].median : 0.0, compared ? &onCard : nullptr);
+                const Row_Figures figures = Row(row, compared ? pure[B].median : 0.0, compared ? &onCard : nullptr);
                 // Each round's overruns beyond its allowance; the check fails when their lower
                 // quartile lies above none.
-                std::vector<int> over;
                 std::vector<double> beyond;
-                for (int r = 0; r < rounds; ++r) {
-                    over.push_back(Overruns(row.rounds[r], P));
-                    beyond.push_back(over.back() - allowed[r]);
-                }
-                const std::vector<double> all = row.All();
+                for (int r = 0; r < rounds; ++r) beyond.push_back(figures.over[r] - allowed[r]);
                 if (SpreadOf(beyond).lower > 0.0)
                     Fail("%s, %s: in three rounds of four and more, more periods' work took longer than the %.2f ms "
                          "period than allowed: %s (allowed %s), the worst %.2f ms", c->name, row.name.c_str(), P * 1e3,
-                         EachRound(over).c_str(), EachRound(allowed).c_str(), *std::max_element(all.begin(), all.end()) * 1e3);
-                const Spread ratio = SpreadOf(ratios);
+                         EachRound(figures.over).c_str(), EachRound(allowed).c_str(), figures.worst * 1e3);
+                const Spread ratio = SpreadOf(figures.ratios);
                 if (c->kind == Kind::Live && compared && B >= Median_Check_Min_Block && ratio.lower > Median_Bound)
                     Fail("%s, %s: the median work is %.2f times the pure cycle's on the card (quartiles over the rounds "
                          "%.2f to %.2f), above the bound of %.2f", c->name, row.name.c_str(), ratio.median, ratio.lower,
                          ratio.upper, Median_Bound);
             }
             if (!measurement) {
-                const Spread ratio = SpreadOf(Row(engine, pure[B].engine.median, &onCardEngine));
+                const Spread ratio = SpreadOf(Row(engine, pure[B].engine.median, &onCardEngine).ratios);
                 if (ratio.lower > Engine_Bound)
                     Fail("%s, engine: the workers' median work is %.2f times the pure cycle's on the card (quartiles "
                          "over the rounds %.2f to %.2f), above the bound of %.2f", c->name, ratio.median, ratio.lower,
