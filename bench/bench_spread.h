@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 struct Spread {
@@ -19,8 +20,10 @@ inline double ValueAt(const std::vector<double>& sorted, double position) {
     return sorted[below] + share * (sorted[below + 1] - sorted[below]);
 }
 
+// Of nothing there is no figure: NaN throughout, which no check written as !(figure <= bound)
+// lets pass.
 inline Spread SpreadOf(std::vector<double> v) {
-    if (v.empty()) return {};
+    if (v.empty()) return {std::nan(""), std::nan(""), std::nan("")};
     std::sort(v.begin(), v.end());
     const double last = static_cast<double>(v.size() - 1);
     return {ValueAt(v, last / 4.0), ValueAt(v, last / 2.0), ValueAt(v, 3.0 * last / 4.0)};

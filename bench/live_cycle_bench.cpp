@@ -67,6 +67,10 @@ int main() {
         const auto taps = LiveCycleTaps(b);
         const auto packets = LiveCyclePackets(b);
         const Live_Cycle_Stats ours = TimeLiveCycle(b, taps, packets, Blocks);
+        if (!ours.ran) {
+            std::fprintf(stderr, "B = %d: the cycle abandoned a block, a worker gone; no figure holds\n", b);
+            return 2;
+        }
         const Live_Cycle_Spread zita = Zita(b, taps, packets);
         const double period = double(b) / 48000.0;
         std::printf("%6d %11.1f %11.1f %11.1f %11.1f %9.2f %11.2f%% %11.2f%% %7.1f/%8.1f %7.1f/%8.1f\n", b,

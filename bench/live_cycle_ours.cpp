@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
-#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -105,6 +104,7 @@ bool Stage(const int* workers, int count, StageTimes& times) {
 }  // namespace
 
 Live_Cycle_Spread SummariseTimes(std::vector<double>& t) {
+    if (t.empty()) return {};
     std::sort(t.begin(), t.end());
     return {t[t.size() / 2], t[static_cast<size_t>(t.size() * 0.999)], t.back()};
 }
@@ -171,14 +171,16 @@ Live_Cycle_Stats TimeLiveCycle(int b, const std::vector<std::vector<float>>& tap
     for (int w = 0; w < Engine_Worker_Count; ++w) {
         Worker_Alive[w].fetch_add(1);
         auto loop = [w, &work] { RunWorkerLoop(w, WaitForWake, &ids[w], work[w]); };
-        if (handover)
-            handover->startWorker(w, loop);
-        else
+        if (handover) {
+            if (!handover->startWorker(w, loop)) Worker_Alive[w].fetch_sub(1);
+        } else {
             workers.emplace_back(loop);
+        }
     }
     const int spectra[2] = {Spectrum_Bank1, Spectrum_Bank2};
     const int banks[2] = {Convolve_Bank1, Convolve_Bank2};
     float inputPeaks[8], outputPeaks[16];
+    bool ran = true;
     std::vector<double> times, wakes, notices, engine;
     times.reserve(blocks);
     wakes.reserve(blocks);
@@ -189,7 +191,10 @@ Live_Cycle_Stats TimeLiveCycle(int b, const std::vector<std::vector<float>>& tap
         TakeCapturePacket(packets[n % Packets].data(), b, 48, b, packetCopy.data());
         ConvertCaptureBlock(packetCopy.data(), config, 0.5f, ports, inputPeaks);
         StageTimes first, second;
-        if (!Stage(spectra, 2, first) || !Stage(banks, 2, second)) std::abort();
+        if (!Stage(spectra, 2, first) || !Stage(banks, 2, second)) {
+            ran = false;  // a worker is gone: the cycle cannot go on, and what it timed says nothing
+            break;
+        }
         AppendRenderBlock(queue, e.render.data());
         MeasureOutputPeaks(e.render.data(), 16, b, outputPeaks);
         const auto t1 = Clock::now();
@@ -218,5 +223,6 @@ Live_Cycle_Stats TimeLiveCycle(int b, const std::vector<std::vector<float>>& tap
     stats.wake = SummariseTimes(wakes);
     stats.notice = SummariseTimes(notices);
     stats.engine = SummariseTimes(engine);
+    stats.ran = ran && !times.empty();
     return stats;
 }

@@ -10,12 +10,13 @@
 struct Live_Cycle_Spread {
     double median = 0.0, p999 = 0.0, worst = 0.0;
 };
-// The median, 99.9th percentile and worst of `times` (sorts it; at least one entry).
+// The median, 99.9th percentile and worst of `times` (sorts it; all zero for none).
 Live_Cycle_Spread SummariseTimes(std::vector<double>& times);
 
 struct Live_Cycle_Stats : Live_Cycle_Spread {
     Live_Cycle_Spread wake, notice;  // over both stages of a block
     Live_Cycle_Spread engine;        // the workers' own work: the longer worker of each stage, both stages
+    bool ran = true;                 // false: a block was abandoned (a worker gone): no figure holds
 };
 
 // The 16 outputs' filters of the cycle: 8B random taps each, decaying.
@@ -32,7 +33,9 @@ std::vector<std::vector<uint8_t>> LiveCyclePackets(int blockFrames);
 // own; a benchmark can hand them over to the program's seam instead, so that the same pure cycle
 // pays the same hand-over costs as the program's threads.
 struct Live_Cycle_Handover {
-    std::function<void(int worker, std::function<void()> loop)> startWorker;  // the loop on a thread of its own
+    // The loop on a thread of its own; false when the thread could not be started, and then the
+    // worker is counted gone (Worker_Alive lowered) so that no stage waits for it.
+    std::function<bool(int worker, std::function<void()> loop)> startWorker;
     std::function<void()> joinWorkers;                            // once every loop has returned
     std::function<bool(int worker)> wait;                         // false: Worker_Wait_Ms passed
     std::function<void(int worker)> wake;

@@ -217,6 +217,7 @@ int LookAtSpunWorkers(const void* spun) {
 // The pure cycle's work per block on the card, read from the card's records.
 struct Pure_On_Card {
     std::vector<double> producer, engine;
+    bool ran = true;  // false: a worker's thread did not start, or the cycle abandoned a block
 };
 
 // The last `count` entries of `v` (all when it holds fewer): the blocks the pure cycle times,
@@ -237,12 +238,21 @@ Pure_On_Card TimePureCycleOnCard(Virtual_Sound_Card& card, int B, int blocks, En
     Card_Thread_Record workers[Engine_Worker_Count];
     Live_Cycle_Handover seam;
     // The card counts a thread before StartThread returns, and only this thread starts any now.
+    bool started = true;
     seam.startWorker = [&](int w, std::function<void()> loop) {
-        threads[w] = card.StartThread(RunWorkerOfThePureCycle, new std::function<void()>(std::move(loop)));
+        auto* body = new std::function<void()>(std::move(loop));
+        threads[w] = card.StartThread(RunWorkerOfThePureCycle, body);
+        if (!threads[w]) {
+            delete body;
+            started = false;
+            return false;
+        }
         workers[w] = card.Threads().back();
+        return true;
     };
     seam.joinWorkers = [&] {
         for (HANDLE t : threads) {
+            if (!t) continue;
             WaitForSingleObject(t, INFINITE);
             CloseHandle(t);
         }
@@ -255,18 +265,20 @@ Pure_On_Card TimePureCycleOnCard(Virtual_Sound_Card& card, int B, int blocks, En
     };
     seam.betweenBlocks = [&] { AudioThreadCalls().wait(neverSet, Pure_Block_Wait_Ms); };
     Card_Thread_Record producer;
+    bool ran = false;
     {
         const Virtual_Sound_Card::Counted_Thread counted(card);
         producer = card.Threads().back();
-        TimeLiveCycle(B, LiveCycleTaps(B), LiveCyclePackets(B), blocks, &seam, &tables);
+        ran = TimeLiveCycle(B, LiveCycleTaps(B), LiveCyclePackets(B), blocks, &seam, &tables).ran;
     }
     for (HANDLE e : events) CloseHandle(e);
     CloseHandle(neverSet);
+    if (!started || !ran) return {{}, {}, false};
     Case_Work work;
     std::vector<double> producerBlocks;
     AddPeriods(card.Work(producer), Card_Time{Pure_Block_Wait_Ms} * Card_Time_Per_Ms, producerBlocks);
     for (int w = 0; w < Engine_Worker_Count; ++w) AddWorkerMoments(card.Work(workers[w]), work.workerMoments[w]);
-    return {Last(producerBlocks, blocks), Last(EnginePeriods(work), blocks)};
+    return {Last(producerBlocks, blocks), Last(EnginePeriods(work), blocks), true};
 }
 
 // The exit code of the last thread the program started with `entry`, once it has ended; the
@@ -496,14 +508,33 @@ int Overruns(const std::vector<double>& seconds, double period) {
     return static_cast<int>(std::count_if(seconds.begin(), seconds.end(), [period](double t) { return t > period; }));
 }
 
-// The row's median over the reference's, round by round (a round that holds no work of either
-// is left out).
+// The first round of a row that holds no work, or -1: a row judged over its rounds must have
+// work in every one of them, or its quartiles would rest on fewer rounds than they name.
+int EmptyRound(const Row_Rounds& row) {
+    for (size_t r = 0; r < row.rounds.size(); ++r)
+        if (row.rounds[r].empty()) return static_cast<int>(r);
+    return -1;
+}
+
+// The row's median over the reference's, round by round; both have work in every round.
 std::vector<double> RoundRatios(const Row_Rounds& row, const Row_Rounds& reference) {
     std::vector<double> ratios;
     for (size_t r = 0; r < row.rounds.size() && r < reference.rounds.size(); ++r)
-        if (!row.rounds[r].empty() && !reference.rounds[r].empty())
-            ratios.push_back(Median(row.rounds[r]) / Median(reference.rounds[r]));
+        ratios.push_back(Median(row.rounds[r]) / Median(reference.rounds[r]));
     return ratios;
+}
+
+// The threads of the program that a case runs, each of which must have worked in every round.
+std::vector<std::string> ThreadsOfKind(Kind kind) {
+    const std::vector<std::string> workers{"spectrum bank 1", "spectrum bank 2", "convolve bank 1", "convolve bank 2"};
+    std::vector<std::string> names;
+    switch (kind) {
+    case Kind::Live: names = {"live capture", "live render"}; break;
+    case Kind::Wav: names = {"WAV render"}; break;
+    case Kind::Measurement: return {"MLS capture", "MLS render"};
+    }
+    names.insert(names.end(), workers.begin(), workers.end());
+    return names;
 }
 
 // "a/b/c": one figure a round.
@@ -559,6 +590,10 @@ int main(int argc, char** argv) {
         if (c->kind == Kind::Measurement || pure.count(B)) continue;
         std::fprintf(stderr, "pure cycle, B = %d: %d blocks\n", B, periods);
         pure[B] = TimeLiveCycle(B, LiveCycleTaps(B), LiveCyclePackets(B), periods);
+        if (!pure[B].ran) {
+            std::printf("FAILED the pure cycle at B = %d abandoned a block: the run did not go as set up\n", B);
+            return Ending(2);
+        }
     }
 
     int status = 0;
@@ -595,13 +630,15 @@ int main(int argc, char** argv) {
             Row_Rounds onCard{"pure on card", false, std::vector<std::vector<double>>(rounds)};
             Row_Rounds onCardEngine{"pure engine", false, std::vector<std::vector<double>>(rounds)};
             Card_Time period = 1;
-            bool ran = true;
+            bool ran = true, pureRan = true;
             for (int r = 0; r < rounds; ++r) {
                 const int share = measurement ? perMeasurement : periods / Rounds + (r < periods % Rounds ? 1 : 0);
                 auto Pure = [&] {
                     std::fprintf(stderr, "%s, round %d of %d: the pure cycle on the card, B = %d, %d blocks\n", c->name,
                                  r + 1, rounds, B, share);
                     Pure_On_Card blocks = bench.PureCycleOnCard(B, share);
+                    if (!blocks.ran) std::fprintf(stderr, "a thread of the pure cycle did not start, or a block was abandoned\n");
+                    pureRan = blocks.ran && pureRan;
                     onCard.rounds[r] = std::move(blocks.producer);
                     onCardEngine.rounds[r] = std::move(blocks.engine);
                 };
@@ -618,15 +655,16 @@ int main(int argc, char** argv) {
                 }
             }
             bench.ReleaseHeld();
-            if (!ran) {
-                verdicts.push_back(std::string(c->name) + ": the run did not go as set up");
+            // A run that did not go as set up judges nothing: every row a check reads must have
+            // work in every round, or a missing thread would pass as one that met its bound.
+            bool asSetUp = true;
+            auto NotAsSetUp = [&](const std::string& what) {
+                verdicts.push_back(std::string(c->name) + ": " + what + ": the run did not go as set up");
                 status = 2;
-            }
-            if (onCard.All().empty() || (!measurement && onCardEngine.All().empty())) {
-                verdicts.push_back(std::string(c->name) + ": the card recorded no work of the pure cycle");
-                status = 2;
-                continue;
-            }
+                asSetUp = false;
+            };
+            if (!ran) NotAsSetUp("the program's run failed");
+            if (!pureRan) NotAsSetUp("the pure cycle on the card failed");
             std::vector<Row_Rounds> rows;
             for (int r = 0; r < rounds; ++r)
                 for (Thread_Periods& t : program[r].threads) {
@@ -637,6 +675,19 @@ int main(int argc, char** argv) {
                 }
             Row_Rounds engine{"engine", false, std::vector<std::vector<double>>(rounds)};
             for (int r = 0; r < rounds; ++r) engine.rounds[r] = EnginePeriods(program[r]);
+            std::vector<const Row_Rounds*> judged{&onCard};
+            if (!measurement) judged.insert(judged.end(), {&onCardEngine, &engine});
+            for (const std::string& name : ThreadsOfKind(c->kind)) {
+                auto row = std::find_if(rows.begin(), rows.end(), [&](const Row_Rounds& x) { return x.name == name; });
+                if (row == rows.end())
+                    NotAsSetUp("the program's " + name + " thread recorded no periods");
+                else
+                    judged.push_back(&*row);
+            }
+            for (const Row_Rounds* row : judged)
+                if (const int empty = EmptyRound(*row); empty >= 0)
+                    NotAsSetUp(row->name + " recorded no work in round " + std::to_string(empty + 1));
+            if (!asSetUp) continue;
 
             const double P = CardMs(period) / 1000.0;
             std::vector<int> allowed;
@@ -678,26 +729,25 @@ int main(int argc, char** argv) {
                 return figures;
             };
             for (const Row_Rounds& row : rows) {
-                if (row.All().empty()) continue;
                 const bool compared = row.drivesEngine && !measurement;
                 const Row_Figures figures = Row(row, compared ? pure[B].median : 0.0, compared ? &onCard : nullptr);
                 // Each round's overruns beyond its allowance; the check fails when their lower
                 // quartile lies above none.
                 std::vector<double> beyond;
                 for (int r = 0; r < rounds; ++r) beyond.push_back(figures.over[r] - allowed[r]);
-                if (SpreadOf(beyond).lower > 0.0)
+                if (!(SpreadOf(beyond).lower <= 0.0))
                     Fail("%s, %s: in three rounds of four and more, more periods' work took longer than the %.2f ms "
                          "period than allowed: %s (allowed %s), the worst %.2f ms", c->name, row.name.c_str(), P * 1e3,
                          EachRound(figures.over).c_str(), EachRound(allowed).c_str(), figures.worst * 1e3);
                 const Spread ratio = SpreadOf(figures.ratios);
-                if (c->kind == Kind::Live && compared && B >= Median_Check_Min_Block && ratio.lower > Median_Bound)
+                if (c->kind == Kind::Live && compared && B >= Median_Check_Min_Block && !(ratio.lower <= Median_Bound))
                     Fail("%s, %s: the median work is %.2f times the pure cycle's on the card (quartiles over the rounds "
                          "%.2f to %.2f), above the bound of %.2f", c->name, row.name.c_str(), ratio.median, ratio.lower,
                          ratio.upper, Median_Bound);
             }
             if (!measurement) {
                 const Spread ratio = SpreadOf(Row(engine, pure[B].engine.median, &onCardEngine).ratios);
-                if (ratio.lower > Engine_Bound)
+                if (!(ratio.lower <= Engine_Bound))
                     Fail("%s, engine: the workers' median work is %.2f times the pure cycle's on the card (quartiles "
                          "over the rounds %.2f to %.2f), above the bound of %.2f", c->name, ratio.median, ratio.lower,
                          ratio.upper, Engine_Bound);
