@@ -54,6 +54,24 @@ int64_t HandedBlocks(int preroll) {
     return preroll ? Render_Fifo.appended.load() : Direct_Render.published.load();
 }
 
+// The controls of the timing texts, as a player dialog has them, on a test's window.
+const int Timing_Text_Ids[] = {Processing_Time_Text, Loop_Time_Text, Block_Count_Text,
+                               Lag_Text_Even, Lag_Text_Odd, Queue_Depth_Text};
+
+void AddTimingTextControls(HWND window) {
+    for (int i = 0; i < 6; ++i)
+        if (!GetDlgItem(window, Timing_Text_Ids[i]))
+            CreateWindowA("STATIC", "", WS_CHILD | WS_VISIBLE, 10, 10 + 20 * i, 150, 18, window,
+                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(Timing_Text_Ids[i])), GetModuleHandleA(nullptr),
+                          nullptr);
+}
+
+std::string ControlText(HWND window, int id) {
+    char text[64];
+    GetDlgItemTextA(window, id, text, sizeof text);
+    return std::string(text);
+}
+
 // The card's capture signal for a run of a row.
 void DriveCard(Virtual_Sound_Card& card, const Live_Case& c) {
     const int bits24 = c.bits24;
@@ -226,16 +244,20 @@ protected:
     }
 
     // The window that stands in for the System Design dialog, whose opening readies the block
-    // buffers and the queue's storage of Play's start.
+    // buffers and the queue's storage of Play's start, with the dialog's timing texts.
     static HWND PlayWindow() {
-        static const HWND window = CreateAudioTestWindow("Live Play");
+        static const HWND window = [] {
+            const HWND w = CreateAudioTestWindow("Live Play");
+            AddTimingTextControls(w);
+            return w;
+        }();
         return window;
     }
     // A run as the dialog's Play starts it once the run before is over: the engine's buffers and
     // the queue's storage cleared, then Play's own start resets the two hand-overs on the
-    // program's storage and starts the threads. The card holds its clock after `blocks` capture
-    // periods. The program keeps the threads' handles and the events; the test opens the threads
-    // by their ids.
+    // program's storage, zeroes the numbers of the timing texts and starts the threads. The card
+    // holds its clock after `blocks` capture periods (0: as the capture's stream starts). The
+    // program keeps the threads' handles and the events; the test opens the threads by their ids.
     void StartAsPlay(int64_t blocks) {
         ::ClearEngineBuffers(true);
         card.HoldClockAfter(eCapture, blocks);
@@ -251,6 +273,45 @@ protected:
             thread = nullptr;
         }
         KillTimer(PlayWindow(), Timing_Texts_Timer);
+    }
+
+    // Play's start zeroes the numbers behind the timing texts, so that a run shows its own from
+    // its first block on, never what the run before left. The card holds its clock as the
+    // capture's stream starts and after each of its periods up to the one after block `first`
+    // (the block of the first block's event, which lets the render go), two at least, each read
+    // with the run at rest and the texts as the dialog's timer shows them (`textBefore`: the
+    // count the dialog showed before Play). Until block 0 is done nothing is posted: the dialog
+    // keeps its count and the "Del=0" that the start writes. After period k the count is k - 1,
+    // and from the second block on the loop time is the card's period; the first block's is
+    // measured from the last block of the run before, and is not asserted. The render posts
+    // nothing before it is let go, then posts at once, finding blocks 0 .. first in the queue
+    // (none directly). Its lag at that moment depends on whether the capture had noted its
+    // block's end, which the card does not decide, and is not asserted either.
+    void ExpectTheStartsOwnNumbers(const Live_Case& c, const std::string& textBefore) {
+        const HWND dialog = PlayWindow();
+        const int B = Block_Frames, rate = SamplingRateOfIndex(c.samplingIndex);
+        const int64_t first = c.preroll ? c.preroll + 1 : 0;
+        const int64_t periodHundredths = static_cast<int64_t>(B) * 100000 / rate;
+        const std::string loopText =
+            "Lt=" + std::to_string(periodHundredths / 100) + "." + std::to_string(periodHundredths % 100);
+        for (int64_t k = 0; k <= std::max<int64_t>(first + 1, 2); ++k) {
+            SCOPED_TRACE("held after " + std::to_string(k) + " capture periods");
+            card.HoldClockAfter(eCapture, k);
+            ASSERT_EQ(card.PumpUntilResting("the start's first periods"), Card_Motion::Held);
+            ShowLiveTimingTexts(dialog);
+            const bool rendering = k > first;
+            const int queued = rendering && c.preroll ? static_cast<int>(first + 1) : 0;
+            EXPECT_EQ(Live_Timing.blockCount.load(), k ? k - 1 : 0) << "the block count";
+            EXPECT_EQ(Live_Timing.capturePosted.load(), k > 0) << "the capture has posted";
+            EXPECT_EQ(Live_Timing.renderPosted.load(), rendering) << "the render has posted";
+            EXPECT_EQ(Live_Timing.queuedBlocks.load(), queued) << "blocks queued";
+            EXPECT_EQ(ControlText(dialog, Block_Count_Text), k ? "Fr=" + std::to_string(k - 1) : textBefore);
+            EXPECT_EQ(ControlText(dialog, Queue_Depth_Text),
+                      rendering ? "Buffers=" + std::to_string(queued) + " " : std::string("Del=0"));
+            if (k >= 2) {
+                EXPECT_EQ(ControlText(dialog, Loop_Time_Text), loopText);
+            }
+        }
     }
 
     // Who starts a run: the test itself (StartLive) or Play's own start (StartAsPlay).
@@ -270,13 +331,31 @@ protected:
         card.SetRecordingLimit(static_cast<int64_t>(blocks + 16) * B * W);
         const size_t runsBefore = card.RenderedStreams().size();
         if (starter == Starter::Play) {
-            StartAsPlay(blocks);
+            const std::string textBefore = ControlText(PlayWindow(), Block_Count_Text);
+            StartAsPlay(0);
             if (HasFatalFailure()) return;
+            ExpectTheStartsOwnNumbers(c, textBefore);
+            card.HoldClockAfter(eCapture, blocks);
         } else {
             StartLive(c, blocks);
         }
         StopWhenHeld();
-        starter == Starter::Play ? JoinPlay() : Join();
+        if (starter == Starter::Play) {
+            JoinPlay();
+            // What the run leaves for the next start to zero, as the dialog shows it after STOP:
+            // the last block's count, both sides posted, and through the queue the pre-roll and
+            // one or two blocks more, as the render found them at its last period.
+            ShowLiveTimingTexts(PlayWindow());
+            EXPECT_EQ(ControlText(PlayWindow(), Block_Count_Text), "Fr=" + std::to_string(HandedBlocks(c.preroll) - 1));
+            EXPECT_EQ(Live_Timing.capturePosted.load(), 1);
+            EXPECT_EQ(Live_Timing.renderPosted.load(), 1);
+            if (c.preroll) {
+                EXPECT_GE(Live_Timing.queuedBlocks.load(), c.preroll + 1) << "blocks queued at the render's last period";
+                EXPECT_LE(Live_Timing.queuedBlocks.load(), c.preroll + 2) << "blocks queued at the render's last period";
+            }
+        } else {
+            Join();
+        }
 
         // The card keeps every stream it ran; this run's are the last ones.
         const std::vector<Rendered_Stream> rendered = card.RenderedStreams();
@@ -285,9 +364,12 @@ protected:
         ASSERT_EQ(captured.size(), runsBefore + 1);
         const Rendered_Stream& r = rendered.back();
         EXPECT_FALSE(r.truncated);
-        // The program's own queue tells whether a block was dropped or the render found none.
-        EXPECT_EQ(Render_Fifo.dropped.load(), 0);
-        EXPECT_EQ(Render_Fifo.ranDry.load(), 0);
+        // The program's own queue tells whether a block was dropped or the render found none; a
+        // direct run never touches it.
+        if (c.preroll) {
+            EXPECT_EQ(Render_Fifo.dropped.load(), 0);
+            EXPECT_EQ(Render_Fifo.ranDry.load(), 0);
+        }
         ASSERT_EQ(r.channels, W);
         // The card held after `blocks` periods and STOP came with the next: the capture took
         // blocks + 1 packets and handed over the first `blocks` (the last one too where its
@@ -409,15 +491,17 @@ TEST_F(LiveCycle, EachInputFormatLayoutAndQueueUnderAChangingOrderPlaysAsTheOrde
         }
 }
 
-// Play, STOP and Play again through Play's own start, on the program's hand-overs, which that
-// start resets for each run: the second run hands every block over exactly as the first, through
-// the queue every block once, in order, and directly the blocks the card's order gives, with the
-// same counts. The first run hands over an odd number of blocks without a queue (93) and an even
-// one through it (140; one more, seldom, where the workers finished the block STOP came with), so
-// that whatever a reset forgot lies at other places of the three blocks and of the ring in the
-// two. The order of a moment changes from period to period in both runs: alternately in the
-// first, from a seed in the second.
-TEST_F(LiveCycle, PlayStopAndPlayAgainHandsTheSecondRunsBlocksOverAsTheFirsts) {
+// Play, STOP and Play again through Play's own start, which resets the program's two hand-overs
+// and zeroes the numbers of the timing texts for each run. Each run is asserted as the rows are,
+// against the offline stages: through the queue every block once, in order, directly the blocks
+// the card's order gives, with the rows' counts. Each start is asserted to show the run's own
+// numbers over its first blocks, and each run's end the numbers it leaves, which the next start
+// must zero. The first run of a row hands over 93 blocks without a queue and 140 through it, or
+// one more in either where the workers finished the block STOP came with, so that the queue's
+// next place in its ring of six is not its first when the second run starts. The order of a
+// moment changes from period to period in both runs: alternately in the first, from a seed in
+// the second.
+TEST_F(LiveCycle, PlayStopAndPlayAgainStartsEachRunsCountsAtZeroAndPlaysItAsTheOfflineStages) {
     const Live_Case rows[] = {
         {"again, stereo 24-bit, 16 outputs, direct", 1, 0, 0, 1, 1, 0, 2, 0, 1.0},
         {"again, 12 channels 24-bit, 16 outputs, queue 2", 1, 0, 1, 1, 1, 2, 1, 3, 1.5},
@@ -620,23 +704,14 @@ TEST_F(LiveCycle, TimingTextsReachTheDialogThroughItsOwnThread) {
     Configure(c);
     DriveCard(card, c);
     static HWND dialog = CreateAudioTestWindow("Texts");
-    const int ids[] = {Processing_Time_Text, Loop_Time_Text, Block_Count_Text,
-                       Lag_Text_Even, Lag_Text_Odd, Queue_Depth_Text};
-    for (int i = 0; i < 6; ++i)
-        if (!GetDlgItem(dialog, ids[i]))
-            CreateWindowA("STATIC", "x", WS_CHILD | WS_VISIBLE, 10, 10 + 20 * i, 150, 18, dialog,
-                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(ids[i])), GetModuleHandleA(nullptr), nullptr);
-    auto Text = [&](int id) {
-        char text[64];
-        GetDlgItemTextA(dialog, id, text, sizeof text);
-        return std::string(text);
-    };
+    AddTimingTextControls(dialog);
+    auto Text = [&](int id) { return ControlText(dialog, id); };
     for (const Card_Moment_Order& order : {Card_Moment_Order::First(eCapture), Card_Moment_Order::First(eRender),
                                            Card_Moment_Order::Alternate(eCapture), Card_Moment_Order::Alternate(eRender),
                                            Card_Moment_Order::FromSeed(29)}) {
         SCOPED_TRACE(order.Name());
         card.SetMomentOrder(order);
-        for (int id : ids) SetDlgItemTextA(dialog, id, "x");
+        for (int id : Timing_Text_Ids) SetDlgItemTextA(dialog, id, "x");
         const int takesBefore = card.CallCount(Card_Call::RenderGetBuffer);
         StartLive(c, 30);
         StopWhenHeld();
