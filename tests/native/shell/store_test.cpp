@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -158,64 +160,111 @@ TEST_F(StoreTest, EngineBlocksWalkedTogetherStartOnLinesOfTheirOwn) {
     }
 }
 
-// Every block the store hands out holds its entry's size to the last byte, the engine's placed
-// blocks (sized for the largest block) too: each is written whole with a byte of its own and
-// read back once all are written, so that AddressSanitizer stops at a block that ends past its
-// allocation and two blocks that overlap read back each other's byte. A table's row pointers are
-// put back after their table has been written; a second block (AllocateStoreBlock) is written and
-// read back alone.
+// Every block the store hands out holds its entry's size to the last byte, and no two of them
+// share a byte: the tables of rows, the engine's placed blocks (sized for the largest block),
+// every other block, and a second block (AllocateStoreBlock) for every single-block slot, all
+// held at once. Every block is marked whole before any is read back, so that AddressSanitizer
+// stops at a block that ends past its allocation, and a block that overlaps another reads back
+// the other's marks, which name it.
+namespace {
+
+// Every 8-byte word of a block carries the block's ordinal + 1 in its upper half, so that no two
+// blocks share a word (and zeroed memory is no block's), and the word's byte offset within its
+// stretch of the block in the lower half, which tells where in its block a stray word was
+// written. A block is marked and read back a stretch at a time: one pattern serves every stretch.
+constexpr size_t Mark_Stretch = size_t(1) << 16;
+
+struct MarkedBlock {
+    std::string what;
+    unsigned char* bytes;
+    size_t size;
+};
+
+std::vector<uint64_t> MarksOf(size_t ordinal, size_t size) {
+    std::vector<uint64_t> marks((std::min(size, Mark_Stretch) + 7) / 8);
+    for (size_t word = 0; word < marks.size(); ++word) marks[word] = (uint64_t(ordinal + 1) << 32) | (word * 8);
+    return marks;
+}
+
+void WriteMarks(const MarkedBlock& block, size_t ordinal) {
+    const std::vector<uint64_t> marks = MarksOf(ordinal, block.size);
+    for (size_t at = 0; at < block.size; at += Mark_Stretch)
+        std::memcpy(block.bytes + at, marks.data(), std::min(Mark_Stretch, block.size - at));
+}
+
+// Empty when block `ordinal` holds all its marks; otherwise its first byte that does not, and
+// whose mark stands there.
+std::string MarksMissing(const std::vector<MarkedBlock>& blocks, size_t ordinal) {
+    const MarkedBlock& block = blocks[ordinal];
+    const std::vector<uint64_t> marks = MarksOf(ordinal, block.size);
+    const auto* expected = reinterpret_cast<const unsigned char*>(marks.data());
+    for (size_t at = 0; at < block.size; at += Mark_Stretch) {
+        const size_t length = std::min(Mark_Stretch, block.size - at);
+        if (std::memcmp(block.bytes + at, expected, length) == 0) continue;
+        size_t byte = 0;
+        while (block.bytes[at + byte] == expected[byte]) ++byte;
+        const size_t word = byte / 8 * 8;
+        uint64_t found = 0;
+        std::memcpy(&found, block.bytes + at + word, std::min<size_t>(8, length - word));
+        const uint64_t owner = (found >> 32) - 1;
+        std::ostringstream text;
+        text << block.what << ": byte " << at + byte << " of " << block.size << " holds ";
+        if (owner < blocks.size() && owner != ordinal)
+            text << "the mark of byte " << (found & 0xFFFFFFFF) + byte % 8 << " of a " << Mark_Stretch << "-byte stretch of "
+                 << blocks[owner].what;
+        else
+            text << "no other block's mark (word 0x" << std::hex << found << ")";
+        return text.str();
+    }
+    return {};
+}
+
+}  // namespace
+
 TEST_F(StoreTest, EveryBlockHoldsItsWholeSizeToTheLastByte) {
     ASSERT_EQ(AllocateWorkBuffers1(), 0);
     ASSERT_EQ(AllocateWorkBuffers2(), 0);
     ASSERT_EQ(AllocateWorkBuffers3(), 0);
-    struct Block {
-        std::string what;
-        unsigned char* bytes;
-        size_t size;
-        unsigned char mark;
+    struct RowTable {
+        void** table;
+        std::vector<void*> rows;  // put back once the marks are read, for the release
     };
-    std::vector<Block> blocks;
+    std::vector<MarkedBlock> blocks;
+    std::vector<RowTable> tables;
+    std::vector<void*> seconds;
     auto Add = [&](std::string what, void* bytes, size_t size) {
-        blocks.push_back({std::move(what), static_cast<unsigned char*>(bytes), size,
-                          static_cast<unsigned char>(blocks.size() % 251 + 1)});
-    };
-    auto HoldsItsMark = [](const Block& b) {
-        std::vector<unsigned char> marks(std::min<size_t>(b.size, 1 << 16), b.mark);
-        for (size_t at = 0; at < b.size; at += marks.size())
-            if (std::memcmp(b.bytes + at, marks.data(), std::min(marks.size(), b.size - at)) != 0) return false;
-        return true;
+        blocks.push_back({std::move(what), static_cast<unsigned char*>(bytes), size});
     };
     for (int allocator = 1; allocator <= 3; ++allocator)
         for (const Store_Block_Entry& entry : StoreBlocks(allocator)) {
+            const std::string name = entry.name;
             const size_t size = entry.count * entry.elementSize;
             if (entry.rows > 0) {
                 void** table = static_cast<void**>(*entry.slots);
-                std::vector<void*> rows(table, table + entry.rows);
-                std::memset(table, 0xA5, sizeof(void*) * entry.rows);
-                EXPECT_EQ(std::count(reinterpret_cast<unsigned char*>(table),
-                                     reinterpret_cast<unsigned char*>(table + entry.rows), 0xA5),
-                          static_cast<std::ptrdiff_t>(sizeof(void*) * entry.rows))
-                    << entry.name << ": its table of rows";
-                std::copy(rows.begin(), rows.end(), table);
-                for (int r = 0; r < entry.rows; ++r) Add(std::string(entry.name) + " row " + std::to_string(r), table[r], size);
+                tables.push_back({table, std::vector<void*>(table, table + entry.rows)});
+                Add(name + " table of rows", table, sizeof(void*) * entry.rows);
+                for (int r = 0; r < entry.rows; ++r) Add(name + " row " + std::to_string(r), table[r], size);
                 continue;
             }
-            for (int s = 0; s < entry.slotCount; ++s) Add(std::string(entry.name) + " block " + std::to_string(s), entry.slots[s], size);
-        }
-    for (const Block& b : blocks) std::memset(b.bytes, b.mark, b.size);
-    for (const Block& b : blocks) EXPECT_TRUE(HoldsItsMark(b)) << b.what << ": its " << b.size << " bytes read back";
-
-    for (int allocator = 1; allocator <= 3; ++allocator)
-        for (const Store_Block_Entry& entry : StoreBlocks(allocator))
-            for (int s = 0; entry.rows == 0 && s < entry.slotCount; ++s) {
-                const Block second{std::string(entry.name) + " second block " + std::to_string(s),
-                                   static_cast<unsigned char*>(AllocateStoreBlock(&entry.slots[s])),
-                                   entry.count * entry.elementSize, 0x5A};
-                ASSERT_NE(second.bytes, nullptr) << second.what;
-                std::memset(second.bytes, second.mark, second.size);
-                EXPECT_TRUE(HoldsItsMark(second)) << second.what << ": its " << second.size << " bytes read back";
-                FreeStoreBlock(second.bytes);
+            for (int s = 0; s < entry.slotCount; ++s) {
+                Add(name + " block " + std::to_string(s), entry.slots[s], size);
+                seconds.push_back(AllocateStoreBlock(&entry.slots[s]));
+                if (seconds.back())
+                    Add(name + " second block " + std::to_string(s), seconds.back(), size);
+                else
+                    ADD_FAILURE() << name << " second block " << s << " was not obtained";
             }
+        }
+    for (size_t i = 0; i < blocks.size(); ++i) WriteMarks(blocks[i], i);
+    std::vector<std::string> missing;
+    for (size_t i = 0; i < blocks.size(); ++i)
+        if (std::string where = MarksMissing(blocks, i); !where.empty()) missing.push_back(std::move(where));
+    std::string shown;
+    for (size_t i = 0; i < std::min<size_t>(missing.size(), 10); ++i) shown += "\n  " + missing[i];
+    EXPECT_TRUE(missing.empty()) << missing.size() << " of " << blocks.size()
+                                 << " blocks do not read back their own marks:" << shown;
+    for (const RowTable& t : tables) std::copy(t.rows.begin(), t.rows.end(), t.table);
+    for (void* second : seconds) FreeStoreBlock(second);
 }
 
 // The table describes every record as large as its type: a reader that fills a record
