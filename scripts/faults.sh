@@ -5,18 +5,22 @@
 # ("Test: PROGRAM FILTER", run under Wine), native tests ("Native: PROGRAM FILTER", a program of
 # tests/native such as native_player or native_tsan, run with the sanitizer settings ctest gives
 # it), or the benchmarks that must fail ("Bench: PROGRAM ARGS": a program of bench/win32 and its
-# arguments). Every patch goes into a clean work tree of HEAD (build/faults/tree), the programs
-# it names are built there (Win32 ones with the windows preset, native ones with the native
-# preset), and each test runs three times at rest and three times beside a busy load that this
-# script starts and ends itself; a benchmark runs three times at rest only, since a busy machine
-# fails its speed rows without a fault. Every run must fail, and within 60 s.
+# arguments). A patch may also name what every run's output must say ("Output: TEXT", one line
+# each: text that the run's log, both of its streams, must contain), for a fault whose failure
+# must say what it was, such as a crash's line. Every patch goes into a clean work tree of HEAD
+# (build/faults/tree), the programs it names are built there (Win32 ones with the windows
+# preset, native ones with the native preset), and each test runs three times at rest and three
+# times beside a busy load that this script starts and ends itself; a benchmark runs three times
+# at rest only, since a busy machine fails its speed rows without a fault. Every run must fail,
+# and within 60 s, with each of the patch's Output texts in its log.
 #
 #   scripts/faults.sh [--rest | --loaded] [NAME ...]     NAME: a patch's name without .patch
 #   scripts/faults.sh --list [NAME ...]                  the faults and what must fail them
 #
 # Prints one line per fault: the runs that failed and the slowest time to fail. Exits non-zero
-# when a patch no longer applies, a program does not build, a fault survives a run, or a run
-# takes longer than 60 s to fail. The runs' logs stay in build/faults/logs/NAME/.
+# when a patch no longer applies, a program does not build, a fault survives a run, a run fails
+# without an Output text of its patch, or a run takes longer than 60 s to fail. The runs' logs
+# stay in build/faults/logs/NAME/.
 set -u
 source "$(dirname "$0")/common.sh"
 cd "$repo_root"
@@ -48,7 +52,7 @@ done
 if [ "$list" -eq 1 ]; then
     for name in "${names[@]}"; do
         echo "$name"
-        sed -n 's/^\(Fault\|Test\|Native\|Bench\): /    \1: /p' "tests/faults/$name.patch"
+        sed -n 's/^\(Fault\|Test\|Native\|Bench\|Output\): /    \1: /p' "tests/faults/$name.patch"
     done
     exit 0
 fi
@@ -114,21 +118,28 @@ run_native() {
         TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 timeout $((limit + 30)) "$@"
 }
 
-# One run (RUNNER PROGRAM ARGS ...) of a program that must fail with the fault in: counts it, and
-# says so when it passed or took longer than the limit to fail.
+# One run (RUNNER PROGRAM ARGS ...) of a program that must fail with the fault in, with each of
+# the patch's Output texts in its log: counts it, and says so when it passed, failed without a
+# text or took longer than the limit to fail.
 run_must_fail() {
-    local what=$1 log=$2 begin code ms
+    local what=$1 log=$2 begin code ms text missing=""
     shift 2
     begin=$(date +%s%N)
     "$@" >"$log" 2>&1 </dev/null
     code=$?
     ms=$((($(date +%s%N) - begin) / 1000000))
     total=$((total + 1))
-    if [ "$code" -ne 0 ]; then
-        failed=$((failed + 1))
-    else
+    for text in "${outputs[@]}"; do
+        grep -qF -- "$text" "$log" || { missing=$text; break; }
+    done
+    if [ "$code" -eq 0 ]; then
         echo "$name: $what passed with the fault in ($mode, run $run): $log" >&2
         status=1
+    elif [ -n "$missing" ]; then
+        echo "$name: $what failed (exit $code) without \"$missing\" in its output ($mode, run $run): $log" >&2
+        status=1
+    else
+        failed=$((failed + 1))
     fi
     if [ "$ms" -gt $((limit * 1000)) ]; then
         echo "$name: $what took $((ms / 1000)) s ($mode, run $run): $log" >&2
@@ -158,6 +169,7 @@ for name in "${names[@]}"; do
     mapfile -t tests < <(sed -n 's/^Test: //p' "$patch")
     mapfile -t benches < <(sed -n 's/^Bench: //p' "$patch")
     mapfile -t natives < <(sed -n 's/^Native: //p' "$patch")
+    mapfile -t outputs < <(sed -n 's/^Output: //p' "$patch")
     if ! put_fault_in "$name" 2>"$build_root/faults/apply.log"; then
         echo "$name: the patch no longer applies to $head"
         sed 's/^/    /' "$build_root/faults/apply.log"

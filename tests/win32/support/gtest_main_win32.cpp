@@ -2,8 +2,14 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cxxabi.h>
+
 #include <atomic>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <typeinfo>
 
 namespace {
 
@@ -68,18 +74,60 @@ class Running_Test_Recorder : public testing::EmptyTestEventListener {
 // no frame catches come back to std::terminate.
 LPTOP_LEVEL_EXCEPTION_FILTER g_runtimeFilter = nullptr;
 
-// A crash in any thread that nothing handles: the program's state is lost, so the report names
-// the exception, where it happened and the running test, and the test program ends at once with
+HMODULE ModuleOf(const void* address) {
+    HMODULE module = nullptr;
+    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       static_cast<LPCSTR>(address), &module);
+    return module;
+}
+
+// " at address A (module+0xOFFSET)": the module and the offset into it are the same in every run,
+// whatever base the loader chose.
+void DescribeAddress(const void* address, char* text, int size) {
+    char module[MAX_PATH + 32] = "";
+    char path[MAX_PATH];
+    const HMODULE image = ModuleOf(address);
+    if (image && GetModuleFileNameA(image, path, sizeof path)) {
+        const char* name = path;
+        for (const char* c = path; *c; ++c)
+            if (*c == '\\' || *c == '/') name = c + 1;
+        std::snprintf(module, sizeof module, " (%s+0x%llx)", name,
+                      static_cast<unsigned long long>(static_cast<const char*>(address) -
+                                                      reinterpret_cast<const char*>(image)));
+    }
+    std::snprintf(text, size, " at address %p%s", address, module);
+}
+
+// The crash of this thread, whatever its cause: the program's state is lost, so the report names
+// the running test, the cause and where it happened, and the test program ends at once with
 // Crash_Exit_Code. Nothing waits for a debugger, on Windows or under Wine.
-LONG WINAPI EndCrashedTestProgram(EXCEPTION_POINTERS* crash) {
+[[noreturn]] void EndCrashedTestProgram(const char* cause, const void* address) {
+    // A second thread that crashes meanwhile waits for the first one's report to end the program.
+    static std::atomic<bool> reporting{false};
+    if (reporting.exchange(true))
+        for (;;) Sleep(INFINITE);
+    char where[MAX_PATH + 64] = "";
+    if (address) DescribeAddress(address, where, sizeof where);
+    const testing::TestInfo* test = g_runningTest.load();
+    char text[1024];
+    const int length = std::snprintf(text, sizeof text, "Crash in %s%s%s: %s%s in thread %lu; the test program ends here\n",
+                                     test ? test->test_suite_name() : "no test", test ? "." : "", test ? test->name() : "",
+                                     cause, where, GetCurrentThreadId());
+    // Both streams: the log of a run shows the crash wherever it keeps each.
+    const int shown = length < static_cast<int>(sizeof text) ? length : static_cast<int>(sizeof text) - 1;
+    WriteRaw(GetStdHandle(STD_OUTPUT_HANDLE), text, shown);
+    WriteRaw(GetStdHandle(STD_ERROR_HANDLE), text, shown);
+    WriteExitFile(Crash_Exit_Code);
+    TerminateProcess(GetCurrentProcess(), Crash_Exit_Code);
+    ExitProcess(Crash_Exit_Code);
+}
+
+// An exception in any thread that nothing handles: an access violation, say.
+LONG WINAPI EndTestProgramOnException(EXCEPTION_POINTERS* crash) {
     if (g_runtimeFilter) {
         const LONG answer = g_runtimeFilter(crash);
         if (answer != EXCEPTION_CONTINUE_SEARCH) return answer;
     }
-    // A second thread that crashes meanwhile waits for the first one's report to end the program.
-    static std::atomic<bool> reporting{false};
-    if (reporting.exchange(true)) Sleep(INFINITE);
-
     const EXCEPTION_RECORD& record = *crash->ExceptionRecord;
     char access[64] = "";
     if (record.ExceptionCode == EXCEPTION_ACCESS_VIOLATION && record.NumberParameters >= 2) {
@@ -87,39 +135,77 @@ LONG WINAPI EndCrashedTestProgram(EXCEPTION_POINTERS* crash) {
         std::snprintf(access, sizeof access, " (%s %p)", kind == EXCEPTION_WRITE_FAULT ? "write to" : kind == EXCEPTION_EXECUTE_FAULT ? "execution at" : "read of",
                       reinterpret_cast<void*>(record.ExceptionInformation[1]));
     }
-    // The module and the offset into it, the same in every run whatever base the loader chose.
-    char where[MAX_PATH + 32] = "";
-    HMODULE image = nullptr;
-    char path[MAX_PATH];
-    if (GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                           static_cast<LPCSTR>(record.ExceptionAddress), &image) &&
-        GetModuleFileNameA(image, path, sizeof path)) {
-        const char* name = path;
-        for (const char* c = path; *c; ++c)
-            if (*c == '\\' || *c == '/') name = c + 1;
-        std::snprintf(where, sizeof where, " (%s+0x%llx)", name,
-                      static_cast<unsigned long long>(static_cast<const char*>(record.ExceptionAddress) -
-                                                      reinterpret_cast<const char*>(image)));
+    char cause[96];
+    std::snprintf(cause, sizeof cause, "exception 0x%08lX%s", static_cast<unsigned long>(record.ExceptionCode), access);
+    EndCrashedTestProgram(cause, record.ExceptionAddress);
+}
+
+// Where the program called into the runtime that is ending it: the return address in the frame
+// below the first run of this thread's frames that `inRuntime` claims, or nullptr where the walk
+// finds none.
+template <class Claim>
+const void* CallerOfRuntime(Claim inRuntime) {
+    void* frames[32];
+    const int count = RtlCaptureStackBackTrace(0, 32, frames, nullptr);
+    int i = 0;
+    while (i < count && !inRuntime(frames[i])) ++i;
+    while (i < count && inRuntime(frames[i])) ++i;
+    return i < count ? frames[i] : nullptr;
+}
+
+const void* FunctionOf(const void* address) {
+    DWORD64 image = 0;
+    const RUNTIME_FUNCTION* function = RtlLookupFunctionEntry(reinterpret_cast<DWORD64>(address), &image, nullptr);
+    return function ? reinterpret_cast<const void*>(image + function->BeginAddress) : nullptr;
+}
+
+// A C++ exception that no frame catches, in any thread: the C++ runtime calls std::terminate in
+// the throwing thread before any frame is unwound, the exception still current, and by default
+// ends in abort (below), which names neither. The type and what() are read here, before the
+// report is begun, so that a what() that itself crashes is reported as that crash.
+[[noreturn]] void EndTestProgramOnTerminate() {
+    char cause[512];
+    if (const std::type_info* type = abi::__cxa_current_exception_type()) {
+        int status = -1;
+        char* readable = abi::__cxa_demangle(type->name(), nullptr, nullptr, &status);
+        const char* name = status == 0 && readable ? readable : type->name();
+        std::snprintf(cause, sizeof cause, "uncaught C++ exception %s", name);
+        try {
+            throw;
+        } catch (const std::exception& exception) {
+            std::snprintf(cause, sizeof cause, "uncaught C++ exception %s (\"%s\")", name, exception.what());
+        } catch (...) {
+        }
+        std::free(readable);
+    } else {
+        std::snprintf(cause, sizeof cause, "std::terminate without an exception");
     }
-    const testing::TestInfo* test = g_runningTest.load();
-    char text[1024];
-    const int length = std::snprintf(
-        text, sizeof text, "Crash in %s%s%s: exception 0x%08lX%s at address %p%s in thread %lu; the test program ends here\n",
-        test ? test->test_suite_name() : "no test", test ? "." : "", test ? test->name() : "",
-        static_cast<unsigned long>(record.ExceptionCode), access, record.ExceptionAddress, where, GetCurrentThreadId());
-    // Both streams: the log of a run shows the crash wherever it keeps each.
-    const int shown = length < static_cast<int>(sizeof text) ? length : static_cast<int>(sizeof text) - 1;
-    WriteRaw(GetStdHandle(STD_OUTPUT_HANDLE), text, shown);
-    WriteRaw(GetStdHandle(STD_ERROR_HANDLE), text, shown);
-    WriteExitFile(Crash_Exit_Code);
-    TerminateProcess(GetCurrentProcess(), Crash_Exit_Code);
-    return EXCEPTION_EXECUTE_HANDLER;
+    EndCrashedTestProgram(cause, CallerOfRuntime([](const void* frame) {
+                              const void* function = FunctionOf(frame);
+                              return function == reinterpret_cast<const void*>(&std::terminate) ||
+                                     function == reinterpret_cast<const void*>(&abi::__cxa_throw) ||
+                                     function == reinterpret_cast<const void*>(&abi::__cxa_rethrow) ||
+                                     function == reinterpret_cast<const void*>(&std::rethrow_exception);
+                          }));
+}
+
+// abort, in any thread: msvcrt's raises SIGABRT, whose handler is one for every thread, and
+// without one exits with 3, the hang guard's code, having written nothing to either stream (it
+// has no _set_abort_behavior to change that).
+void EndTestProgramOnAbort(int) {
+    // raise puts the default back before it calls the handler; a second thread's abort meanwhile
+    // must still come here.
+    std::signal(SIGABRT, EndTestProgramOnAbort);
+    const HMODULE runtime = ModuleOf(__builtin_return_address(0));
+    EndCrashedTestProgram("abort", CallerOfRuntime([runtime](const void* frame) { return ModuleOf(frame) == runtime; }));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    g_runtimeFilter = SetUnhandledExceptionFilter(EndCrashedTestProgram);
+    g_runtimeFilter = SetUnhandledExceptionFilter(EndTestProgramOnException);
+    std::set_terminate(EndTestProgramOnTerminate);
+    std::signal(SIGABRT, EndTestProgramOnAbort);
     testing::InitGoogleTest(&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new Running_Test_Recorder);
     if (!DisplayTakesWindows()) {
