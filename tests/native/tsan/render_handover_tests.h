@@ -24,6 +24,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -161,8 +162,9 @@ struct Queue_Tally {
     uint32_t appended = 0;   // blocks the capture side appended
     uint32_t removed = 0;    // blocks the render side removed
     uint32_t torn = 0;       // ... that held words of two blocks
-    uint32_t misplaced = 0;  // ... that were whole but not the next block
-    uint32_t firstExpected = 0, firstGot = 0;  // the first misplaced block
+    uint32_t newer = 0;      // ... that were whole but newer than the block due, which never came out
+    uint32_t older = 0;      // ... that were whole but older: a slot copied out before its block was in it
+    uint32_t firstExpected = 0, firstGot = 0;  // the first whole block out of order
     bool foundEmpty = false; // the render side's removal before the first append found nothing
 };
 
@@ -220,9 +222,12 @@ inline Queue_Tally RunQueuePlayback(Render_Queue& q, const Handover_Case& c, int
         removedBlocks.store(n, std::memory_order_relaxed);
         if (!Whole(out)) {
             ++t.torn;
-        } else if (out[0] != first + n && t.misplaced++ == 0) {
-            t.firstExpected = first + n;
-            t.firstGot = out[0];
+        } else if (out[0] != first + n) {
+            if (t.newer + t.older == 0) {
+                t.firstExpected = first + n;
+                t.firstGot = out[0];
+            }
+            ++(out[0] > first + n ? t.newer : t.older);
         }
     }
     renderStopped.store(true, std::memory_order_relaxed);
@@ -257,11 +262,14 @@ TEST_P(RenderQueueThreads, TwoPlaybacksMoveEveryBlockWholeAndInOrder) {
             const Queue_Tally t = RunQueuePlayback(q, c, parity, first);
             EXPECT_TRUE(t.foundEmpty) << "the render side's removal before the first append found a block";
             EXPECT_GT(t.appended, Queue_Left_Behind) << "blocks the capture side appended";
-            EXPECT_EQ(t.appended % 2, static_cast<uint32_t>(parity)) << "the playback's appends: 1 odd, 0 even";
             EXPECT_EQ(t.removed + Queue_Left_Behind, t.appended) << "blocks the render side removed, against those appended";
             EXPECT_EQ(t.torn, 0u) << "removed blocks that held words of two blocks";
-            EXPECT_EQ(t.misplaced, 0u) << "whole blocks removed out of order; the first: block " << t.firstGot
-                                       << " where block " << t.firstExpected << " was due";
+            EXPECT_EQ(t.newer, 0u) << "whole blocks removed in place of an older one, which was lost or written over "
+                                      "while queued; the first out of order: block "
+                                   << t.firstGot << " where block " << t.firstExpected << " was due";
+            EXPECT_EQ(t.older, 0u) << "whole blocks removed older than the one due, from a slot the capture side had not "
+                                      "yet filled; the first out of order: block "
+                                   << t.firstGot << " where block " << t.firstExpected << " was due";
             EXPECT_EQ(QueuedRenderBlocks(q), static_cast<int>(Queue_Left_Behind)) << "blocks left queued at the stop";
             return t.appended;
         });
@@ -280,13 +288,22 @@ constexpr uint32_t Copies_To_Take_A_Block = 4096;
 // behind it, so that the next start finds a block newer than the render side's.
 struct Direct_Tally {
     uint32_t published = 0;  // blocks the capture side published
+    uint32_t gaveUp = 0;     // ... that it waited for the render side to copy out, and gave up on
     uint32_t copies = 0;     // blocks the render side copied out
     uint32_t torn = 0;       // ... that held words of two blocks
     uint32_t older = 0;      // ... that were whole but older than one copied out before
-    uint32_t stale = 0;      // ... that were whole blocks of the playback before
+    uint32_t skipped = 0;    // blocks the capture side waited for that the render side never copied out
     uint32_t latest = 0;     // the newest whole block copied out
     uint32_t silenceFirst = ~0u;  // the block copied out before the first publication
 };
+
+// Blocks 1 .. n-1 of a playback for which the capture side waits, before it publishes the next,
+// until the render side has copied them out.
+inline uint32_t WaitedForBefore(uint32_t n) {
+    const uint32_t cycle = 2 * Phase_Blocks;
+    const uint32_t fromZero = n / cycle * Phase_Blocks + std::min(n % cycle, Phase_Blocks);  // 0 .. n-1
+    return fromZero - 1;  // block 0 is not published
+}
 
 // One playback on a direct hand-over just reset: blocks first + 1, first + 2, ...
 inline Direct_Tally RunDirectPlayback(Direct_Render_Handover& h, const Handover_Case& c, int parity, uint32_t first) {
@@ -306,12 +323,15 @@ inline Direct_Tally RunDirectPlayback(Direct_Render_Handover& h, const Handover_
             ++n;
             // Waiting for the render side, the capture side also goes on once the render side
             // has copied out enough blocks to have taken the last one: one that a fault lost
-            // never comes.
-            if (ReceiverWaits(n) && !spin.Until([&] {
-                    return latestCopied.load(std::memory_order_relaxed) >= n - 1 ||
-                           copiesMade.load(std::memory_order_relaxed) - copiesAtPublication >= Copies_To_Take_A_Block;
-                }))
-                return;
+            // never comes, and is counted.
+            if (ReceiverWaits(n)) {
+                if (!spin.Until([&] {
+                        return latestCopied.load(std::memory_order_relaxed) >= n - 1 ||
+                               copiesMade.load(std::memory_order_relaxed) - copiesAtPublication >= Copies_To_Take_A_Block;
+                    }))
+                    return;
+                if (latestCopied.load(std::memory_order_relaxed) < n - 1) ++t.gaveUp;
+            }
             std::fill(block.begin(), block.end(), first + n);
             PublishRenderBlock(h, block.data());
             copiesAtPublication = copiesMade.load(std::memory_order_relaxed);
@@ -336,8 +356,11 @@ inline Direct_Tally RunDirectPlayback(Direct_Render_Handover& h, const Handover_
             ++t.torn;
             return false;
         }
-        if (out[0] > 0 && out[0] <= first) ++t.stale;
         if (out[0] < t.latest) ++t.older;
+        // Passing over blocks is the render side's right where the capture side runs ahead, but
+        // not over one that the capture side waited for.
+        const uint32_t seen = t.latest > first ? t.latest - first : 0, now = out[0] > first ? out[0] - first : 0;
+        if (now > seen + 1) t.skipped += WaitedForBefore(now) - WaitedForBefore(seen + 1);
         t.latest = std::max(t.latest, out[0]);
         latestCopied.store(t.latest > first ? t.latest - first : 0, std::memory_order_relaxed);
         return false;
@@ -345,6 +368,15 @@ inline Direct_Tally RunDirectPlayback(Direct_Render_Handover& h, const Handover_
     renderStopped.store(true, std::memory_order_relaxed);
     capture.join();
     return t;
+}
+
+// Whether the capture side's block, the render side's and the middle one are three blocks: a
+// publication or a take split in two leaves two sides on one block, and every later
+// publication then writes a block that the render side may be copying out.
+inline bool ThreeBlocksApart(const Direct_Render_Handover& h) {
+    const int held[3] = {h.back, h.front, h.middle.load() & 3};
+    const int blocks[3] = {0, 1, 2};
+    return std::is_permutation(std::begin(held), std::end(held), std::begin(blocks));
 }
 
 // The direct hand-over as a live start leaves it: its three blocks on the storage given and
@@ -378,12 +410,16 @@ TEST_P(DirectHandoverThreads, TwoPlaybacksHandOverWholeBlocksNeverOlder) {
             const Direct_Tally t = RunDirectPlayback(h, c, parity, first);
             EXPECT_EQ(t.silenceFirst, 0u) << "the block copied out before the first publication: silence";
             EXPECT_GT(t.published, 1u) << "blocks the capture side published";
-            EXPECT_EQ(t.published % 2, static_cast<uint32_t>(parity)) << "the playback's publications: 1 odd, 0 even";
             EXPECT_EQ(t.latest, first + t.published - 1) << "the newest whole block copied out: the last before the stop";
             EXPECT_EQ(h.published.load(), t.published) << "the hand-over's own count of its publications";
             EXPECT_EQ(t.torn, 0u) << "blocks copied out that held words of two blocks, of " << t.copies;
             EXPECT_EQ(t.older, 0u) << "whole blocks copied out older than one copied out before them, of " << t.copies;
-            EXPECT_EQ(t.stale, 0u) << "whole blocks of the playback before copied out, of " << t.copies;
+            EXPECT_EQ(t.skipped, 0u) << "blocks the capture side waited for that the render side never copied out";
+            EXPECT_EQ(t.gaveUp, 0u) << "blocks the capture side waited for and gave up on, the render side having made "
+                                    << Copies_To_Take_A_Block << " copies without it";
+            EXPECT_TRUE(ThreeBlocksApart(h)) << "the capture side's block " << h.back << ", the render side's " << h.front
+                                             << " and the middle one " << (h.middle.load() & 3)
+                                             << " after the playback: three blocks, none owned by two sides";
             return t.published;
         });
 }
