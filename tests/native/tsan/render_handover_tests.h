@@ -54,27 +54,40 @@ inline bool Whole(const std::vector<uint32_t>& block) {
     return memcmp(block.data(), block.data() + 1, (block.size() - 1) * sizeof(uint32_t)) == 0;
 }
 
-// Spins until `ready()` holds; false once either thread has given up. It yields only now and
-// then, so that on a busy machine a waiting thread still tends to hold its core and act the
-// moment the other thread lets it. The bound only ends a run that a fault has stopped (the
+// Spins until `ready()` holds; false once either thread has given up. A thread yields only once
+// it has waited far longer than the other thread takes to act while both run (microseconds):
+// until then it holds its core and acts the moment the other thread lets it, so that the two
+// threads meet between a hand-over's steps even on a busy machine, where a yield hands the core
+// to another program for a whole time slice; after that it yields now and then, for a thread it
+// waits for that shares its core. The bound only ends a run that a fault has stopped (the
 // tallies then fall short); it decides nothing.
 class Spin_Bound {
 public:
+    using Clock = std::chrono::steady_clock;
+
     template <class Ready>
     bool Until(Ready ready) {
-        for (unsigned tries = 1; !ready(); ++tries) {
-            if (gaveUp_.load(std::memory_order_relaxed)) return false;
-            if (std::chrono::steady_clock::now() > end_) {
-                gaveUp_.store(true, std::memory_order_relaxed);
-                return false;
-            }
-            if (tries % 64 == 0) std::this_thread::yield();
+        const Clock::time_point since = Clock::now();
+        for (unsigned tries = 1; !ready(); ++tries)
+            if (!Pause(since, tries)) return false;
+        return true;
+    }
+
+    // One turn of a wait that began at `since`; false once either thread has given up.
+    bool Pause(Clock::time_point since, unsigned tries) {
+        if (gaveUp_.load(std::memory_order_relaxed)) return false;
+        const Clock::time_point now = Clock::now();
+        if (now > end_) {
+            gaveUp_.store(true, std::memory_order_relaxed);
+            return false;
         }
+        if (tries % 64 == 0 && now - since > Wait_Before_Yielding) std::this_thread::yield();
         return true;
     }
 
 private:
-    const std::chrono::steady_clock::time_point end_ = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    static constexpr std::chrono::microseconds Wait_Before_Yielding{200};
+    const Clock::time_point end_ = Clock::now() + std::chrono::seconds(30);
     std::atomic<bool> gaveUp_{false};
 };
 
@@ -347,24 +360,30 @@ inline Direct_Tally RunDirectPlayback(Direct_Render_Handover& h, const Handover_
     t.silenceFirst = Whole(out) ? out[0] : ~0u;
     renderLooked.store(true, std::memory_order_relaxed);
     uint32_t copiesAtTheEnd = 0;  // copies made once the last block was known
-    spin.Until([&] {
+    // The render side copies out without a pause, and waits (yielding in time) only between
+    // blocks newer than the last.
+    Spin_Bound::Clock::time_point since = Spin_Bound::Clock::now();
+    for (unsigned tries = 1;; ++tries) {
         const int64_t last = lastToCopy.load(std::memory_order_relaxed);
-        if (last >= 0 && (t.latest >= last || ++copiesAtTheEnd > Copies_To_Take_A_Block)) return true;
+        if (last >= 0 && (t.latest >= last || ++copiesAtTheEnd > Copies_To_Take_A_Block)) break;
         CopyLatestRenderBlock(h, out.data());
         copiesMade.store(++t.copies, std::memory_order_relaxed);
         if (!Whole(out)) {
             ++t.torn;
-            return false;
+        } else if (out[0] < t.latest) {
+            ++t.older;
+        } else if (out[0] > t.latest) {
+            // Passing over blocks is the render side's right where the capture side runs ahead,
+            // but not over one that the capture side waited for.
+            const uint32_t seen = t.latest > first ? t.latest - first : 0, now = out[0] > first ? out[0] - first : 0;
+            if (now > seen + 1) t.skipped += WaitedForBefore(now) - WaitedForBefore(seen + 1);
+            t.latest = out[0];
+            latestCopied.store(now, std::memory_order_relaxed);
+            since = Spin_Bound::Clock::now();
+            tries = 0;
         }
-        if (out[0] < t.latest) ++t.older;
-        // Passing over blocks is the render side's right where the capture side runs ahead, but
-        // not over one that the capture side waited for.
-        const uint32_t seen = t.latest > first ? t.latest - first : 0, now = out[0] > first ? out[0] - first : 0;
-        if (now > seen + 1) t.skipped += WaitedForBefore(now) - WaitedForBefore(seen + 1);
-        t.latest = std::max(t.latest, out[0]);
-        latestCopied.store(t.latest > first ? t.latest - first : 0, std::memory_order_relaxed);
-        return false;
-    });
+        if (!spin.Pause(since, tries)) break;
+    }
     renderStopped.store(true, std::memory_order_relaxed);
     capture.join();
     return t;
