@@ -1,20 +1,27 @@
 // The output queue and the direct hand-over on two real threads, through two playbacks on one
 // object, reset between them as a live start resets it. Two programs include these tests:
-// native_player runs them under AddressSanitizer (a copy past its storage, a block torn by a copy
-// that overlaps the other thread's), native_tsan under ThreadSanitizer, which reports every
-// access to a block that the hand-over's own index stores do not order against the other
-// thread's, however the threads happen to meet in a run. So the threads pace each other only
-// through relaxed counters, which order nothing: the pacing chooses when each side acts, and
-// every order a copy relies on must come from the hand-over itself.
+// native_player runs them under AddressSanitizer (a copy past its storage), native_tsan under
+// ThreadSanitizer, which reports every access to a block that the hand-over's own index stores
+// do not order against the other thread's, however the threads happen to meet in a run. So the
+// threads pace each other only through relaxed counters, which order nothing: the pacing
+// chooses when each side acts, and every order a copy relies on must come from the hand-over
+// itself. Under either sanitizer the tests count what the hand-over does to the blocks: a block
+// torn, out of order or older than one before it; a block that the receiving side waited for
+// and never got (the direct hand-over's render side may pass over blocks only while the capture
+// side runs ahead); and, once a playback's threads are joined, the direct hand-over's three
+// blocks held as fewer than three. A take or a publication split into a load and a store leaves
+// two sides owning one block, and no later step mends that before the next reset.
 //
 // Each test runs at two block sizes. The largest live block, in the queue storage as a live run
 // lays it out, is the size the program moves. Blocks of one cache line make the copies short, so
 // that the threads meet between the steps of a take, a publication, an append or a removal
-// millions of times in a run: a step that two threads can split (a load and a store where one
-// exchange belongs, an index moved before its copy) then tears or misplaces blocks under either
-// sanitizer in every run. At the largest block a copy of 262,144 bytes leaves it to chance
-// whether the other thread lands between two such steps, and whether two copies that race meet
-// for the torn-block check to see.
+// millions of times in a run, as long as they run at once on two cores: a step that two threads
+// can split (a load and a store where one exchange belongs, an index moved before its copy) then
+// tears, misplaces or loses blocks, or leaves two sides on one block, under either sanitizer in
+// every run. On one core the threads meet only where the system switches between them, mostly
+// at the test's own waits, and a split step goes unseen by both. At the largest block a copy of
+// 262,144 bytes leaves it to chance whether the other thread lands between two such steps, and
+// whether two copies that race meet for the torn-block check to see.
 #pragma once
 
 #include <gtest/gtest.h>
