@@ -380,25 +380,33 @@ void ProfileOurs(int b) {
 constexpr size_t Page_Bytes = 4096;
 constexpr size_t Line_Bytes = Page_Bytes / Store_Page_Lines;
 
-// One of the engine's blocks that a block of audio walks: the store's pointer to it, its
-// size, and its entry and slot in the store's table.
+// One of the engine's arrays that a block of audio walks: the program's pointer to it, the floats
+// an array of its kind took when each was a block of the store sized for the largest block, its
+// lane, and where the program keeps it: an overlap tail is a block of the store, the others lie
+// in their kind's space (engine/block_layout.h).
 struct WalkedBlock {
     float** slot;
     size_t floats;
-    const Store_Block_Entry* entry;
+    int lane;
+    bool inSpace;
+    Engine_Array_Kind kind;  // inSpace: its kind and its index there
     int index;
 };
 
 // The input blocks, the overlap tails, the spectrum history, the accumulators and the kernel
-// partitions, in the order of the store's table.
+// partitions.
 std::vector<WalkedBlock> WalkedBlocks() {
-    const void* walked[] = {Input_Block_Buffers, Output_Overlap_Tails, Input_Spectrum_History,
-                            Output_Block_Spectra, Output_Kernel_Partitions};
     std::vector<WalkedBlock> blocks;
-    for (const Store_Block_Entry& entry : StoreBlocks(3))
-        if (std::find(std::begin(walked), std::end(walked), static_cast<const void*>(entry.slots)) != std::end(walked))
-            for (int s = 0; s < entry.slotCount; ++s)
-                blocks.push_back({reinterpret_cast<float**>(entry.slots) + s, entry.count, &entry, s});
+    auto Kind = [&](Engine_Array_Kind kind, size_t floats) {
+        for (int k = 0; k < EngineArrayCount(kind); ++k)
+            blocks.push_back({EngineArraySlot(kind, k), floats, EngineArrayLane(kind, k), true, kind, k});
+    };
+    Kind(Engine_Array_Kind::Input_Blocks, Input_Block_Floats);
+    for (int o = 0; o < Output_Port_Count; ++o)
+        blocks.push_back({&Output_Overlap_Tails[o], Overlap_Tail_Floats, TailLane(o), false, Engine_Array_Kind::History, o});
+    Kind(Engine_Array_Kind::History, Block_Spectrum_Floats);
+    Kind(Engine_Array_Kind::Accumulators, Block_Spectrum_Floats);
+    Kind(Engine_Array_Kind::Partitions, Block_Spectrum_Floats);
     return blocks;
 }
 
@@ -423,7 +431,7 @@ Layout OwnRequests(std::string name, const std::vector<WalkedBlock>& blocks, Off
     return layout;
 }
 
-size_t StoreOffset(const WalkedBlock& b) { return Line_Bytes * size_t(StoreBlockLine(*b.entry, b.index)); }
+size_t StoreOffset(const WalkedBlock& b) { return Line_Bytes * size_t(LaneLine(b.lane)); }
 
 size_t WholePages(size_t bytes) { return (bytes + Page_Bytes - 1) / Page_Bytes * Page_Bytes; }
 
@@ -454,7 +462,7 @@ Layout Tight(const std::vector<WalkedBlock>& blocks) {
 // partitions (8 to 15) every fourth line, the others every second.
 Layout EvenLanes(const std::vector<WalkedBlock>& blocks) {
     return OwnRequests("the store's lanes, a kind's blocks every fourth line", blocks, [&](size_t i) {
-        const int lane = blocks[i].entry->lane(blocks[i].index);
+        const int lane = blocks[i].lane;
         const int line = lane < 8 ? 4 * lane : lane < 16 ? 2 + 4 * (lane - 8) : 1 + 2 * (lane - 16);
         return Line_Bytes * size_t(line);
     });
@@ -526,13 +534,26 @@ void CopyIn(const std::vector<WalkedBlock>& blocks, const std::vector<char*>& st
 }
 
 // The program's own blocks requested anew from the store (AllocateStoreBlock: the store's
-// request, line and fill) in the store's order, holding copies of the blocks its pointers show.
+// request, line and fill), the engine's spaces among them with their arrays laid out for B as a
+// run lays them out, holding copies of the arrays the program's pointers show.
 PlacedBlocks FreshStoreBlocks(const std::vector<WalkedBlock>& blocks, int b) {
     PlacedBlocks placed;
     placed.fromStore = true;
+    float* const* spaces[] = {&Input_Block_Space, &Spectrum_History_Space, &Block_Spectra_Space, &Kernel_Partition_Space};
+    float* fresh[4];
+    for (int kind = 0; kind < 4; ++kind) {
+        fresh[kind] = static_cast<float*>(AllocateStoreBlock(spaces[kind]));
+        if (!fresh[kind]) NoMemoryFor("the program's spaces");
+        placed.allocations.push_back(fresh[kind]);
+    }
     std::vector<char*> starts(blocks.size());
     for (size_t i = 0; i < blocks.size(); ++i) {
-        void* block = AllocateStoreBlock(blocks[i].slot);
+        const WalkedBlock& w = blocks[i];
+        if (w.inSpace) {
+            starts[i] = reinterpret_cast<char*>(EngineArrayIn(fresh[static_cast<int>(w.kind)], w.kind, w.index, b));
+            continue;
+        }
+        void* block = AllocateStoreBlock(w.slot);
         if (!block) NoMemoryFor("the program's blocks");
         placed.allocations.push_back(block);
         starts[i] = static_cast<char*>(block);

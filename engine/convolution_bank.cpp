@@ -5,6 +5,7 @@
 
 #include <emmintrin.h>
 
+#include "engine/block_layout.h"
 #include "engine/convolution_mac.h"
 #include "engine/engine.h"
 #include "engine/input_stage.h"
@@ -198,7 +199,7 @@ void RunConvolutionBank(int bank, const BankTables& tables, const BankSettings& 
 }
 
 void ConvolveOutputBankWork(int bank, int outputLayout, int bassMode, float kzrGain) {
-    if (!IsEngineBlockSize(Block_Frames) || !Render_Block) return;
+    if (!IsEngineBlockSize(Block_Frames) || Block_Frames > EngineArraysFrames() || !Render_Block) return;
     float gains[Output_Port_Count];
     for (int o = 0; o < Output_Port_Count; ++o)
         gains[o] = Output_Gain[o].load(std::memory_order_relaxed);

@@ -48,13 +48,22 @@ extern float** Ir_Curve_Store;                 // [138] x 3,110 floats
 extern float** Output_Fir_Table;               // [16] x 532,480 floats
 extern float* Kernel_Shift_Buffer;             // 2,144,000 floats
 extern float* Main_Impulse_Window;             // 1,072,000 floats
-extern float* Input_Block_Buffers[Input_Block_Count];         // 131,072 floats
 extern float* Output_Overlap_Tails[Output_Port_Count];        // 1,048,576 floats
 extern int32_t* Fft_Ip_Work;                   // 1,310,720 ints
 extern float* Fft_W_Table;                     // 1,310,720 floats
-extern float* Input_Spectrum_History[Input_Port_Count][History_Row_Slots];   // 32,768 floats
-extern float* Output_Block_Spectra[Output_Port_Count];        // 32,768 floats
-extern float* Output_Kernel_Partitions[Output_Port_Count][Kernel_Partition_Count]; // 32,768 floats
+// The spaces under the engine's per-block arrays (engine/block_layout.h), one block each, as
+// large as the arrays of the kind once were together: 11 x 131,072, 144 x 32,768, 16 x 32,768
+// and 128 x 32,768 floats.
+extern float* Input_Block_Space;
+extern float* Spectrum_History_Space;
+extern float* Block_Spectra_Space;
+extern float* Kernel_Partition_Space;
+// The engine's per-block arrays, inside the spaces, each of 4B floats at least for the block size
+// they are laid out for (LayOutEngineArrays).
+extern float* Input_Block_Buffers[Input_Block_Count];
+extern float* Input_Spectrum_History[Input_Port_Count][History_Row_Slots];
+extern float* Output_Block_Spectra[Output_Port_Count];
+extern float* Output_Kernel_Partitions[Output_Port_Count][Kernel_Partition_Count];
 extern float* Kernel_Scratch;                  // 532,480 floats
 extern float* Ir_Driver_Convolution;           // 532,480 floats
 extern float* Ir_Dr_Values;                    // 532,480 floats

@@ -33,10 +33,16 @@ float** Ir_Curve_Store;
 float** Output_Fir_Table;
 float* Kernel_Shift_Buffer;
 float* Main_Impulse_Window;
-float* Input_Block_Buffers[Input_Block_Count];
 float* Output_Overlap_Tails[Output_Port_Count];
 int32_t* Fft_Ip_Work;
 float* Fft_W_Table;
+float* Input_Block_Space;
+float* Spectrum_History_Space;
+float* Block_Spectra_Space;
+float* Kernel_Partition_Space;
+
+// The engine's arrays inside the spaces: engine/block_layout.cpp lays them out.
+float* Input_Block_Buffers[Input_Block_Count];
 float* Input_Spectrum_History[Input_Port_Count][History_Row_Slots];
 float* Output_Block_Spectra[Output_Port_Count];
 float* Output_Kernel_Partitions[Output_Port_Count][Kernel_Partition_Count];

@@ -1,6 +1,7 @@
 // engine/input_stage.cpp — zero extension, forward transform and history push per port.
 #include "engine/input_stage.h"
 
+#include "engine/block_layout.h"
 #include "engine/engine.h"
 
 void PushInputSpectrum(const float* block, float* slots[], int blockFrames, FftArrays fft) {
@@ -25,13 +26,13 @@ void RunInputSpectrumBank(const int* ports, int portCount, float* const blockBuf
 }
 
 void InputSpectrumBank1Work() {
-    if (!IsEngineBlockSize(Block_Frames)) return;
+    if (!IsEngineBlockSize(Block_Frames) || Block_Frames > EngineArraysFrames()) return;
     RunInputSpectrumBank(Spectrum_Bank1_Ports, 5, Input_Block_Buffers, Input_Spectrum_History,
                          Block_Frames, FftArrays{Fft_Ip_Work, Fft_W_Table});
 }
 
 void InputSpectrumBank2Work() {
-    if (!IsEngineBlockSize(Block_Frames)) return;
+    if (!IsEngineBlockSize(Block_Frames) || Block_Frames > EngineArraysFrames()) return;
     RunInputSpectrumBank(Spectrum_Bank2_Ports, 4, Input_Block_Buffers, Input_Spectrum_History,
                          Block_Frames, FftArrays{Fft_Ip_Work, Fft_W_Table});
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "driverdata/driverdata.h"
+#include "engine/block_layout.h"
 #include "engine/engine.h"
 #include "engine/fft.h"
 #include "engine/kernel_windows.h"
@@ -111,6 +112,7 @@ float SampleRateOfIndex(int sxSampling) {
 void BuildConvolutionKernels(void* window) {
     const int b = Block_Frames;
     if (!IsEngineBlockSize(b) || !pr_file) return;
+    LayOutEngineArrays(b);  // the partitions where the run's workers will read them
     const Project_Settings_Tail& tail = pr_file->tail;
     const KernelBuildSettings settings{b, SampleRateOfIndex(tail.SX_Sampling), tail.SPL_Only_EQ,
                                        Ir_Opt_Method};

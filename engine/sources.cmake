@@ -6,6 +6,7 @@ list(APPEND SORVANTI_PURE_SOURCES
     ${CMAKE_SOURCE_DIR}/engine/fft_avx2.cpp
     ${CMAKE_SOURCE_DIR}/engine/kernel_windows.cpp
     ${CMAKE_SOURCE_DIR}/engine/globals.cpp
+    ${CMAKE_SOURCE_DIR}/engine/block_layout.cpp
     ${CMAKE_SOURCE_DIR}/engine/real_transform.cpp
     ${CMAKE_SOURCE_DIR}/engine/input_stage.cpp
     ${CMAKE_SOURCE_DIR}/engine/kernel_builder.cpp

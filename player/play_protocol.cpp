@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "driverdata/driverdata.h"
+#include "engine/block_layout.h"
 #include "engine/convolution_bank.h"
 #include "engine/engine.h"
 #include "network/axes.h"
@@ -160,6 +161,7 @@ int CompileChannelsOf(int systemConfig, Compile_Call compile, Compiled_Call comp
 }
 
 void ClearEngineBuffers(bool withQueue) {
+    LayOutEngineArrays(Block_Frames);  // the run's arrays, where its workers will find them
     const size_t b = static_cast<size_t>(Block_Frames);
     for (int o = 0; o < Output_Port_Count; ++o) {
         if (Output_Block_Spectra[o]) std::memset(Output_Block_Spectra[o], 0, sizeof(float) * 4 * b);

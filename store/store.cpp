@@ -14,6 +14,7 @@
 #include "driverdata/driver_record.h"
 #include "driverdata/pane_record.h"
 #include "driverdata/project_record.h"
+#include "engine/block_layout.h"
 #include "shell/preferences.h"
 
 namespace {
@@ -179,34 +180,13 @@ const Store_Block_Entry Store_Blocks_2[] = {
     STORE_ONE(Baffle_Data, 1, None, 1),
 };
 
-// The engine's blocks are 128 KiB and more, so a C library that maps each large request on
-// pages of its own starts every one of them at the same place in a page, and one that carves
-// them from a heap starts them wherever the heap stood. A convolution bank streams seventeen
-// blocks at once: the eight history slots of the port it reads and the eight partitions of
-// the output's kernel, each as a real and an imaginary half, and the output's accumulator.
-// Blocks at one place in a page meet in the same cache sets and evict each other's lines
-// before they are used: engine_bench measured a block of the engine 1.17 to 1.31 times as
-// long so. Each block therefore takes a lane, and each lane a line of its own: a port's history
-// slots lanes 0 to 7, an output's partitions 8 to 15, and 16 to 31 for an output's
-// accumulator, its overlap tail (eight lanes further on) and the input blocks, which meet the
-// history slots and the transform's tables; the tables take partition lanes, as no walk
-// meets them with the partitions.
-//
-// Every lane starts below line 32, so the imaginary halves of the smallest blocks (B = 512:
-// 2 KiB, 32 lines, into a block) keep lines of their own too. Lanes 0 to 15 take the lines
-// 0 and 3 modulo 4, the others 1 and 2: with a kind's blocks every fourth line (256 bytes
-// apart, advancing in step), engine_bench measured the engine 4 to 6 % slower at 1,024 frames.
-int LaneLine(int lane) {
-    const int pair = lane % 16;  // 0, 3, 4, 7, ... for lanes 0 to 15; 1, 2, 5, 6, ... for 16 to 31
-    return 2 * pair + (lane < 16 ? pair % 2 : 1 - pair % 2);
-}
-int HistorySlotLane(int index) { return index % History_Slot_Count; }
-int PartitionLane(int index) { return 8 + index % Kernel_Partition_Count; }
-int AccumulatorLane(int output) { return 16 + output; }
-int TailLane(int output) { return 16 + (output + 8) % Output_Port_Count; }
-int InputBlockLane(int entry) { return 16 + entry; }
-int TwiddleTableLane(int) { return 8; }
-int IndexTableLane(int) { return 9; }
+// The engine's large blocks take lanes (engine/block_layout.h), each lane a line of a page,
+// whatever the C library's placement: the tails and the transform's tables start on their lanes'
+// lines, and each space of the engine's per-block arrays on a page, its arrays on their lanes'
+// lines from there.
+int OnItsPage(int) { return 0; }
+int OnTwiddleTableLane(int) { return TwiddleTableLane(); }
+int OnIndexTableLane(int) { return IndexTableLane(); }
 
 // Code 9 is used by the zero-filled blocks only.
 const Store_Block_Entry Store_Blocks_3[] = {
@@ -226,13 +206,13 @@ const Store_Block_Entry Store_Blocks_3[] = {
     STORE_ONE(Mls_Spectrum_Im, Impulse_Floats, None, 11),
     STORE_ONE(Mls_Spectrum_Phase, Impulse_Floats, None, 11),
     STORE_ONE(Mls_Smoothing_Source, Impulse_Floats, None, 11),
-    STORE_EACH(Input_Block_Buffers, Input_Block_Floats, Zero, 9, InputBlockLane),
+    STORE_ONE(Input_Block_Space, EngineSpaceFloats(Engine_Array_Kind::Input_Blocks), Zero, 9, OnItsPage),
     STORE_EACH(Output_Overlap_Tails, Overlap_Tail_Floats, Zero, 9, TailLane),
-    STORE_ONE(Fft_Ip_Work, Fft_Ip_Work_Ints, Zero, 9, IndexTableLane),
-    STORE_ONE(Fft_W_Table, Fft_W_Table_Floats, Zero, 9, TwiddleTableLane),
-    STORE_GRID(Input_Spectrum_History, Block_Spectrum_Floats, Zero, 9, HistorySlotLane),
-    STORE_EACH(Output_Block_Spectra, Block_Spectrum_Floats, Zero, 9, AccumulatorLane),
-    STORE_GRID(Output_Kernel_Partitions, Block_Spectrum_Floats, Zero, 9, PartitionLane),
+    STORE_ONE(Fft_Ip_Work, Fft_Ip_Work_Ints, Zero, 9, OnIndexTableLane),
+    STORE_ONE(Fft_W_Table, Fft_W_Table_Floats, Zero, 9, OnTwiddleTableLane),
+    STORE_ONE(Spectrum_History_Space, EngineSpaceFloats(Engine_Array_Kind::History), Zero, 9, OnItsPage),
+    STORE_ONE(Block_Spectra_Space, EngineSpaceFloats(Engine_Array_Kind::Accumulators), Zero, 9, OnItsPage),
+    STORE_ONE(Kernel_Partition_Space, EngineSpaceFloats(Engine_Array_Kind::Partitions), Zero, 9, OnItsPage),
     STORE_ONE(Kernel_Scratch, Fir_Floats, Zero, 9),
     STORE_ONE(Ir_Driver_Convolution, Fir_Floats, Zero, 9),
     STORE_ONE(Ir_Dr_Values, Fir_Floats, Zero, 9),
@@ -265,10 +245,20 @@ std::span<const Store_Block_Entry> StoreBlocks(int allocator) {
 
 int AllocateWorkBuffers1() { return AllocateEntries(Store_Blocks_1); }
 int AllocateWorkBuffers2() { return AllocateEntries(Store_Blocks_2); }
-int AllocateWorkBuffers3() { return AllocateEntries(Store_Blocks_3); }
+// The engine's arrays lie in their spaces as for the largest block, which holds every block
+// size, until a run lays them out for its own; a release leaves them null with the spaces.
+int AllocateWorkBuffers3() {
+    const int code = AllocateEntries(Store_Blocks_3);
+    LayOutEngineArrays(Max_Block_Frames);
+    return code;
+}
 int FreeWorkBuffers1() { return ReleaseEntries(Store_Blocks_1); }
 int FreeWorkBuffers2() { return ReleaseEntries(Store_Blocks_2); }
-int FreeWorkBuffers3() { return ReleaseEntries(Store_Blocks_3); }
+int FreeWorkBuffers3() {
+    ReleaseEntries(Store_Blocks_3);
+    LayOutEngineArrays(Max_Block_Frames);
+    return 0;
+}
 
 void* AllocateStoreBlock(const void* slot) {
     for (int allocator = 1; allocator <= 3; ++allocator)

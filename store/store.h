@@ -8,6 +8,7 @@
 #include <span>
 
 #include "driverdata/driverdata.h"
+#include "engine/block_layout.h"
 #include "engine/engine.h"
 #include "measure/measure.h"
 #include "network/net_matrix.h"
@@ -36,10 +37,8 @@ enum class Store_Fill {
     Post_Master,   // Post_Buffers: the master buffers start as 1 + 0j with a white pen
 };
 
-// A page holds 64 cache lines, and where in its page an address lies picks its first-level
-// cache set. The engine's entries say where in a page each of their blocks starts.
-constexpr int Store_Page_Lines = 64;
-
+// The engine's entries say where in a page each of their blocks starts (their lanes,
+// engine/block_layout.h).
 struct Store_Block_Entry {
     const char* name;
     void** slots;          // the first of slotCount pointers (for a table: the table pointer)

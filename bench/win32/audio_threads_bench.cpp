@@ -93,13 +93,12 @@ constexpr double Median_Bound = 1.7;
 // the wake-ups of four workers and a producer under Wine, whose length depends on the machine's
 // load (bench/README.md shows the runs).
 constexpr int Median_Check_Min_Block = 2048;
-// How far the workers' work per block may lie above the pure cycle's workers' on the card. Not a
-// bound near 1: the program's stages run on the working store's blocks, sized for the largest
-// block, and cost 1.10 to 1.26 times the pure cycle's, on blocks sized for the block at hand, even
-// block by block on the same threads. At rest the lower quartile of a run's rounds lay at 1.64
-// at most with the program as it is, and at 1.83 at least with a block's engine stages done twice
-// (bench/README.md shows the runs).
-constexpr double Engine_Bound = 1.75;
+// How far the workers' work per block may lie above the pure cycle's workers' on the card. The
+// program's arrays lie together, sized for the block at hand, as the pure cycle's do, and at rest
+// the lower quartile of a case's rounds lay at 1.10 at most with the program as it is; with every
+// worker spinning a further 30 % of its block's work it lay at 1.24 at least at 2,048 and 4,096
+// frames (bench/README.md shows the runs).
+constexpr double Engine_Bound = 1.2;
 
 // The pure cycle's producer waits this long on the card after each block, where the program's
 // waits for its device's period: the card then records one stretch per block.

@@ -188,7 +188,7 @@ TEST_F(FrameTest, AutostartOneArmsTheFrameTimerAndKeepsThePlayerModeFrame) {
 
 TEST_F(FrameTest, AllocationFailureIsReportedBeforeAnyBufferIsUsed) {
     // The very first request, and one in each of the three allocators.
-    for (int failing : {0, 600, 900, 1400}) {
+    for (int failing : {0, 600, 900, 1150}) {
         SCOPED_TRACE(failing);
         ClearRecordedMessageBoxes();
         SetStoreAllocationFailure(failing);

@@ -2,11 +2,13 @@
 // scroll steps, the compile order, the buffers cleared before a run and the hot-key outputs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "driverdata/driverdata.h"
+#include "engine/block_layout.h"
 #include "engine/engine.h"
 #include "network/axes.h"
 #include "player/play_protocol.h"
@@ -180,7 +182,10 @@ TEST(PlayProtocol, ARefusedCheckStopsTheCompileWithTheLabelsSoFar) {
 // ---------------------------------------------------------------- the clear before a run
 
 // Every buffer ClearEngineBuffers reaches, as small as the clear allows plus a guard, filled
-// with a marker so that both the cleared range and its untouched end show.
+// with a marker so that both the cleared range and its untouched end show. The history and the
+// accumulators lie in spaces of their own, where the clear lays the run's arrays out first: the
+// spaces are filled with the marker too, and must hold zeros exactly in the first 4B floats of
+// the arrays a block uses.
 class EngineBufferClear : public testing::Test {
 protected:
     static constexpr int Guard = 16;
@@ -190,15 +195,12 @@ protected:
         Block_Frames = b;
         Block_Pad_Start = 2 * b;
         Fft_Float_Count = 4 * b;
-        spectra.assign(16, std::vector<float>(4 * b + Guard, Marker));
+        historySpace.assign(EngineSpaceFloats(Engine_Array_Kind::History), Marker);
+        spectraSpace.assign(EngineSpaceFloats(Engine_Array_Kind::Accumulators), Marker);
+        Spectrum_History_Space = historySpace.data();
+        Block_Spectra_Space = spectraSpace.data();
         tails.assign(16, std::vector<float>(Bin_Axis_Size + Guard, Marker));
-        history.assign(9 * History_Row_Slots, std::vector<float>(4 * b + Guard, Marker));
-        for (int o = 0; o < 16; ++o) {
-            Output_Block_Spectra[o] = spectra[o].data();
-            Output_Overlap_Tails[o] = tails[o].data();
-        }
-        for (int p = 0; p < 9; ++p)
-            for (int s = 0; s < History_Row_Slots; ++s) Input_Spectrum_History[p][s] = history[p * History_Row_Slots + s].data();
+        for (int o = 0; o < 16; ++o) Output_Overlap_Tails[o] = tails[o].data();
         for (auto& line : Output_Delay_Fifo)
             for (int32_t& v : line) v = 99;
         queue.assign(Render_Fifo_Used(b) + Guard, 0xAB);
@@ -209,9 +211,9 @@ protected:
         Wav_Block_Buffer = wav.data();
     }
     void TearDown() override {
-        for (int o = 0; o < 16; ++o) Output_Block_Spectra[o] = Output_Overlap_Tails[o] = nullptr;
-        for (auto& row : Input_Spectrum_History)
-            for (float*& slot : row) slot = nullptr;
+        Spectrum_History_Space = Block_Spectra_Space = nullptr;
+        LayOutEngineArrays(Max_Block_Frames);
+        for (float*& tail : Output_Overlap_Tails) tail = nullptr;
         Render_Fifo.storage = nullptr;
         Render_Block = nullptr;
         Wav_Block_Buffer = nullptr;
@@ -224,7 +226,22 @@ protected:
         return n;
     }
 
-    std::vector<std::vector<float>> spectra, tails, history;
+    // Floats of `space` that do not hold what they should: 0 from each of `arrays` on for
+    // `floats` floats, the marker everywhere else.
+    static size_t Misplaced(const std::vector<float>& space, const std::vector<const float*>& arrays, size_t floats) {
+        std::vector<bool> cleared(space.size(), false);
+        for (const float* array : arrays) {
+            const size_t at = static_cast<size_t>(array - space.data());
+            if (array < space.data() || at + floats > space.size()) return space.size();  // outside its space
+            std::fill(cleared.begin() + at, cleared.begin() + at + floats, true);
+        }
+        size_t wrong = 0;
+        for (size_t i = 0; i < space.size(); ++i) wrong += space[i] != (cleared[i] ? 0.0f : Marker);
+        return wrong;
+    }
+
+    std::vector<std::vector<float>> tails;
+    std::vector<float> historySpace, spectraSpace;
     std::vector<uint8_t> queue, wav;
     std::vector<int32_t> render;
 };
@@ -234,14 +251,15 @@ TEST_F(EngineBufferClear, TouchesExactlyItsRangesAtEachBlockSize) {
         SCOPED_TRACE(b);
         Prepare(b);
         ClearEngineBuffers(true);
-        for (int o = 0; o < 16; ++o) {
-            EXPECT_EQ(ZerosFromStart(spectra[o]), size_t(4 * b));
-            EXPECT_EQ(ZerosFromStart(tails[o]), size_t(Bin_Axis_Size));
-        }
+        std::vector<const float*> slots, spectra;
         for (int p = 0; p < 9; ++p)
-            for (int s = 0; s < History_Row_Slots; ++s)
-                EXPECT_EQ(ZerosFromStart(history[p * History_Row_Slots + s]), s < 8 ? size_t(4 * b) : 0u)
-                    << "port row " << p << " slot " << s;
+            for (int s = 0; s < History_Slot_Count; ++s) slots.push_back(Input_Spectrum_History[p][s]);
+        for (int o = 0; o < 16; ++o) spectra.push_back(Output_Block_Spectra[o]);
+        EXPECT_EQ(Misplaced(historySpace, slots, size_t(4 * b)), 0u)
+            << "floats of the history's space other than slots 0..7 of each row, 4B floats each, cleared or left";
+        EXPECT_EQ(Misplaced(spectraSpace, spectra, size_t(4 * b)), 0u)
+            << "floats of the accumulators' space other than their 4B floats each, cleared or left";
+        for (int o = 0; o < 16; ++o) EXPECT_EQ(ZerosFromStart(tails[o]), size_t(Bin_Axis_Size));
         for (const auto& line : Output_Delay_Fifo)
             for (int32_t v : line) ASSERT_EQ(v, 0);
         EXPECT_EQ(ZerosFromStart(queue), Render_Fifo_Used(b));

@@ -57,7 +57,8 @@ TEST_F(StoreTest, InitialContents) {
     EXPECT_EQ(Plot_Curves[169][Curve_Floats - 1], 0.0f);
     EXPECT_EQ(Output_Final_Response[15][Response_Bins - 1].re, 0.0f);
     EXPECT_EQ(Mike_Cal_Data[131071].db, 0.0f);
-    EXPECT_EQ(Output_Kernel_Partitions[15][7][32767], 0.0f);
+    EXPECT_EQ(Kernel_Partition_Space[EngineSpaceFloats(Engine_Array_Kind::Partitions) - 1], 0.0f);
+    EXPECT_EQ(Spectrum_History_Space[EngineSpaceFloats(Engine_Array_Kind::History) - 1], 0.0f);
     EXPECT_EQ(Input_Spectrum_History[8][15][0], 0.0f);
     EXPECT_NE(Net_Matrices.Branch_Source, nullptr);
     EXPECT_NE(Net_Matrices.Node_Matrix[63], nullptr);
@@ -106,21 +107,24 @@ TEST_F(StoreTest, FailureStopsAtTheFirstFailedRequest) {
     EXPECT_EQ(Plot_Curves, nullptr);
     EXPECT_EQ(Output_Final_Response, nullptr);
     FreeWorkBuffers1();
-    // The engine's blocks, each placed in its page, count one request each: request 61 is the
-    // first history slot (32 + 11 input blocks + 16 tails + the 2 transform tables).
-    SetStoreAllocationFailure(61);
-    EXPECT_EQ(AllocateWorkBuffers3(), 9) << "a failed history slot returns code 9";
-    EXPECT_NE(Fft_W_Table, nullptr) << "request 60, the twiddle table, was obtained";
-    EXPECT_EQ(Input_Spectrum_History[0][0], nullptr) << "request 61, the first history slot, failed";
+    // The engine's blocks, each placed in its page, count one request each, each space of the
+    // engine's arrays one: request 51 is the history's space (32 + the input blocks' space + 16
+    // tails + the 2 transform tables). Its arrays are null with it, the input blocks' lie in theirs.
+    SetStoreAllocationFailure(51);
+    EXPECT_EQ(AllocateWorkBuffers3(), 9) << "a failed history space returns code 9";
+    EXPECT_NE(Fft_W_Table, nullptr) << "request 50, the twiddle table, was obtained";
+    EXPECT_EQ(Spectrum_History_Space, nullptr) << "request 51, the history's space, failed";
+    EXPECT_EQ(Input_Spectrum_History[0][0], nullptr) << "the history's arrays lie in no space";
+    EXPECT_NE(Input_Block_Buffers[0], nullptr) << "the input blocks lie in their space";
 }
 
-// The blocks a convolution bank streams at once (a port's eight history slots, an output's
-// eight kernel partitions and its accumulator) start on cache lines of their own, each half
-// of them too at B = 512, where the imaginary half starts 2 KiB into a block: within one page
-// offset they would share cache sets and evict each other. So do the blocks of the input
-// stage (an input block, its port's history slots and the transform's tables) and of an
-// output's staging (its accumulator and overlap tail, and the tables). Every block stays
-// 64-byte aligned.
+// The arrays a convolution bank streams at once (a port's eight history slots, an output's
+// eight kernel partitions and its accumulator) start on cache lines of their own, each half of
+// them too at B = 512, where the imaginary half starts 2 KiB into an array: within one page
+// offset they would share cache sets and evict each other. So do the arrays of the input stage
+// (an input block, its port's history slots and the transform's tables) and of an output's
+// staging (its accumulator and overlap tail, and the tables). Every array stays 64-byte
+// aligned, at every block size the arrays are laid out for.
 TEST_F(StoreTest, EngineBlocksWalkedTogetherStartOnLinesOfTheirOwn) {
     ASSERT_EQ(AllocateWorkBuffers3(), 0);
     struct Group {
@@ -128,35 +132,39 @@ TEST_F(StoreTest, EngineBlocksWalkedTogetherStartOnLinesOfTheirOwn) {
         std::vector<const void*> blocks;
         uintptr_t span;  // offsets taken modulo this
     };
-    std::vector<Group> groups;
-    const void* tables[] = {Fft_W_Table, Fft_Ip_Work};
-    for (int o = 0; o < Output_Port_Count; ++o) {
-        for (int row = 0; row < Input_Port_Count; ++row) {
-            Group mac{"multiply-accumulate of history row " + std::to_string(row) + " and output " + std::to_string(o), {}, 2048};
-            for (int k = 0; k < 8; ++k) {
-                mac.blocks.push_back(Input_Spectrum_History[row][k]);
-                mac.blocks.push_back(Output_Kernel_Partitions[o][k]);
+    for (int b : {512, 1024, 2048, 4096}) {
+        SCOPED_TRACE("laid out for B = " + std::to_string(b));
+        LayOutEngineArrays(b);
+        std::vector<Group> groups;
+        const void* tables[] = {Fft_W_Table, Fft_Ip_Work};
+        for (int o = 0; o < Output_Port_Count; ++o) {
+            for (int row = 0; row < Input_Port_Count; ++row) {
+                Group mac{"multiply-accumulate of history row " + std::to_string(row) + " and output " + std::to_string(o), {}, 2048};
+                for (int k = 0; k < 8; ++k) {
+                    mac.blocks.push_back(Input_Spectrum_History[row][k]);
+                    mac.blocks.push_back(Output_Kernel_Partitions[o][k]);
+                }
+                mac.blocks.push_back(Output_Block_Spectra[o]);
+                groups.push_back(mac);
             }
-            mac.blocks.push_back(Output_Block_Spectra[o]);
-            groups.push_back(mac);
+            groups.push_back({"staging of output " + std::to_string(o), {Output_Block_Spectra[o], Output_Overlap_Tails[o], tables[0], tables[1]}, 4096});
         }
-        groups.push_back({"staging of output " + std::to_string(o), {Output_Block_Spectra[o], Output_Overlap_Tails[o], tables[0], tables[1]}, 4096});
-    }
-    for (int port = 0; port < Input_Port_Count; ++port) {
-        Group input{"input stage of port " + std::to_string(port + 1), {Input_Block_Buffers[Input_Port_Buffer_Entry[port]], tables[0], tables[1]}, 4096};
-        for (int k = 0; k < 8; ++k) input.blocks.push_back(Input_Spectrum_History[Input_Port_History_Row[port]][k]);
-        groups.push_back(input);
-    }
-    for (const Group& group : groups) {
-        std::set<uintptr_t> offsets;
-        for (const void* block : group.blocks) {
-            const uintptr_t address = reinterpret_cast<uintptr_t>(block);
-            ASSERT_EQ(address % 64, 0u) << group.what << ": every block starts on a cache line";
-            offsets.insert(address % group.span);
+        for (int port = 0; port < Input_Port_Count; ++port) {
+            Group input{"input stage of port " + std::to_string(port + 1), {Input_Block_Buffers[Input_Port_Buffer_Entry[port]], tables[0], tables[1]}, 4096};
+            for (int k = 0; k < 8; ++k) input.blocks.push_back(Input_Spectrum_History[Input_Port_History_Row[port]][k]);
+            groups.push_back(input);
         }
-        EXPECT_EQ(offsets.size(), group.blocks.size())
-            << group.what << ": no two of its " << group.blocks.size() << " blocks start on one line of a "
-            << group.span << "-byte span";
+        for (const Group& group : groups) {
+            std::set<uintptr_t> offsets;
+            for (const void* block : group.blocks) {
+                const uintptr_t address = reinterpret_cast<uintptr_t>(block);
+                ASSERT_EQ(address % 64, 0u) << group.what << ": every array starts on a cache line";
+                offsets.insert(address % group.span);
+            }
+            EXPECT_EQ(offsets.size(), group.blocks.size())
+                << group.what << ": no two of its " << group.blocks.size() << " arrays start on one line of a "
+                << group.span << "-byte span";
+        }
     }
 }
 
