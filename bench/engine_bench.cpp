@@ -369,13 +369,14 @@ void ProfileOurs(int b) {
 
 #endif  // ENGINE_BENCH_LAYOUT_ONLY
 
-// ---- The engine on the blocks where the program keeps them --------------------------------
+// ---- The engine on its arrays where the program keeps them ---------------------------------
 //
-// The stages above run on vectors of the benchmark's own. The program's engine runs on the
-// working store's blocks, where AllocateWorkBuffers3 put them, and reaches them through the
-// store's pointers. Here the input-spectrum stage and both banks run through the program's
-// own work functions on the store's blocks, and on copies of the same blocks laid out
-// otherwise, by pointing the store's pointers at the copies while those are timed.
+// The stages above run on vectors of the benchmark's own. The program's engine runs on arrays
+// that a run lays out in the working store's spaces (engine/block_layout.h) and on the store's
+// overlap tails, and reaches them through the program's pointers. Here the input-spectrum stage
+// and both banks run through the program's own work functions on those arrays, and on copies of
+// the same arrays laid out otherwise, by pointing the program's pointers at the copies while
+// those are timed.
 
 constexpr size_t Page_Bytes = 4096;
 constexpr size_t Line_Bytes = Page_Bytes / Store_Page_Lines;
@@ -410,18 +411,17 @@ std::vector<WalkedBlock> WalkedBlocks() {
     return blocks;
 }
 
-// A layout of the walked blocks. Most are requests of their own of the size the store asks
-// (a page and a line larger than the block), each block starting `at[i]` bytes into a page
-// wherever the C library put the request; unlike the store's they are not zeroed, since the
-// copy writes what a block reads and a C library that zeroes by writing (the Win32 heap's)
-// would hold every page of every placement. In one arena (`oneArena`), the blocks lie in a
-// single allocation instead, `at[i]` bytes from its first page. A control keeps the store's
-// places and is no candidate for the best layout.
+// A layout of the walked arrays, each as large as a block of the store sized for the largest
+// block. Most are requests of their own of the size the store asks (a page and a line larger
+// than the block), each array starting `at[i]` bytes into a page wherever the C library put the
+// request; unlike the store's they are not zeroed, since the copy writes what a block reads and
+// a C library that zeroes by writing (the Win32 heap's) would hold every page of every placement.
+// In one arena (`oneArena`), the arrays lie in a single allocation instead, `at[i]` bytes from
+// its first page.
 struct Layout {
     std::string name;
     std::vector<size_t> at;
     bool oneArena = false;
-    bool control = false;
 };
 
 template <typename Offset>
@@ -435,10 +435,10 @@ size_t StoreOffset(const WalkedBlock& b) { return Line_Bytes * size_t(LaneLine(b
 
 size_t WholePages(size_t bytes) { return (bytes + Page_Bytes - 1) / Page_Bytes * Page_Bytes; }
 
-// The store's places in a page, each block on pages of its own in one arena: what the
-// separate requests cost beside one allocation, the layout being the same.
+// The program's lines, each array on pages of its own as large as a block of the store sized
+// for the largest block, in one arena: what sizing the arrays for the block at hand wins.
 Layout StoreLinesInOneArena(const std::vector<WalkedBlock>& blocks) {
-    Layout layout{"control: the store's lines, blocks on pages in one arena", {}, true, true};
+    Layout layout{"the program's lines, largest-block sizes in one arena", {}, true};
     size_t at = 0;
     for (const WalkedBlock& b : blocks) {
         layout.at.push_back(at + StoreOffset(b));
@@ -449,7 +449,7 @@ Layout StoreLinesInOneArena(const std::vector<WalkedBlock>& blocks) {
 
 // Every block 64 bytes after the end of the one before, in one arena, as a heap hands them out.
 Layout Tight(const std::vector<WalkedBlock>& blocks) {
-    Layout layout{"tight: each block 64 B after the one before, in one arena", {}, true};
+    Layout layout{"tight: each array 64 B after the one before, in one arena", {}, true};
     size_t at = 0;
     for (const WalkedBlock& b : blocks) {
         layout.at.push_back(at);
@@ -458,10 +458,10 @@ Layout Tight(const std::vector<WalkedBlock>& blocks) {
     return layout;
 }
 
-// The store's lanes on lines spaced evenly: the lanes of history slots (0 to 7) and of
+// The program's lanes on lines spaced evenly: the lanes of history slots (0 to 7) and of
 // partitions (8 to 15) every fourth line, the others every second.
 Layout EvenLanes(const std::vector<WalkedBlock>& blocks) {
-    return OwnRequests("the store's lanes, a kind's blocks every fourth line", blocks, [&](size_t i) {
+    return OwnRequests("the program's lanes, a kind's arrays every fourth line", blocks, [&](size_t i) {
         const int lane = blocks[i].lane;
         const int line = lane < 8 ? 4 * lane : lane < 16 ? 2 + 4 * (lane - 8) : 1 + 2 * (lane - 16);
         return Line_Bytes * size_t(line);
@@ -471,28 +471,27 @@ Layout EvenLanes(const std::vector<WalkedBlock>& blocks) {
 std::vector<Layout> OtherLayouts(const std::vector<WalkedBlock>& blocks) {
     std::vector<Layout> layouts;
     layouts.push_back(StoreLinesInOneArena(blocks));
-    layouts.push_back(OwnRequests("the store's lines again, fresh requests", blocks,
+    layouts.push_back(OwnRequests("the program's lines, each array a largest-block request", blocks,
                                   [&](size_t i) { return StoreOffset(blocks[i]); }));
-    layouts.back().control = true;
     layouts.push_back(EvenLanes(blocks));
-    layouts.push_back(OwnRequests("one page offset: each block 64 B into a page", blocks,
+    layouts.push_back(OwnRequests("one page offset: each array 64 B into a page", blocks,
                                   [](size_t) { return Line_Bytes; }));
     layouts.push_back(Tight(blocks));
     std::mt19937 rng(1);
     std::vector<size_t> randomLines(blocks.size());
     for (size_t& line : randomLines) line = rng() % Store_Page_Lines;
-    layouts.push_back(OwnRequests("random: each block on a line drawn at random", blocks,
+    layouts.push_back(OwnRequests("random: each array on a line drawn at random", blocks,
                                   [&](size_t i) { return Line_Bytes * randomLines[i]; }));
     // More blocks than a page has lines: a page offset each only between cache lines.
     const size_t apart = Page_Bytes / blocks.size() / sizeof(float) * sizeof(float);
-    layouts.push_back(OwnRequests("distinct: no two blocks on one page offset (" + std::to_string(apart) + " B apart)",
+    layouts.push_back(OwnRequests("distinct: no two arrays on one page offset (" + std::to_string(apart) + " B apart)",
                                   blocks, [&](size_t i) { return apart * i; }));
     return layouts;
 }
 
-// The walked blocks at a layout, holding copies of the store's blocks.
+// The walked arrays at a layout, holding copies of the program's arrays.
 struct PlacedBlocks {
-    std::vector<float*> pointers;       // [walked block], where the store's pointers show when it runs
+    std::vector<float*> pointers;       // [walked array], where the program's pointers show when it runs
     std::vector<void*> allocations;
     bool fromStore = false;             // the store's own requests, given back through FreeStoreBlock
 };
@@ -524,7 +523,7 @@ void* AllocateOrExit(size_t bytes, const Layout& layout) {
 }
 
 // What a block of B frames reads of each block (at most 4B floats), copied from the blocks the
-// store's pointers show into `starts`.
+// program's pointers show into `starts`.
 void CopyIn(const std::vector<WalkedBlock>& blocks, const std::vector<char*>& starts, int b, PlacedBlocks& placed) {
     placed.pointers.assign(blocks.size(), nullptr);
     for (size_t i = 0; i < blocks.size(); ++i) {
@@ -562,7 +561,7 @@ PlacedBlocks FreshStoreBlocks(const std::vector<WalkedBlock>& blocks, int b) {
     return placed;
 }
 
-// A layout's copies of the blocks the store's pointers show, requested in the store's order.
+// A layout's copies of the arrays the program's pointers show, requested in the walk's order.
 PlacedBlocks PlaceCopies(const std::vector<WalkedBlock>& blocks, const Layout& layout, int b) {
     PlacedBlocks placed;
     std::vector<char*> starts(blocks.size());
@@ -585,7 +584,7 @@ PlacedBlocks PlaceCopies(const std::vector<WalkedBlock>& blocks, const Layout& l
 }
 
 // One block of the engine as its four workers run it (here one after another, on one thread),
-// on whatever blocks the store's pointers show.
+// on whatever arrays the program's pointers show.
 void EngineBlock() {
     InputSpectrumBank1Work();
     InputSpectrumBank2Work();
@@ -625,25 +624,23 @@ void SetUpStoreEngine(int b, int32_t* render) {
     for (float* tail : Output_Overlap_Tails) std::memset(tail, 0, sizeof(float) * b);
 }
 
-// Something timed block by block in the rounds: a layout of the engine's blocks, a control,
-// or the reference.
+// Something timed block by block in the rounds: a layout of the engine's arrays, or the
+// reference.
 struct Contender {
     std::string name;
     std::function<void()> enter, block, leave;
     bool candidate;  // a layout the best is picked from
 };
 
-// Where in a page a block starts is the layout's, and picks its first-level cache sets; which
+// Where in a page an array starts is the layout's, and picks its first-level cache sets; which
 // pages lie under it is the system's, chosen anew in every run, and picks its sets in the
-// larger caches, which are indexed by physical addresses. At 4,096 frames, where a bank's
-// blocks outgrow the second-level cache, the pages decide much of what a layout wins: over
-// the middle half of one run's placements `tight` ran 0.842 to 1.060 times the program's
-// blocks and `one page offset` 0.955 to 1.276 (bench/README.md shows the runs). A figure taken
-// on one set of pages says as much of those pages as of the layout, so each block size times
-// every layout, the program's own blocks included, in several placements: each a fresh request
-// of every block (the program's through the store's own allocator), every placement held until
-// the block size is done so that the system puts other pages under the next. What the layout
-// controls is then the median over the placements; the quartiles show what the pages add.
+// larger caches, which are indexed by physical addresses, so the pages decide part of what a
+// layout wins (bench/README.md shows the runs). A figure taken on one set of pages says as much
+// of those pages as of the layout, so each block size times every layout, the program's own
+// included, in several placements: each a fresh request of every array (the program's spaces and
+// tails through the store's own allocator), every placement held until the block size is done
+// so that the system puts other pages under the next. What the layout controls is then the
+// median over the placements; the quartiles show what the pages add.
 constexpr int Layout_Placements = 9;
 constexpr int Rounds_Per_Placement = 23;
 constexpr int Blocks_Per_Round = 8;      // timed, after two untimed ones
@@ -717,16 +714,16 @@ LayoutResults Judge(const std::vector<Contender>& contenders, const std::vector<
 }
 
 // One table per block size; returns the largest lower quartile over the placements of the
-// program's time over the best layout's (a block size fails only when three quarters of the
-// placements put the program beyond the bound), or a negative number when the layouts' render
+// program's time over the best layout's (a block size fails only when seven placements of the
+// nine put the program beyond the bound), or a negative number when the layouts' render
 // blocks differ.
 double LayoutTables() {
-    std::printf("\nThe engine on the blocks where the program keeps them: the input-spectrum stage and both\n"
+    std::printf("\nThe engine on its arrays where the program keeps them: the input-spectrum stage and both\n"
                 "banks through InputSpectrumBank1Work, InputSpectrumBank2Work and ConvolveOutputBankWork\n"
-                "(one thread, 9 ports, 16 outputs of 8B taps), on the store's blocks as AllocateWorkBuffers1..3\n"
-                "lay them out, and on copies of the same blocks laid out otherwise: each copy a request of its\n"
-                "own as the store makes them, unless the row says one arena. Controls keep the store's places\n"
-                "and are no candidates for the best. Every layout, the program's blocks included, is requested\n"
+                "(one thread, 9 ports, 16 outputs of 8B taps), on the arrays as a run lays them out in the\n"
+                "store's spaces, and on copies of the same arrays laid out otherwise, each as large as a block\n"
+                "of the store sized for the largest block: each copy a request of its own as the store makes\n"
+                "them, unless the row says one arena. Every layout, the program's arrays included, is requested\n"
                 "anew in each of %d placements, so that the system puts other pages under it; each placement\n"
                 "takes %d rounds, which take the rows in turn, of each row's median of %d blocks. us/block: the\n"
                 "median over every round; / program: the median over the placements of each placement's median\n"
@@ -747,7 +744,7 @@ double LayoutTables() {
     for (int b = 512; b <= 4096; b *= 2) {
         SetUpStoreEngine(b, render.data());
         const std::vector<Layout> others = OtherLayouts(blocks);
-        std::vector<std::string> names{"program: the store's own blocks"};
+        std::vector<std::string> names{"program: its arrays in the store's spaces"};
         for (const Layout& layout : others) names.push_back(layout.name);
 #ifndef ENGINE_BENCH_LAYOUT_ONLY
         const auto taps = LiveCycleTaps(b);
@@ -770,7 +767,7 @@ double LayoutTables() {
             for (size_t l = 0; l < placed.size(); ++l)
                 contenders.push_back({names[l], [&, l] { PointStoreAt(blocks, placed[l].pointers); }, EngineBlock,
                                       [&, l] { placed[l].pointers = StorePointers(blocks); },
-                                      l == 0 || !others[l - 1].control});
+                                      true});
 #ifndef ENGINE_BENCH_LAYOUT_ONLY
             contenders.push_back({"zita-convolver: the same ports, outputs and taps", [] {},
                                   [&] { ZitaBlock(zita, in, 0, b); }, [] {}, false});
@@ -829,8 +826,8 @@ double LayoutTables() {
                 "best layout");
     for (const std::string& row : summary) std::printf("%s\n", row.c_str());
     std::printf("\nrender blocks bit-identical on every layout and placement: %s\n", identical ? "yes" : "NO");
-    std::printf("the program's layout within %.0f %% of the best layout at every block size, in a quarter of the\n"
-                "placements at least (the largest lower quartile %.3f): %s\n",
+    std::printf("the program's layout within %.0f %% of the best layout at every block size, in three placements\n"
+                "of nine at least (the largest lower quartile %.3f): %s\n",
                 100.0 * (Layout_Bound - 1.0), worst, worst <= Layout_Bound ? "met" : "NOT met");
     return identical ? worst : -1.0;
 }

@@ -13,10 +13,12 @@
 //
 // Each case runs in rounds, the program's run and the pure cycle on the card taking turns to go
 // first, and every check is made round by round against the pure cycle of the same round. Progress
-// goes to stderr, the table and the verdict to stdout. It exits 1 when, in three rounds of four
-// of a case, more of a thread's periods took longer than the period itself than the pure cycle's
-// own overruns explain, or the live capture's or the workers' median lies too far above the pure
-// cycle's; 2 when a run did not go as set up.
+// goes to stderr, the table and the verdict to stdout. It exits 1 when, over the rounds of a case,
+// more of a thread's periods took longer than the period itself than the pure cycle's own overruns
+// explain, or the live capture's or the workers' median lies too far above the pure cycle's, each
+// judged by its lower quartile over the rounds (bench_spread.h); 2 when a run did not go as set
+// up: a thread it judges recorded no periods, a round of a row holds no work, or a thread of the
+// pure cycle did not start.
 #include <windows.h>
 
 #include <algorithm>
@@ -71,8 +73,9 @@ constexpr int Warm_Up_Periods = 8;
 // as of the program: so the program's engine blocks are requested anew before each of its runs,
 // and the pure cycle's before each of its, the blocks before held until the case is done so
 // that the new ones get pages of their own; and every check is made round by round and fails
-// only when three rounds in four are beyond its bound (bench_spread.h). A measurement round is
-// one run of the MLS page's measurement, as its Run button starts it.
+// only when its lower quartile over the rounds lies beyond its bound (bench_spread.h): of five
+// rounds, when four are beyond it; of a measurement's seven, when five or six are. A measurement
+// round is one run of the MLS page's measurement, as its Run button starts it.
 constexpr int Rounds = 5;
 
 // How many of a thread's periods in a round may take longer than the period itself: two, and
@@ -735,8 +738,8 @@ int main(int argc, char** argv) {
                 std::vector<double> beyond;
                 for (int r = 0; r < rounds; ++r) beyond.push_back(figures.over[r] - allowed[r]);
                 if (!(SpreadOf(beyond).lower <= 0.0))
-                    Fail("%s, %s: in three rounds of four and more, more periods' work took longer than the %.2f ms "
-                         "period than allowed: %s (allowed %s), the worst %.2f ms", c->name, row.name.c_str(), P * 1e3,
+                    Fail("%s, %s: more periods' work took longer than the %.2f ms period than allowed, the lower "
+                         "quartile over the rounds beyond the allowance: %s (allowed %s), the worst %.2f ms", c->name, row.name.c_str(), P * 1e3,
                          EachRound(figures.over).c_str(), EachRound(allowed).c_str(), figures.worst * 1e3);
                 const Spread ratio = SpreadOf(figures.ratios);
                 if (c->kind == Kind::Live && compared && B >= Median_Check_Min_Block && !(ratio.lower <= Median_Bound))
@@ -762,10 +765,10 @@ int main(int argc, char** argv) {
     }
     std::printf("\n");
     if (verdicts.empty())
-        std::printf("in a quarter of the rounds at least: no thread's work longer than its period in more periods\n"
-                    "than %d and %d times the pure cycle's blocks on the card; the live capture's median within %.2f\n"
-                    "times the pure cycle's on the card from B = %d on; the workers' median within %.2f times the\n"
-                    "pure cycle's\n",
+        std::printf("every check's lower quartile over the rounds within its bound: no thread's work longer than its\n"
+                    "period in more periods than %d and %d times the pure cycle's blocks on the card; the live\n"
+                    "capture's median within %.2f times the pure cycle's on the card from B = %d on; the workers'\n"
+                    "median within %.2f times the pure cycle's\n",
                     Overrun_Floor, Overrun_Per_Pure_Overrun, Median_Bound, Median_Check_Min_Block, Engine_Bound);
     for (const std::string& v : verdicts) std::printf("FAILED %s\n", v.c_str());
     return Ending(status);
