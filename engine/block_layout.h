@@ -5,9 +5,10 @@
 // accumulators and the kernel partitions. The arrays themselves (Input_Block_Buffers,
 // Input_Spectrum_History, Output_Block_Spectra, Output_Kernel_Partitions) lie inside their space
 // one after another, each sized for the block at hand: a block spends the same work on data that
-// lies together, where arrays sized for the largest block are spread over eight times the memory
-// at 512 frames and twice at 4,096, and each block's workers meet them cold. Each array starts
-// on a page of its own, on its lane's cache line (below). Pure: no <windows.h>.
+// lies together, where arrays sized for the largest block spread it over sixteen times the memory
+// at 512 frames and twice at 4,096, and each block's workers meet it cold (bench/README.md shows
+// what that cost). Each array starts on a page of its own, on its lane's cache line (below).
+// Pure: no <windows.h>.
 #pragma once
 
 #include <cstddef>
@@ -17,20 +18,21 @@
 constexpr int Store_Page_Lines = 64;
 constexpr int Floats_Per_Page = 1024;
 
-// A convolution bank streams seventeen arrays at once: the eight history slots of the port it
-// reads and the eight partitions of the output's kernel, each as a real and an imaginary half,
-// and the output's accumulator. Arrays at one place in a page meet in the same cache sets and
-// evict each other's lines before they are used: engine_bench measured a block of the engine
-// 1.17 to 1.31 times as long so. Each array therefore takes a lane, and each lane a line of its
-// own: a port's history slots lanes 0 to 7, an output's partitions 8 to 15, and 16 to 31 for an
-// output's accumulator and overlap tail (eight lanes further on) and the input blocks, which
-// meet the history slots and the transform's tables; the tables take partition lanes, as no
+// A convolution bank streams seventeen arrays at once: the eight history slots of the port it reads
+// and the eight partitions of the output's kernel, each as a real and an imaginary half, and the
+// output's accumulator. Arrays at one place in a page meet in the same cache sets and evict each
+// other's lines before they are used: engine_bench measured a block of the engine 1.13 to 1.66
+// times as long so (its `one page offset` row). Each array therefore takes a lane, and each lane a
+// line of its own: a port's history slots lanes 0 to 7, an output's partitions 8 to 15, and 16 to
+// 31 for an output's accumulator and overlap tail (eight lanes further on) and the input blocks,
+// which meet the history slots and the transform's tables; the tables take partition lanes, as no
 // walk meets them with the partitions.
 //
-// Every lane lies below line 32, so the imaginary halves of the smallest blocks (B = 512: 2 KiB,
-// 32 lines, into an array) keep lines of their own too. Lanes 0 to 15 take the lines 0 and 3
-// modulo 4, the others 1 and 2: with a kind's arrays every fourth line (256 bytes apart,
-// advancing in step), engine_bench measured the engine slower at 1,024 frames.
+// Every lane lies below line 32, so the imaginary halves of the smallest blocks (B = 512: 2 KiB, 32
+// lines, into an array) keep lines of their own too. Lanes 0 to 15 take the lines 0 and 3 modulo 4,
+// the others 1 and 2: with a kind's arrays every fourth line (256 bytes apart, advancing in step),
+// engine_bench measured the engine 2 to 4 % slower at 1,024 frames (the medians 1.019 to 1.043 over
+// its placements in the runs bench/README.md and README.md show).
 int LaneLine(int lane);
 inline int HistorySlotLane(int slot) { return slot % 8; }
 inline int PartitionLane(int partition) { return 8 + partition % 8; }

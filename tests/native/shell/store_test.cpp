@@ -169,7 +169,7 @@ TEST_F(StoreTest, EngineBlocksWalkedTogetherStartOnLinesOfTheirOwn) {
 }
 
 // Every block the store hands out holds its entry's size to the last byte, and no two of them
-// share a byte: the tables of rows, the engine's placed blocks (sized for the largest block),
+// share a byte: the tables of rows, the engine's spaces and tails (placed on lines of pages),
 // every other block, and a second block (AllocateStoreBlock) for every single-block slot, all
 // held at once. Every block is marked whole before any is read back, so that AddressSanitizer
 // stops at a block that ends past its allocation, and a block that overlaps another reads back
