@@ -84,7 +84,9 @@ start_load() {
 }
 stop_load() {
     [ -n "$load_pid" ] || return 0
-    kill -- -"$load_pid" 2>/dev/null
+    # Stopped at once after its start, the load's shell may not yet lead a group of its own:
+    # then it has started no loop, and ending that shell ends it.
+    kill -- -"$load_pid" 2>/dev/null || kill "$load_pid" 2>/dev/null
     wait "$load_pid" 2>/dev/null
     load_pid=""
 }
@@ -188,6 +190,8 @@ for name in "${names[@]}"; do
     fi
     line="$name:"
     for mode in "${modes[@]}"; do
+        # A benchmark runs at rest only: a row of benchmarks alone has nothing to run loaded.
+        [ "$mode" = loaded ] && [ ${#tests[@]} -eq 0 ] && [ ${#natives[@]} -eq 0 ] && continue
         [ "$mode" = loaded ] && start_load
         failed=0 total=0 slowest=0
         run_test_lines run_wine "$tree/build/windows/tests/win32" .exe "" "${tests[@]}"
