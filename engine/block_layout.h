@@ -21,7 +21,7 @@ constexpr int Floats_Per_Page = 1024;
 // A convolution bank streams seventeen arrays at once: the eight history slots of the port it reads
 // and the eight partitions of the output's kernel, each as a real and an imaginary half, and the
 // output's accumulator. Arrays at one place in a page meet in the same cache sets and evict each
-// other's lines before they are used: engine_bench measured a block of the engine 1.13 to 1.66
+// other's lines before they are used: engine_bench measured a block of the engine 1.18 to 1.62
 // times as long so (its `one page offset` row). Each array therefore takes a lane, and each lane a
 // line of its own: a port's history slots lanes 0 to 7, an output's partitions 8 to 15, and 16 to
 // 31 for an output's accumulator and overlap tail (eight lanes further on) and the input blocks,

@@ -255,9 +255,9 @@ int AllocateWorkBuffers3() {
 int FreeWorkBuffers1() { return ReleaseEntries(Store_Blocks_1); }
 int FreeWorkBuffers2() { return ReleaseEntries(Store_Blocks_2); }
 int FreeWorkBuffers3() {
-    ReleaseEntries(Store_Blocks_3);
+    const int code = ReleaseEntries(Store_Blocks_3);
     LayOutEngineArrays(Max_Block_Frames);
-    return 0;
+    return code;
 }
 
 void* AllocateStoreBlock(const void* slot) {

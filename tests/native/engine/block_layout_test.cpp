@@ -104,6 +104,9 @@ TEST_F(BlockLayout, AWorkerLeavesABlockLargerThanTheLayoutAlone) {
     EXPECT_TRUE(std::equal(spaceBefore.begin(), spaceBefore.end(), Spectrum_History_Space)) << "no spectrum written";
     std::vector<int32_t> render(Render_Block_Ints, 0x5A5A5A5A);
     Render_Block = render.data();
+    // The kernels are all zero here, so a bank that ran would leave zeros: the accumulators hold
+    // something else before.
+    std::fill(Block_Spectra_Space, Block_Spectra_Space + 16 * EngineArrayStride(1024), 7.0f);
     std::vector<float> spectraBefore(Block_Spectra_Space, Block_Spectra_Space + 16 * EngineArrayStride(1024));
     ConvolveOutputBankWork(1, 1, 0, 0.0f);
     ConvolveOutputBankWork(2, 1, 0, 0.0f);
