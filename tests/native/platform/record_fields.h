@@ -295,3 +295,11 @@ inline bool ExpectTextsTerminated(const Field_Place& place, const Record_Field& 
     }
     return true;
 }
+
+// The plain fields of a table whose entries say more about each (`.field`).
+template <typename Entry>
+std::vector<Record_Field> FieldsOf(const std::vector<Entry>& entries) {
+    std::vector<Record_Field> table;
+    for (const Entry& entry : entries) table.push_back(entry.field);
+    return table;
+}

@@ -170,12 +170,6 @@ std::vector<Preference_Field> PreferenceFields() {
 #undef AT
 }
 
-std::vector<Record_Field> RecordFieldsOf(const std::vector<Preference_Field>& fields) {
-    std::vector<Record_Field> table;
-    for (const Preference_Field& p : fields) table.push_back(p.field);
-    return table;
-}
-
 Field_Place WorkingPlace(const Preference_Field& p) {
     return {static_cast<unsigned char*>(p.working), p.field.stride, p.order};
 }
@@ -295,7 +289,7 @@ TEST_F(PreferencesTest, RoundTripThroughTheFile) {
 // held other values.
 TEST_F(PreferencesTest, EveryFieldRoundTripsThroughTheFileAtItsOffset) {
     const std::vector<Preference_Field> fields = PreferenceFields();
-    const std::vector<Record_Field> table = RecordFieldsOf(fields);
+    const std::vector<Record_Field> table = FieldsOf(fields);
     ExpectFieldsTileTheRecord(table, sizeof(Preferences_Record));
     // The record holds other values in the image fields: only what the save collects reaches the file.
     PutPreferences(fields, Field_Values::Other, Field_Values::Saved);
