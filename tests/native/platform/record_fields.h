@@ -20,7 +20,13 @@
 #include <string>
 #include <vector>
 
-enum class Field_Kind { Int, Float, Text, Bytes };
+// The tables move hundreds of megabytes of values (a project file's nine slots); built as the
+// Debug tests are, without optimisation, their loops alone would take most of a minute.
+#pragma GCC push_options
+#pragma GCC optimize("O2")
+
+// Zero: ints that every save writes as 0, whatever the record held.
+enum class Field_Kind { Int, Float, Text, Bytes, Zero };
 
 // What a value that is not a number or infinite becomes in a loaded record: the field's fresh
 // value, or the whole file is refused.
@@ -65,7 +71,8 @@ struct Record_Field {
     }
     // The bytes from the first element's start to the last element's end.
     constexpr size_t Span() const { return count == 0 ? 0 : (count - 1) * stride + width; }
-    constexpr size_t Units() const { return kind == Field_Kind::Int || kind == Field_Kind::Float ? width / 4 : 1; }
+    constexpr bool Numbers() const { return kind == Field_Kind::Int || kind == Field_Kind::Float || kind == Field_Kind::Zero; }
+    constexpr size_t Units() const { return Numbers() ? width / 4 : 1; }
 };
 
 constexpr Record_Field Ints(const char* name, size_t offset, size_t count = 1) {
@@ -77,8 +84,11 @@ constexpr Record_Field Floats(const char* name, size_t offset, size_t count = 1)
 constexpr Record_Field Texts(const char* name, size_t offset, size_t size, size_t count = 1) {
     return {name, offset, count, size, size, Field_Kind::Text};
 }
-constexpr Record_Field Bytes(const char* name, size_t offset, size_t size) {
-    return {name, offset, 1, size, size, Field_Kind::Bytes};
+constexpr Record_Field Bytes(const char* name, size_t offset, size_t size, size_t count = 1) {
+    return {name, offset, count, size, size, Field_Kind::Bytes};
+}
+constexpr Record_Field Zeros(const char* name, size_t offset, size_t count) {
+    return {name, offset, count, 4, 4, Field_Kind::Zero};
 }
 
 // Which values a field is given: the ones saved, other ones that a round trip must replace,
@@ -115,16 +125,17 @@ inline uint64_t FieldSeed(size_t ordinal, uint64_t instance = 0) { return (insta
 // Element `e` of a field as its bytes.
 inline void FieldElement(const Record_Field& f, uint64_t seed, size_t e, Field_Values values, unsigned char* out) {
     using namespace record_fields_detail;
+    const size_t units = f.Units();
     switch (f.kind) {
     case Field_Kind::Int:
-        for (size_t u = 0; u < f.Units(); ++u) {
-            const int32_t value = static_cast<int32_t>(InRange(f, Word(seed, e * f.Units() + u), values));
+        for (size_t u = 0; u < units; ++u) {
+            const int32_t value = static_cast<int32_t>(InRange(f, Word(seed, e * units + u), values));
             std::memcpy(out + 4 * u, &value, 4);
         }
         break;
     case Field_Kind::Float:
-        for (size_t u = 0; u < f.Units(); ++u) {
-            const uint32_t word = Word(seed, e * f.Units() + u);
+        for (size_t u = 0; u < units; ++u) {
+            const uint32_t word = Word(seed, e * units + u);
             float value;
             if (f.wholeFloats) {
                 value = static_cast<float>(InRange(f, word, values));
@@ -150,8 +161,14 @@ inline void FieldElement(const Record_Field& f, uint64_t seed, size_t e, Field_V
     }
     case Field_Kind::Bytes:
         for (size_t i = 0; i < f.width; ++i) {
-            const unsigned char byte = static_cast<unsigned char>(Word(seed, i));
+            const unsigned char byte = static_cast<unsigned char>(Word(seed, e * f.width + i));
             out[i] = values == Field_Values::Other ? static_cast<unsigned char>(~byte) : byte;
+        }
+        break;
+    case Field_Kind::Zero:
+        for (size_t u = 0; u < units; ++u) {
+            const uint32_t value = values == Field_Values::Other ? Word(seed, e * units + u) | 1u : 0u;
+            std::memcpy(out + 4 * u, &value, 4);
         }
         break;
     }
@@ -172,10 +189,11 @@ inline Field_Place InRecord(void* record, const Record_Field& f) {
 }
 
 inline void PutField(const Field_Place& place, const Record_Field& f, uint64_t seed, Field_Values values) {
-    std::vector<unsigned char> element(f.width);
+    std::vector<unsigned char> buffer(f.width);
+    unsigned char* const element = buffer.data();
     for (size_t e = 0; e < f.count; ++e) {
-        FieldElement(f, seed, e, values, element.data());
-        std::memcpy(place.Element(e), element.data(), f.width);
+        FieldElement(f, seed, e, values, element);
+        std::memcpy(place.Element(e), element, f.width);
     }
 }
 
@@ -184,7 +202,8 @@ namespace record_fields_detail {
 inline std::string Shown(const Record_Field& f, const unsigned char* bytes, size_t unit) {
     char text[64];
     switch (f.kind) {
-    case Field_Kind::Int: {
+    case Field_Kind::Int:
+    case Field_Kind::Zero: {
         int32_t v;
         std::memcpy(&v, bytes + 4 * unit, 4);
         std::snprintf(text, sizeof text, "%d", v);
@@ -208,20 +227,22 @@ inline std::string Shown(const Record_Field& f, const unsigned char* bytes, size
 // is named with `where`. Returns whether all did.
 inline bool ExpectField(const Field_Place& place, const Record_Field& f, uint64_t seed, Field_Values values,
                         const std::string& where) {
-    std::vector<unsigned char> expected(f.width);
+    std::vector<unsigned char> buffer(f.width);
+    unsigned char* const expected = buffer.data();
     for (size_t e = 0; e < f.count; ++e) {
-        FieldElement(f, seed, e, values, expected.data());
+        FieldElement(f, seed, e, values, expected);
         const unsigned char* actual = place.Element(e);
-        if (std::memcmp(actual, expected.data(), f.width) == 0) continue;
+        if (std::memcmp(actual, expected, f.width) == 0) continue;
         size_t unit = 0;
-        if (f.kind == Field_Kind::Int || f.kind == Field_Kind::Float) {
-            while (std::memcmp(actual + 4 * unit, expected.data() + 4 * unit, 4) == 0) ++unit;
+        if (f.Numbers()) {
+            while (std::memcmp(actual + 4 * unit, expected + 4 * unit, 4) == 0) ++unit;
         } else if (f.kind == Field_Kind::Bytes) {
             while (actual[unit] == expected[unit]) ++unit;
         }
-        ADD_FAILURE() << where << ": " << f.name << " element " << e << (f.Units() > 1 ? ", value " + std::to_string(unit) : "")
-                      << " holds " << record_fields_detail::Shown(f, actual, unit) << ", expected "
-                      << record_fields_detail::Shown(f, expected.data(), unit);
+        ADD_FAILURE() << where << ": " << f.name << " element " << e
+                      << (f.Units() > 1 ? ", value " + std::to_string(unit) : "") << " holds "
+                      << record_fields_detail::Shown(f, actual, unit) << ", expected "
+                      << record_fields_detail::Shown(f, expected, unit);
         return false;
     }
     return true;
@@ -258,7 +279,7 @@ void ExpectFieldsTileTheRecord(const Table& table, size_t recordBytes) {
     std::vector<uint8_t> covered(recordBytes, 0);
     for (const Record_Field& f : table) {
         ASSERT_LE(f.offset + f.Span(), recordBytes) << f.name << " ends past the record";
-        ASSERT_TRUE(f.kind == Field_Kind::Text || f.kind == Field_Kind::Bytes || f.width % 4 == 0) << f.name;
+        ASSERT_TRUE(!f.Numbers() || f.width % 4 == 0) << f.name;
         for (size_t e = 0; e < f.count; ++e)
             for (size_t b = 0; b < f.width; ++b) ++covered[f.offset + e * f.stride + b];
     }
@@ -303,3 +324,5 @@ std::vector<Record_Field> FieldsOf(const std::vector<Entry>& entries) {
     for (const Entry& entry : entries) table.push_back(entry.field);
     return table;
 }
+
+#pragma GCC pop_options
