@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <memory>
 #include <vector>
 
@@ -270,30 +269,18 @@ TEST_F(DriverRoundTrip, EveryTextOfAFileWithoutTerminatorsEndsInItsField) {
 // and every other member loads as the file holds it. One of the baffle outline refuses the file.
 TEST_F(DriverRoundTrip, EveryFloatThatIsNotANumberLoadsAsAFreshRecordHoldsIt) {
     const std::vector<Driver_Field> fields = DriverFields();
-    const float notNumbers[3] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                                 -std::numeric_limits<float>::infinity()};
     auto image = DriverImage(fields, Field_Values::Saved);
-    for (const Driver_Field& d : fields) {
-        const Record_Field& f = d.field;
-        if (f.kind != Field_Kind::Float || f.notANumber != Not_A_Number::Repaired) continue;
-        for (size_t e = 0; e < f.count; ++e) PutFloat(image.get(), f.offset + e * f.stride, notNumbers[e % 3]);
-    }
+    for (const Driver_Field& d : fields)
+        if (RepairedWhenNotANumber(d.field)) PutNotANumbers(image.get(), d.field);
     const std::string path = folder.File("Image.WFR");
     ASSERT_EQ(Load(fields, *image), 1);
     ExpectOneWarning(RepairMessage(path));
     for (size_t i = 0; i < fields.size(); ++i) {
         const Record_Field& f = fields[i].field;
-        if (f.kind != Field_Kind::Float || f.notANumber != Not_A_Number::Repaired) {
+        if (RepairedWhenNotANumber(f))
+            ExpectFresh(driver, f, "in the record read");
+        else
             ExpectFieldInRecord(driver, f, FieldSeed(i), Field_Values::Saved, "beside the repaired floats");
-            continue;
-        }
-        for (size_t e = 0; e < f.count; ++e) {
-            const uint32_t bits = BitsAt(driver, f.offset + e * f.stride);
-            if (bits == BitsOf(f.fresh)) continue;
-            ADD_FAILURE() << f.name << " element " << e << " holds " << ValueAt<float>(driver, f.offset + e * f.stride)
-                          << ", a fresh record " << f.fresh;
-            break;
-        }
     }
 
     for (size_t i = 0; i < fields.size(); ++i) {
@@ -301,7 +288,7 @@ TEST_F(DriverRoundTrip, EveryFloatThatIsNotANumberLoadsAsAFreshRecordHoldsIt) {
         if (f.notANumber != Not_A_Number::Refused) continue;
         SCOPED_TRACE(f.name);
         image = DriverImage(fields, Field_Values::Saved);
-        PutFloat(image.get(), f.offset + (f.count - 1) * f.stride, notNumbers[i % 3]);
+        PutFloat(image.get(), f.offset + (f.count - 1) * f.stride, i % 2 ? Inf_Value : Nan_Value);
         Driver_Record* const before = driver;
         EXPECT_EQ(Load(fields, *image), 0);
         ExpectOneWarning(Driver_Not_Recognized_Text);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "driverdata/project_file.h"
+#include "driverdata/record_validation.h"
 #include "file_test_support.h"
 #include "network/network.h"
 #include "network/pane_store.h"
@@ -70,7 +71,7 @@ struct Tail_Field {
 };
 
 // Every member of the tail in file order, the enumerated settings within the ranges the reader
-// accepts and a KZR gain the unpack keeps.
+// accepts and a KZR gain the unpack keeps; one that is not a number becomes 0.5.
 std::vector<Tail_Field> TailFields() {
 #define AT(member) offsetof(Project_Settings_Tail, member)
     using S = Project_Working_State;
@@ -105,7 +106,7 @@ std::vector<Tail_Field> TailFields() {
         {Ints("Fifo_Preroll_Blocks", AT(Fifo_Preroll_Blocks)).Within(0, 4)},
         {Ints("Capture_Waits_Render_Ready", AT(Capture_Waits_Render_Ready)).Within(0, 1)},
         {Bytes("reserved_5784", AT(reserved_5784), 24)},
-        {Floats("KZR_Gain", AT(KZR_Gain)).Within(1, 9)},
+        {Floats("KZR_Gain", AT(KZR_Gain)).Within(1, 9).Fresh(Default_KZR_Gain)},
         {Bytes("reserved_5812", AT(reserved_5812), 36)},
         // Word 0 of window entry 17 is Ir_Opt_Method; the types of outputs 1..16 are checked.
         {Ints("Output_Window_Length 1..17", Windows, 17).Every(Window)},
@@ -161,6 +162,17 @@ protected:
     static void PutPane(Pane_Record* pane, int k, const std::vector<Record_Field>& fields, Field_Values values) {
         for (size_t i = 0; i < fields.size(); ++i)
             PutField(InRecord(pane, fields[i]), fields[i], FieldSeed(i, k + 1), values);
+    }
+    // Writes the current record as a project file and loads it into the spare, which first
+    // holds other bytes, as do the pane records.
+    int LoadCurrentAsFile(const std::string& path) {
+        MakeSparseFile(path, Project_Bytes, 0, current, Project_Bytes);
+        std::memset(spare, 0x5A, Project_Bytes);
+        for (Pane_Record* pane : panes) std::memset(pane, 0x5A, sizeof(Pane_Record));
+        ClearRecordedMessageBoxes();
+        const int loaded = LoadProjectFile(nullptr, path.c_str(), current, Blocks(), State());
+        std::remove(path.c_str());
+        return loaded;
     }
     static void ExpectPane(const Pane_Record* pane, int k, const std::vector<Record_Field>& fields, const char* where) {
         const std::string place = std::string(where) + ", slot " + std::to_string(k + 1);
@@ -239,12 +251,8 @@ TEST_F(ProjectRoundTrip, EveryTextOfAFileWithoutTerminatorsEndsInItsField) {
     for (int k = 0; k < Channel_Count; ++k) PutPane(&current->panes[k], k, paneFields, Field_Values::Unterminated);
     for (size_t i = 0; i < tailTable.size(); ++i)
         PutField(InRecord(&current->tail, tailTable[i]), tailTable[i], FieldSeed(i), Field_Values::Unterminated);
-    const std::string path = folder.File("Unterminated.hif");
-    MakeSparseFile(path, Project_Bytes, 0, current, Project_Bytes);
-    std::memset(spare, 0x5A, Project_Bytes);
-    ASSERT_EQ(LoadProjectFile(nullptr, path.c_str(), current, Blocks(), State()), 1);
+    ASSERT_EQ(LoadCurrentAsFile(folder.File("Unterminated.hif")), 1);
     EXPECT_TRUE(RecordedMessageBoxes().empty());
-    std::remove(path.c_str());
 
     for (size_t i = 0; i < tailTable.size(); ++i) {
         const Record_Field& f = tailTable[i];
@@ -267,6 +275,44 @@ TEST_F(ProjectRoundTrip, EveryTextOfAFileWithoutTerminatorsEndsInItsField) {
             ExpectTextsTerminated({reinterpret_cast<unsigned char*>(work), Path_Text}, f, FieldSeed(i, k + 1),
                                   "in the Work_Network of " + slot);
         }
+    }
+}
+
+// Every float of every slot and the tail's KZR gain is not a number or infinite: each loads as
+// a fresh record holds it, with one message naming the file, and every other member as the
+// file holds it.
+TEST_F(ProjectRoundTrip, EveryFloatThatIsNotANumberLoadsAsAFreshRecordHoldsIt) {
+    const std::vector<Record_Field> paneFields = PaneFields();
+    const std::vector<Record_Field> tailTable = FieldsOf(TailFields());
+    for (int k = 0; k < Channel_Count; ++k) {
+        PutPane(&current->panes[k], k, paneFields, Field_Values::Saved);
+        for (const Record_Field& f : paneFields)
+            if (RepairedWhenNotANumber(f)) PutNotANumbers(&current->panes[k], f);
+    }
+    for (size_t i = 0; i < tailTable.size(); ++i) {
+        PutField(InRecord(&current->tail, tailTable[i]), tailTable[i], FieldSeed(i), Field_Values::Saved);
+        if (RepairedWhenNotANumber(tailTable[i])) PutNotANumbers(&current->tail, tailTable[i]);
+    }
+    const std::string path = folder.File("NotNumbers.hif");
+    ASSERT_EQ(LoadCurrentAsFile(path), 1);
+    ExpectOneWarning(path + "\n\n" + Values_Repaired_Text);
+
+    for (int k = 0; k < Channel_Count; ++k) {
+        const std::string slot = "slot " + std::to_string(k + 1);
+        for (size_t i = 0; i < paneFields.size(); ++i) {
+            const Record_Field& f = paneFields[i];
+            if (RepairedWhenNotANumber(f))
+                ExpectFresh(panes[k], f, slot);
+            else
+                ExpectFieldInRecord(panes[k], f, FieldSeed(i, k + 1), Field_Values::Saved, slot);
+        }
+    }
+    for (size_t i = 0; i < tailTable.size(); ++i) {
+        const Record_Field& f = tailTable[i];
+        if (RepairedWhenNotANumber(f))
+            ExpectFresh(&current->tail, f, "in the tail read");
+        else
+            ExpectFieldInRecord(&current->tail, f, FieldSeed(i), Field_Values::Saved, "in the tail read");
     }
 }
 

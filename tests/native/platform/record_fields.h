@@ -325,4 +325,37 @@ std::vector<Record_Field> FieldsOf(const std::vector<Entry>& entries) {
     return table;
 }
 
+// Whether a load repairs the field's values that are not numbers (to its fresh value).
+inline bool RepairedWhenNotANumber(const Record_Field& f) {
+    return f.kind == Field_Kind::Float && f.notANumber == Not_A_Number::Repaired;
+}
+
+// Every value of a float field not a number, +inf and -inf in turn.
+inline void PutNotANumbers(void* record, const Record_Field& f) {
+    constexpr float Not_Numbers[3] = {NAN, INFINITY, -INFINITY};
+    for (size_t e = 0; e < f.count; ++e) {
+        unsigned char* element = static_cast<unsigned char*>(record) + f.offset + e * f.stride;
+        for (size_t u = 0; u < f.Units(); ++u) std::memcpy(element + 4 * u, &Not_Numbers[(e + u) % 3], 4);
+    }
+}
+
+// Every value of a float field is its fresh value, bit for bit; the first that is not is named.
+inline bool ExpectFresh(const void* record, const Record_Field& f, const std::string& where) {
+    uint32_t fresh;
+    std::memcpy(&fresh, &f.fresh, 4);
+    for (size_t e = 0; e < f.count; ++e) {
+        const unsigned char* element = static_cast<const unsigned char*>(record) + f.offset + e * f.stride;
+        for (size_t u = 0; u < f.Units(); ++u) {
+            uint32_t bits;
+            std::memcpy(&bits, element + 4 * u, 4);
+            if (bits == fresh) continue;
+            ADD_FAILURE() << where << ": " << f.name << " element " << e
+                          << (f.Units() > 1 ? ", value " + std::to_string(u) : "") << " holds "
+                          << record_fields_detail::Shown(f, element, u) << ", a fresh record " << f.fresh;
+            return false;
+        }
+    }
+    return true;
+}
+
 #pragma GCC pop_options
