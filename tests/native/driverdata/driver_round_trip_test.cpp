@@ -124,7 +124,8 @@ std::vector<Driver_Field> DriverFields() {
         {Texts("Snap_Mls_Spare_Texts_2", AT(Snap_Mls_Spare_Texts_2), T, 5)},
         {Texts("mls_spare_text_1", AT(mls_spare_text_1), S)},
         {Bytes("reserved_2149511", AT(reserved_2149511), 1)},
-        {Floats("Baffle_State_Nodes x", AT(Baffle_State_Nodes), 5).Every(8).Within(0, 101).RefusedWhenNotANumber(), true},
+        {Floats("Baffle_State_Nodes x", AT(Baffle_State_Nodes), 5).Every(8).Within(0, 101).RefusedWhenNotANumber(),
+         true},
         {Floats("Baffle_State_Nodes y", AT(Baffle_State_Nodes) + 4, 5).Every(8).Within(0, 116).RefusedWhenNotANumber(),
          true},
         {Ints("Baffle_State_Positions x", AT(Baffle_State_Positions), 5).Every(8).Within(1, 101), true},
@@ -192,7 +193,8 @@ protected:
     void ExpectBaffleFrom(const Driver_Record& image) {
         for (int i = 0; i < 5; ++i) {
             EXPECT_EQ(baffle->Baffle_Nodes[i].x, static_cast<int32_t>(image.Baffle_State_Nodes[2 * i])) << "node " << i;
-            EXPECT_EQ(baffle->Baffle_Nodes[i].y, static_cast<int32_t>(image.Baffle_State_Nodes[2 * i + 1])) << "node " << i;
+            EXPECT_EQ(baffle->Baffle_Nodes[i].y, static_cast<int32_t>(image.Baffle_State_Nodes[2 * i + 1]))
+                << "node " << i;
         }
         EXPECT_EQ(baffle->Baffle_Node_Count, image.Baffle_State_Node_Count);
         EXPECT_EQ(baffle->Baffle_Closed_Flag, static_cast<int32_t>(image.Baffle_State_Closed_Flag));

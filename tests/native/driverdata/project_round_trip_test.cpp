@@ -48,10 +48,13 @@ std::vector<Record_Field> PaneFields() {
         Ints("Element_Layout", AT(Element_Layout), Max_Elements * Layout_Columns),
         Floats("Correction re", AT(Correction), Max_Elements * Element_Bins).Every(sizeof(Complex)).Fresh(1.0f),
         Floats("Correction im", AT(Correction) + 4, Max_Elements * Element_Bins).Every(sizeof(Complex)),
-        {"Driver_Responses re", AT(Driver_Responses), Max_Elements, Response, 4 * Element_Bins, Field_Kind::Float,
-         INT32_MIN, INT32_MAX, false, 1.0f},
-        {"Driver_Responses im", AT(Driver_Responses) + 4 * Element_Bins, Max_Elements, Response, 4 * Element_Bins,
-         Field_Kind::Float},
+        Floats("Driver_Responses re", AT(Driver_Responses), Max_Elements)
+            .Runs(Element_Bins)
+            .Every(Response)
+            .Fresh(1.0f),
+        Floats("Driver_Responses im", AT(Driver_Responses) + 4 * Element_Bins, Max_Elements)
+            .Runs(Element_Bins)
+            .Every(Response),
         Floats("Driver_Responses level", AT(Driver_Responses) + 8 * Element_Bins, Max_Elements).Every(Response),
         Texts("Driver_Names", AT(Driver_Names), Path_Text, Max_Elements),
         Texts("Driver_Paths", AT(Driver_Paths), Path_Text, Max_Elements),
@@ -97,7 +100,8 @@ std::vector<Tail_Field> TailFields() {
         {Ints("Preferred_Capture_Device", AT(Preferred_Capture_Device)).Within(0, INT32_MAX),
          &S::Preferred_Capture_Device},
         {Zeros("zeroed_5308", AT(zeroed_5308), 7)},
-        {Ints("Preferred_Render_Device", AT(Preferred_Render_Device)).Within(0, INT32_MAX), &S::Preferred_Render_Device},
+        {Ints("Preferred_Render_Device", AT(Preferred_Render_Device)).Within(0, INT32_MAX),
+         &S::Preferred_Render_Device},
         {Ints("Spare_Device_Int", AT(Spare_Device_Int)), &S::Spare_Device_Int},
         {Zeros("zeroed_5344", AT(zeroed_5344), 6)},
         {Texts("Hotkey_Output_Texts", AT(Hotkey_Output_Texts), Hotkey_Text_Size, Hotkey_Text_Count)},

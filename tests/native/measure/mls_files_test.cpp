@@ -106,7 +106,8 @@ TEST(ResImage, EveryRateAndLengthRoundTripsThroughAFileAtItsOffsets) {
     for (int width : {0, 1}) {
         // A capture of bytes of its own for each width.
         std::vector<uint8_t> capture(Res_Capture_Bytes_24Bit + 1);
-        for (size_t i = 0; i < capture.size(); ++i) capture[i] = static_cast<uint8_t>((i * 2654435761u) >> (13 + width));
+        for (size_t i = 0; i < capture.size(); ++i)
+            capture[i] = static_cast<uint8_t>((i * 2654435761u) >> (13 + width));
         const size_t r = width ? 2107999 : 1053999;
         for (int rate = 0; rate <= 2; ++rate) {
             for (int length = 0; length <= 5; ++length) {

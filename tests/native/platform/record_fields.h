@@ -54,6 +54,12 @@ struct Record_Field {
         f.wholeFloats = kind == Field_Kind::Float;
         return f;
     }
+    // Each element a run of `floats` numbers, such as a response of a slot.
+    constexpr Record_Field Runs(size_t numbers) const {
+        Record_Field f = *this;
+        f.width = 4 * numbers;
+        return f;
+    }
     constexpr Record_Field Every(size_t bytes) const {
         Record_Field f = *this;
         f.stride = bytes;
@@ -71,7 +77,9 @@ struct Record_Field {
     }
     // The bytes from the first element's start to the last element's end.
     constexpr size_t Span() const { return count == 0 ? 0 : (count - 1) * stride + width; }
-    constexpr bool Numbers() const { return kind == Field_Kind::Int || kind == Field_Kind::Float || kind == Field_Kind::Zero; }
+    constexpr bool Numbers() const {
+        return kind == Field_Kind::Int || kind == Field_Kind::Float || kind == Field_Kind::Zero;
+    }
     constexpr size_t Units() const { return Numbers() ? width / 4 : 1; }
 };
 
@@ -105,7 +113,9 @@ inline uint64_t Mix(uint64_t x) {
 }
 
 // A word for unit `unit` of the field seeded `seed`.
-inline uint32_t Word(uint64_t seed, uint64_t unit) { return static_cast<uint32_t>(Mix(seed * 0x100000001B3ull + unit) >> 17); }
+inline uint32_t Word(uint64_t seed, uint64_t unit) {
+    return static_cast<uint32_t>(Mix(seed * 0x100000001B3ull + unit) >> 17);
+}
 
 inline int64_t InRange(const Record_Field& f, uint32_t word, Field_Values values) {
     const uint64_t span = static_cast<uint64_t>(f.high - f.low) + 1;
@@ -215,7 +225,10 @@ inline std::string Shown(const Record_Field& f, const unsigned char* bytes, size
         std::snprintf(text, sizeof text, "%.9g", v);
         return text;
     }
-    case Field_Kind::Text: return "\"" + std::string(reinterpret_cast<const char*>(bytes), strnlen(reinterpret_cast<const char*>(bytes), f.width)) + "\"";
+    case Field_Kind::Text: {
+        const char* chars = reinterpret_cast<const char*>(bytes);
+        return "\"" + std::string(chars, strnlen(chars, f.width)) + "\"";
+    }
     case Field_Kind::Bytes: std::snprintf(text, sizeof text, "byte 0x%02X", bytes[unit]); return text;
     }
     return "";

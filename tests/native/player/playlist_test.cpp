@@ -409,7 +409,8 @@ TEST_F(PlaylistFile, EveryFieldRoundTripsThroughTheFileAtItsOffset) {
     const std::vector<unsigned char> file = ReadBytes(path, 0, sizeof(Playlist));
     ASSERT_EQ(file.size(), sizeof(Playlist));
     for (size_t i = 0; i < fields.size(); ++i)
-        if (!IsNextSlot(fields[i])) ExpectFieldInRecord(file.data(), fields[i], FieldSeed(i), Field_Values::Saved, "on disk");
+        if (!IsNextSlot(fields[i]))
+            ExpectFieldInRecord(file.data(), fields[i], FieldSeed(i), Field_Values::Saved, "on disk");
     int32_t nextSlot;
     std::memcpy(&nextSlot, file.data() + offsetof(Playlist, Next_Slot), sizeof nextSlot);
     EXPECT_EQ(nextSlot, songs) << "Next_Slot on disk";
@@ -419,7 +420,8 @@ TEST_F(PlaylistFile, EveryFieldRoundTripsThroughTheFileAtItsOffset) {
     ASSERT_EQ(ReadPlaylistFile(*loaded, nullptr, path.c_str()), 1);
     EXPECT_TRUE(RecordedMessageBoxes().empty());
     for (size_t i = 0; i < fields.size(); ++i)
-        if (!IsNextSlot(fields[i])) ExpectFieldInRecord(loaded.get(), fields[i], FieldSeed(i), Field_Values::Saved, "read");
+        if (!IsNextSlot(fields[i]))
+            ExpectFieldInRecord(loaded.get(), fields[i], FieldSeed(i), Field_Values::Saved, "read");
     EXPECT_EQ(loaded->Song_Count, songs);
     EXPECT_EQ(loaded->Next_Slot, songs);
 }

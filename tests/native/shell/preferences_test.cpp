@@ -82,7 +82,8 @@ std::vector<Preference_Field> PreferenceFields() {
         {Ints("Curve_Pens red", AT(Curve_Pens), Pen_Count).Every(Pen).Within(0, 255), &Curve_Pens[0].red},
         {Ints("Curve_Pens green", AT(Curve_Pens) + 4, Pen_Count).Every(Pen).Within(0, 255), &Curve_Pens[0].green},
         {Ints("Curve_Pens blue", AT(Curve_Pens) + 8, Pen_Count).Every(Pen).Within(0, 255), &Curve_Pens[0].blue},
-        {Ints("Curve_Pens thickness", AT(Curve_Pens) + 12, Pen_Count).Every(Pen).Within(1, 4), &Curve_Pens[0].thickness},
+        {Ints("Curve_Pens thickness", AT(Curve_Pens) + 12, Pen_Count).Every(Pen).Within(1, 4),
+         &Curve_Pens[0].thickness},
         {Ints("Curve_Pens type", AT(Curve_Pens) + 16, Pen_Count).Every(Pen).Within(1, 3), &Curve_Pens[0].type},
         {Bytes("reserved_01C8", AT(reserved_01C8), 100), nullptr},
         {Ints("Import_Include_Columns", AT(Import_Include_Columns), 5), nullptr},
@@ -93,7 +94,8 @@ std::vector<Preference_Field> PreferenceFields() {
         {Ints("Invert_Mls_Reference", AT(Invert_Mls_Reference)), &Invert_Mls_Reference},
         {Ints("Output_Layout", AT(Output_Layout)).Within(0, 2), &Output_Layout},
         {Ints("Inputs_Mode", AT(Inputs_Mode)).Within(0, 3), &Inputs_Mode},
-        {Ints("Preferred_Capture_Device", AT(Preferred_Capture_Device)).Within(0, INT32_MAX), &Preferred_Capture_Device},
+        {Ints("Preferred_Capture_Device", AT(Preferred_Capture_Device)).Within(0, INT32_MAX),
+         &Preferred_Capture_Device},
         {Ints("Preferred_Render_Device", AT(Preferred_Render_Device)).Within(0, INT32_MAX), &Preferred_Render_Device},
         {Texts("Spare_Setting_Texts_01", AT(Spare_Setting_Texts_01), 11, 2), Spare_Setting_Texts[0]},
         {Texts("Mls_Output_Delay", AT(Mls_Output_Delay), 11), Mls_Output_Delay},
@@ -120,7 +122,8 @@ std::vector<Preference_Field> PreferenceFields() {
         {Ints("Window_Placements height", AT(Window_Placements) + 12, Placement_Slots).Every(Slot).Within(0, 800),
          &Window_Placements[0].height},
         {Bytes("reserved_18A8", AT(reserved_18A8), 80), nullptr},
-        {Ints("Plot_Control_Flags", AT(Plot_Control_Flags), Plot_Control_Count), Plot_Control_Flags, Plot_Control_Order},
+        {Ints("Plot_Control_Flags", AT(Plot_Control_Flags), Plot_Control_Count), Plot_Control_Flags,
+         Plot_Control_Order},
         {Bytes("reserved_1928", AT(reserved_1928), 4), nullptr},
         {Bytes("reserved_192C", AT(reserved_192C), 32028), nullptr},
         {Texts("Mike_Cal_File", AT(Mike_Cal_File), Path_Text), nullptr},
@@ -305,8 +308,10 @@ TEST_F(PreferencesTest, EveryFieldRoundTripsThroughTheFileAtItsOffset) {
     EXPECT_TRUE(RecordedMessageBoxes().empty());
     for (size_t i = 0; i < fields.size(); ++i) {
         ExpectFieldInRecord(Pref_Data, table[i], FieldSeed(i), Field_Values::Saved, "in the record");
-        if (fields[i].working)
-            ExpectField(WorkingPlace(fields[i]), table[i], FieldSeed(i), Field_Values::Saved, "in the working variable");
+        if (fields[i].working) {
+            ExpectField(WorkingPlace(fields[i]), table[i], FieldSeed(i), Field_Values::Saved,
+                        "in the working variable");
+        }
     }
 }
 
