@@ -9,9 +9,7 @@
 #include <vector>
 
 #include "damaged_values.h"
-#include "driverdata/driver_file.h"
-#include "file_test_support.h"
-#include "record_test_support.h"
+#include "driver_file_records.h"
 
 namespace {
 
@@ -22,7 +20,7 @@ bool SameBytes(const T& a, const T& b) {
     return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
-class DriverFile : public ::testing::Test {
+class DriverFile : public ::testing::Test, protected Driver_File_Records {
 protected:
     void SetUp() override {
         RecordMessageBoxes();
@@ -70,21 +68,6 @@ protected:
         b.Baffle_Insert_Index = 5;
     }
 
-    Driver_File_Work Work() {
-        return {&driver, &spare, baffle.get(), mike.data(), preamp.data(), Plot_Start_Freq_Index,
-                Plot_Stop_Freq_Index};
-    }
-
-    Globals_Guard guard;
-    Test_Folder folder;
-    // The current record and the spare; a read or a save that succeeds swaps them.
-    std::unique_ptr<Driver_Record, Free_Deleter> records[2] = {PatternRecord<Driver_Record>(),
-                                                               PatternRecord<Driver_Record>()};
-    Driver_Record* driver = records[0].get();
-    Driver_Record* spare = records[1].get();
-    std::unique_ptr<Baffle_Record, Free_Deleter> baffle = PatternRecord<Baffle_Record>();
-    std::vector<Cal_Pair> mike = std::vector<Cal_Pair>(Bin_Axis_Size);
-    std::vector<Cal_Pair> preamp = std::vector<Cal_Pair>(Bin_Axis_Size);
 };
 
 // Positions the read would raise (below 1.0 outside driver 1) are kept out of this one.

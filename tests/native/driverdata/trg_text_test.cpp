@@ -283,3 +283,54 @@ TEST(TrgFiles, FailuresShowThePathAndChangeNothing) {
         EXPECT_EQ(box.flags, Sx_Mb_Ok | Sx_Mb_IconWarning);
     }
 }
+
+// A calibration copy of a level and a phase of its own in every bin, in hundredths so that the
+// two decimals of the file hold them exactly, through the export's file and the reader of each
+// curve: the file holds one line per bin as the format gives it, and every bin reads back as
+// the copy, its level shifted to 0 dB at the first bin above 1 kHz, the last bin repeating the
+// one before.
+TEST(TrgFiles, EveryBinOfACalibrationCopyRoundTripsThroughItsFile) {
+    InstallMessageBoxRecorder(Sx_Id_Ok);
+    ClearRecordedMessageBoxes();
+    const std::vector<float> hz = Bins();
+    std::vector<Cal_Pair> copy(Bin_Axis_Size);
+    for (long long k = 0; k < Bin_Axis_Size; ++k)
+        copy[k] = Cal_Pair{static_cast<float>((k * 7919 % 20001 - 10000) / 100.0),
+                           static_cast<float>((k * 104729 % 35999 - 17999) / 100.0)};
+    std::string expectedText;
+    char line[96];
+    for (int k = 0; k < Bin_Axis_Size; ++k) {
+        std::snprintf(line, sizeof line, "%.2f    %.2f    %.2f  \r\n", hz[k], copy[k].db, copy[k].degrees);
+        expectedText += line;
+    }
+    int reference = 0;
+    while (hz[reference] <= 1000.0f) ++reference;
+
+    const struct {
+        const char* name;
+        Cal_Export_Choice choice;
+        size_t tokenChars;
+    } curves[] = {{"microphone", Cal_Export_Choice::Mike, Mike_Cal_Token_Chars},
+                  {"preamplifier", Cal_Export_Choice::Preamp, Preamp_Cal_Token_Chars}};
+    const std::vector<Cal_Pair> other(Bin_Axis_Size, Cal_Pair{-7.0f, 7.0f});
+    for (const auto& c : curves) {
+        SCOPED_TRACE(c.name);
+        const bool mike = c.choice == Cal_Export_Choice::Mike;
+        const std::string path = TempPath("trg_every_bin.trg");
+        const std::string text = FormatCalibrationExport(hz.data(), mike ? copy.data() : other.data(),
+                                                         mike ? other.data() : copy.data(), c.choice);
+        ASSERT_EQ(SaveTrgText(nullptr, path.c_str(), text), 1);
+        EXPECT_TRUE(ReadWhole(path) == expectedText) << "the file is not one line per bin of the copy";
+
+        std::vector<Cal_Pair> curve(Bin_Axis_Size, Cal_Pair{5.0f, 5.0f});
+        ASSERT_EQ(ReadTrgCalibrationFile(nullptr, path.c_str(), c.tokenChars, hz.data(), curve.data()), 1);
+        for (int k = 0; k < Bin_Axis_Size; ++k) {
+            const Cal_Pair& from = copy[k < Bin_Axis_Size - 1 ? k : k - 1];
+            const float db = static_cast<float>(static_cast<double>(from.db) - copy[reference].db);
+            ASSERT_EQ(curve[k].db, db) << "bin " << k;
+            ASSERT_EQ(curve[k].degrees, from.degrees) << "bin " << k;
+        }
+        EXPECT_TRUE(RecordedMessageBoxes().empty());
+        std::remove(path.c_str());
+    }
+}

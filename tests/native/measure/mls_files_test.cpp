@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "driverdata/file_test_support.h"
+
 namespace {
 
 std::vector<uint8_t> PatternCapture() {
@@ -92,6 +94,72 @@ TEST(ResImage, SizesAndFieldsDecide) {
         } else {
             EXPECT_EQ(read.rateIndex, -1);   // untouched
         }
+    }
+}
+
+// Every rate and length the page can save, at both widths, through a file: the capture at
+// offset 0, the rate's digit at the capture's end and the length's four bytes on, each field
+// padded with zeros; read back, the file gives the same width, rate and length.
+TEST(ResImage, EveryRateAndLengthRoundTripsThroughAFileAtItsOffsets) {
+    Test_Folder folder;
+    const std::string path = folder.File("every.res");
+    for (int width : {0, 1}) {
+        // A capture of bytes of its own for each width.
+        std::vector<uint8_t> capture(Res_Capture_Bytes_24Bit + 1);
+        for (size_t i = 0; i < capture.size(); ++i)
+            capture[i] = static_cast<uint8_t>((i * 2654435761u) >> (13 + width));
+        const size_t r = width ? 2107999 : 1053999;
+        for (int rate = 0; rate <= 2; ++rate) {
+            for (int length = 0; length <= 5; ++length) {
+                SCOPED_TRACE("width " + std::to_string(width) + ", rate " + std::to_string(rate) + ", length " +
+                             std::to_string(length));
+                std::vector<uint8_t> image(Res_Max_File_Bytes);
+                const int bytes = BuildResImage(capture.data(), width, rate, length, image.data());
+                ASSERT_EQ(bytes, static_cast<int>(r + 8));
+                ASSERT_TRUE(WriteRecordFile(path.c_str(), image.data(), static_cast<size_t>(bytes)));
+                const std::vector<uint8_t> file = ReadBytes(path, 0, Res_Max_File_Bytes);
+                ASSERT_EQ(file.size(), r + 8);
+                EXPECT_EQ(std::memcmp(file.data(), capture.data(), r), 0) << "the capture";
+                const uint8_t fields[8] = {uint8_t('0' + rate), 0, 0, 0, uint8_t('0' + length), 0, 0, 0};
+                EXPECT_EQ(std::memcmp(file.data() + r, fields, 8), 0) << "the rate and length fields";
+
+                Res_Fields read{-1, -1, -1, -1};
+                ASSERT_EQ(ParseResImage(file.data(), file.size(), width, read), Res_Kind::Recognised);
+                EXPECT_EQ(read.sample24Bit, width);
+                EXPECT_EQ(read.captureBytes, static_cast<int>(r));
+                EXPECT_EQ(read.rateIndex, rate);
+                EXPECT_EQ(read.lengthIndex, length);
+            }
+        }
+    }
+}
+
+// Each field fills its four bytes with no terminator, the next field's digits right behind it:
+// each is read from its own four bytes alone.
+TEST(ResImage, FieldsThatFillTheirFourBytesAreReadAlone) {
+    const struct {
+        const char* name;
+        size_t size;
+        int width;
+        char rate[4], length[4], widthField[4];
+        int rateIndex, lengthIndex;
+    } cases[] = {
+        {"16-bit two fields", 1054007, 0, {'0', '0', '0', '2'}, {'0', '0', '0', '5'}, {}, 2, 5},
+        {"16-bit three fields", 1054027, 0, {'0', '0', '0', '4'}, {'0', '0', '0', '3'}, {'0', '0', '0', '0'}, 0, 3},
+        {"24-bit two fields", 2108007, 1, {'0', '0', '0', '1'}, {'0', '0', '0', '4'}, {}, 1, 4},
+        {"24-bit three fields", 2108027, 1, {'0', '0', '0', '6'}, {'0', '0', '0', '1'}, {'0', '0', '0', '1'}, 2, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> file(c.size, '7');
+        const size_t r = c.width ? 2107999 : 1053999;
+        std::memcpy(&file[r], c.rate, 4);
+        std::memcpy(&file[r + 4], c.length, 4);
+        if (c.size == r + 28) std::memcpy(&file[r + 8], c.widthField, 4);
+        Res_Fields read{-1, -1, -1, -1};
+        ASSERT_EQ(ParseResImage(file.data(), file.size(), c.width, read), Res_Kind::Recognised);
+        EXPECT_EQ(read.rateIndex, c.rateIndex);
+        EXPECT_EQ(read.lengthIndex, c.lengthIndex);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "driverdata/file_test_support.h"
+#include "platform/record_fields.h"
 #include "player/playlist.h"
 
 namespace {
@@ -361,3 +362,95 @@ TEST_F(PlaylistFile, AFailedSaveKeepsTheOldFileAndShowsThePath) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every member of the record in file order: the six texts, the size and the reserved words of
+// each entry, then Next_Slot, the song count and the reserved words of the tail.
+std::vector<Record_Field> PlaylistFields() {
+#define ENTRY(member) (offsetof(Playlist, Entries) + offsetof(Playlist_Entry, member))
+    constexpr size_t Entry = sizeof(Playlist_Entry);
+    return {
+        Texts("Song_Title", ENTRY(Song_Title), Song_Title_Chars, Playlist_Slots).Every(Entry),
+        Texts("Song_Length", ENTRY(Song_Length), 48, Playlist_Slots).Every(Entry),
+        Texts("Song_Size", ENTRY(Song_Size), 48, Playlist_Slots).Every(Entry),
+        Texts("Song_Type", ENTRY(Song_Type), 128, Playlist_Slots).Every(Entry),
+        Texts("Song_Bit_Rate", ENTRY(Song_Bit_Rate), 48, Playlist_Slots).Every(Entry),
+        Texts("Song_Location", ENTRY(Song_Location), Song_Location_Chars, Playlist_Slots).Every(Entry),
+        Ints("Song_File_Bytes", ENTRY(Song_File_Bytes), Playlist_Slots).Every(Entry),
+        Bytes("Playlist_Entry reserved", ENTRY(reserved), 36, Playlist_Slots).Every(Entry),
+        Ints("Next_Slot", offsetof(Playlist, Next_Slot)).Within(0, Playlist_Slots),
+        Ints("Song_Count", offsetof(Playlist, Song_Count)).Within(0, Playlist_Slots),
+        Bytes("reserved", offsetof(Playlist, reserved), 40),
+    };
+#undef ENTRY
+}
+
+// The song count's values, and Next_Slot with them: a saved playlist's next entry is the one
+// after its songs.
+void PutPlaylist(Playlist& record, const std::vector<Record_Field>& fields, Field_Values values) {
+    for (size_t i = 0; i < fields.size(); ++i) PutField(InRecord(&record, fields[i]), fields[i], FieldSeed(i), values);
+    record.Next_Slot = record.Song_Count;
+}
+
+bool IsNextSlot(const Record_Field& f) { return f.offset == offsetof(Playlist, Next_Slot); }
+
+}  // namespace
+
+TEST_F(PlaylistFile, EveryFieldRoundTripsThroughTheFileAtItsOffset) {
+    const std::vector<Record_Field> fields = PlaylistFields();
+    ExpectFieldsTileTheRecord(fields, sizeof(Playlist));
+    auto record = BlankPlaylist();
+    PutPlaylist(*record, fields, Field_Values::Saved);
+    const int32_t songs = record->Song_Count;
+    const std::string path = folder.File("every.ply");
+    ASSERT_EQ(WritePlaylistFile(*record, nullptr, path.c_str()), 1);
+    EXPECT_EQ(RecordFileLength(path.c_str()), 334896);
+    const std::vector<unsigned char> file = ReadBytes(path, 0, sizeof(Playlist));
+    ASSERT_EQ(file.size(), sizeof(Playlist));
+    for (size_t i = 0; i < fields.size(); ++i)
+        if (!IsNextSlot(fields[i]))
+            ExpectFieldInRecord(file.data(), fields[i], FieldSeed(i), Field_Values::Saved, "on disk");
+    int32_t nextSlot;
+    std::memcpy(&nextSlot, file.data() + offsetof(Playlist, Next_Slot), sizeof nextSlot);
+    EXPECT_EQ(nextSlot, songs) << "Next_Slot on disk";
+
+    auto loaded = BlankPlaylist();
+    PutPlaylist(*loaded, fields, Field_Values::Other);
+    ASSERT_EQ(ReadPlaylistFile(*loaded, nullptr, path.c_str()), 1);
+    EXPECT_TRUE(RecordedMessageBoxes().empty());
+    for (size_t i = 0; i < fields.size(); ++i)
+        if (!IsNextSlot(fields[i]))
+            ExpectFieldInRecord(loaded.get(), fields[i], FieldSeed(i), Field_Values::Saved, "read");
+    EXPECT_EQ(loaded->Song_Count, songs);
+    EXPECT_EQ(loaded->Next_Slot, songs);
+}
+
+// Every text of every entry fills its field to the last byte, and the song count lies just
+// outside the entries at either end: each text ends inside its field, the count and Next_Slot
+// stay inside the entries, and no number beside a text changes.
+TEST_F(PlaylistFile, EveryTextOfAFileWithoutTerminatorsEndsInItsFieldAndTheCountInTheEntries) {
+    const std::vector<Record_Field> fields = PlaylistFields();
+    const struct { int32_t count, bounded; } counts[] = {{-1, 0}, {Playlist_Slots + 1, Playlist_Slots}};
+    for (const auto& c : counts) {
+        SCOPED_TRACE("song count " + std::to_string(c.count));
+        auto image = BlankPlaylist();
+        PutPlaylist(*image, fields, Field_Values::Unterminated);
+        image->Song_Count = c.count;
+        image->Next_Slot = c.count - 1;
+        const std::string path = folder.File("unterminated.ply");
+        MakeSparseFile(path, sizeof(Playlist), 0, image.get(), sizeof(Playlist));
+
+        auto loaded = BlankPlaylist();
+        ASSERT_EQ(ReadPlaylistFile(*loaded, nullptr, path.c_str()), 1);
+        EXPECT_EQ(loaded->Song_Count, c.bounded);
+        EXPECT_EQ(loaded->Next_Slot, c.bounded);
+        for (size_t i = 0; i < fields.size(); ++i) {
+            const Record_Field& f = fields[i];
+            if (f.kind == Field_Kind::Text)
+                ExpectTextsTerminated(InRecord(loaded.get(), f), f, FieldSeed(i), "read");
+            else if (!IsNextSlot(f) && f.offset != offsetof(Playlist, Song_Count))
+                ExpectFieldInRecord(loaded.get(), f, FieldSeed(i), Field_Values::Saved, "beside the texts");
+        }
+    }
+}

@@ -15,6 +15,7 @@
 #include "driverdata/file_test_support.h"
 #include "driverdata/project_file.h"
 #include "platform/message_box.h"
+#include "platform/record_fields.h"
 #include "shell/client_area.h"
 #include "shell/preferences.h"
 #include "store/store.h"
@@ -55,6 +56,135 @@ int32_t IntAt(const Preferences_Record& r, size_t offset) {
     return v;
 }
 const char* TextAt(const Preferences_Record& r, size_t offset) { return reinterpret_cast<const char*>(&r) + offset; }
+
+// A field of the record and the working variable it is the image of; without one it is a
+// direct field or reserved bytes, kept in the record itself.
+struct Preference_Field {
+    Record_Field field;
+    void* working;
+    const int* order = nullptr;   // the working entry of each stored entry
+};
+
+// The file holds the plot-control entries 8..11, then 4..7, then 0..3.
+constexpr int Plot_Control_Order[Plot_Control_Count] = {8, 9, 10, 11, 4, 5, 6, 7, 0, 1, 2, 3};
+
+// Every member of the record, in file order. Values the reader or the save clamps are chosen
+// in range: the plot and rate indices, the layouts, the sample width, the pens' thickness and
+// type, the placements inside the 1200 x 800 client area of the fixture.
+std::vector<Preference_Field> PreferenceFields() {
+#define AT(member) offsetof(Preferences_Record, member)
+    constexpr size_t Pen = sizeof(Pen_Entry), Slot = sizeof(Placement);
+    return {
+        {Ints("Plot_Start_Freq_Index", AT(Plot_Start_Freq_Index)).Within(0, 7), &Plot_Start_Freq_Index},
+        {Ints("Plot_Stop_Freq_Index", AT(Plot_Stop_Freq_Index)).Within(0, 7), &Plot_Stop_Freq_Index},
+        {Bytes("reserved_0008", AT(reserved_0008), 8), nullptr},
+        {Ints("Curve_Select_Flags", AT(Curve_Select_Flags), Stored_Pen_Selections), Curve_Select_Flags},
+        {Ints("Curve_Pens red", AT(Curve_Pens), Pen_Count).Every(Pen).Within(0, 255), &Curve_Pens[0].red},
+        {Ints("Curve_Pens green", AT(Curve_Pens) + 4, Pen_Count).Every(Pen).Within(0, 255), &Curve_Pens[0].green},
+        {Ints("Curve_Pens blue", AT(Curve_Pens) + 8, Pen_Count).Every(Pen).Within(0, 255), &Curve_Pens[0].blue},
+        {Ints("Curve_Pens thickness", AT(Curve_Pens) + 12, Pen_Count).Every(Pen).Within(1, 4),
+         &Curve_Pens[0].thickness},
+        {Ints("Curve_Pens type", AT(Curve_Pens) + 16, Pen_Count).Every(Pen).Within(1, 3), &Curve_Pens[0].type},
+        {Bytes("reserved_01C8", AT(reserved_01C8), 100), nullptr},
+        {Ints("Import_Include_Columns", AT(Import_Include_Columns), 5), nullptr},
+        {Ints("Import_Erase_Lines", AT(Import_Erase_Lines)), nullptr},
+        {Ints("Import_Column_Count", AT(Import_Column_Count)), nullptr},
+        {Bytes("reserved_0248", AT(reserved_0248), 12), nullptr},
+        {Ints("Invert_Mls_Data", AT(Invert_Mls_Data)), &Invert_Mls_Data},
+        {Ints("Invert_Mls_Reference", AT(Invert_Mls_Reference)), &Invert_Mls_Reference},
+        {Ints("Output_Layout", AT(Output_Layout)).Within(0, 2), &Output_Layout},
+        {Ints("Inputs_Mode", AT(Inputs_Mode)).Within(0, 3), &Inputs_Mode},
+        {Ints("Preferred_Capture_Device", AT(Preferred_Capture_Device)).Within(0, INT32_MAX),
+         &Preferred_Capture_Device},
+        {Ints("Preferred_Render_Device", AT(Preferred_Render_Device)).Within(0, INT32_MAX), &Preferred_Render_Device},
+        {Texts("Spare_Setting_Texts_01", AT(Spare_Setting_Texts_01), 11, 2), Spare_Setting_Texts[0]},
+        {Texts("Mls_Output_Delay", AT(Mls_Output_Delay), 11), Mls_Output_Delay},
+        {Texts("Speed_Of_Sound_Text", AT(Speed_Of_Sound_Text), 11), Speed_Of_Sound_Text},
+        {Texts("Spare_Setting_Texts_2", AT(Spare_Setting_Texts_2), 11), Spare_Setting_Texts[2]},
+        {Texts("Last_Driver_File", AT(Last_Driver_File), Path_Text), nullptr},
+        {Texts("Last_Project_File", AT(Last_Project_File), Path_Text), nullptr},
+        // Never read, so carried as the file holds it, terminated or not.
+        {Bytes("reserved_text_12A3", AT(reserved_text_12A3), 21), nullptr},
+        {Floats("Mls_Read_Delay_Ms", AT(Mls_Read_Delay_Ms)), nullptr},
+        {Bytes("reserved_12BC", AT(reserved_12BC), 36), nullptr},
+        {Ints("Autostart", AT(Autostart)), nullptr},
+        {Ints("Player_Mode", AT(Player_Mode)), nullptr},
+        {Bytes("reserved_12E8", AT(reserved_12E8), 20), nullptr},
+        {Ints("Spare_Device_Int", AT(Spare_Device_Int)), &Spare_Device_Int},
+        {Ints("Sample_24Bit_Flag", AT(Sample_24Bit_Flag)).Within(0, 1), &Sample_24Bit_Flag},
+        {Ints("Wasapi_Debug_Mode", AT(Wasapi_Debug_Mode)), &Wasapi_Debug_Mode},
+        {Ints("Window_Placements x", AT(Window_Placements), Placement_Slots).Every(Slot).Within(0, 1200),
+         &Window_Placements[0].x},
+        {Ints("Window_Placements y", AT(Window_Placements) + 4, Placement_Slots).Every(Slot).Within(0, 800),
+         &Window_Placements[0].y},
+        {Ints("Window_Placements width", AT(Window_Placements) + 8, Placement_Slots).Every(Slot).Within(0, 1200),
+         &Window_Placements[0].width},
+        {Ints("Window_Placements height", AT(Window_Placements) + 12, Placement_Slots).Every(Slot).Within(0, 800),
+         &Window_Placements[0].height},
+        {Bytes("reserved_18A8", AT(reserved_18A8), 80), nullptr},
+        {Ints("Plot_Control_Flags", AT(Plot_Control_Flags), Plot_Control_Count), Plot_Control_Flags,
+         Plot_Control_Order},
+        {Bytes("reserved_1928", AT(reserved_1928), 4), nullptr},
+        {Bytes("reserved_192C", AT(reserved_192C), 32028), nullptr},
+        {Texts("Mike_Cal_File", AT(Mike_Cal_File), Path_Text), nullptr},
+        {Texts("Preamp_Cal_File", AT(Preamp_Cal_File), Path_Text), nullptr},
+        {Texts("Mls_Spare_Texts_0", AT(Mls_Spare_Texts_0), 11, 4), Mls_Spare_Texts_0},
+        {Ints("Mls_Output_Level", AT(Mls_Output_Level)), &Mls_Output_Level},
+        {Ints("Mls_Spare_Int", AT(Mls_Spare_Int)), &Mls_Spare_Int},
+        {Ints("Mls_Rate_Index", AT(Mls_Rate_Index)).Within(0, 2), &Mls_Rate_Index},
+        {Ints("Mls_Spare_Word_0", AT(Mls_Spare_Word_0)), &Mls_Spare_Word_0},
+        {Ints("Mls_Spare_Word_1", AT(Mls_Spare_Word_1)), &Mls_Spare_Word_1},
+        {Floats("Mls_Spare_Word_2", AT(Mls_Spare_Word_2)), &Mls_Spare_Word_2},
+        {Texts("Mls_Spare_Texts_1", AT(Mls_Spare_Texts_1), 11, 6), Mls_Spare_Texts_1},
+        {Texts("Add_Db_To_Spl_Text", AT(Add_Db_To_Spl_Text), 11), Add_Db_To_Spl_Text},
+        {Texts("Merge_Frequency_Text", AT(Merge_Frequency_Text), 11), Merge_Frequency_Text},
+        {Texts("Mls_Spare_Texts_2", AT(Mls_Spare_Texts_2), 11, 5), Mls_Spare_Texts_2},
+        {Bytes("reserved_A71B", AT(reserved_A71B), 1), nullptr},
+        {Ints("Mls_Spare_Flags", AT(Mls_Spare_Flags), 4), Mls_Spare_Flags},
+        {Ints("Use_Saved_Buffer", AT(Use_Saved_Buffer)), &Use_Saved_Buffer},
+        {Ints("Mike_Cal_Use", AT(Mike_Cal_Use)), &Mike_Cal_Use},
+        {Ints("Preamp_Cal_Use", AT(Preamp_Cal_Use)), &Preamp_Cal_Use},
+        {Ints("Mls_Length_Index", AT(Mls_Length_Index)), &Mls_Length_Index},
+        {Ints("Spl_Smoothing_Index", AT(Spl_Smoothing_Index)), &Spl_Smoothing_Index},
+        {Ints("Mls_Window_Type", AT(Mls_Window_Type)), &Mls_Window_Type},
+        {Ints("Both_Channels", AT(Both_Channels)), &Both_Channels},
+        {Ints("Delay_Read", AT(Delay_Read)), &Delay_Read},
+        {Texts("Pre_Emphasis_Text", AT(Pre_Emphasis_Text), 11), Pre_Emphasis_Text},
+        {Texts("Mls_Window_Width_Text", AT(Mls_Window_Width_Text), 11), Mls_Window_Width_Text},
+        {Texts("Mls_Window_Time_Text", AT(Mls_Window_Time_Text), 11), Mls_Window_Time_Text},
+        {Texts("Pulse_Delay_Text", AT(Pulse_Delay_Text), 11), Pulse_Delay_Text},
+        {Texts("Delay_Read_Text", AT(Delay_Read_Text), 11), Delay_Read_Text},
+        {Bytes("reserved_A783", AT(reserved_A783), 1), nullptr},
+        {Ints("Impulse_Zoom", AT(Impulse_Zoom)), &Impulse_Zoom},
+        {Ints("Complex_Smoothing_Index", AT(Complex_Smoothing_Index)), &Complex_Smoothing_Index},
+        {Ints("Show_Window_Shape", AT(Show_Window_Shape)), &Show_Window_Shape},
+        {Ints("Show_Measured_Phase", AT(Show_Measured_Phase)), &Show_Measured_Phase},
+        {Texts("Copy_Master_Buffer_Text", AT(Copy_Master_Buffer_Text), 5), Copy_Master_Buffer_Text},
+        {Texts("Buffer_Add_Db_Text", AT(Buffer_Add_Db_Text), 10), Buffer_Add_Db_Text},
+        {Texts("Buffer_Add_Db_Index_Text", AT(Buffer_Add_Db_Index_Text), 5), Buffer_Add_Db_Index_Text},
+        {Texts("Buffer_Add_Delay_Text", AT(Buffer_Add_Delay_Text), 10), Buffer_Add_Delay_Text},
+        {Texts("Buffer_Add_Delay_Index_Text", AT(Buffer_Add_Delay_Index_Text), 5), Buffer_Add_Delay_Index_Text},
+        {Texts("Merge_First_Buffer_Text", AT(Merge_First_Buffer_Text), 5), Merge_First_Buffer_Text},
+        {Texts("Merge_Second_Buffer_Text", AT(Merge_Second_Buffer_Text), 5), Merge_Second_Buffer_Text},
+        {Texts("Add_Diffraction_Buffer_Text", AT(Add_Diffraction_Buffer_Text), 5), Add_Diffraction_Buffer_Text},
+        {Texts("Profile_Paths", AT(Profile_Paths), Path_Text, Profile_Count), nullptr},
+        {Bytes("reserved_F7C6", AT(reserved_F7C6), 2), nullptr},
+    };
+#undef AT
+}
+
+Field_Place WorkingPlace(const Preference_Field& p) {
+    return {static_cast<unsigned char*>(p.working), p.field.stride, p.order};
+}
+
+// Each field's values into the record, and into its working variable where it has one.
+void PutPreferences(const std::vector<Preference_Field>& fields, Field_Values inRecord, Field_Values inWorking) {
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const Preference_Field& p = fields[i];
+        PutField(InRecord(Pref_Data, p.field), p.field, FieldSeed(i), inRecord);
+        if (p.working) PutField(WorkingPlace(p), p.field, FieldSeed(i), inWorking);
+    }
+}
 
 }  // namespace
 
@@ -155,6 +285,56 @@ TEST_F(PreferencesTest, RoundTripThroughTheFile) {
     std::fseek(f, 0, SEEK_END);
     EXPECT_EQ(std::ftell(f), 63432);
     std::fclose(f);
+}
+
+// Every field a value of its own: the save writes each working variable and each direct
+// field at its offset, and the load brings each back into a record and working variables that
+// held other values.
+TEST_F(PreferencesTest, EveryFieldRoundTripsThroughTheFileAtItsOffset) {
+    const std::vector<Preference_Field> fields = PreferenceFields();
+    const std::vector<Record_Field> table = FieldsOf(fields);
+    ExpectFieldsTileTheRecord(table, sizeof(Preferences_Record));
+    // The record holds other values in the image fields: only what the save collects reaches the file.
+    PutPreferences(fields, Field_Values::Other, Field_Values::Saved);
+    for (size_t i = 0; i < fields.size(); ++i)
+        if (!fields[i].working) PutField(InRecord(Pref_Data, table[i]), table[i], FieldSeed(i), Field_Values::Saved);
+    SavePreferences(dir_.c_str(), nullptr);
+    EXPECT_TRUE(RecordedMessageBoxes().empty());
+    EXPECT_EQ(RecordFileLength(path_.c_str()), 63432);
+    ExpectFileFields(path_, 0, table, 0, Field_Values::Saved);
+
+    PutPreferences(fields, Field_Values::Other, Field_Values::Other);
+    LoadPreferences(dir_.c_str());
+    EXPECT_TRUE(RecordedMessageBoxes().empty());
+    for (size_t i = 0; i < fields.size(); ++i) {
+        ExpectFieldInRecord(Pref_Data, table[i], FieldSeed(i), Field_Values::Saved, "in the record");
+        if (fields[i].working) {
+            ExpectField(WorkingPlace(fields[i]), table[i], FieldSeed(i), Field_Values::Saved,
+                        "in the working variable");
+        }
+    }
+}
+
+// A file whose every text fills its field to the last byte: each ends inside its field, in
+// the record and in its working copy, and no number beside a text changes.
+TEST_F(PreferencesTest, EveryTextOfAFileWithoutTerminatorsEndsInItsField) {
+    const std::vector<Preference_Field> fields = PreferenceFields();
+    std::vector<unsigned char> image(sizeof(Preferences_Record));
+    for (size_t i = 0; i < fields.size(); ++i)
+        PutField(InRecord(image.data(), fields[i].field), fields[i].field, FieldSeed(i), Field_Values::Unterminated);
+    WriteRaw(image);
+    PutPreferences(fields, Field_Values::Other, Field_Values::Other);
+    LoadPreferences(dir_.c_str());
+    EXPECT_TRUE(RecordedMessageBoxes().empty());
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const Preference_Field& p = fields[i];
+        if (p.field.kind != Field_Kind::Text) {
+            ExpectFieldInRecord(Pref_Data, p.field, FieldSeed(i), Field_Values::Saved, "beside the texts");
+            continue;
+        }
+        ExpectTextsTerminated(InRecord(Pref_Data, p.field), p.field, FieldSeed(i), "in the record");
+        if (p.working) ExpectTextsTerminated(WorkingPlace(p), p.field, FieldSeed(i), "in the working variable");
+    }
 }
 
 TEST_F(PreferencesTest, MissingFileShowsOneBoxAndKeepsDefaults) {
