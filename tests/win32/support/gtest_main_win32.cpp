@@ -11,15 +11,13 @@
 #include <exception>
 #include <typeinfo>
 
+#include "support/program_end.h"
+
 namespace {
 
 // The exit code by which wine-run.sh knows that the machine, not the program, failed: it then
 // starts the program again on a fresh display with a Wine server of its own.
 constexpr int Display_Unusable_Exit = 75;
-
-// The exit code of a test program that crashed: a failure to wine-run.sh, which reads 75 (above)
-// and 137 (a kill by Wine) as something else, and apart from the hang guard's 3.
-constexpr int Crash_Exit_Code = 4;
 
 // A Wine process that finds no usable display (an X server it cannot reach, or a desktop whose
 // explorer has not yet chosen the display driver) falls back, for its whole life, to a driver
@@ -33,28 +31,8 @@ bool DisplayTakesWindows() {
     return true;
 }
 
-// Writes without the C runtime, whose locks and buffers a crashed thread may hold.
-void WriteRaw(HANDLE file, const char* text, int length) {
-    DWORD written = 0;
-    if (file != nullptr && file != INVALID_HANDLE_VALUE && length > 0) WriteFile(file, text, length, &written, nullptr);
-}
-
-// Wine kills a process whose threads have all ended but whose Unix side has not exited within
-// a second; on a busy machine that can befall a program that has finished, and the exit code
-// dies with it. The code is therefore also written, as the program's last act, to the file
-// SORVANTI_EXIT_FILE names, where wine-run.sh reads it.
-void WriteExitFile(int code) {
-    char path[MAX_PATH];
-    const DWORD length = GetEnvironmentVariableA("SORVANTI_EXIT_FILE", path, sizeof path);
-    if (length == 0 || length >= sizeof path) return;
-    const HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return;
-    char text[16];
-    WriteRaw(file, text, std::snprintf(text, sizeof text, "%d\n", code));
-    CloseHandle(file);
-}
-
 int Ending(int code) {
+    ClaimTestProgramEnd(code);
     std::fflush(stdout);
     std::fflush(stderr);
     WriteExitFile(code);
@@ -98,28 +76,85 @@ void DescribeAddress(const void* address, char* text, int size) {
     std::snprintf(text, size, " at address %p%s", address, module);
 }
 
-// The crash of this thread, whatever its cause: the program's state is lost, so the report names
-// the running test, the cause and where it happened, and the test program ends at once with
-// Crash_Exit_Code. Nothing waits for a debugger, on Windows or under Wine.
-[[noreturn]] void EndCrashedTestProgram(const char* cause, const void* address) {
-    // A second thread that crashes meanwhile waits for the first one's report to end the program.
-    static std::atomic<bool> reporting{false};
-    if (reporting.exchange(true))
-        for (;;) Sleep(INFINITE);
+// Reports the crash of thread `crashed`, once the end is claimed for it: the program's state is
+// lost, so the report names the running test, the cause and where it happened, and the test
+// program ends at once with Crash_Exit_Code. Nothing waits for a debugger, on Windows or under
+// Wine.
+[[noreturn]] void ReportCrashAndEnd(const char* cause, const void* address, DWORD crashed) {
     char where[MAX_PATH + 64] = "";
     if (address) DescribeAddress(address, where, sizeof where);
     const testing::TestInfo* test = g_runningTest.load();
     char text[1024];
     const int length = std::snprintf(text, sizeof text, "Crash in %s%s%s: %s%s in thread %lu; the test program ends here\n",
                                      test ? test->test_suite_name() : "no test", test ? "." : "", test ? test->name() : "",
-                                     cause, where, GetCurrentThreadId());
-    // Both streams: the log of a run shows the crash wherever it keeps each.
-    const int shown = length < static_cast<int>(sizeof text) ? length : static_cast<int>(sizeof text) - 1;
-    WriteRaw(GetStdHandle(STD_OUTPUT_HANDLE), text, shown);
-    WriteRaw(GetStdHandle(STD_ERROR_HANDLE), text, shown);
-    WriteExitFile(Crash_Exit_Code);
+                                     cause, where, crashed);
+    WriteToBothStreams(text, length < static_cast<int>(sizeof text) ? length : static_cast<int>(sizeof text) - 1);
+    EndTestProgramWith(Crash_Exit_Code);
+}
+
+// A crash of a thread while it reported one, whose report cannot be trusted to finish. Only what
+// a stack overflow leaves room for (see HandOverStackOverflow).
+[[noreturn]] void EndOnCrashInReport() {
+    static const char text[] = "Crash while the test program reported a crash; the test program ends here\n";
+    WriteToBothStreams(text, sizeof text - 1);
     TerminateProcess(GetCurrentProcess(), Crash_Exit_Code);
     ExitProcess(Crash_Exit_Code);
+}
+
+// The crash of this thread, whatever its cause. A second thread that crashes meanwhile waits for
+// the first one's report to end the program.
+[[noreturn]] void EndCrashedTestProgram(const char* cause, const void* address) {
+    const DWORD self = GetCurrentThreadId();
+    switch (ClaimTestProgramEndForCrash(self, self)) {
+    case Crash_Claim::Report: ReportCrashAndEnd(cause, address, self);
+    case Crash_Claim::Wait: AwaitClaimedEnd();
+    case Crash_Claim::Report_Failed: break;
+    }
+    EndOnCrashInReport();
+}
+
+// A stack overflow, in any thread. The system leaves the overflowed thread only a few kilobytes
+// of stack to handle it (Wine about 1.7 KB above a last page that a handler must not touch, and
+// SetThreadStackGuarantee enlarges that on Windows only): too little for the unhandled-exception
+// filter, which runs at the end of a search through every frame, so that Wine ends the thread in
+// silence and the program runs on without it, into a hang guard or an exit code of 0. A vectored
+// handler runs first, before the search, and hands the crash to a thread that waits for nothing
+// else, with the whole of its own stack for the report.
+struct Stack_Overflow {
+    const void* address;
+    DWORD thread;
+};
+Stack_Overflow g_overflow{};
+HANDLE g_overflowSeen = nullptr;  // set once g_overflow holds the crash
+DWORD g_overflowReporter = 0;     // the thread that waits for it, 0 until it runs
+
+DWORD WINAPI ReportStackOverflow(LPVOID) {
+    WaitForSingleObject(g_overflowSeen, INFINITE);
+    ReportCrashAndEnd("stack overflow", g_overflow.address, g_overflow.thread);
+}
+
+// Calls only what a nearly full stack allows: no formatting, no wait with a way out.
+LONG WINAPI HandOverStackOverflow(EXCEPTION_POINTERS* crash) {
+    if (crash->ExceptionRecord->ExceptionCode != EXCEPTION_STACK_OVERFLOW || g_overflowReporter == 0)
+        return EXCEPTION_CONTINUE_SEARCH;
+    const DWORD self = GetCurrentThreadId();
+    switch (ClaimTestProgramEndForCrash(self, g_overflowReporter)) {
+    case Crash_Claim::Report:
+        g_overflow = {crash->ExceptionRecord->ExceptionAddress, self};
+        SetEvent(g_overflowSeen);
+        break;
+    case Crash_Claim::Wait: break;
+    case Crash_Claim::Report_Failed: EndOnCrashInReport();
+    }
+    for (;;) Sleep(INFINITE);
+}
+
+void WatchForStackOverflows() {
+    g_overflowSeen = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    DWORD reporter = 0;
+    if (const HANDLE thread = CreateThread(nullptr, 0, ReportStackOverflow, nullptr, 0, &reporter)) CloseHandle(thread);
+    g_overflowReporter = reporter;
+    AddVectoredExceptionHandler(1, HandOverStackOverflow);
 }
 
 // An exception in any thread that nothing handles: an access violation, say.
@@ -189,9 +224,10 @@ const void* FunctionOf(const void* address) {
                           }));
 }
 
-// abort, in any thread: msvcrt's raises SIGABRT, whose handler is one for every thread, and
-// without one exits with 3, the hang guard's code, having written nothing to either stream (it
-// has no _set_abort_behavior to change that).
+// abort inside msvcrt itself (its assert's): it raises SIGABRT, whose handler is one for every
+// thread, and without one exits with 3, the hang guard's code, having written nothing to either
+// stream (it has no _set_abort_behavior to change that). The program's own aborts come to abort
+// below instead.
 void EndTestProgramOnAbort(int) {
     // raise puts the default back before it calls the handler; a second thread's abort meanwhile
     // must still come here.
@@ -202,7 +238,19 @@ void EndTestProgramOnAbort(int) {
 
 }  // namespace
 
+// abort, in any thread, wherever the program, the C++ runtime or gtest call it: ends here rather
+// than in msvcrt's, which ends through SIGABRT's handler above, and whose raise puts the default
+// back before it calls the handler, so that a second thread's abort before the handler has set
+// itself again would end the program with exit code 3, naming nothing.
+extern "C" void abort() { EndCrashedTestProgram("abort", __builtin_return_address(0)); }
+
+// A call of a pure virtual function: of an object under construction or destruction, or of one
+// destroyed. The static C++ runtime leaves this symbol undefined (weak), so that without it here
+// the call jumps to address 0 and reads as an access violation that names neither cause nor caller.
+extern "C" void __cxa_pure_virtual() { EndCrashedTestProgram("pure virtual call", __builtin_return_address(0)); }
+
 int main(int argc, char** argv) {
+    WatchForStackOverflows();
     g_runtimeFilter = SetUnhandledExceptionFilter(EndTestProgramOnException);
     std::set_terminate(EndTestProgramOnTerminate);
     std::signal(SIGABRT, EndTestProgramOnAbort);

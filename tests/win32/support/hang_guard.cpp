@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cstdio>
 
+#include "support/program_end.h"
+
 namespace {
 
 std::string RunningTestName() {
@@ -19,6 +21,7 @@ std::atomic<Stuck_Look> g_stuckLook{nullptr};
 }  // namespace
 
 [[noreturn]] void EndTestProgram(const std::string& what, const std::string& why) {
+    ClaimTestProgramEnd(Hang_Exit_Code);
     // Both streams: the log of a run shows the failure wherever it keeps each.
     const std::string text = "Failure in " + RunningTestName() + ": " + what + " " + why + "; the test program ends here\n";
     std::fputs(text.c_str(), stdout);
