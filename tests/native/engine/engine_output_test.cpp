@@ -157,7 +157,7 @@ protected:
 
 TEST_F(EngineOutput, AtEveryBlockSizeRateAndLayoutEqualsADirectConvolutionOfTapsDesignedApart) {
     std::vector<Output_Case> cases;
-    for (int b : {1024, 4096, 512, 2048})   // the arrays laid out anew, larger and smaller
+    for (int b : {2048, 4096, 512, 1024})   // the arrays laid out anew, larger and smaller
         for (int rate : {0, 1, 2})
             for (int layout : {0, 1}) cases.push_back({b, rate, layout});
     for (const Output_Case& c : cases) {
@@ -195,13 +195,14 @@ TEST_F(EngineOutput, AtEveryBlockSizeRateAndLayoutEqualsADirectConvolutionOfTaps
                 peak = std::max(peak, std::fabs(y[n]));
             }
             EXPECT_LE(worst, Bound_Lsb) << "output " << o << ": frame " << worstFrame << " (block " << worstFrame / b
-                                        << ") of " << frames << ", the output's peak " << peak;
+                                        << ") of " << frames << ", the output peaking at " << std::lround(peak);
             worstOfCase = std::max(worstOfCase, worst);
             peakOfCase = std::max(peakOfCase, peak);
         }
         RecordProperty("worst_lsb " + name, worstOfCase);
         std::printf("%s: within %d LSB of the direct convolution, peaks up to %.0f\n", name.c_str(), worstOfCase,
                     peakOfCase);
+        if (HasFailure()) return;   // the first case that fails says enough, and a fault fails fast
     }
 }
 
