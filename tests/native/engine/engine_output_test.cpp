@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
@@ -199,7 +200,9 @@ TEST_F(EngineOutput, AtEveryBlockSizeRateAndLayoutEqualsADirectConvolutionOfTaps
             worstOfCase = std::max(worstOfCase, worst);
             peakOfCase = std::max(peakOfCase, peak);
         }
-        RecordProperty("worst_lsb " + name, worstOfCase);
+        RecordProperty("worst_lsb_" + std::to_string(b) + "_" + std::to_string(int(RateOfIndex(c.samplingIndex))) + "_" +
+                           std::to_string(width),
+                       worstOfCase);
         std::printf("%s: within %d LSB of the direct convolution, peaks up to %.0f\n", name.c_str(), worstOfCase,
                     peakOfCase);
         if (HasFailure()) return;   // the first case that fails says enough, and a fault fails fast
