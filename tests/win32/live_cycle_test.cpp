@@ -1,5 +1,6 @@
-// Live playback on the virtual sound card: capture -> engine workers -> render, compared bit
-// for bit with the same pure stages run on one thread, and the ways a live run ends.
+// Live playback on the virtual sound card: capture -> engine workers -> render, compared with the
+// same pure stages run on one thread with kernels designed apart from the program's builder
+// (support/live_offline.h), and the ways a live run ends.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <algorithm>
@@ -434,7 +435,7 @@ protected:
     HANDLE captureThread = nullptr, renderThread = nullptr;
 };
 
-// ---------------------------------------------------------------- bit for bit
+// ---------------------------------------------------------------- against the offline stages
 
 TEST_F(LiveCycle, AMinuteAtEachBlockSizeEqualsTheOfflineStages) {
     const Live_Case rows[] = {
@@ -445,16 +446,20 @@ TEST_F(LiveCycle, AMinuteAtEachBlockSizeEqualsTheOfflineStages) {
     };
     // A real card gives either flow its period first, and changes which from period to period;
     // the minute runs once, the other orders a few seconds, long enough for every queue to have
-    // filled and emptied. A row that fails ends the test: the rest would take long to say no more.
+    // filled and emptied. The short runs come first at every block size and the minutes last, so
+    // that a fault of one block size fails within seconds. A run that fails ends the test: the
+    // rest would take long to say no more.
     uint32_t seed = 4096;
     for (const Live_Case& c : rows) {
-        ExpectLiveEqualsOffline(c, Card_Moment_Order::First(eCapture));
-        if (HasFailure()) return;
         ExpectLiveEqualsOffline(c, Card_Moment_Order::First(eRender), 5.0);
         if (HasFailure()) return;
         ExpectLiveEqualsOffline(c, Card_Moment_Order::Alternate(eRender), 2.0);
         if (HasFailure()) return;
         ExpectLiveEqualsOffline(c, Card_Moment_Order::FromSeed(++seed), 2.0);
+        if (HasFailure()) return;
+    }
+    for (const Live_Case& c : rows) {
+        ExpectLiveEqualsOffline(c, Card_Moment_Order::First(eCapture));
         if (HasFailure()) return;
     }
 }

@@ -109,7 +109,7 @@ protected:
         const std::vector<int32_t> after = offlineAt(0.794328234f);
         const size_t S = size_t(8) * B;
         auto same = [&](const std::vector<int32_t>& offline, int64_t k) {
-            return std::memcmp(&r.samples[k * S], &offline[k * S], S * 4) == 0;
+            return SamplesAgree(&r.samples[k * S], &offline[k * S], S);
         };
         int64_t switchBlock = 0;
         while (switchBlock < renderedBlocks && same(before, switchBlock)) ++switchBlock;

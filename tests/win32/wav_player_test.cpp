@@ -1,8 +1,9 @@
 // The WAV player on the real start-up and the virtual sound card: songs loaded by the song
-// loader and played by the WAV render thread equal the offline stages bit for bit, every
-// channel of every song format on the outputs of its port; songs follow one another, a chosen
-// song ends the current one, STOP, the end of the list, a device that falls silent in a song
-// or at its end, the loader's refusals and the profile switch.
+// loader and played by the WAV render thread equal the offline stages (with kernels of their
+// own, within support/live_offline.h's tolerance), every channel of every song format on the
+// outputs of its port; songs follow one another, a chosen song ends the current one, STOP, the
+// end of the list, a device that falls silent in a song or at its end, the loader's refusals
+// and the profile switch.
 #include "frame_fixture.h"
 
 #include <commctrl.h>
@@ -178,8 +179,8 @@ protected:
     }
 
     // The song through the pure stages from the state the loader leaves: the engine's buffers
-    // cleared, the kernels of the last Play, and the volume every song here plays at (STOP's
-    // reset may have lowered it since).
+    // cleared, kernels designed apart from the last Play's designs, and the volume every song here
+    // plays at (STOP's reset may have lowered it since).
     std::vector<int32_t> Offline(const Song& song) {
         Master_Gain.store(MasterGainOf(51));
         ClearEngineBuffers(false);
@@ -193,7 +194,7 @@ protected:
     }
 
     // The rendered stream is the silent pre-fill block, then every block of the song once.
-    void ExpectPlayedBitForBit(const Rendered_Stream& r, const Song& song) {
+    void ExpectPlayedAsTheOfflineStages(const Rendered_Stream& r, const Song& song) {
         const std::vector<int32_t> offline = Offline(song);
         const int64_t blocks = int64_t(offline.size()) / (int64_t(RenderFrameWidth(Output_Layout)) * Block_Frames);
         ExpectPreFillThenBlocks(r, offline, blocks);
@@ -215,7 +216,7 @@ protected:
         int64_t differing = 0, first = -1;
         const size_t S = size_t(W) * B;
         for (int64_t k = 0; k < blocks && k + 1 < r.Frames() / B; ++k)
-            if (std::memcmp(&r.samples[(k + 1) * S], &offline[k * S], S * 4) != 0) {
+            if (!SamplesAgree(&r.samples[(k + 1) * S], &offline[k * S], S)) {
                 ++differing;
                 if (first < 0) first = k;
             }
@@ -239,7 +240,7 @@ protected:
     HWND standInEditor = nullptr;
 };
 
-// ---------------------------------------------------------------- bit for bit
+// ---------------------------------------------------------------- against the offline stages
 
 TEST_F(WavPlayerTest, SongsAtEachBlockSizeEqualTheOfflineStages) {
     const struct {
@@ -276,10 +277,11 @@ TEST_F(WavPlayerTest, SongsAtEachBlockSizeEqualTheOfflineStages) {
         ASSERT_EQ(StreamsSoFar(), before + 1);
         EXPECT_EQ(Inputs_Mode, row.channels == 6 ? 3 : 0);
         EXPECT_EQ(Wav_24Bit, row.bits == 24 ? 1 : 0);
-        ExpectPlayedBitForBit(card.RenderedStreams().back(), song);
+        ExpectPlayedAsTheOfflineStages(card.RenderedStreams().back(), song);
         EXPECT_EQ(Wav_Data, nullptr) << "the thread freed the song";
         EXPECT_TRUE(RecordedMessageBoxes().empty());
         ClearRecordedMessageBoxes();
+        if (HasFailure()) return;   // the first row that fails says enough, and a fault fails fast
     }
 }
 
@@ -317,7 +319,7 @@ TEST_P(WavSongFormatTest, EveryChannelSoundsOnTheOutputsOfItsPort) {
     WaitForPlaybackToStop("the song and the end of the list");
     WaitForStreams(before + 1);
     const Rendered_Stream r = card.RenderedStreams()[before];
-    ExpectPlayedBitForBit(r, song);
+    ExpectPlayedAsTheOfflineStages(r, song);
     for (int ch = 0; ch < row.channels; ++ch) {
         const int port = WavSongPort(row.channels, ch);
         int outputs = 0, sounding = 0;
@@ -355,8 +357,8 @@ TEST_F(WavPlayerTest, TwoSongsPlayBackToBackAndTheEndOfTheListStopsAndSelectsRow
     WaitForStreams(before + 2);
     const std::vector<Rendered_Stream> rendered = card.RenderedStreams();
     ASSERT_EQ(rendered.size(), before + 2);
-    ExpectPlayedBitForBit(rendered[before], a);
-    ExpectPlayedBitForBit(rendered[before + 1], b);
+    ExpectPlayedAsTheOfflineStages(rendered[before], a);
+    ExpectPlayedAsTheOfflineStages(rendered[before + 1], b);
     // The end of the list: index 0, the first title, row 0 and the title with its blank.
     EXPECT_EQ(Song_Index, 0);
     EXPECT_EQ(Text(IDC_WAV_SONG_TITLE), "first.wav");
@@ -396,7 +398,7 @@ TEST_F(WavPlayerTest, AChosenSongEndsTheCurrentOneAtTheNextBlockAndPlaysNext) {
     WaitForStreams(before + 2);
     const std::vector<Rendered_Stream> rendered = card.RenderedStreams();
     ASSERT_EQ(rendered.size(), before + 2) << "streams rendered: the long song and the chosen one, then the end of the list";
-    ExpectPlayedBitForBit(rendered[before + 1], chosen);
+    ExpectPlayedAsTheOfflineStages(rendered[before + 1], chosen);
     EXPECT_EQ(New_Song_Flag.load(), 0);
 }
 
@@ -439,7 +441,8 @@ TEST_F(WavPlayerTest, StopEndsWithoutTheNextSongAndPlayStartsTheSameSongAgain) {
     // The pre-fill and blocks 0 to 28 played.
     ASSERT_GE(r.samples.size(), 30 * S);
     size_t firstDiffering = 0;
-    while (firstDiffering < 29 * S && r.samples[S + firstDiffering] == offline[firstDiffering]) ++firstDiffering;
+    while (firstDiffering < 29 * S && SamplesAgree(&r.samples[S + firstDiffering], &offline[firstDiffering], 1))
+        ++firstDiffering;
     EXPECT_EQ(firstDiffering, 29 * S) << "samples after the pre-fill equal to the song's blocks 0 to 28 offline: the same song from its first block";
 }
 
@@ -470,7 +473,7 @@ TEST_F(WavPlayerTest, ASilentDeviceEndsTheSongAfterThePeriodWaitAndTheNextSongPl
     WaitForStreams(before + 2);
     const std::vector<Rendered_Stream> rendered = card.RenderedStreams();
     ASSERT_EQ(rendered.size(), before + 2);
-    ExpectPlayedBitForBit(rendered[before + 1], next);
+    ExpectPlayedAsTheOfflineStages(rendered[before + 1], next);
     EXPECT_EQ(WindowText(Wav_Player_Dialog), title) << "the player's title: no error title for status 1460";
     EXPECT_TRUE(RecordedMessageBoxes().empty());
 }
@@ -536,7 +539,7 @@ TEST_P(WavSongEndTimeOutTest, StopsTheStreamAfterThePeriodWaitAndTheNextSongPlay
     ASSERT_EQ(rendered.size(), before + 2) << "streams rendered: the song, then the next song";
     // The offline stages run on the engine's buffers: only once both songs are over.
     ExpectPreFillThenBlocks(r, Offline(ending), row.blocksPlayed);
-    ExpectPlayedBitForBit(rendered[before + 1], next);
+    ExpectPlayedAsTheOfflineStages(rendered[before + 1], next);
     EXPECT_EQ(WindowText(Wav_Player_Dialog), title) << "the player's title: no error title for status 1460";
     EXPECT_TRUE(RecordedMessageBoxes().empty()) << "no message box shown";
 }

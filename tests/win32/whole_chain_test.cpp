@@ -482,7 +482,7 @@ protected:
         }
         std::printf("play: %lld blocks of %d frames, %lld samples sounding, largest difference %lld LSB\n",
                     static_cast<long long>(blocks), B, static_cast<long long>(sounding), static_cast<long long>(worst));
-        EXPECT_EQ(worst, 0) << "the same stages on the same blocks";
+        EXPECT_LE(worst, Offline_Tolerance_Lsb) << "the same stages on the same blocks, with kernels designed apart";
         EXPECT_GT(sounding, 1000);
         EXPECT_TRUE(PortPlays(static_cast<int>(Params(outputSlot)[Param_Output_Port])));
         played.assign(r.samples.begin(), r.samples.begin() + size_t(blocks) * S);

@@ -89,37 +89,47 @@ TEST_F(BlockLayout, EachBlockSizesArraysLieTogetherInTheirSpacesApart) {
 }
 
 // A block larger than the arrays were laid out for would run past them into the next array: the
-// workers do nothing then. The clear before a run lays them out for the run's size.
+// workers do nothing then, from a block one size above the layout on. The clear before a run lays
+// them out for the run's size.
 TEST_F(BlockLayout, AWorkerLeavesABlockLargerThanTheLayoutAlone) {
-    LayOutEngineArrays(1024);
-    for (float* block : Input_Block_Buffers)
-        for (int i = 0; i < 2 * 4096; ++i) block[i] = 1.0f + i % 7;
-    std::vector<float> spaceBefore(Spectrum_History_Space, Spectrum_History_Space + 72 * EngineArrayStride(1024));
-    float* slotsBefore[Input_Port_Count][History_Row_Slots];
-    std::memcpy(slotsBefore, Input_Spectrum_History, sizeof slotsBefore);
-    Block_Frames = 4096;
-    InputSpectrumBank1Work();
-    InputSpectrumBank2Work();
-    EXPECT_EQ(std::memcmp(slotsBefore, Input_Spectrum_History, sizeof slotsBefore), 0) << "no history moved on";
-    EXPECT_TRUE(std::equal(spaceBefore.begin(), spaceBefore.end(), Spectrum_History_Space)) << "no spectrum written";
-    std::vector<int32_t> render(Render_Block_Ints, 0x5A5A5A5A);
-    Render_Block = render.data();
-    // The kernels are all zero here, so a bank that ran would leave zeros: the accumulators hold
-    // something else before.
-    std::fill(Block_Spectra_Space, Block_Spectra_Space + 16 * EngineArrayStride(1024), 7.0f);
-    std::vector<float> spectraBefore(Block_Spectra_Space, Block_Spectra_Space + 16 * EngineArrayStride(1024));
-    ConvolveOutputBankWork(1, 1, 0, 0.0f);
-    ConvolveOutputBankWork(2, 1, 0, 0.0f);
-    EXPECT_TRUE(std::equal(spectraBefore.begin(), spectraBefore.end(), Block_Spectra_Space)) << "no accumulator written";
-    EXPECT_EQ(std::count(render.begin(), render.end(), 0x5A5A5A5A), static_cast<std::ptrdiff_t>(render.size()))
-        << "nothing staged";
-    Block_Frames = 1024;
-    InputSpectrumBank1Work();
-    EXPECT_NE(std::memcmp(slotsBefore, Input_Spectrum_History, sizeof slotsBefore), 0) << "at its own size the block runs";
-    ConvolveOutputBankWork(1, 1, 0, 0.0f);
-    EXPECT_NE(std::count(render.begin(), render.end(), 0x5A5A5A5A), static_cast<std::ptrdiff_t>(render.size()))
-        << "at its own size the bank stages its outputs";
-    Render_Block = nullptr;
+    struct Case {
+        int laidOut, block;
+    };
+    for (const Case c : {Case{512, 1024}, Case{1024, 2048}, Case{2048, 4096}, Case{1024, 4096}}) {
+        SCOPED_TRACE("a block of " + std::to_string(c.block) + " on arrays laid out for " + std::to_string(c.laidOut));
+        LayOutEngineArrays(c.laidOut);
+        for (float* block : Input_Block_Buffers)
+            for (int i = 0; i < 2 * c.block; ++i) block[i] = 1.0f + i % 7;
+        const size_t historyFloats = EngineSpaceFloats(Engine_Array_Kind::History);
+        std::vector<float> spaceBefore(Spectrum_History_Space, Spectrum_History_Space + historyFloats);
+        float* slotsBefore[Input_Port_Count][History_Row_Slots];
+        std::memcpy(slotsBefore, Input_Spectrum_History, sizeof slotsBefore);
+        Block_Frames = c.block;
+        InputSpectrumBank1Work();
+        InputSpectrumBank2Work();
+        EXPECT_EQ(std::memcmp(slotsBefore, Input_Spectrum_History, sizeof slotsBefore), 0) << "no history moved on";
+        EXPECT_TRUE(std::equal(spaceBefore.begin(), spaceBefore.end(), Spectrum_History_Space)) << "no spectrum written";
+        std::vector<int32_t> render(Render_Block_Ints, 0x5A5A5A5A);
+        Render_Block = render.data();
+        // The kernels are all zero here, so a bank that ran would leave zeros: the accumulators hold
+        // something else before.
+        const size_t spectraFloats = EngineSpaceFloats(Engine_Array_Kind::Accumulators);
+        std::fill(Block_Spectra_Space, Block_Spectra_Space + spectraFloats, 7.0f);
+        ConvolveOutputBankWork(1, 1, 0, 0.0f);
+        ConvolveOutputBankWork(2, 1, 0, 0.0f);
+        EXPECT_EQ(std::count(Block_Spectra_Space, Block_Spectra_Space + spectraFloats, 7.0f),
+                  static_cast<std::ptrdiff_t>(spectraFloats))
+            << "no accumulator written";
+        EXPECT_EQ(std::count(render.begin(), render.end(), 0x5A5A5A5A), static_cast<std::ptrdiff_t>(render.size()))
+            << "nothing staged";
+        Block_Frames = c.laidOut;
+        InputSpectrumBank1Work();
+        EXPECT_NE(std::memcmp(slotsBefore, Input_Spectrum_History, sizeof slotsBefore), 0) << "at its own size the block runs";
+        ConvolveOutputBankWork(1, 1, 0, 0.0f);
+        EXPECT_NE(std::count(render.begin(), render.end(), 0x5A5A5A5A), static_cast<std::ptrdiff_t>(render.size()))
+            << "at its own size the bank stages its outputs";
+        Render_Block = nullptr;
+    }
     Block_Frames = 512;
 }
 

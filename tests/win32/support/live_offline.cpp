@@ -9,6 +9,10 @@
 #include "engine/convolution_bank.h"
 #include "engine/engine.h"
 #include "engine/input_stage.h"
+#include "engine/kernel_builder.h"
+#include "network/network.h"
+#include "network/network_outputs.h"
+#include "tests/native/engine/designed_taps.h"
 
 int32_t LiveSignalValue(int channel, int64_t frame, int bits24) {
     uint64_t x = static_cast<uint64_t>(frame) * 0x9E3779B97F4A7C15ull + static_cast<uint64_t>(channel + 1) * 0xBF58476D1CE4E5B9ull;
@@ -44,8 +48,52 @@ void LiveCaptureBlock(int inputsMode, int bits24, int64_t n, int blockFrames, st
         }
 }
 
+bool SamplesAgree(const int32_t* a, const int32_t* b, size_t count) {
+    for (size_t i = 0; i < count; ++i)
+        if (std::abs((a[i] >> 8) - (b[i] >> 8)) > Offline_Tolerance_Lsb) return false;
+    return true;
+}
+
+namespace {
+
+// The kernels the offline stages convolve with: each output's taps worked out from its design
+// apart from the program's kernel builder (designed_taps.h), cut into eight partitions of B taps
+// and transformed as the banks read them, in arrays of the offline's own. While the stages run,
+// the store's table of partitions points at these, so that a partition the builder wrote
+// anywhere else than where the workers read it shows as a difference from the live run.
+class Offline_Kernels {
+public:
+    explicit Offline_Kernels(int b) : spectra_(size_t(Output_Port_Count) * Kernel_Partition_Count * 4 * b) {
+        std::memcpy(built_, Output_Kernel_Partitions, sizeof built_);
+        const FftArrays fft{Fft_Ip_Work, Fft_W_Table};
+        std::vector<float> taps(8 * static_cast<size_t>(b));
+        for (int o = 0; o < Output_Port_Count; ++o) {
+            const std::vector<double> designed = DesignedKernelTaps(Designed_Kernel{
+                b, SampleRateOfIndex(pr_file->tail.SX_Sampling), pr_file->tail.SPL_Only_EQ, Ir_Opt_Method,
+                Output_Transfer_Spectra[o], Output_Phase_Reference[o], Output_Polarity[o], Output_Kernel_Delay_Ms[o],
+                Main_Impulse_Window, Output_Kernel_Window[o]});
+            std::copy(designed.begin(), designed.end(), taps.begin());
+            for (int p = 0; p < Kernel_Partition_Count; ++p) {
+                float* partition = &spectra_[(static_cast<size_t>(o) * Kernel_Partition_Count + p) * 4 * b];
+                BlockSpectrumSplit(taps.data() + static_cast<size_t>(p) * b, 1, partition, b, fft);
+                Output_Kernel_Partitions[o][p] = partition;
+            }
+        }
+    }
+    ~Offline_Kernels() { std::memcpy(Output_Kernel_Partitions, built_, sizeof built_); }
+    Offline_Kernels(const Offline_Kernels&) = delete;
+    Offline_Kernels& operator=(const Offline_Kernels&) = delete;
+
+private:
+    std::vector<float> spectra_;   // [output][partition]: 4B floats each, the split layout's 2B and the work space
+    float* built_[Output_Port_Count][Kernel_Partition_Count];   // the table as the builder left it
+};
+
+}  // namespace
+
 std::vector<int32_t> RunLiveStagesOffline(const Live_Block_Config& config, int64_t blocks, const Live_Signal& signal) {
     const int B = config.blockFrames, W = RenderFrameWidth(config.outputLayout);
+    const Offline_Kernels kernels(B);
     float* ports[9];
     for (int p = 1; p <= 9; ++p) ports[p - 1] = Input_Block_Buffers[Input_Port_Buffer_Entry[p - 1]];
     std::vector<int32_t> out;
@@ -90,7 +138,7 @@ Played_Blocks MatchPlayedBlocks(const std::vector<int32_t>& rendered, const std:
     const int64_t offlineBlocks = static_cast<int64_t>(offline.size() / blockInts);
     auto carries = [&](int64_t k, int64_t block) {
         return block >= 0 && block < offlineBlocks &&
-               std::memcmp(&rendered[k * blockInts], &offline[block * blockInts], blockInts * 4) == 0;
+               SamplesAgree(&rendered[k * blockInts], &offline[block * blockInts], blockInts);
     };
     int64_t before = -1;
     for (int64_t k = 0; k < p.rendered; ++k) {
@@ -150,6 +198,7 @@ bool BankTakesAFilledPort(const int* bankPorts, int count, const bool filled[10]
 std::vector<int32_t> RunWavStagesOffline(const Live_Block_Config& config, Wav_Song_Format format, const uint8_t* song,
                                          int songBytes) {
     const int B = config.blockFrames, W = RenderFrameWidth(config.outputLayout);
+    const Offline_Kernels kernels(B);
     const int frameBytes = format.channels * format.bits / 8;
     // The bass feeds follow the song: a stereo song takes the stereo row whatever was set.
     Live_Block_Config feeds = config;

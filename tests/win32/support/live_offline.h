@@ -23,9 +23,24 @@ using Live_Signal = std::function<int32_t(int channel, int64_t frame, int bits24
 void LiveCaptureBlock(int inputsMode, int bits24, int64_t n, int blockFrames, std::vector<uint8_t>& block,
                       const Live_Signal& signal = LiveSignalValue);
 
+// The offline stages convolve with kernels of their own, designed apart from the program's
+// kernel builder in double (tests/native/engine/designed_taps.h) from the store's designs and
+// windows, never with Output_Kernel_Partitions. The builder's float taps differ from them by its
+// roundings (the phase turns and the inverse transform), a few parts in 10^7 of the kernel, and
+// the truncation to 24 bits tips a sample by one LSB more. With the tests' ordinary designs the
+// two agree within 1 or 2 LSB; the live cycle's designs gain up to 11 at the top of the band at
+// 4,096 frames (their imaginary parts grow by 0.0007 a bin), which takes a block's sums near 2^25
+// before the clip, and there they differ by up to 16 LSB (2, 4, 5 and 16 at 512 to 4,096
+// frames). So a rendered sample agrees with the offline one within twice that, 2^-18 of full
+// scale; a block other than the one expected, or a partition out of place, differs by thousands.
+constexpr int Offline_Tolerance_Lsb = 32;
+
+// Whether `count` render ints (24-bit samples in the upper bits) agree within the tolerance.
+bool SamplesAgree(const int32_t* a, const int32_t* b, size_t count);
+
 // Runs `blocks` blocks of the signal through conversion, input spectra and convolution banks
 // from whatever state the engine buffers hold, and returns each block's W x B render ints.
-// The kernels, gains and routing are the store's as they are.
+// The gains and routing are the store's as they are, the kernels the offline's own (above).
 std::vector<int32_t> RunLiveStagesOffline(const Live_Block_Config& config, int64_t blocks,
                                           const Live_Signal& signal = LiveSignalValue);
 
@@ -43,9 +58,9 @@ int WavSongPort(int channels, int channel);
 // The WAV player's block cycle offline, written from what it does: the song taken B frames at a
 // time (the last block padded with silence), each channel on its port (a six-channel song's
 // port 5 copied into the bass port 9), the bass feeds, the spectrum of every port the song fills
-// and the convolution of every output of the layout. `config` gives the layout, the block size,
-// the bass mode and the system configuration; its input mode and sample size are not read.
-// Returns each block's W x B render ints.
+// and the convolution of every output of the layout with the offline's kernels. `config` gives
+// the layout, the block size, the bass mode and the system configuration; its input mode and
+// sample size are not read. Returns each block's W x B render ints.
 std::vector<int32_t> RunWavStagesOffline(const Live_Block_Config& config, Wav_Song_Format format, const uint8_t* song,
                                          int songBytes);
 
