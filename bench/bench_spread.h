@@ -1,9 +1,10 @@
 // bench/bench_spread.h — how a benchmark states a figure it takes several times (over rounds, or
 // over placements of its blocks): the median and the quartiles, so that neither one lucky nor
 // one unlucky round sets a verdict. A check fails only when its lower quartile lies beyond the
-// bound: of five rounds the second smallest, so when four of them lie beyond it; of seven, the
-// mean of the second and third smallest (five or six beyond); of nine placements the third
-// smallest (seven beyond).
+// bound: of five rounds the second smallest, so when four or five of them lie beyond it; of
+// seven, the mean of the second and third smallest, so when six or seven lie beyond it, and when
+// five do only if that mean lies beyond it too; of nine placements the third smallest, so when
+// seven or more lie beyond it.
 #pragma once
 
 #include <algorithm>

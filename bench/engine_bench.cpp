@@ -809,7 +809,9 @@ double LayoutTables() {
         const Spread& r = results.programOverBest;
         std::printf("  the program's layout takes %.3f times the best layout's time (quartiles over the placements\n"
                     "  %.3f to %.3f; picked on the even rounds, compared on the odd ones)\n", r.median, r.lower, r.upper);
-        if (!(r.lower <= worst)) worst = r.lower;  // a NaN (no placements) stays, and fails the verdict
+        // A NaN (no placements) stays, and fails the verdict: no later block size's figure
+        // replaces it.
+        if (!std::isnan(worst) && !(r.lower <= worst)) worst = r.lower;
         char row[240];
         const std::string zitaUs = withZita ? std::to_string(int(results.seconds.back() * 1e6 + 0.5)) : "-";
         std::snprintf(row, sizeof row, "%6d %12.1f %12.1f %14.3f %7.3f to %5.3f %8s   %s", b, results.seconds[0] * 1e6,

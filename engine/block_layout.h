@@ -4,10 +4,12 @@
 // the arrays of the kind together (a space): the input blocks, the spectrum history, the
 // accumulators and the kernel partitions. The arrays themselves (Input_Block_Buffers,
 // Input_Spectrum_History, Output_Block_Spectra, Output_Kernel_Partitions) lie inside their space
-// one after another, each sized for the block at hand: a block spends the same work on data that
-// lies together, where arrays sized for the largest block spread it over sixteen times the memory
-// at 512 frames and twice at 4,096, and each block's workers meet it cold (bench/README.md shows
-// what that cost). Each array starts on a page of its own, on its lane's cache line (below).
+// one after another, each sized for the block at hand (4B floats): a block spends the same work
+// on data that lies together, where arrays sized for the largest block spread it over more
+// memory, and each block's workers meet it cold (bench/README.md shows what that cost). Sized so,
+// a history slot, an accumulator or a partition (32,768 floats) spans sixteen times the floats a
+// block uses at 512 frames and twice at 4,096, an input block (131,072 floats) 64 and eight times.
+// Each array starts on a page of its own, on its lane's cache line (below).
 // Pure: no <windows.h>.
 #pragma once
 

@@ -96,8 +96,9 @@ int AllocateEntries(std::span<const Store_Block_Entry> entries) {
 }
 
 // The release also clears the pointers: a test allocates and frees the store several times
-// in one process, and a cleared pointer can never be freed twice.
-int ReleaseEntries(std::span<const Store_Block_Entry> entries) {
+// in one process, and a cleared pointer can never be freed twice. Freeing cannot fail, so
+// the release has no code to give.
+void ReleaseEntries(std::span<const Store_Block_Entry> entries) {
     for (const Store_Block_Entry& entry : entries) {
         if (entry.rows > 0) {
             void** table = static_cast<void**>(*entry.slots);
@@ -112,7 +113,6 @@ int ReleaseEntries(std::span<const Store_Block_Entry> entries) {
             entry.slots[s] = nullptr;
         }
     }
-    return 0;
 }
 
 template <typename T>
@@ -252,12 +252,19 @@ int AllocateWorkBuffers3() {
     LayOutEngineArrays(Max_Block_Frames);
     return code;
 }
-int FreeWorkBuffers1() { return ReleaseEntries(Store_Blocks_1); }
-int FreeWorkBuffers2() { return ReleaseEntries(Store_Blocks_2); }
+// Each release returns 0, as a release cannot fail.
+int FreeWorkBuffers1() {
+    ReleaseEntries(Store_Blocks_1);
+    return 0;
+}
+int FreeWorkBuffers2() {
+    ReleaseEntries(Store_Blocks_2);
+    return 0;
+}
 int FreeWorkBuffers3() {
-    const int code = ReleaseEntries(Store_Blocks_3);
+    ReleaseEntries(Store_Blocks_3);
     LayOutEngineArrays(Max_Block_Frames);
-    return code;
+    return 0;
 }
 
 void* AllocateStoreBlock(const void* slot) {

@@ -17,8 +17,9 @@
 // more of a thread's periods took longer than the period itself than the pure cycle's own overruns
 // explain, or the live capture's or the workers' median lies too far above the pure cycle's, each
 // judged by its lower quartile over the rounds (bench_spread.h); 2 when a run did not go as set
-// up: a thread it judges recorded no periods, a round of a row holds no work, or a thread of the
-// pure cycle did not start.
+// up: a thread it judges recorded no periods, a round of a row holds no work, a thread recorded
+// no work in a period or at a block where it should have worked (named with its block), or a
+// thread of the pure cycle did not start.
 #include <windows.h>
 
 #include <algorithm>
@@ -29,6 +30,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -74,8 +76,9 @@ constexpr int Warm_Up_Periods = 8;
 // and the pure cycle's before each of its, the blocks before held until the case is done so
 // that the new ones get pages of their own; and every check is made round by round and fails
 // only when its lower quartile over the rounds lies beyond its bound (bench_spread.h): of five
-// rounds, when four are beyond it; of a measurement's seven, when five or six are. A measurement
-// round is one run of the MLS page's measurement, as its Run button starts it.
+// rounds, when four or five are beyond it; of a measurement's seven, when six or seven are, or
+// five and the mean of the second and third smallest lies beyond it. A measurement round is one
+// run of the MLS page's measurement, as its Run button starts it.
 constexpr int Rounds = 5;
 
 // How many of a thread's periods in a round may take longer than the period itself: two, and
@@ -146,12 +149,36 @@ struct Thread_Periods {
     std::vector<double> seconds;
 };
 
+// The blocks a producer ran in a run, by the card moment of each: block `first` at at[0].
+struct Producer_Blocks {
+    int first = 0;
+    std::vector<Card_Time> at;
+};
+
+// Where a thread recorded no work at a moment it should have worked at: a period its stream
+// ticked, or a block its producer ran. What it missed was never timed, so no figure may stand
+// in for it: the run did not go as set up.
+struct Missing_Work {
+    std::string thread;
+    std::string first;  // the first such moment: "block 63", or "its period 12" (0: its first)
+    int count = 0;      // such moments in all
+};
+
 // What the program's threads did in one round.
 struct Case_Work {
     std::vector<Thread_Periods> threads;
     // Each worker's work per moment it was woken at: card time stands still through a producer's
     // block, so both stages of a block begin at one moment.
     std::map<Card_Time, double> workerMoments[Engine_Worker_Count];
+    Producer_Blocks blocks;  // those every worker must have worked at
+    std::vector<Missing_Work> missing;
+};
+
+// Which of its blocks a run's producer (the live capture, the WAV render) must have run, one in
+// each of its periods: `count` blocks, the first of them its block `first`.
+struct Block_Plan {
+    int first = 0;
+    int count = 0;  // 0: the run has no producer
 };
 
 // The stretches of one thread summed per period. Periods are counted from the thread's first
@@ -168,9 +195,56 @@ void AddWorkerMoments(const std::vector<Card_Work>& work, std::map<Card_Time, do
     for (const Card_Work& w : work) moments[w.at] += w.seconds;
 }
 
+const char* WorkerName(int worker) {
+    for (const auto& known : Thread_Names)
+        if (known.worker == worker) return known.name;
+    return "a worker";
+}
+
+// Notes in `missing` the moments of `due` at which `thread` has no stretch in `worked`: the
+// first, named by the producer's block that ran then or else as the thread's own period counted
+// from due[0], and how many.
+template <typename Moments>
+void NoteUnworked(const std::string& thread, const std::vector<Card_Time>& due, const Moments& worked,
+                  const Producer_Blocks& blocks, std::vector<Missing_Work>& missing) {
+    Missing_Work m{thread, "", 0};
+    for (size_t i = 0; i < due.size(); ++i) {
+        if (worked.count(due[i])) continue;
+        if (m.count++ > 0) continue;
+        const auto block = std::find(blocks.at.begin(), blocks.at.end(), due[i]);
+        m.first = block != blocks.at.end() ? "block " + std::to_string(blocks.first + (block - blocks.at.begin()))
+                                           : "its period " + std::to_string(i);
+    }
+    if (m.count > 0) missing.push_back(m);
+}
+
+// Every worker must have worked at every block: a worker that was not woken, or did not wake,
+// leaves its share of the block undone.
+void NoteWorkersMissing(const Case_Work& work, const Producer_Blocks& blocks, std::vector<Missing_Work>& missing) {
+    for (int w = 0; w < Engine_Worker_Count; ++w)
+        NoteUnworked(WorkerName(w), blocks.at, work.workerMoments[w], blocks, missing);
+}
+
+// Every period from `from` to `to`, `period` apart.
+std::vector<Card_Time> EveryPeriod(Card_Time from, Card_Time to, Card_Time period) {
+    std::vector<Card_Time> moments;
+    for (Card_Time t = from; t <= to; t += period) moments.push_back(t);
+    return moments;
+}
+
 // The work of the threads of one run: those the card counted from record `first` on, each read
-// by its record, which no later thread can take.
-void CollectRun(const Virtual_Sound_Card& card, size_t first, Card_Time period, Case_Work& out) {
+// by its record, which no later thread can take. Notes what a thread should have worked at and
+// did not: a thread with a stream works in every period from its first on, to its last and, the
+// producer's blocks being handed on at once, to the producer's last block at least; the
+// producer runs `plan.count` blocks, one in each of its periods; each worker works at each of
+// them.
+void CollectRun(const Virtual_Sound_Card& card, size_t first, Card_Time period, const Block_Plan& plan, Case_Work& out) {
+    struct Stream_Thread {
+        const char* name;
+        bool producer;
+        std::set<Card_Time> periods;  // the moments of the stretches its device's period began
+    };
+    std::vector<Stream_Thread> streams;
     const std::vector<Card_Thread_Record> records = card.Threads();
     for (size_t i = first; i < records.size(); ++i)
         for (const auto& known : Thread_Names) {
@@ -180,22 +254,49 @@ void CollectRun(const Virtual_Sound_Card& card, size_t first, Card_Time period, 
             if (row == rows.end()) row = rows.insert(rows.end(), Thread_Periods{known.name, known.drivesEngine, {}});
             const std::vector<Card_Work> work = card.Work(records[i]);
             AddPeriods(work, period, row->seconds);
-            if (known.worker >= 0) AddWorkerMoments(work, out.workerMoments[known.worker]);
+            if (known.worker >= 0) {
+                AddWorkerMoments(work, out.workerMoments[known.worker]);
+                continue;
+            }
+            Stream_Thread& s = streams.emplace_back(Stream_Thread{known.name, known.drivesEngine, {}});
+            for (const Card_Work& w : work)
+                if (w.after == Card_Wake::Period) s.periods.insert(w.at);
         }
+    for (const Stream_Thread& s : streams)
+        if (s.producer && plan.count > 0) {
+            if (s.periods.empty()) {
+                out.missing.push_back({s.name, "block " + std::to_string(plan.first), plan.count});
+                return;
+            }
+            const Card_Time from = *s.periods.begin();
+            out.blocks = {plan.first, EveryPeriod(from, from + (plan.count - 1) * period, period)};
+        }
+    for (const Stream_Thread& s : streams) {
+        if (s.periods.empty()) continue;  // the rows' check names a thread without periods
+        Card_Time to = *s.periods.rbegin();
+        if (!out.blocks.at.empty()) to = std::max(to, out.blocks.at.back());
+        NoteUnworked(s.name, EveryPeriod(*s.periods.begin(), to, period), s.periods, out.blocks, out.missing);
+    }
+    if (plan.count > 0) NoteWorkersMissing(out, out.blocks, out.missing);
 }
 
-// The engine's work per block, as the pure cycle counts it: the longer spectrum bank, then the
-// longer convolution bank.
-std::vector<double> EnginePeriods(const Case_Work& work) {
+// The engine's work per block from block Warm_Up_Periods on, as the pure cycle counts it: the
+// longer spectrum bank, then the longer convolution bank. A block that a worker did not work at
+// has no figure: it is left out, and the run, which noted it, judges nothing.
+std::vector<double> EnginePeriods(const Case_Work& work, const Producer_Blocks& blocks) {
     std::vector<double> out;
-    int moment = 0;
-    for (const auto& [at, seconds] : work.workerMoments[Spectrum_Bank1]) {
-        if (moment++ < Warm_Up_Periods) continue;
-        auto At = [&](int worker) {
-            const auto found = work.workerMoments[worker].find(at);
-            return found == work.workerMoments[worker].end() ? 0.0 : found->second;
-        };
-        out.push_back(std::max(seconds, At(Spectrum_Bank2)) + std::max(At(Convolve_Bank1), At(Convolve_Bank2)));
+    for (size_t i = 0; i < blocks.at.size(); ++i) {
+        if (blocks.first + static_cast<int>(i) < Warm_Up_Periods) continue;
+        double seconds[Engine_Worker_Count];
+        bool worked = true;
+        for (int w = 0; w < Engine_Worker_Count && worked; ++w) {
+            const auto found = work.workerMoments[w].find(blocks.at[i]);
+            worked = found != work.workerMoments[w].end();
+            if (worked) seconds[w] = found->second;
+        }
+        if (worked)
+            out.push_back(std::max(seconds[Spectrum_Bank1], seconds[Spectrum_Bank2]) +
+                          std::max(seconds[Convolve_Bank1], seconds[Convolve_Bank2]));
     }
     return out;
 }
@@ -219,7 +320,9 @@ int LookAtSpunWorkers(const void* spun) {
 // The pure cycle's work per block on the card, read from the card's records.
 struct Pure_On_Card {
     std::vector<double> producer, engine;
-    bool ran = true;  // false: a worker's thread did not start, or the cycle abandoned a block
+    bool ran = true;  // false: a worker's thread did not start, the cycle abandoned a block, or
+                      // a worker did not work at a block (missing names it)
+    std::vector<Missing_Work> missing;
 };
 
 // The last `count` entries of `v` (all when it holds fewer): the blocks the pure cycle times,
@@ -275,12 +378,19 @@ Pure_On_Card TimePureCycleOnCard(Virtual_Sound_Card& card, int B, int blocks, En
     }
     for (HANDLE e : events) CloseHandle(e);
     CloseHandle(neverSet);
-    if (!started || !ran) return {{}, {}, false};
+    if (!started || !ran) return {{}, {}, false, {}};
     Case_Work work;
     std::vector<double> producerBlocks;
-    AddPeriods(card.Work(producer), Card_Time{Pure_Block_Wait_Ms} * Card_Time_Per_Ms, producerBlocks);
+    const std::vector<Card_Work> producerWork = card.Work(producer);
+    AddPeriods(producerWork, Card_Time{Pure_Block_Wait_Ms} * Card_Time_Per_Ms, producerBlocks);
     for (int w = 0; w < Engine_Worker_Count; ++w) AddWorkerMoments(card.Work(workers[w]), work.workerMoments[w]);
-    return {Last(producerBlocks, blocks), Last(EnginePeriods(work), blocks), true};
+    // Each stretch the card records of the producer is one block, from block 1 on: block 0 runs
+    // from the producer's counting to its first wait, which is no stretch the card records.
+    Producer_Blocks pureBlocks{1, {}};
+    for (const Card_Work& w : producerWork) pureBlocks.at.push_back(w.at);
+    std::vector<Missing_Work> missing;
+    NoteWorkersMissing(work, pureBlocks, missing);
+    return {Last(producerBlocks, blocks), Last(EnginePeriods(work, pureBlocks), blocks), missing.empty(), missing};
 }
 
 // The exit code of the last thread the program started with `entry`, once it has ended; the
@@ -334,14 +444,24 @@ public:
             return Failed("the engine's blocks could not be requested anew");
         const size_t first = card_.Threads().size();
         bool ran = false;
+        // The blocks the producer runs in its periods: a live run's, one a period until the clock
+        // is held; a song's from its second block on, the first being made as its stream starts,
+        // before any period; the period after its last block only plays it out.
+        Block_Plan plan;
         switch (c.kind) {
-        case Kind::Live: ran = RunLive(c, periods); break;
-        case Kind::Wav: ran = RunWav(c, periods); break;
+        case Kind::Live:
+            ran = RunLive(c, periods);
+            plan = {0, periods + Warm_Up_Periods};
+            break;
+        case Kind::Wav:
+            ran = RunWav(c, periods);
+            plan = {1, periods + Warm_Up_Periods - 1};
+            break;
         case Kind::Measurement: ran = RunMeasurement(); break;
         }
         const int rate = SamplingRateOfIndex(c.samplingIndex);
         period = CardFrames(c.kind == Kind::Measurement ? Measurement_Packet_Frames : Block_Frames, rate);
-        CollectRun(card_, first, period, work);
+        CollectRun(card_, first, period, plan, work);
         return ran;
     }
 
@@ -629,6 +749,7 @@ int main(int argc, char** argv) {
             const int perMeasurement = Measurement_Capture_Packets - Warm_Up_Periods;
             const int rounds = measurement ? (periods + perMeasurement - 1) / perMeasurement : Rounds;
             std::vector<Case_Work> program(rounds);
+            std::vector<std::vector<Missing_Work>> pureMissing(rounds);
             Row_Rounds onCard{"pure on card", false, std::vector<std::vector<double>>(rounds)};
             Row_Rounds onCardEngine{"pure engine", false, std::vector<std::vector<double>>(rounds)};
             Card_Time period = 1;
@@ -639,7 +760,12 @@ int main(int argc, char** argv) {
                     std::fprintf(stderr, "%s, round %d of %d: the pure cycle on the card, B = %d, %d blocks\n", c->name,
                                  r + 1, rounds, B, share);
                     Pure_On_Card blocks = bench.PureCycleOnCard(B, share);
-                    if (!blocks.ran) std::fprintf(stderr, "a thread of the pure cycle did not start, or a block was abandoned\n");
+                    if (!blocks.ran && blocks.missing.empty())
+                        std::fprintf(stderr, "a thread of the pure cycle did not start, or a block was abandoned\n");
+                    for (Missing_Work& m : blocks.missing) {
+                        m.thread = "the pure cycle's " + m.thread;
+                        pureMissing[r].push_back(std::move(m));
+                    }
                     pureRan = blocks.ran && pureRan;
                     onCard.rounds[r] = std::move(blocks.producer);
                     onCardEngine.rounds[r] = std::move(blocks.engine);
@@ -667,6 +793,11 @@ int main(int argc, char** argv) {
             };
             if (!ran) NotAsSetUp("the program's run failed");
             if (!pureRan) NotAsSetUp("the pure cycle on the card failed");
+            for (int r = 0; r < rounds; ++r)
+                for (const std::vector<Missing_Work>* list : {&pureMissing[r], &program[r].missing})
+                    for (const Missing_Work& m : *list)
+                        NotAsSetUp(m.thread + " recorded no work at " + m.first + " of round " + std::to_string(r + 1) +
+                                   (m.count > 1 ? " nor at " + std::to_string(m.count - 1) + " more of the round" : ""));
             std::vector<Row_Rounds> rows;
             for (int r = 0; r < rounds; ++r)
                 for (Thread_Periods& t : program[r].threads) {
@@ -676,7 +807,7 @@ int main(int argc, char** argv) {
                     row->rounds[r] = std::move(t.seconds);
                 }
             Row_Rounds engine{"engine", false, std::vector<std::vector<double>>(rounds)};
-            for (int r = 0; r < rounds; ++r) engine.rounds[r] = EnginePeriods(program[r]);
+            for (int r = 0; r < rounds; ++r) engine.rounds[r] = EnginePeriods(program[r], program[r].blocks);
             std::vector<const Row_Rounds*> judged{&onCard};
             if (!measurement) judged.insert(judged.end(), {&onCardEngine, &engine});
             for (const std::string& name : ThreadsOfKind(c->kind)) {
