@@ -197,6 +197,10 @@ for name in "${names[@]}"; do
         status=1
         continue
     fi
+    # The tree's Wine prefix is set up before the first timed run: that is no part of a fault's time.
+    if [ ${#tests[@]} -gt 0 ] || [ ${#benches[@]} -gt 0 ]; then
+        bash -c 'source "$1/scripts/common.sh" && ensure_wine_prefix' prefix "$tree" >>"$logs/$name/build.log" 2>&1
+    fi
     line="$name:"
     for mode in "${modes[@]}"; do
         # A benchmark runs at rest only: a row of benchmarks alone has nothing to run loaded.
