@@ -7,26 +7,28 @@
 # it), or the benchmarks that must fail ("Bench: PROGRAM ARGS": a program of bench/win32 and its
 # arguments). A patch may also name what every run's output must say ("Output: TEXT", one line
 # each: text that the run's log, both of its streams, must contain), for a fault whose failure
-# must say what it was, such as a crash's line. Every patch goes into a clean work tree of HEAD
-# (build/faults/tree), the programs it names are built there (Win32 ones with the windows
+# must say what it was, such as a crash's line. A patch may name the seconds within which each
+# of its runs must fail ("Limit: SECONDS", one line, at most 60), for a fault that its tests see
+# sooner than the rest: without it the limit is 60 s. Every patch goes into a clean work tree of
+# HEAD (build/faults/tree), the programs it names are built there (Win32 ones with the windows
 # preset, native ones with the native preset), and each test runs three times at rest and three
 # times beside a busy load that this script starts and ends itself; a benchmark runs three times
 # at rest only, since a busy machine fails its speed rows without a fault. Every run must fail,
-# and within 60 s, with each of the patch's Output texts in its log.
+# and within the patch's limit, with each of the patch's Output texts in its log.
 #
 #   scripts/faults.sh [--rest | --loaded] [NAME ...]     NAME: a patch's name without .patch
 #   scripts/faults.sh --list [NAME ...]                  the faults and what must fail them
 #
-# Prints one line per fault: the runs that failed and the slowest time to fail. Exits non-zero
-# when a patch no longer applies, a program does not build, a fault survives a run, a run fails
-# without an Output text of its patch, or a run takes longer than 60 s to fail. The runs' logs
-# stay in build/faults/logs/NAME/.
+# Prints one line per fault: the runs that failed and the slowest time to fail, of its limit.
+# Exits non-zero when a patch no longer applies or names no valid limit, a program does not
+# build, a fault survives a run, a run fails without an Output text of its patch, or a run takes
+# longer than its patch's limit to fail. The runs' logs stay in build/faults/logs/NAME/.
 set -u
 source "$(dirname "$0")/common.sh"
 cd "$repo_root"
 
 runs=3
-limit=60
+default_limit=60
 modes=(rest loaded)
 list=0
 names=()
@@ -52,7 +54,7 @@ done
 if [ "$list" -eq 1 ]; then
     for name in "${names[@]}"; do
         echo "$name"
-        sed -n 's/^\(Fault\|Test\|Native\|Bench\|Output\): /    \1: /p' "tests/faults/$name.patch"
+        sed -n 's/^\(Fault\|Test\|Native\|Bench\|Output\|Limit\): /    \1: /p' "tests/faults/$name.patch"
     done
     exit 0
 fi
@@ -172,6 +174,13 @@ for name in "${names[@]}"; do
     mapfile -t benches < <(sed -n 's/^Bench: //p' "$patch")
     mapfile -t natives < <(sed -n 's/^Native: //p' "$patch")
     mapfile -t outputs < <(sed -n 's/^Output: //p' "$patch")
+    limit=$(sed -n 's/^Limit: //p' "$patch")
+    limit=${limit:-$default_limit}
+    if ! [[ "$limit" =~ ^[0-9]+$ ]] || [ "$limit" -lt 1 ] || [ "$limit" -gt "$default_limit" ]; then
+        echo "$name: its Limit line is no number of seconds from 1 to $default_limit: $limit"
+        status=1
+        continue
+    fi
     if ! put_fault_in "$name" 2>"$build_root/faults/apply.log"; then
         echo "$name: the patch no longer applies to $head"
         sed 's/^/    /' "$build_root/faults/apply.log"
@@ -187,6 +196,10 @@ for name in "${names[@]}"; do
         echo "$name: the test programs do not build with the fault in (see $logs/$name/build.log)"
         status=1
         continue
+    fi
+    # The tree's Wine prefix is set up before the first timed run: that is no part of a fault's time.
+    if [ ${#tests[@]} -gt 0 ] || [ ${#benches[@]} -gt 0 ]; then
+        bash -c 'source "$1/scripts/common.sh" && ensure_wine_prefix' prefix "$tree" >>"$logs/$name/build.log" 2>&1
     fi
     line="$name:"
     for mode in "${modes[@]}"; do
@@ -208,7 +221,8 @@ for name in "${names[@]}"; do
         done
         [ "$mode" = loaded ] && stop_load
         [ "$total" -eq 0 ] && continue
-        line+=$(printf '  %s %d/%d failed, slowest %d.%d s' "$mode" "$failed" "$total" $((slowest / 1000)) $((slowest % 1000 / 100)))
+        line+=$(printf '  %s %d/%d failed, slowest %d.%d s of %d' "$mode" "$failed" "$total" $((slowest / 1000)) \
+            $((slowest % 1000 / 100)) "$limit")
     done
     echo "$line"
 done

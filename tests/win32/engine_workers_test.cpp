@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "driverdata/driverdata.h"
@@ -17,6 +18,7 @@
 #include "shell/preferences.h"
 #include "store/store.h"
 #include "support/virtual_sound_card.h"
+#include "tests/native/scope_guard.h"
 
 namespace {
 
@@ -34,7 +36,14 @@ TEST(EngineWorkers, WorkerNeverWokenLeavesAfterItsWaitWithItsCode) {
                                 {InputSpectrumBank2Thread, Spectrum_Bank2, 4},
                                 {ConvolveOutputBank1Thread, Convolve_Bank1, 1},
                                 {ConvolveOutputBank2Thread, Convolve_Bank2, 1}};
-    HANDLE threads[4];
+    HANDLE threads[4] = {};
+    // A failed check lets the workers started so far leave as they do, after their wait, and
+    // joins them.
+    Scope_Guard joined([&] {
+        for (HANDLE& thread : threads)
+            if (thread) JoinThreadPumping(std::exchange(thread, nullptr), "a worker that no block woke");
+        Engine_Running.store(0);
+    });
     const DWORD start = GetTickCount();
     for (int i = 0; i < 4; ++i) {
         HANDLE event = CreateEventA(nullptr, FALSE, FALSE, nullptr);
@@ -47,7 +56,7 @@ TEST(EngineWorkers, WorkerNeverWokenLeavesAfterItsWaitWithItsCode) {
         ASSERT_NE(threads[i], nullptr);
     }
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(JoinThreadPumping(threads[i], "a worker that no block woke"), cases[i].code);
+        EXPECT_EQ(JoinThreadPumping(std::exchange(threads[i], nullptr), "a worker that no block woke"), cases[i].code);
         EXPECT_EQ(Worker_Alive[cases[i].worker].load(), 0);
     }
     EXPECT_GE(GetTickCount() - start, 900u) << "wall ms until every worker had left: each waits its second first";
@@ -186,6 +195,12 @@ TEST_F(EngineRun, FourWorkerThreadsMatchTheSingleThreadedStagesBitForBit) {
     // The test is the producer: it starts the workers alone and hands them the blocks it fills
     // itself, so that each threaded block lines up with the single-threaded stages' block.
     ClearEngineBuffers();
+    // Every worker leaves before the store goes away, after a failed check as well: STOP, and a
+    // worker that has not left within the hang guard's time is still using the store.
+    Scope_Guard stopped([] {
+        Engine_Running.store(0);
+        if (!WaitUntilEngineWorkersQuiet(Hang_Guard_Ms)) EndHungTestProgram("the engine workers after STOP", Hang_Guard_Ms);
+    });
     Engine_Running.store(1);
     ASSERT_EQ(StartEngineWorkers(nullptr), 4);
     for (int block = 0; block < Blocks; ++block) {
@@ -193,9 +208,7 @@ TEST_F(EngineRun, FourWorkerThreadsMatchTheSingleThreadedStagesBitForBit) {
         ASSERT_TRUE(RunEngineBlock(Output_Layout)) << "the workers computed block " << block;
         threaded.insert(threaded.end(), render.begin(), render.begin() + 16 * B);
     }
-    Engine_Running.store(0);
-    // Let every worker leave before the store goes away.
-    ASSERT_TRUE(WaitUntilEngineWorkersQuiet(Hang_Guard_Ms)) << "the workers left after STOP";
+    stopped.Run();
     ASSERT_EQ(single.size(), threaded.size());
     size_t differing = 0, sounding[16] = {};
     for (size_t i = 0; i < single.size(); ++i) {

@@ -108,8 +108,10 @@ protected:
         ClearRecordedMessageBoxes();
     }
     void TearDown() override {
+        // A test that a failed check ended may leave the run's threads running: they end here,
+        // before the buffers and windows they use go.
+        JoinRunThreads();
         SetMeasurementRunCalls(nullptr);
-        for (HANDLE t : g_log.threads) CloseHandle(t);
         ClearPreferredEndpointIds();
         Mls_Capture_Buffer = nullptr;
         Mls_Playback_Buffer = nullptr;

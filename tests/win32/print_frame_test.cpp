@@ -37,8 +37,7 @@ public:
     }
     ~Print_Answerer() {
         stop_ = true;
-        WaitForSingleObject(thread_, 10000);
-        CloseHandle(thread_);
+        JoinHelperThread(thread_, "the thread that answers the print's dialogs", 10000);
     }
     bool SawPrintoutControl() const { return sawPrintout_; }
 
@@ -130,8 +129,7 @@ public:
     }
     ~Clipboard_Holder() {
         SetEvent(release_);
-        WaitForSingleObject(thread_, 5000);
-        CloseHandle(thread_);
+        JoinHelperThread(thread_, "the thread that holds the clipboard", 5000);
         CloseHandle(opened_);
         CloseHandle(release_);
     }

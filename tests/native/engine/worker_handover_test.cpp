@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "engine/engine.h"
+#include "scope_guard.h"
 #include "store/store.h"
 
 namespace {
@@ -72,6 +73,13 @@ TEST_F(HandoverTest, ProducerSeesEveryBlockAndTheWorkerLeavesAfterStop) {
     Worker_Alive[Spectrum_Bank1].store(1);
     int exitCode = -1;
     std::thread worker([&] { exitCode = RunWorkerLoop(Spectrum_Bank1, TestEvent::Wait, &event, CountBlock); });
+    // A failed check stops the worker as a Stop and its wait's time-out would, and joins it.
+    Scope_Guard joined([&] {
+        if (!worker.joinable()) return;
+        Engine_Running.store(0);
+        event.Expire();
+        worker.join();
+    });
     const int workers[1] = {Spectrum_Bank1};
     for (int block = 1; block <= 200; ++block) {
         Spectrum_Bank1_Busy.store(1);

@@ -18,6 +18,7 @@
 #include "engine/real_transform.h"
 #include "engine/worker_handover.h"
 #include "engine_fixture.h"
+#include "scope_guard.h"
 
 namespace {
 
@@ -115,7 +116,8 @@ struct PlayRun {
         for (Event& e : events) e.Expire();
     }
     void Join() {
-        for (std::thread& t : threads) t.join();
+        for (std::thread& t : threads)
+            if (t.joinable()) t.join();
     }
 };
 
@@ -165,8 +167,19 @@ TEST(EngineRestart, StopHalfWayThroughABlockAndPlayAtOnceMeetNothingOfTheStopped
     g_gate = &gate;
     for (auto& alive : Worker_Alive) alive.store(0);
 
+    // A failed check stops both runs, lets a held block go on, lets every idle worker's wait
+    // run out and joins every worker.
+    PlayRun first, second;
+    Scope_Guard joined([&] {
+        Engine_Running.store(0);
+        gate.Release();
+        first.ExpireWaits();
+        second.ExpireWaits();
+        first.Join();
+        second.Join();
+    });
+
     // First Play: blocks run until input-spectrum bank 1 is half-way through block 3.
-    PlayRun first;
     Engine_Running.store(1);
     first.Start();
     std::thread producer([&] { Produce(first, inputs, 1000, nullptr); });
@@ -199,7 +212,6 @@ TEST(EngineRestart, StopHalfWayThroughABlockAndPlayAtOnceMeetNothingOfTheStopped
     EXPECT_GT(looks, 0);
 
     ZeroForPlay(t);
-    PlayRun second;
     Engine_Running.store(1);
     second.Start();
     constexpr int Blocks = 6;

@@ -454,10 +454,23 @@ Virtual_Sound_Card::~Virtual_Sound_Card() {
         t_card = nullptr;
         t_self = nullptr;
     }
-    std::lock_guard<std::mutex> hold(state_->lock);
-    state_->quit.store(true);
-    for (const auto& t : state_->threads)
-        if (t->doing == Doing::Waiting || t->doing == Doing::Spinning) SetEvent(t->wake);
+    {
+        std::lock_guard<std::mutex> hold(state_->lock);
+        state_->quit.store(true);
+        for (const auto& t : state_->threads)
+            if (t->doing == Doing::Waiting || t->doing == Doing::Spinning) SetEvent(t->wake);
+    }
+    // The threads the card started (the program's audio threads) end before the card does. A
+    // test that a failed check ended may leave them running: with the card gone their waits run
+    // on the system's clock and run out, and left running they would go on into the tests after.
+    State& s = *state_;
+    auto ended = [&s] {
+        std::lock_guard<std::mutex> hold(s.lock);
+        return std::none_of(s.threads.begin(), s.threads.end(), [](const std::shared_ptr<Card_Thread>& t) {
+            return t->record.entry != nullptr && t->doing != Doing::Ended;
+        });
+    };
+    PumpUntilOrEnd(ended, "the audio threads the card started");
 }
 
 void Virtual_Sound_Card::Install() {

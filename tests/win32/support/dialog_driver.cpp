@@ -71,8 +71,9 @@ Modal_Dialog::~Modal_Dialog() {
         PostMessageA(window_, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
         if (!Ended(5000)) EndDialog(window_, -1);  // a dialog that ignores Cancel
     }
-    Ended(10000);
-    CloseHandle(thread_);
+    // The dialog's thread writes its result into this object: a test, however it ends, goes on
+    // only once the thread has.
+    if (thread_) JoinHelperThread(thread_, "the modal dialog's thread", 10000);
     CloseHandle(opened_);
 }
 

@@ -18,7 +18,9 @@
 class Modal_Dialog {
 public:
     Modal_Dialog(const char* templateName, DLGPROC procedure, LPARAM param = 0);
-    ~Modal_Dialog();  // presses Cancel if the dialog is still open, and waits for it
+    // Presses Cancel if the dialog is still open, and joins its thread (JoinHelperThread): one
+    // that does not end ends the test program.
+    ~Modal_Dialog();
     Modal_Dialog(const Modal_Dialog&) = delete;
     Modal_Dialog& operator=(const Modal_Dialog&) = delete;
 

@@ -135,3 +135,10 @@ DWORD JoinThreadPumping(HANDLE thread, const std::string& what, DWORD deadlineMs
     CloseHandle(thread);
     return code;
 }
+
+void JoinHelperThread(HANDLE thread, const std::string& what, DWORD quietMs) {
+    if (WaitForSingleObject(thread, quietMs) == WAIT_OBJECT_0)
+        CloseHandle(thread);
+    else
+        JoinThreadPumping(thread, what);
+}

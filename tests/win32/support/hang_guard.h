@@ -82,3 +82,10 @@ void PumpMessagesFor(DWORD milliseconds);
 // `deadlineMs`, or whose end the audio threads' clock can no longer bring (Stuck_Card_Watch),
 // ends the test program, naming `what`.
 DWORD JoinThreadPumping(HANDLE thread, const std::string& what, DWORD deadlineMs = Hang_Guard_Ms);
+// Joins a test's helper thread (a dialog's, an answerer's) as the object that runs it ends,
+// however the test ends, and closes it. It waits `quietMs` without pumping, so that the messages
+// queued for this thread meanwhile stay queued, as the test expects where it looks before it
+// pumps; a thread still running then is joined as JoinThreadPumping joins it (it may wait for
+// this thread's messages), and one that does not end ends the test program: the thread would go
+// on using the test's objects.
+void JoinHelperThread(HANDLE thread, const std::string& what, DWORD quietMs);

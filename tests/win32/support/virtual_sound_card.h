@@ -245,7 +245,7 @@ inline const Card_Shared_Moment* SharedMomentAt(const std::vector<Card_Shared_Mo
 class Virtual_Sound_Card {
 public:
     Virtual_Sound_Card();
-    ~Virtual_Sound_Card();  // uninstalls, and ends every wait still on it
+    ~Virtual_Sound_Card();  // uninstalls, ends every wait still on it and joins the threads it started
     Virtual_Sound_Card(const Virtual_Sound_Card&) = delete;
     Virtual_Sound_Card& operator=(const Virtual_Sound_Card&) = delete;
 
