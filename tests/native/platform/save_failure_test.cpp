@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -198,6 +199,9 @@ struct Failure_Kind {
     const char* name;
     Save_Failure failure;
 };
+// Failures name their case by these, not by the bytes of the table's entries.
+void PrintTo(const Saver& saver, std::ostream* out) { *out << saver.name; }
+void PrintTo(const Failure_Kind& kind, std::ostream* out) { *out << kind.name; }
 const Failure_Kind Failure_Kinds[] = {
     {"DiskWorks", Save_Failure::None},
     {"ShortWrite", Save_Failure::Short_Write},
@@ -414,6 +418,8 @@ struct Read_Kind_Entry {
     const char* name;
     Read_Kind kind;
 };
+void PrintTo(const Reader& reader, std::ostream* out) { *out << reader.name; }
+void PrintTo(const Read_Kind_Entry& kind, std::ostream* out) { *out << kind.name; }
 const Read_Kind_Entry Read_Kinds[] = {
     {"WholeFile", Read_Kind::Whole},
     {"ShortRead", Read_Kind::Short_Read},
