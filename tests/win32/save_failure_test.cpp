@@ -269,7 +269,7 @@ TEST_F(FailingDisk, TheConvertersRefuseAShortRead) {
     for (const auto& converter : converters) {
         for (const Read_Kind kind : {Read_Kind::Whole, Read_Kind::Short_Read, Read_Kind::One_Byte_Short}) {
             const std::string bytes = kind == Read_Kind::One_Byte_Short ? text.substr(0, text.size() - 1) : text;
-            SCOPED_TRACE(std::string(converter.name) + (kind == Read_Kind::Short_Read ? ", short read" : ", ") +
+            SCOPED_TRACE(std::string(converter.name) + (kind == Read_Kind::Short_Read ? ", a short read of " : ", ") +
                          std::to_string(bytes.size()) + " bytes");
             const std::string path = WriteTestFile(converter.file, bytes);
             ClearRecordedMessageBoxes();
