@@ -1,11 +1,12 @@
 // The files that only the program's windows read and write, on a disk that fails. "Save IR"
-// meets a write that comes short, a full disk and a replace that is refused: it shows the
-// path, keeps the previous file byte for byte and leaves nothing else in the folder. The MLS
-// page's captures and impulse imports, the converters' texts and the Playlist Editor's songs
-// meet a read that stops short and a file one byte short: a refused file changes nothing the
-// program held. (The saves and reads of pure code have their tables in the native
+// and the room equaliser's location file meet a write that comes short, a full disk and a
+// replace that is refused: each shows the path, keeps the previous file byte for byte and
+// leaves nothing else in the folder. The MLS page's and the room equaliser's captures, the
+// impulse imports, the converters' texts and the Playlist Editor's songs meet a read that
+// stops short and a file one byte short: a refused file changes nothing the program held. (The saves and reads of pure code have their tables in the native
 // tests/native/platform/save_failure_test.cpp.)
 #include "mls_loopback_fixture.h"
+#include "element_dialog_script.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include "measure/measure.h"
 #include "measure/mls_capture.h"
 #include "measure/mls_files.h"
+#include "measure/room_eq.h"
 #include "measure/win32/mls_acquire_page.h"
 #include "measure/win32/mls_windows.h"
 #include "platform/record_file.h"
@@ -56,6 +58,21 @@ std::string FileBytes(const std::string& path) {
     return bytes;
 }
 
+// The files in the test's folder but the preferences, by name.
+std::vector<std::string> FolderNames(const std::string& dir) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((dir + "\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        const std::string name = found.cFileName;
+        if (name != "." && name != ".." && name != Preferences_File_Name) names.push_back(name);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 std::string Text(const wav_builder::Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 // The frame started in a folder of its own with the MLS page open and the file dialogs
@@ -78,19 +95,6 @@ protected:
         FrameTest::TearDown();
     }
 
-    std::vector<std::string> Names() const {
-        std::vector<std::string> names;
-        WIN32_FIND_DATAA found;
-        HANDLE search = FindFirstFileA((Dir() + "\\*").c_str(), &found);
-        if (search == INVALID_HANDLE_VALUE) return names;
-        do {
-            const std::string name = found.cFileName;
-            if (name != "." && name != ".." && name != Preferences_File_Name) names.push_back(name);
-        } while (FindNextFileA(search, &found));
-        FindClose(search);
-        std::sort(names.begin(), names.end());
-        return names;
-    }
 };
 
 TEST_F(FailingDisk, SaveIrShowsThePathKeepsThePreviousFileAndLeavesNothingElse) {
@@ -131,7 +135,7 @@ TEST_F(FailingDisk, SaveIrShowsThePathKeepsThePreviousFileAndLeavesNothingElse) 
             EXPECT_EQ(Boxes(), std::vector<std::string>{Box("SX Message", path, Ok_Warning)});
             EXPECT_TRUE(file == previous) << "the previous file is not whole: " << file.size() << " bytes";
         }
-        EXPECT_EQ(Names(), std::vector<std::string>{"meas_48k.res"});
+        EXPECT_EQ(FolderNames(Dir()), std::vector<std::string>{"meas_48k.res"});
     }
 }
 
@@ -190,7 +194,8 @@ TEST_F(FailingDisk, TheMlsPageRefusesAShortReadAndChangesNothingHeld) {
         bool taken;
     } cases[] = {
         {"RES, whole", res, ResFile(), Read_Kind::Whole, -1, {}, true},
-        {"RES, short read", res, ResFile(), Read_Kind::Short_Read, 1000000, {Box("Unable To Open", res, Ok_Warning)}, false},
+        // The read leaves out the last byte, a zero byte of the length field: only its count tells.
+        {"RES, short read", res, ResFile(), Read_Kind::Short_Read, 2108006, {Box("Unable To Open", res, Ok_Warning)}, false},
         // A file of another size: the page goes on with the cleared channels, as it always has.
         {"RES, one byte short", res, ResFile(), Read_Kind::One_Byte_Short, -1, {}, false},
         {"WAV, whole", wav, WavFile(), Read_Kind::Whole, -1, {wavBox(900)}, true},
@@ -325,6 +330,109 @@ TEST_F(FailingDisk, AddSongRefusesAShortRead) {
         }
     }
     DestroyWindow(Playlist_Dialog);
+}
+
+// The room equaliser measures a location from a capture file and saves it as the location's
+// own file in the program's folder: a failing disk keeps the location's previous file, and a
+// capture read short or one byte short is refused and stores nothing.
+class FailingDiskRoomEq : public element_dialog_script::ElementDialogsTest {
+protected:
+    void SetUp() override {
+        card.AddEndpoint(eCapture, L"{room-in}", L"Line In (Virtual)", DEVICE_STATE_ACTIVE, 2);
+        card.AddEndpoint(eRender, L"{room-out}", L"Outputs (Virtual)", DEVICE_STATE_ACTIVE, 2);
+        card.Install();
+        ElementDialogsTest::SetUp();
+        SetCursorPos(1590, 990);   // off the plot: the title is the caption alone
+        pr_file->tail.SX_Sampling = 1;
+        ASSERT_EQ(RebuildBinFrequency(), 0);
+        InstallFileDialogAnswerer();
+        Sample_24Bit_Flag = 1;
+        Use_Saved_Buffer = 0;
+        slot = PlaceRoomEq();
+    }
+    void TearDown() override {
+        SetSaveFailure(Save_Failure::None);
+        SetRecordReadLimit(-1);
+        RemoveFileDialogAnswerer();
+        ElementDialogsTest::TearDown();
+    }
+
+    // Measures location 1 from the capture file at `capture`, with `failure` and `readLimit` in force.
+    static void MeasureFrom(HWND dialog, const std::string& capture, Save_Failure failure, long long readLimit) {
+        ClearRecordedMessageBoxes();
+        QueueFileDialogPath(capture.c_str());
+        SetSaveFailure(failure);
+        SetRecordReadLimit(readLimit);
+        {
+            const Hang_Guard guard("the room-EQ measurement of location 1 from a file");
+            SendMessageA(dialog, WM_COMMAND, IDC_ROOM_EQ_LOCATION_1, 0);
+        }
+        SetRecordReadLimit(-1);
+        SetSaveFailure(Save_Failure::None);
+    }
+
+    Virtual_Sound_Card card;
+    int slot = 0;
+};
+
+// A 24-bit capture at 48 kHz of order 18, two-field RES layout.
+std::string RoomCaptureFile() {
+    std::string file(2107999, '\0');
+    for (size_t i = 0; i < file.size(); ++i) file[i] = static_cast<char>((i * 13) % 251);
+    return file + std::string("1\0\0\0" "5\0\0\0", 8);
+}
+
+TEST_F(FailingDiskRoomEq, ALocationsFileAndItsCaptureOnAFailingDisk) {
+    const std::string capture = Dir() + "\\capture.res";
+    const std::string location = Dir() + "\\Front_Left_L1.res";
+    std::string previous;
+    for (int line = 0; line < 40; ++line) previous += "the location's previous file, line " + std::to_string(line) + "\r\n";
+    RightClick(slot, "Minimum-Phase Room Equalizer", [&](HWND dialog) {
+        SetControlText(dialog, IDC_ROOM_EQ_WINDOW_TIME, "50");
+        PressButton(dialog, IDC_ROOM_EQ_USE_SAVED);
+        ASSERT_EQ(Use_Saved_Buffer, 1);
+        WriteTestFile("capture.res", RoomCaptureFile());
+        const struct {
+            const char* name;
+            Save_Failure failure;
+        } kinds[] = {
+            {"the disk works", Save_Failure::None},
+            {"a short write", Save_Failure::Short_Write},
+            {"a full disk", Save_Failure::Disk_Full},
+            {"a refused replace", Save_Failure::Replace_Refused},
+        };
+        for (const auto& kind : kinds) {
+            SCOPED_TRACE(kind.name);
+            WriteTestFile("Front_Left_L1.res", previous);
+            MeasureFrom(dialog, capture, kind.failure, -1);
+            const std::string file = FileBytes(location);
+            if (kind.failure == Save_Failure::None) {
+                EXPECT_EQ(Boxes(), std::vector<std::string>{});
+                EXPECT_EQ(file.size(), 2108007u);
+            } else {
+                EXPECT_EQ(Boxes(), std::vector<std::string>{Box("SX Message", location, Ok_Warning)});
+                EXPECT_TRUE(file == previous) << "the previous file is not whole: " << file.size() << " bytes";
+            }
+            EXPECT_EQ(FolderNames(Dir()), (std::vector<std::string>{"Front_Left_L1.res", "capture.res"}));
+        }
+
+        // A capture read short, or one byte short: refused, and the location keeps its curve and file.
+        const std::vector<float> level(Room_Eq_Buffers[Room_Eq_Level], Room_Eq_Buffers[Room_Eq_Level] + Curve_Floats);
+        const std::string file = FileBytes(location);
+        for (const Read_Kind kind : {Read_Kind::Short_Read, Read_Kind::One_Byte_Short}) {
+            SCOPED_TRACE(kind == Read_Kind::Short_Read ? "a short read" : "one byte short");
+            const std::string whole = RoomCaptureFile();
+            WriteTestFile("capture.res", kind == Read_Kind::One_Byte_Short ? whole.substr(0, whole.size() - 1) : whole);
+            // The read stops one byte before the end: the byte it leaves out is a zero byte of
+            // the length field, so only the read's own count tells the file was not read whole.
+            const long long readLimit = kind == Read_Kind::Short_Read ? static_cast<long long>(whole.size()) - 1 : -1;
+            MeasureFrom(dialog, capture, Save_Failure::None, readLimit);
+            EXPECT_EQ(Boxes(), std::vector<std::string>{Box("SX Message", "This IR File is NOT Recognized", Ok_Warning)});
+            EXPECT_TRUE(std::equal(level.begin(), level.end(), Room_Eq_Buffers[Room_Eq_Level]));
+            EXPECT_TRUE(FileBytes(location) == file);
+        }
+        PressButton(dialog, IDCANCEL);
+    });
 }
 
 }  // namespace
