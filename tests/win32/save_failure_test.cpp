@@ -73,6 +73,18 @@ std::vector<std::string> FolderNames(const std::string& dir) {
     return names;
 }
 
+// A save on a disk that works, and on one that fails it in each of its ways.
+struct Save_Kind {
+    const char* name;
+    Save_Failure failure;
+};
+const Save_Kind Save_Kinds[] = {
+    {"the disk works", Save_Failure::None},
+    {"a short write", Save_Failure::Short_Write},
+    {"a full disk", Save_Failure::Disk_Full},
+    {"a refused replace", Save_Failure::Replace_Refused},
+};
+
 std::string Text(const wav_builder::Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 // The frame started in a folder of its own with the MLS page open and the file dialogs
@@ -107,16 +119,7 @@ TEST_F(FailingDisk, SaveIrShowsThePathKeepsThePreviousFileAndLeavesNothingElse) 
     const std::string path = Dir() + "\\meas_48k.res";
     std::string previous;
     for (int line = 0; line < 40; ++line) previous += "the previous capture, line " + std::to_string(line) + "\r\n";
-    const struct {
-        const char* name;
-        Save_Failure failure;
-    } kinds[] = {
-        {"the disk works", Save_Failure::None},
-        {"a short write", Save_Failure::Short_Write},
-        {"a full disk", Save_Failure::Disk_Full},
-        {"a refused replace", Save_Failure::Replace_Refused},
-    };
-    for (const auto& kind : kinds) {
+    for (const Save_Kind& kind : Save_Kinds) {
         SCOPED_TRACE(kind.name);
         WriteTestFile("meas_48k.res", previous);
         ClearRecordedMessageBoxes();
@@ -392,16 +395,7 @@ TEST_F(FailingDiskRoomEq, ALocationsFileAndItsCaptureOnAFailingDisk) {
         PressButton(dialog, IDC_ROOM_EQ_USE_SAVED);
         ASSERT_EQ(Use_Saved_Buffer, 1);
         WriteTestFile("capture.res", RoomCaptureFile());
-        const struct {
-            const char* name;
-            Save_Failure failure;
-        } kinds[] = {
-            {"the disk works", Save_Failure::None},
-            {"a short write", Save_Failure::Short_Write},
-            {"a full disk", Save_Failure::Disk_Full},
-            {"a refused replace", Save_Failure::Replace_Refused},
-        };
-        for (const auto& kind : kinds) {
+        for (const Save_Kind& kind : Save_Kinds) {
             SCOPED_TRACE(kind.name);
             WriteTestFile("Front_Left_L1.res", previous);
             MeasureFrom(dialog, capture, kind.failure, -1);
