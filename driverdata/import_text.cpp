@@ -13,7 +13,6 @@ namespace {
 
 constexpr int Line_Chars = 128;        // a line end is looked for within this many characters
 constexpr int Preview_Rows = 21;
-constexpr size_t Tail_Bytes = 18;      // a record ending this close to the text's end is the last
 constexpr double Radians_Per_Degree = 0.017453286279273523;   // 1 / 57.2958
 constexpr double Degrees_Per_Radian_Rounded = 57.288;
 
@@ -56,14 +55,13 @@ public:
     Number_Stream(const char* text, size_t length, size_t start, size_t numberBuffer)
         : text_(text), length_(length), cursor_(start), keep_(numberBuffer > 2 ? numberBuffer - 2 : 0) {}
 
-    // The next number and where it ends; false when none is left.
-    bool Next(float& value, size_t& end) {
+    // The next number; false when none is left.
+    bool Next(float& value) {
         while (cursor_ < length_ && !IsNumberChar(text_[cursor_])) ++cursor_;
         if (cursor_ >= length_) return false;
         const size_t begin = cursor_;
         while (cursor_ < length_ && IsNumberChar(text_[cursor_])) ++cursor_;
         value = ReadDecimalFloat(text_ + begin, std::min(cursor_ - begin, keep_));
-        end = cursor_;
         return true;
     }
 
@@ -125,16 +123,15 @@ std::vector<Import_Record> ReadImportRecords(const char* text, size_t length, si
     const Column_Map map = ColumnMapOf(settings.includeColumns);
     Number_Stream numbers(text, length, start, numberBuffer);
     for (;;) {
-        Import_Record record{0.0f, 0.0f, 0.0f, 0};
+        Import_Record record{0.0f, 0.0f, 0.0f};
         for (int32_t j = 1; j <= count; ++j) {
             float value;
-            if (!numbers.Next(value, record.end)) return records;   // runs out: not a record
+            if (!numbers.Next(value)) return records;   // runs out: not a record
             if (j == map.f) record.f = value;
             if (j == map.a) record.a = value;
             if (j == map.p) record.p = value;
         }
         records.push_back(record);
-        if (record.end + Tail_Bytes >= length) return records;
     }
 }
 

@@ -59,12 +59,11 @@ Import_Preview BuildImportPreview(const char* text, size_t length);
 // One data record as the scans see it.
 struct Import_Record {
     float f, a, p;        // frequency, level, phase (0 where the ticks read no number)
-    size_t end;           // position just after its last number
 };
 
-// The records of the text from `start`: complete records only (a record that runs out of
-// numbers is not one), cut after the first whose last number ends within 18 bytes of the
-// text's end, since no scan reads past it. None when the count is 0 or less. A number longer
+// The records of the text from `start` to its end: complete records only (a record that runs
+// out of numbers is not one), the last as well as the others, whether the text ends in a line
+// end, in blanks or in its last number. None when the count is 0 or less. A number longer
 // than `numberBuffer` - 2 characters is read from its first numberBuffer - 2.
 std::vector<Import_Record> ReadImportRecords(const char* text, size_t length, size_t start,
                                             const Import_Settings& settings, size_t numberBuffer);

@@ -124,7 +124,8 @@ int SaveTrgText(void* owner, const char* path, const std::string& text) {
 }
 
 int ReadTrgCalibrationFile(void* owner, const char* path, size_t tokenChars, const float* binHz, Cal_Pair* curve) {
-    const long long length = RecordFileLength(path);
+    Record_File_Reader file(path);
+    const long long length = file.Length();
     if (length < 0 || length > LONG_MAX) {
         ShowPath(owner, path);
         return 0;
@@ -140,7 +141,7 @@ int ReadTrgCalibrationFile(void* owner, const char* path, size_t tokenChars, con
         ShowPath(owner, path);
         return 0;
     }
-    if (length > 0 && ReadRecordFile(path, data.data(), data.size()) != static_cast<long>(length)) {
+    if (!file.ReadAll(data.data(), data.size())) {
         ShowPath(owner, path);
         return 0;
     }

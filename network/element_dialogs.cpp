@@ -11,6 +11,7 @@
 #include "platform/dialog_text.h"
 #include "platform/float_range.h"
 #include "platform/message_box.h"
+#include "platform/record_file.h"
 
 namespace {
 
@@ -62,28 +63,6 @@ constexpr float Band_Low = 10.0f;
 constexpr float Band_High = 40000.0f;
 
 bool BandInRange(float f) { return f >= Band_Low && f <= Band_High; }
-
-// A file opened for binary reading, closed on every way out.
-class Open_File {
-public:
-    explicit Open_File(const char* path) : file_(std::fopen(path, "rb")) {}
-    ~Open_File() {
-        if (file_) std::fclose(file_);
-    }
-    Open_File(const Open_File&) = delete;
-    Open_File& operator=(const Open_File&) = delete;
-    std::FILE* get() const { return file_; }
-
-private:
-    std::FILE* file_;
-};
-
-long LengthOf(std::FILE* file) {
-    if (std::fseek(file, 0, SEEK_END) != 0) return -1;
-    const long length = std::ftell(file);
-    if (std::fseek(file, 0, SEEK_SET) != 0) return -1;
-    return length;
-}
 
 void WarnSettingMismatch(void* owner, const char* format, int file, int project, const char* caption) {
     char text[128];
@@ -267,16 +246,16 @@ void ResetDriverResponse(Driver_Response& response) {
 
 int LoadDriverImage(const char* path, Driver_Record* scratch, int sampling, int bufferIndex,
                     Driver_Response& response, void* owner) {
-    Open_File file(path);
-    if (!file.get()) {
+    Record_File_Reader file(path);
+    if (!file.Opened()) {
         Warn(owner, Driver_Open_Failed_Text);
         return 0;
     }
-    if (LengthOf(file.get()) != static_cast<long>(sizeof(Driver_Record))) {
+    if (file.Length() != static_cast<long long>(sizeof(Driver_Record))) {
         Warn(owner, Driver_Image_Refused_Text);
         return 0;
     }
-    if (std::fread(scratch, 1, sizeof(Driver_Record), file.get()) != sizeof(Driver_Record)) {
+    if (!file.ReadAll(scratch, sizeof(Driver_Record))) {
         Warn(owner, Driver_Open_Failed_Text);
         return 0;
     }

@@ -2,6 +2,8 @@
 #include "platform/record_file.h"
 
 #include <atomic>
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <string>
 
@@ -13,6 +15,11 @@
 #endif
 
 namespace {
+
+// Test hooks: how the following saves fail, and how many bytes of a file a read brings at
+// most (-1: all of them).
+std::atomic<Save_Failure> g_saveFailure{Save_Failure::None};
+std::atomic<long long> g_readLimit{-1};
 
 // Saves this process began so far; with the process id it names each save's own temporary
 // file, so two saves of the same record, in this program or in another, never write one file.
@@ -34,8 +41,12 @@ std::string TemporaryName(const char* path) {
 
 // Pushes the written bytes to the disk, so that a power loss after the replace cannot leave
 // the new name on a file whose data never arrived.
-bool FlushToDisk(FILE* file) {
+bool FlushToDisk(FILE* file, Save_Failure failure) {
     if (std::fflush(file) != 0) return false;
+    if (failure == Save_Failure::Disk_Full) {
+        errno = ENOSPC;
+        return false;
+    }
 #ifdef _WIN32
     return _commit(_fileno(file)) == 0;
 #else
@@ -43,7 +54,8 @@ bool FlushToDisk(FILE* file) {
 #endif
 }
 
-bool ReplaceFile(const std::string& from, const char* to) {
+bool ReplaceFile(const std::string& from, const char* to, Save_Failure failure) {
+    if (failure == Save_Failure::Replace_Refused) return false;
 #ifdef _WIN32
     // Windows refuses to replace a file that another save is replacing at that moment, or that
     // a reader holds open; both let go within milliseconds, so the save tries again for a while
@@ -64,23 +76,27 @@ bool ReplaceFile(const std::string& from, const char* to) {
 }  // namespace
 
 bool WriteRecordFile(const char* path, const void* data, size_t bytes) {
+    const Save_Failure failure = g_saveFailure.load();
     const std::string temporary = TemporaryName(path);
     FILE* file = std::fopen(temporary.c_str(), "wb");
     if (!file) return false;
-    const bool written = std::fwrite(data, 1, bytes, file) == bytes;
-    const bool flushed = written && FlushToDisk(file);
+    // A failing disk takes fewer bytes than it was given; only all of them count as written.
+    const size_t taken = failure == Save_Failure::Short_Write && bytes > 0 ? bytes - 1 : bytes;
+    const bool written = std::fwrite(data, 1, taken, file) == bytes;
+    const bool flushed = written && FlushToDisk(file, failure);
     const bool closed = std::fclose(file) == 0;
-    if (written && flushed && closed && ReplaceFile(temporary, path)) return true;
+    if (written && flushed && closed && ReplaceFile(temporary, path, failure)) return true;
     std::remove(temporary.c_str());
     return false;
 }
 
 long ReadRecordFile(const char* path, void* data, size_t capacity) {
-    FILE* file = std::fopen(path, "rb");
-    if (!file) return -1;
-    const size_t got = std::fread(data, 1, capacity, file);
-    std::fclose(file);
-    return static_cast<long>(got);
+    Record_File_Reader file(path);
+    if (!file.Opened() || file.Length() < 0) return -1;
+    const size_t held = static_cast<unsigned long long>(file.Length()) < capacity ? static_cast<size_t>(file.Length())
+                                                                                  : capacity;
+    if (held > LONG_MAX || !file.ReadAll(data, held)) return -1;
+    return static_cast<long>(held);
 }
 
 long long RecordFileLength(const char* path) {
@@ -94,13 +110,21 @@ long long RecordFileLength(const char* path) {
 
 namespace {
 
-long long g_readLimit = -1;   // test hook: bytes a whole-record read delivers at most
-
 FILE* AsFile(void* file) { return static_cast<FILE*>(file); }
 
 }  // namespace
 
-void SetRecordReadLimit(long long bytes) { g_readLimit = bytes; }
+void SetRecordReadLimit(long long bytes) { g_readLimit.store(bytes); }
+
+size_t RecordReadAllowance(uint64_t offset, size_t bytes) {
+    const long long limit = g_readLimit.load();
+    if (limit < 0) return bytes;
+    if (offset >= static_cast<uint64_t>(limit)) return 0;
+    const uint64_t left = static_cast<uint64_t>(limit) - offset;
+    return left < bytes ? static_cast<size_t>(left) : bytes;
+}
+
+void SetSaveFailure(Save_Failure failure) { g_saveFailure.store(failure); }
 
 Record_File_Reader::Record_File_Reader(const char* path) : file_(std::fopen(path, "rb")), length_(-1) {
     if (!file_) return;
@@ -120,8 +144,6 @@ Record_File_Reader::~Record_File_Reader() {
 
 bool Record_File_Reader::ReadAll(void* data, size_t bytes) {
     if (!file_) return false;
-    size_t wanted = bytes;
-    if (g_readLimit >= 0 && static_cast<unsigned long long>(g_readLimit) < wanted)
-        wanted = static_cast<size_t>(g_readLimit);
-    return std::fread(data, 1, wanted, AsFile(file_)) == bytes;
+    if (bytes == 0) return true;
+    return std::fread(data, 1, RecordReadAllowance(0, bytes), AsFile(file_)) == bytes;
 }

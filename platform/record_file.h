@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 // Writes `bytes` bytes to a temporary file beside `path`, named for this save alone (process id
 // and a counter), pushes it to the disk and replaces `path` with it only once every byte was
@@ -11,8 +12,9 @@
 // Returns false (and leaves `path` untouched, without a temporary file) on any failure.
 bool WriteRecordFile(const char* path, const void* data, size_t bytes);
 
-// Reads at most `capacity` bytes of the file at `path` into `data`. Returns the number of
-// bytes read, or -1 when the file cannot be opened.
+// Reads the file at `path` into `data`, as far as `capacity` bytes go. Returns the number of
+// bytes read, or -1 when the file cannot be opened or a read brings less than the file holds
+// (up to `capacity`): a caller never takes part of a file for the whole of it.
 long ReadRecordFile(const char* path, void* data, size_t capacity);
 
 // The length of the file at `path`, or -1 when it cannot be opened.
@@ -39,6 +41,22 @@ private:
     long long length_;
 };
 
-// Tests make every following whole-record read stop after `bytes` bytes, as a failing disk
-// would (-1: reads are whole again).
+// Tests make every following read of a file stop after its first `bytes` bytes, as a failing
+// disk would (-1: reads are whole again): ReadRecordFile, Record_File_Reader and the readers
+// that ask RecordReadAllowance.
 void SetRecordReadLimit(long long bytes);
+
+// How many of the `bytes` bytes at `offset` of a file a read may bring under the read limit:
+// for a reader that reads through the system's own file services (the WAV files).
+size_t RecordReadAllowance(uint64_t offset, size_t bytes);
+
+// Tests make every following WriteRecordFile fail the way a failing disk would, until they
+// set None again. The save then returns false, keeps the previous file and removes its
+// temporary file, as for a real failure.
+enum class Save_Failure {
+    None,
+    Short_Write,       // the write takes one byte less than it was given
+    Disk_Full,         // the written bytes cannot be pushed to the disk (ENOSPC)
+    Replace_Refused,   // the finished temporary file may not replace the target
+};
+void SetSaveFailure(Save_Failure failure);

@@ -193,7 +193,8 @@ Song_Choice ChooseSong(int selectedRow, int songCount) {
 }
 
 int ReadPlaylistFile(Playlist& record, void* owner, const char* path) {
-    // Read beside the record, so that a file that cannot be opened leaves it untouched.
+    // Read beside the record, so that a file that cannot be opened or read whole leaves it
+    // untouched.
     auto loaded = std::make_unique<Playlist>();
     InitPlaylist(*loaded);
     if (ReadRecordFile(path, loaded.get(), sizeof *loaded) < 0) {

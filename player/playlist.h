@@ -123,8 +123,8 @@ Song_Choice ChooseSong(int selectedRow, int songCount);
 
 // Reads the *.ply at `path` into Playlist_Record: blank first, then the file's bytes (a short
 // file overlays only its bytes, a longer one is read as far as the record goes), bounded.
-// A file that cannot be opened leaves the record as it is, shows the path (caption
-// "SX Message", warning icon, owned by `owner`) and returns 0; otherwise 1.
+// A file that cannot be opened or read whole leaves the record as it is, shows the path
+// (caption "SX Message", warning icon, owned by `owner`) and returns 0; otherwise 1.
 int LoadPlaylist(void* owner, const char* path);
 // Writes Playlist_Record to `path` as a whole (the old file is replaced only after every
 // byte was written). A failed write shows the path as LoadPlaylist does and returns 0.

@@ -2,6 +2,7 @@
 #include "shell/preferences.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "platform/message_box.h"
@@ -337,7 +338,10 @@ int CollectPreferenceRecord() {
 }
 
 bool ReadPreferencesFile(const char* path, Preferences_Record* record) {
-    if (ReadRecordFile(path, record, sizeof *record) < 0) return false;
+    // Read over a copy, so that a read that fails half-way leaves the record as it was.
+    auto read = std::make_unique<Preferences_Record>(*record);
+    if (ReadRecordFile(path, read.get(), sizeof *record) < 0) return false;
+    *record = *read;
     TerminateTexts(*record);
     return true;
 }

@@ -194,7 +194,7 @@ int CollectPreferenceRecord();
 
 // Fills `record` from the file at `path`: a short file replaces only the bytes it has, a
 // longer one is read as far as the record goes. Every text field is terminated afterwards.
-// Returns false when the file cannot be opened.
+// Returns false, the record untouched, when the file cannot be opened or read whole.
 bool ReadPreferencesFile(const char* path, Preferences_Record* record);
 // Writes the record whole; the previous file is replaced only once every byte is written.
 bool WritePreferencesFile(const char* path, const Preferences_Record* record);

@@ -12,6 +12,7 @@
 #include "platform/dialog_kit.h"
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
+#include "platform/record_file.h"
 #include "resources/resource_ids.h"
 #include "shell/win32/gdi_set.h"
 #include "shell/preferences.h"
@@ -64,23 +65,15 @@ constexpr int Column_Boxes[5] = {IDC_IMPORT_COLUMN_1, IDC_IMPORT_COLUMN_2, IDC_I
                                  IDC_IMPORT_COLUMN_4, IDC_IMPORT_COLUMN_5};
 
 // The whole file into `text`; false (nothing shown) when it cannot be read whole.
-enum class Read_Result { Read, Not_Opened, Not_Read };
-Read_Result ReadWholeFile(const char* path, std::vector<char>& text) {
-    FILE* file = std::fopen(path, "rb");
-    if (!file) return Read_Result::Not_Opened;
-    Read_Result result = Read_Result::Not_Read;
-    if (std::fseek(file, 0, SEEK_END) == 0) {
-        const long length = std::ftell(file);
-        if (length >= 0 && std::fseek(file, 0, SEEK_SET) == 0) {
-            try {
-                text.resize(static_cast<size_t>(length));
-                if (std::fread(text.data(), 1, text.size(), file) == text.size()) result = Read_Result::Read;
-            } catch (const std::bad_alloc&) {
-            }
-        }
+bool ReadWholeFile(const char* path, std::vector<char>& text) {
+    Record_File_Reader file(path);
+    if (file.Length() < 0) return false;
+    try {
+        text.resize(static_cast<size_t>(file.Length()));
+    } catch (const std::bad_alloc&) {
+        return false;
     }
-    std::fclose(file);
-    return result;
+    return file.ReadAll(text.data(), text.size());
 }
 
 void StoreCorrectionTexts(HWND dialog) {
@@ -249,7 +242,7 @@ int OpenImportFile(Import_Kind kind, HWND owner, char* path, char* title) {
 
 int LoadImportFile(Import_Kind kind, HWND owner, const char* path) {
     std::vector<char> text;
-    if (ReadWholeFile(path, text) != Read_Result::Read) {
+    if (!ReadWholeFile(path, text)) {
         SxMessageBox(owner, path, "SX Message", Sx_Mb_Ok | Sx_Mb_IconWarning);
         return 0;
     }

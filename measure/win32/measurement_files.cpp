@@ -42,20 +42,15 @@ void Warn(const char* text, const char* caption) {
     SxMessageBox(Frame_Window, text, caption, Sx_Mb_Ok | Sx_Mb_IconWarning);
 }
 
-// The whole file, or false when it cannot be read (a file beyond `limit` bytes is read no
-// further than that, so its size still tells).
+// The whole file, or false when it cannot be opened or read whole (a file beyond `limit`
+// bytes is read no further than that, so its size still tells).
 bool ReadWholeFile(const char* path, std::vector<uint8_t>& bytes, size_t& size, size_t limit) {
-    FILE* file = std::fopen(path, "rb");
-    if (!file) return false;
-    std::fseek(file, 0, SEEK_END);
-    const long length = std::ftell(file);
-    std::fseek(file, 0, SEEK_SET);
-    size = length < 0 ? 0 : static_cast<size_t>(length);
-    bytes.assign(size < limit ? size + 1 : limit + 1, 0);
-    const size_t read = std::fread(bytes.data(), 1, size < limit ? size : limit, file);
-    std::fclose(file);
-    if (read < (size < limit ? size : limit)) size = read;
-    return true;
+    Record_File_Reader file(path);
+    if (file.Length() < 0) return false;
+    size = static_cast<size_t>(file.Length());
+    const size_t held = size < limit ? size : limit;
+    bytes.assign(held + 1, 0);
+    return file.ReadAll(bytes.data(), held);
 }
 
 bool EndsWith(const char* name, const char* extension) {
@@ -122,8 +117,10 @@ Saved_Run_Step ReadTextFile() {
         Warn(Mls_File_Name, "Unable To Open");
         return Saved_Run_Step::Deconvolve;
     }
-    const int count = ReadImpulseNumbers(reinterpret_cast<const char*>(bytes.data()), size, Meas_Impulse,
-                                         Impulse_Text_Max_Numbers);
+    // A file beyond the read's limit is parsed as far as it was read.
+    const size_t held = bytes.size() - 1;
+    const int count = ReadImpulseNumbers(reinterpret_cast<const char*>(bytes.data()), size < held ? size : held,
+                                         Meas_Impulse, Impulse_Text_Max_Numbers);
     Ref_Impulse[52] = 32500.0f;
     char text[128];
     std::snprintf(text, sizeof text, "File=%d bytes, Data=%d points", static_cast<int>(size), count - 1);
@@ -159,6 +156,11 @@ Saved_Run_Step ReadWavImpulse() {
     }
     const uint32_t read = ReadWavData(file, data.get(), file.dataBytes);
     CloseWavFile(file);
+    // The chunk is cut to what the file holds, so a read that brings less failed.
+    if (read < file.dataBytes) {
+        Warn("Failed to open WAV file 3", "SX Message");
+        return Saved_Run_Step::Stop;
+    }
     std::snprintf(text, sizeof text, "WAV File %d Bytes, Channels = %d, Bits Per Channel = %d, Sampling = %d ",
                   static_cast<int>(read), channels, bits, rate);
     SxMessageBox(Frame_Window, text, "SX Message", Sx_Mb_Ok);

@@ -4,6 +4,7 @@
 
 #include "driverdata/driverdata.h"
 #include "platform/message_box.h"
+#include "platform/record_file.h"
 #include "player/player.h"
 #include "shell/preferences.h"
 #include "shell/win32/shell.h"
@@ -12,7 +13,8 @@ namespace {
 
 size_t ReadMmio(void* context, uint64_t offset, void* out, size_t bytes) {
     HMMIO file = static_cast<HMMIO>(context);
-    if (offset > 0x7FFFFFFFu || bytes > 0x7FFFFFFFu) return 0;
+    bytes = RecordReadAllowance(offset, bytes);
+    if (bytes == 0 || offset > 0x7FFFFFFFu || bytes > 0x7FFFFFFFu) return 0;
     if (mmioSeek(file, static_cast<LONG>(offset), SEEK_SET) != static_cast<LONG>(offset)) return 0;
     const LONG got = mmioRead(file, static_cast<HPSTR>(out), static_cast<LONG>(bytes));
     return got > 0 ? static_cast<size_t>(got) : 0;
@@ -71,6 +73,9 @@ bool WalkWavFile(const char* path, const char* openFailure, Wav_File_Check& kept
 
 uint32_t ReadWavData(Wav_File_Check& check, uint8_t* into, uint32_t bytes) {
     if (!check.file || !into) return 0;
+    const LONG at = mmioSeek(check.file, 0, SEEK_CUR);
+    if (at < 0) return 0;
+    bytes = static_cast<uint32_t>(RecordReadAllowance(static_cast<uint64_t>(at), bytes));
     uint32_t done = 0;
     // mmioRead takes a LONG: read in pieces well inside it.
     while (done < bytes) {

@@ -93,17 +93,27 @@ TEST_F(RecordFileTest, TwoProgramsSavingTheSameFileLeaveOneWholeRecord) {
     SetEnvironmentVariableA(Saver_Variable, nullptr);
     ASSERT_TRUE(started);
 
+    // No check returns before the other program has ended: it would go on saving into the
+    // folder that this test's clean-up removes, beside the tests that follow.
     const auto mine = Record(1, Record_Bytes);
     int failed = 0;
+    std::string firstMixed;   // the first record seen that was not one writer's whole record
     for (int round = 0; round < Rounds; ++round) {
         if (!WriteRecordFile(path.c_str(), mine.data(), mine.size())) ++failed;
-        ASSERT_TRUE(IsOneWholeRecord(path, Record_Bytes)) << "round " << round;
+        const testing::AssertionResult whole = IsOneWholeRecord(path, Record_Bytes);
+        if (!whole && firstMixed.empty()) firstMixed = "round " + std::to_string(round) + ": " + whole.message();
     }
-    ASSERT_EQ(WaitForSingleObject(other.hProcess, 120000), WAIT_OBJECT_0);
+    const bool ended = WaitForSingleObject(other.hProcess, 120000) == WAIT_OBJECT_0;
+    if (!ended) {
+        TerminateProcess(other.hProcess, 1);
+        WaitForSingleObject(other.hProcess, INFINITE);
+    }
     DWORD exitCode = 1;
     GetExitCodeProcess(other.hProcess, &exitCode);
     CloseHandle(other.hProcess);
     CloseHandle(other.hThread);
+    EXPECT_EQ(firstMixed, "");
+    ASSERT_TRUE(ended) << "the other program did not end within two minutes";
     EXPECT_EQ(exitCode, 0u) << "the other program's saves failed";
     EXPECT_EQ(failed, 0);   // a replace that meets the other's or a read waits for it
     EXPECT_TRUE(IsOneWholeRecord(path, Record_Bytes));

@@ -28,7 +28,6 @@ inline Import_Bracket Scan(const char* text, size_t length, size_t start, const 
         }
     size_t cursor = start;
     for (;;) {
-        size_t end = 0;
         for (int j = 1; j <= s.columnCount; ++j) {
             while (cursor < length && !IsNumberChar(text[cursor])) ++cursor;
             if (cursor >= length) return bracket;
@@ -36,7 +35,6 @@ inline Import_Bracket Scan(const char* text, size_t length, size_t start, const 
             while (cursor < length && IsNumberChar(text[cursor])) ++cursor;
             const size_t chars = cursor - begin < numberBuffer - 2 ? cursor - begin : numberBuffer - 2;
             const float value = ReadDecimalFloat(text + begin, chars);
-            end = cursor;
             if (j == fi) f = value;
             if (j == ai) a = value;
             if (j == pi) p = value;
@@ -47,7 +45,6 @@ inline Import_Bracket Scan(const char* text, size_t length, size_t start, const 
             bracket.lastPhase = p;
         }
         if (f > fHigh) return bracket;
-        if (static_cast<long long>(end) >= static_cast<long long>(length) - 18) return bracket;
     }
 }
 

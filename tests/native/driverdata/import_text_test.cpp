@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "import_literal.h"
+#include "line_ends.h"
 #include "network/axes.h"
 
 namespace {
@@ -146,8 +147,8 @@ TEST(ImportRecords, NumbersColumnsAndRecords) {
         {"count 10^9", "1 2 3" + Pad, {{1, 1, 1, 0, 0}, 0, 1000000000}, {}},
         {"no numbers", "abc xyz" + Pad, Defaults(), {}},
         {"empty", "", Defaults(), {}},
-        {"ends inside a number", "1 2 3 4 5 6.5", Defaults(), {{1, 2, 3}}},
-        {"last 18 bytes end the records", "1 2 3 4 5 6 7 8 9", Defaults(), {{1, 2, 3}}},
+        {"ends inside a number", "1 2 3 4 5 6.5", Defaults(), {{1, 2, 3}, {4, 5, 6.5f}}},
+        {"records in the last 18 bytes", "1 2 3 4 5 6 7 8 9", Defaults(), {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}},
     };
     for (const Case& c : cases) {
         const auto records = Records(c.text, c.settings);
@@ -317,6 +318,36 @@ TEST_F(ImportConversion, LfAndCrLfTextsBehindFourHeaderLinesGiveIdenticalCurves)
     for (float v : a[0]) withData += v != 1.0f;
     EXPECT_GT(withData, 300);
     for (int c = 0; c < 4; ++c) EXPECT_EQ(a[c], b[c]) << "curve " << c;
+}
+
+// A text ends in CR, in LF, in CR LF or in its last number: every converter reads its last
+// record all the same, however short its lines.
+TEST_F(ImportConversion, TheLastRecordCountsWithEveryLineEnd) {
+    // Bins 11.71875 Hz apart: 100 Hz lies in bin 8, 1000 Hz in bin 85, 5000 Hz in bin 426.
+    const Import_Settings settings{{1, 1, 1, 0, 0}, 1, 3};
+    for (const Import_Kind kind : {Import_Kind::Imp, Import_Kind::Lms, Import_Kind::Clio}) {
+        const float efficiency = kind == Import_Kind::Imp ? 3.0f : 0.0f;   // only IMP adds it
+        for (const Line_End_Case& end : Line_End_Cases) {
+            SCOPED_TRACE(std::string(ImportConverterOf(kind).caption) + ", " + end.name);
+            const std::string text = std::string("Hz dB deg") + end.between + "100 80 10" + end.between + "1000 85 -45" +
+                                     end.between + "5000 90 33.5" + end.last;
+            const Text bytes(text);
+            const auto records = Records(text, settings);
+            ASSERT_EQ(records.size(), 3u);
+            EXPECT_EQ(records[2].f, 5000.0f);
+            EXPECT_EQ(records[2].a, 90.0f);
+            EXPECT_EQ(records[2].p, 33.5f);
+            std::vector<float> c[4];
+            ASSERT_EQ(ConvertImportText(bytes.data(), bytes.size(), settings, {3.0f, 0.0f, 0.0f}, kind, grid.data(),
+                                        bins.data(), 512, Curves(c), nullptr, nullptr),
+                      Import_Result::Converted);
+            EXPECT_EQ(c[2][8], 80.0f + efficiency);
+            EXPECT_EQ(c[2][85], 85.0f + efficiency);
+            EXPECT_EQ(c[2][426], 90.0f + efficiency);
+            EXPECT_NE(c[3][426], 0.0f);
+            EXPECT_EQ(c[2][427], 1.0f);
+        }
+    }
 }
 
 // Every finite level and correction converts: a sum within the float range is stored as it

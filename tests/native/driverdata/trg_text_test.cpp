@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "driverdata/driverdata.h"
+#include "line_ends.h"
 #include "network/axes.h"
 #include "platform/decimal_text.h"
 #include "platform/message_box.h"
@@ -173,6 +174,26 @@ TEST(TrgReader, TokensPhasesAndShortFiles) {
         }
         EXPECT_EQ(curve[100000].db, 0.0f);
         EXPECT_EQ(curve[Bin_Axis_Size - 1].degrees, 0.0f);
+    }
+}
+
+// A calibration ends in CR, in LF, in CR LF or in its last number: its last phase is read
+// all the same.
+TEST(TrgReader, TheLastNumberReadsTheSameWithEveryLineEnd) {
+    const std::vector<float> low(Bin_Axis_Size, 10.0f);   // no bin above 1 kHz: no shift
+    for (const Line_End_Case& end : Line_End_Cases) {
+        SCOPED_TRACE(end.name);
+        const std::string text = std::string("100.00    1.50    10.00  ") + end.between + "200.00    2.50    -20.00  " +
+                                 end.between + "300.00    3.50    -33.25" + end.last;
+        std::vector<Cal_Pair> curve(Bin_Axis_Size, Cal_Pair{9.0f, 9.0f});
+        ParseTrgCalibration(text.data(), text.size(), Mike_Cal_Token_Chars, low.data(), curve.data());
+        EXPECT_EQ(curve[0].db, 1.5f);
+        EXPECT_EQ(curve[0].degrees, 10.0f);
+        EXPECT_EQ(curve[1].degrees, -20.0f);
+        EXPECT_EQ(curve[2].db, 3.5f);
+        EXPECT_EQ(curve[2].degrees, -33.25f);
+        EXPECT_EQ(curve[3].db, 0.0f);
+        EXPECT_EQ(curve[3].degrees, 0.0f);
     }
 }
 

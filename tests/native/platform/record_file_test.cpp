@@ -96,14 +96,20 @@ TEST_F(RecordFileTest, TwoProcessesSavingTheSameFileLeaveOneWholeRecord) {
         }
         _exit(failed == 0 ? 0 : 1);
     }
+    // No check returns before the other process is reaped: it would go on saving into the
+    // folder that the next test's clean-up removes.
     const auto mine = Record(1, Record_Bytes);
     int failed = 0;
+    std::string firstMixed;   // the first record seen that was not one writer's whole record
     for (int round = 0; round < Rounds; ++round) {
         if (!WriteRecordFile(path.c_str(), mine.data(), mine.size())) ++failed;
-        ASSERT_TRUE(IsOneWholeRecord(path, Record_Bytes)) << "round " << round;
+        const testing::AssertionResult whole = IsOneWholeRecord(path, Record_Bytes);
+        if (!whole && firstMixed.empty()) firstMixed = "round " + std::to_string(round) + ": " + whole.message();
     }
     int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    const pid_t reaped = waitpid(child, &status, 0);
+    EXPECT_EQ(firstMixed, "");
+    ASSERT_EQ(reaped, child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other process's saves failed";
     EXPECT_EQ(failed, 0);
     EXPECT_TRUE(IsOneWholeRecord(path, Record_Bytes));
@@ -122,8 +128,15 @@ TEST_F(RecordFileTest, TwoThreadsSavingTheSameFileLeaveOneWholeRecord) {
             }
         });
     }
-    for (int look = 0; look < Rounds; ++look) ASSERT_TRUE(IsOneWholeRecord(path, Record_Bytes));
+    // The savers are joined before any check can end the test: a thread still running when
+    // the test returns would end the whole program.
+    std::string firstMixed;
+    for (int look = 0; look < Rounds; ++look) {
+        const testing::AssertionResult whole = IsOneWholeRecord(path, Record_Bytes);
+        if (!whole && firstMixed.empty()) firstMixed = "look " + std::to_string(look) + ": " + whole.message();
+    }
     for (auto& saver : savers) saver.join();
+    EXPECT_EQ(firstMixed, "");
     EXPECT_EQ(failures, std::vector<int>(2, 0));
     EXPECT_TRUE(IsOneWholeRecord(path, Record_Bytes));
     EXPECT_EQ(Names(), std::vector<std::string>{"shared.wfr"});

@@ -166,11 +166,13 @@ namespace {
 
 std::string g_scriptCaption;
 std::function<void(HWND)> g_script;
+UINT_PTR g_scriptTimer = 0;
 
 void CALLBACK RunScriptWhenUp(HWND, UINT, UINT_PTR timer, DWORD) {
     HWND dialog = FindWindowA("#32770", g_scriptCaption.c_str());
     if (!dialog || !g_script) return;
     KillTimer(nullptr, timer);
+    g_scriptTimer = 0;
     auto script = std::move(g_script);
     g_script = nullptr;
     script(dialog);
@@ -181,10 +183,16 @@ void CALLBACK RunScriptWhenUp(HWND, UINT, UINT_PTR timer, DWORD) {
 void ScriptDialogWhenUp(const char* caption, std::function<void(HWND)> script) {
     g_scriptCaption = caption;
     g_script = std::move(script);
-    SetTimer(nullptr, 0, 50, RunScriptWhenUp);
+    g_scriptTimer = SetTimer(nullptr, 0, 50, RunScriptWhenUp);
 }
 
 bool ScriptPending() { return static_cast<bool>(g_script); }
+
+void CancelDialogScript() {
+    if (g_scriptTimer) KillTimer(nullptr, g_scriptTimer);
+    g_scriptTimer = 0;
+    g_script = nullptr;
+}
 
 void ClickTab(HWND tab, int index) {
     SendMessageA(tab, TCM_SETCURSEL, index, 0);

@@ -80,3 +80,5 @@ int FocusedControl(HWND dialog);
 // is up. ScriptPending tells whether it has not run yet.
 void ScriptDialogWhenUp(const char* caption, std::function<void(HWND)> script);
 bool ScriptPending();
+// Drops a script that has not run, for a dialog that was rightly never shown.
+void CancelDialogScript();
