@@ -190,10 +190,6 @@ TEST_F(IrFileTest, AFormIsWrittenOnlyUnderANameWithItsEnding) {
             ClearRecordedMessageBoxes();
             const Ir_File_Request request{nullptr, path.c_str(), c.format, taps.data(), taps.data(), 512, 0, 48000};
             EXPECT_EQ(WriteIrFile(request), 0);
-            ASSERT_EQ(RecordedMessageBoxes().size(), 1u);
-            EXPECT_EQ(RecordedMessageBoxes()[0].text, c.message);
-            EXPECT_EQ(RecordedMessageBoxes()[0].caption, "SX Message");
-            EXPECT_EQ(RecordedMessageBoxes()[0].flags, Sx_Mb_Ok | Sx_Mb_IconWarning);
             if (existing) {
                 const auto kept = ReadAll(path);
                 EXPECT_EQ(std::string(kept.begin(), kept.end()), Users_File) << "the user's file byte for byte";
@@ -203,6 +199,10 @@ TEST_F(IrFileTest, AFormIsWrittenOnlyUnderANameWithItsEnding) {
             // Nothing else was left in the folder (a temporary file of a save, say).
             EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), existing ? 1 : 0);
             fs::remove(path);
+            ASSERT_EQ(RecordedMessageBoxes().size(), 1u);
+            EXPECT_EQ(RecordedMessageBoxes()[0].text, c.message);
+            EXPECT_EQ(RecordedMessageBoxes()[0].caption, "SX Message");
+            EXPECT_EQ(RecordedMessageBoxes()[0].flags, Sx_Mb_Ok | Sx_Mb_IconWarning);
         }
     }
 
