@@ -2,11 +2,15 @@
 // and Save Project As, with the file dialogs and the question answered by the test.
 #include "project_frame_fixture.h"
 
+#include <cstddef>
+
+#include "design_state.h"
 #include "driverdata/driverdata.h"
 #include "network/network.h"
 #include "network/pane_store.h"
 #include "platform/record_text.h"
 #include "resources/resource_ids.h"
+#include "shell/win32/menu_commands.h"
 
 namespace {
 
@@ -20,30 +24,83 @@ protected:
     }
 };
 
-TEST_F(ProjectCommandsTest, OpenProjectAnsweredYesThenCancelledLeavesThePanesCleared) {
+TEST_F(ProjectCommandsTest, NoToTheQuestionAsksForNoFile) {
     ASSERT_GT(Pane_Records[0]->Element_Count, 0);
     QueueMessageBoxAnswer(Sx_Id_No);
     Command(IDM_OPEN_PROJECT_FILE);
     EXPECT_TRUE(RecordedFileDialogs().empty()) << "No ends the command";
+    ASSERT_EQ(RecordedMessageBoxes().size(), 1u);
+    EXPECT_EQ(RecordedMessageBoxes()[0].text, Load_Project_Question);
+    EXPECT_EQ(RecordedMessageBoxes()[0].caption, "SX Message");
+    EXPECT_EQ(RecordedMessageBoxes()[0].flags, Sx_Mb_YesNo | Sx_Mb_IconQuestion);
     EXPECT_GT(Pane_Records[0]->Element_Count, 0);
+}
 
-    LoadPaneRecord(1);
-    QueueMessageBoxAnswer(Sx_Id_Yes);
-    QueueFileDialogCancel();
-    Command(IDM_LAST_PROJECT_FILE);
-    ASSERT_EQ(RecordedMessageBoxes().size(), 2u);
-    EXPECT_EQ(RecordedMessageBoxes()[1].text, Load_Project_Question);
-    EXPECT_EQ(RecordedMessageBoxes()[1].caption, "SX Message");
-    EXPECT_EQ(RecordedMessageBoxes()[1].flags, Sx_Mb_YesNo | Sx_Mb_IconQuestion);
-    ASSERT_EQ(RecordedFileDialogs().size(), 1u);
-    EXPECT_EQ(RecordedFileDialogs()[0].initialName, "**") << "Last Project File starts on the remembered file";
-    EXPECT_EQ(Pane_Records[0]->Element_Count, 0);
-    EXPECT_EQ(Pane_Records[2]->Element_Count, 0);
-    EXPECT_EQ(Work_Node_Count, 0);
-    EXPECT_EQ(Hotkeys_Suspended, 0);
-    EXPECT_NE(Design_Dialog, nullptr) << "a cancelled open keeps the windows";
-    EXPECT_EQ(WindowText(Frame_Window), Base_Title);
-    EXPECT_STREQ(Pref_Data->Last_Project_File, "**");
+// A whole project file whose buffer size (4) is out of range, written at the tail's place.
+std::string ProjectWithBufferSizeOutOfRange(const std::string& path) {
+    EXPECT_EQ(WriteProjectFile(Frame_Window, path.c_str()), 1);
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_NE(file, INVALID_HANDLE_VALUE);
+    LARGE_INTEGER at;
+    at.QuadPart = static_cast<LONGLONG>(offsetof(Project_Record, tail) + offsetof(Project_Settings_Tail, SX_Buffer_Size));
+    const int32_t four = 4;
+    DWORD written = 0;
+    EXPECT_TRUE(SetFilePointerEx(file, at, nullptr, FILE_BEGIN));
+    EXPECT_TRUE(WriteFile(file, &four, sizeof four, &written, nullptr));
+    CloseHandle(file);
+    return path;
+}
+
+// Every way an open can end without a new project, from both commands: nothing of the design
+// changes, not even what the unpack would not reach, and the file on disk stays as it was.
+TEST_F(ProjectCommandsTest, ARefusedOrCancelledOpenLeavesTheWholeDesignAsItWas) {
+    ASSERT_GT(Pane_Records[0]->Element_Count, 0);
+    const std::string oneByte = WriteTestFile("One.hif", "x");
+    const std::string outOfRange = ProjectWithBufferSizeOutOfRange(Path("Buffer.hif"));
+    const std::string missing = Path("Missing.hif");
+    MakeADesignOfTheUsers();
+    ASSERT_NE(Preferences_Window, nullptr);
+    const Design_State before = TakeDesignState();
+
+    const struct {
+        int command;
+        std::string answer;   // empty: the dialog is cancelled
+        std::string refusal;  // empty: no message after the question
+    } cases[] = {
+        {IDM_OPEN_PROJECT_FILE, oneByte, "This Project File is NOT Recognized"},
+        {IDM_LAST_PROJECT_FILE, outOfRange, "This Project File is NOT Recognized"},
+        {IDM_OPEN_PROJECT_FILE, missing, missing},
+        {IDM_OPEN_PROJECT_FILE, "", ""},
+        {IDM_LAST_PROJECT_FILE, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.command == IDM_LAST_PROJECT_FILE ? "Last Project File, " : "Open Project File, ") +
+                     (c.answer.empty() ? std::string("cancelled") : c.answer));
+        ClearRecordedMessageBoxes();
+        ClearRecordedFileDialogs();
+        QueueMessageBoxAnswer(Sx_Id_Yes);
+        if (c.answer.empty())
+            QueueFileDialogCancel();
+        else
+            QueueFileDialogPath(c.answer.c_str());
+        Command(c.command);
+
+        EXPECT_EQ(ChangedDesignParts(before, TakeDesignState()), std::vector<std::string>{});
+        EXPECT_EQ(Hotkeys_Suspended, 0);
+        EXPECT_EQ(RecordedFileDialogs().size(), 1u);
+        const auto boxes = RecordedMessageBoxes();
+        ASSERT_EQ(boxes.size(), c.refusal.empty() ? 1u : 2u);
+        EXPECT_EQ(boxes[0].text, Load_Project_Question);
+        if (c.refusal.empty()) continue;
+        EXPECT_EQ(boxes[1].text, c.refusal);
+        EXPECT_EQ(boxes[1].caption, "SX Message");
+        EXPECT_EQ(boxes[1].flags, Sx_Mb_IconWarning);
+    }
+    EXPECT_EQ(RecordedFileDialogs().back().initialName, "C:\\Projects\\Before.hif")
+        << "Last Project File starts on the remembered file";
+    EXPECT_EQ(FileSize(oneByte.c_str()), 1);
+    EXPECT_EQ(FileSize(outOfRange.c_str()), static_cast<long long>(sizeof(Project_Record)));
+    EXPECT_EQ(FileSize(missing.c_str()), -1);
 }
 
 TEST_F(ProjectCommandsTest, SavedProjectReopensWithItsPanesSettingsLayoutAndBoxes) {
