@@ -6,6 +6,7 @@
 // of the design's windows are open.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <windows.h>
 
 #include <cstdint>
@@ -19,12 +20,16 @@
 #include "engine/engine.h"
 #include "network/network.h"
 #include "network/pane_store.h"
+#include "platform/message_box.h"
 #include "platform/record_text.h"
 #include "player/player.h"
 #include "resources/resource_ids.h"
 #include "shell/preferences.h"
 #include "shell/win32/menu_commands.h"
+#include "shell/win32/preferences_window.h"
 #include "shell/win32/shell.h"
+#include "support/file_dialog_answerer.h"
+#include "support/hang_guard.h"
 
 struct Design_Part {
     std::string name;
@@ -122,9 +127,11 @@ inline Design_State TakeDesignState() {
 
 // A design that is not the start's in every part an open could reach: the start's two-way
 // network in panes 1 and 3 with channel 1 in the work network, a project and a driver that name
-// their files in the title and the menu, other moved settings and filter taps, and the
-// Preferences window open.
+// their files in the title and the menu, other moved settings and filter taps, and the design
+// view (its layout, plot and System Design dialog) open beside the Preferences window.
 inline void MakeADesignOfTheUsers() {
+    SendMessageA(Frame_Window, WM_COMMAND, IDM_CURRENT_SYSTEM, 0);
+    OpenPreferencesWindow();
     LoadPaneRecord(1);
     pr_file->tail.Volume_Position = 33;
     pr_file->tail.KZR_Gain = 0.25f;
@@ -137,7 +144,7 @@ inline void MakeADesignOfTheUsers() {
     RenameFileMenuItem(IDM_LAST_PROJECT_FILE, Pref_Data->Last_Project_File);
     RenameFileMenuItem(IDM_LAST_DRIVER_FILE, Pref_Data->Last_Driver_File);
     SetFrameTitleToPath(Pref_Data->Last_Project_File);
-    SendMessageA(Frame_Window, WM_COMMAND, IDM_PREFERENCES, 0);
+    PumpMessages();   // the new windows' first paints and sizes
 }
 
 // The names of the parts that differ, empty when none does.
@@ -146,4 +153,40 @@ inline std::vector<std::string> ChangedDesignParts(const Design_State& before, c
     for (size_t i = 0; i < before.size() && i < after.size(); ++i)
         if (!(before[i] == after[i])) changed.push_back(before[i].name + ": " + before[i].value + " -> " + after[i].value);
     return changed;
+}
+
+// One open through the frame's menu: the command, the file the dialog answers with (empty: the
+// dialog is cancelled) and the refusal expected after the question (empty: none).
+struct Open_Attempt {
+    int command;
+    std::string answer;
+    std::string refusal;
+};
+
+// Runs each attempt, answering the question Yes, and expects the design to stay `before` in
+// every part, the question and the refusal shown with their caption and icon, and the hot keys
+// back on.
+inline void ExpectOpensThatChangeNothing(const std::vector<Open_Attempt>& attempts, const char* question,
+                                         const Design_State& before) {
+    for (const Open_Attempt& attempt : attempts) {
+        SCOPED_TRACE("command " + std::to_string(attempt.command) + ", " +
+                     (attempt.answer.empty() ? std::string("cancelled") : attempt.answer));
+        ClearRecordedMessageBoxes();
+        QueueMessageBoxAnswer(Sx_Id_Yes);
+        if (attempt.answer.empty())
+            QueueFileDialogCancel();
+        else
+            QueueFileDialogPath(attempt.answer.c_str());
+        SendMessageA(Frame_Window, WM_COMMAND, attempt.command, 0);
+
+        EXPECT_EQ(ChangedDesignParts(before, TakeDesignState()), std::vector<std::string>{});
+        EXPECT_EQ(Hotkeys_Suspended, 0);
+        const auto boxes = RecordedMessageBoxes();
+        ASSERT_EQ(boxes.size(), attempt.refusal.empty() ? 1u : 2u);
+        EXPECT_EQ(boxes[0].text, question);
+        if (attempt.refusal.empty()) continue;
+        EXPECT_EQ(boxes[1].text, attempt.refusal);
+        EXPECT_EQ(boxes[1].caption, "SX Message");
+        EXPECT_EQ(boxes[1].flags, Sx_Mb_IconWarning);
+    }
 }

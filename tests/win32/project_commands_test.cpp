@@ -59,43 +59,18 @@ TEST_F(ProjectCommandsTest, ARefusedOrCancelledOpenLeavesTheWholeDesignAsItWas) 
     const std::string outOfRange = ProjectWithBufferSizeOutOfRange(Path("Buffer.hif"));
     const std::string missing = Path("Missing.hif");
     MakeADesignOfTheUsers();
+    ASSERT_NE(Design_Dialog, nullptr);
     ASSERT_NE(Preferences_Window, nullptr);
     const Design_State before = TakeDesignState();
 
-    const struct {
-        int command;
-        std::string answer;   // empty: the dialog is cancelled
-        std::string refusal;  // empty: no message after the question
-    } cases[] = {
-        {IDM_OPEN_PROJECT_FILE, oneByte, "This Project File is NOT Recognized"},
-        {IDM_LAST_PROJECT_FILE, outOfRange, "This Project File is NOT Recognized"},
-        {IDM_OPEN_PROJECT_FILE, missing, missing},
-        {IDM_OPEN_PROJECT_FILE, "", ""},
-        {IDM_LAST_PROJECT_FILE, "", ""},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE((c.command == IDM_LAST_PROJECT_FILE ? "Last Project File, " : "Open Project File, ") +
-                     (c.answer.empty() ? std::string("cancelled") : c.answer));
-        ClearRecordedMessageBoxes();
-        ClearRecordedFileDialogs();
-        QueueMessageBoxAnswer(Sx_Id_Yes);
-        if (c.answer.empty())
-            QueueFileDialogCancel();
-        else
-            QueueFileDialogPath(c.answer.c_str());
-        Command(c.command);
-
-        EXPECT_EQ(ChangedDesignParts(before, TakeDesignState()), std::vector<std::string>{});
-        EXPECT_EQ(Hotkeys_Suspended, 0);
-        EXPECT_EQ(RecordedFileDialogs().size(), 1u);
-        const auto boxes = RecordedMessageBoxes();
-        ASSERT_EQ(boxes.size(), c.refusal.empty() ? 1u : 2u);
-        EXPECT_EQ(boxes[0].text, Load_Project_Question);
-        if (c.refusal.empty()) continue;
-        EXPECT_EQ(boxes[1].text, c.refusal);
-        EXPECT_EQ(boxes[1].caption, "SX Message");
-        EXPECT_EQ(boxes[1].flags, Sx_Mb_IconWarning);
-    }
+    ClearRecordedFileDialogs();
+    ExpectOpensThatChangeNothing({{IDM_OPEN_PROJECT_FILE, oneByte, "This Project File is NOT Recognized"},
+                                  {IDM_LAST_PROJECT_FILE, outOfRange, "This Project File is NOT Recognized"},
+                                  {IDM_OPEN_PROJECT_FILE, missing, missing},
+                                  {IDM_OPEN_PROJECT_FILE, "", ""},
+                                  {IDM_LAST_PROJECT_FILE, "", ""}},
+                                 Load_Project_Question, before);
+    EXPECT_EQ(RecordedFileDialogs().size(), 5u);
     EXPECT_EQ(RecordedFileDialogs().back().initialName, "C:\\Projects\\Before.hif")
         << "Last Project File starts on the remembered file";
     EXPECT_EQ(FileSize(oneByte.c_str()), 1);
