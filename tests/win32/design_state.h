@@ -165,7 +165,7 @@ struct Open_Attempt {
 
 // Runs each attempt, answering the question Yes, and expects the design to stay `before` in
 // every part, the question and the refusal shown with their caption and icon, and the hot keys
-// back on.
+// back on. It stops at the first attempt that fails: the design it left would fail the rest.
 inline void ExpectOpensThatChangeNothing(const std::vector<Open_Attempt>& attempts, const char* question,
                                          const Design_State& before) {
     for (const Open_Attempt& attempt : attempts) {
@@ -184,9 +184,11 @@ inline void ExpectOpensThatChangeNothing(const std::vector<Open_Attempt>& attemp
         const auto boxes = RecordedMessageBoxes();
         ASSERT_EQ(boxes.size(), attempt.refusal.empty() ? 1u : 2u);
         EXPECT_EQ(boxes[0].text, question);
-        if (attempt.refusal.empty()) continue;
-        EXPECT_EQ(boxes[1].text, attempt.refusal);
-        EXPECT_EQ(boxes[1].caption, "SX Message");
-        EXPECT_EQ(boxes[1].flags, Sx_Mb_IconWarning);
+        if (!attempt.refusal.empty()) {
+            EXPECT_EQ(boxes[1].text, attempt.refusal);
+            EXPECT_EQ(boxes[1].caption, "SX Message");
+            EXPECT_EQ(boxes[1].flags, Sx_Mb_IconWarning);
+        }
+        if (testing::Test::HasFailure()) return;
     }
 }

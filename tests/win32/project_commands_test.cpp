@@ -36,17 +36,19 @@ TEST_F(ProjectCommandsTest, NoToTheQuestionAsksForNoFile) {
     EXPECT_GT(Pane_Records[0]->Element_Count, 0);
 }
 
-// A whole project file whose buffer size (4) is out of range, written at the tail's place.
+// A project file of the whole length whose tail is the current project's but for a buffer size
+// (4) out of range; the panes before it are zeros, which a read takes as they are.
 std::string ProjectWithBufferSizeOutOfRange(const std::string& path) {
-    EXPECT_EQ(WriteProjectFile(Frame_Window, path.c_str()), 1);
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    Project_Settings_Tail tail = pr_file->tail;
+    tail.SX_Buffer_Size = 4;
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     EXPECT_NE(file, INVALID_HANDLE_VALUE);
     LARGE_INTEGER at;
-    at.QuadPart = static_cast<LONGLONG>(offsetof(Project_Record, tail) + offsetof(Project_Settings_Tail, SX_Buffer_Size));
-    const int32_t four = 4;
+    at.QuadPart = static_cast<LONGLONG>(offsetof(Project_Record, tail));
     DWORD written = 0;
     EXPECT_TRUE(SetFilePointerEx(file, at, nullptr, FILE_BEGIN));
-    EXPECT_TRUE(WriteFile(file, &four, sizeof four, &written, nullptr));
+    EXPECT_TRUE(WriteFile(file, &tail, sizeof tail, &written, nullptr));
+    EXPECT_EQ(written, sizeof tail);
     CloseHandle(file);
     return path;
 }
