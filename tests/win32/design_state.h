@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -145,6 +146,23 @@ inline void MakeADesignOfTheUsers() {
     RenameFileMenuItem(IDM_LAST_DRIVER_FILE, Pref_Data->Last_Driver_File);
     SetFrameTitleToPath(Pref_Data->Last_Project_File);
     PumpMessages();   // the new windows' first paints and sizes
+}
+
+// A project file of the whole length whose tail is the current project's but for a buffer size
+// (4) out of range; the panes before it are zeros, which a read takes as they are.
+inline std::string ProjectWithBufferSizeOutOfRange(const std::string& path) {
+    Project_Settings_Tail tail = pr_file->tail;
+    tail.SX_Buffer_Size = 4;
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    EXPECT_NE(file, INVALID_HANDLE_VALUE);
+    LARGE_INTEGER at;
+    at.QuadPart = static_cast<LONGLONG>(offsetof(Project_Record, tail));
+    DWORD written = 0;
+    EXPECT_TRUE(SetFilePointerEx(file, at, nullptr, FILE_BEGIN));
+    EXPECT_TRUE(WriteFile(file, &tail, sizeof tail, &written, nullptr));
+    EXPECT_EQ(written, sizeof tail);
+    CloseHandle(file);
+    return path;
 }
 
 // The names of the parts that differ, empty when none does.

@@ -2,8 +2,6 @@
 // and Save Project As, with the file dialogs and the question answered by the test.
 #include "project_frame_fixture.h"
 
-#include <cstddef>
-
 #include "design_state.h"
 #include "driverdata/driverdata.h"
 #include "network/network.h"
@@ -34,23 +32,6 @@ TEST_F(ProjectCommandsTest, NoToTheQuestionAsksForNoFile) {
     EXPECT_EQ(RecordedMessageBoxes()[0].caption, "SX Message");
     EXPECT_EQ(RecordedMessageBoxes()[0].flags, Sx_Mb_YesNo | Sx_Mb_IconQuestion);
     EXPECT_GT(Pane_Records[0]->Element_Count, 0);
-}
-
-// A project file of the whole length whose tail is the current project's but for a buffer size
-// (4) out of range; the panes before it are zeros, which a read takes as they are.
-std::string ProjectWithBufferSizeOutOfRange(const std::string& path) {
-    Project_Settings_Tail tail = pr_file->tail;
-    tail.SX_Buffer_Size = 4;
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    EXPECT_NE(file, INVALID_HANDLE_VALUE);
-    LARGE_INTEGER at;
-    at.QuadPart = static_cast<LONGLONG>(offsetof(Project_Record, tail));
-    DWORD written = 0;
-    EXPECT_TRUE(SetFilePointerEx(file, at, nullptr, FILE_BEGIN));
-    EXPECT_TRUE(WriteFile(file, &tail, sizeof tail, &written, nullptr));
-    EXPECT_EQ(written, sizeof tail);
-    CloseHandle(file);
-    return path;
 }
 
 // Every way an open can end without a new project, from both commands: nothing of the design
