@@ -3,6 +3,7 @@
 #include "project_frame_fixture.h"
 
 #include "design_state.h"
+#include "message_box_shots.h"
 #include "driverdata/driverdata.h"
 #include "network/network.h"
 #include "network/pane_store.h"
@@ -59,6 +60,19 @@ TEST_F(ProjectCommandsTest, ARefusedOrCancelledOpenLeavesTheWholeDesignAsItWas) 
     EXPECT_EQ(FileSize(oneByte.c_str()), 1);
     EXPECT_EQ(FileSize(outOfRange.c_str()), static_cast<long long>(sizeof(Project_Record)));
     EXPECT_EQ(FileSize(missing.c_str()), -1);
+}
+
+// Not a check: a refused Open Project on the real program, its question and its refusal on the
+// display, for a look. Writes open_project_question.bmp and project_not_recognized.bmp (each
+// also with _frame) into SORVANTI_SCREENSHOT_DIR (run with --gtest_also_run_disabled_tests).
+TEST_F(ProjectCommandsTest, DISABLED_ShowsTheRefusalOfAProjectFile) {
+    const std::string oneByte = WriteTestFile("One.hif", "x");
+    MakeADesignOfTheUsers();
+    ASSERT_TRUE(ShootMessageBoxes({"open_project_question", "project_not_recognized"}));
+    QueueFileDialogPath(oneByte.c_str());
+    Command(IDM_OPEN_PROJECT_FILE);
+    InstallMessageBoxRecorder(Sx_Id_Ok);
+    EXPECT_EQ(g_boxShotsTaken, 2u);
 }
 
 TEST_F(ProjectCommandsTest, SavedProjectReopensWithItsPanesSettingsLayoutAndBoxes) {
