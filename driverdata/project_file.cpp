@@ -120,7 +120,7 @@ void PackProject(Project_Record& record, const Project_Working_State& state) {
 }
 
 int LoadProjectFile(void* owner, const char* path, Project_Record*& current, const Project_Record_Blocks& blocks,
-                    const Project_Working_State& state) {
+                    const Project_Working_State& state, void (*replacing)()) {
     int repaired = 0;
     switch (ReadProjectRecord(path, current, blocks, &repaired)) {
     case Project_Read_Status::Not_Opened:
@@ -128,6 +128,7 @@ int LoadProjectFile(void* owner, const char* path, Project_Record*& current, con
     case Project_Read_Status::Not_Recognized: return Tell(owner, Project_Not_Recognized_Text);
     case Project_Read_Status::Read: break;
     }
+    if (replacing) replacing();
     UnpackProject(*current, state);
     if (repaired) TellValuesRepaired(owner, path);
     return 1;

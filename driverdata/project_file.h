@@ -73,9 +73,11 @@ void PackProject(Project_Record& record, const Project_Working_State& state);
 // ReadProjectRecord, then UnpackProject on the new record. Refusals are shown: the path when
 // the file cannot be opened or no record can be had, else "This Project File is NOT
 // Recognized"; a load that repaired values tells so once, with the path, after the unpack.
-// Returns 1 when read and unpacked, else 0.
+// `replacing` (when given) runs once the file is accepted and before anything is unpacked: there
+// the caller gives up what of its current design the unpack does not overwrite. A refused file
+// never reaches it, so it changes nothing. Returns 1 when read and unpacked, else 0.
 int LoadProjectFile(void* owner, const char* path, Project_Record*& current, const Project_Record_Blocks& blocks,
-                    const Project_Working_State& state);
+                    const Project_Working_State& state, void (*replacing)() = nullptr);
 
 // PackProject, then the whole record to `path` through a temporary file; a failure shows the
 // path and leaves the previous file as it was. Returns 1 when written, else 0.

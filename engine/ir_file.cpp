@@ -105,15 +105,25 @@ bool BuildIrWav(int format, const float* left, const float* right, int frames, i
 int WriteIrFile(const Ir_File_Request& request) {
     const Ir_File_Kind kind = IrFileKindOf(request.path);
     const bool wavForm = request.format >= Ir_Format_Wav_Mono && request.format <= Ir_Format_Wav_Two;
-    if (kind == Ir_File_Kind::Text) {
-        // A WAV form asked for a ".txt" path: the file is made, and stays empty.
+    const bool textForm = request.format == Ir_Format_Raw_Text || request.format == Ir_Format_Coefficients;
+    if (!wavForm && !textForm) return 1;
+    // A name that does not fit the form would get the other form's file, or an empty one, over
+    // whatever the user keeps there: the export is refused before anything is written.
+    if (wavForm && kind != Ir_File_Kind::Wav) {
+        Warn(request.owner, Ir_Wav_Name_Wanted_Text);
+        return 0;
+    }
+    if (textForm && kind != Ir_File_Kind::Text) {
+        Warn(request.owner, Ir_Text_Name_Wanted_Text);
+        return 0;
+    }
+    if (textForm) {
         const int count = request.splOnlyEq ? 4 * request.blockFrames : 8 * request.blockFrames;
-        const std::string text = wavForm ? std::string() : FormatIrText(request.format, request.taps, count);
+        const std::string text = FormatIrText(request.format, request.taps, count);
         if (WriteRecordFile(request.path, text.data(), text.size())) return 1;
         Warn(request.owner, request.path);
         return 0;
     }
-    if (kind != Ir_File_Kind::Wav || !wavForm) return 1;
     std::vector<uint8_t> bytes;
     if (!BuildIrWav(request.format, request.taps, request.secondTaps, 8 * request.blockFrames, request.sampleRate,
                     bytes)) {

@@ -34,9 +34,16 @@ constexpr int Ir_Wav_Header_Bytes = 46;
 bool BuildIrWav(int format, const float* left, const float* right, int frames, int sampleRate,
                 std::vector<uint8_t>& bytes);
 
+// The refusals of a file name that does not end as the form asks (".wav" for the WAV forms,
+// ".txt" for the text forms, either case).
+constexpr const char* Ir_Wav_Name_Wanted_Text = "Please Choose A .wav File Name For A WAV Format";
+constexpr const char* Ir_Text_Name_Wanted_Text = "Please Choose A .txt File Name For A Text Format";
+
 // One export: the taps (complex frames) of the output and, for the two-output WAV, of the
-// second. Writes through WriteRecordFile, so a failed write keeps the previous file. Returns
-// 1 when it wrote a file or had nothing to write, 0 after an error message.
+// second. A path whose ending does not match the form is refused with one of the texts above
+// and nothing is written. Writes through WriteRecordFile, so a failed write keeps the previous
+// file whole. Returns 1 when it wrote the whole file or had nothing to write (a format outside
+// the list), 0 after a warning message (caption "SX Message").
 struct Ir_File_Request {
     void* owner;            // owner of the message boxes
     const char* path;

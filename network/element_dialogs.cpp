@@ -263,16 +263,16 @@ int LoadDriverImage(const char* path, Driver_Record* scratch, int sampling, int 
     // One NaN or infinite bin would make the whole minimum-phase model, and so the correction,
     // NaN: such bins become 1 + 0j, and the rest of the driver is used.
     if (RepairDriverRecord(*scratch) != 0) TellValuesRepaired(owner, path);
+    // A driver sampled otherwise does not fit the project's bins: it is refused, and the driver
+    // the element had stays.
     if (scratch->dr.Sampling != sampling) {
         WarnSettingMismatch(owner, "SX_Driver_Data->dr.Sampling = %d, pr_file->SX_Sampling = %d ",
                             scratch->dr.Sampling, sampling, Driver_Sampling_Caption);
-        ResetDriverResponse(response);
         return 0;
     }
     if (scratch->dr.Buffer_Size != bufferIndex) {
         WarnSettingMismatch(owner, "SX_Driver_Data->dr.Buffer_Size = %d, SX_Buffer_Size = %d ",
                             scratch->dr.Buffer_Size, bufferIndex, Driver_Buffer_Caption);
-        ResetDriverResponse(response);
         return 0;
     }
     std::memcpy(response.re, scratch->Lin_Hbt_Re, sizeof response.re);

@@ -136,9 +136,8 @@ void ResetDriverResponse(Driver_Response& response);
 // Reads the driver file at `path` whole into `scratch` (SX_Driver_Data), replaces its values
 // that are not numbers or infinite by empty data (telling the user once, with the path) and,
 // when it was sampled as the project is (`sampling`, `bufferIndex`), takes its first
-// Element_Bins linear bins and its level into `response`. A refused file leaves the response
-// as it was, except one of another sampling or buffer size, which resets it to 1 + 0j.
-// Returns 1 when taken.
+// Element_Bins linear bins and its level into `response`. A refused file, one of another
+// sampling or buffer size too, leaves the response as it was. Returns 1 when taken.
 int LoadDriverImage(const char* path, Driver_Record* scratch, int sampling, int bufferIndex,
                     Driver_Response& response, void* owner);
 

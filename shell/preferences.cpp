@@ -337,13 +337,32 @@ int CollectPreferenceRecord() {
     return 0;
 }
 
+namespace {
+
+enum class Preferences_Read { Read, Not_Opened, Not_Read };
+
+// Read beside the record, which takes the bytes only once all the file has (up to the record's
+// length) came: a read that fails half-way leaves the record as it was.
+Preferences_Read ReadPreferences(const char* path, Preferences_Record* record) {
+    Record_File_Reader file(path);
+    if (!file.Opened()) return Preferences_Read::Not_Opened;
+    if (file.Length() < 0) return Preferences_Read::Not_Read;
+    const size_t bytes = file.Length() < static_cast<long long>(sizeof *record) ? static_cast<size_t>(file.Length())
+                                                                                : sizeof *record;
+    auto loaded = std::make_unique<Preferences_Record>();
+    std::memcpy(loaded.get(), record, sizeof *record);
+    if (!file.ReadAll(loaded.get(), bytes)) return Preferences_Read::Not_Read;
+    TerminateTexts(*loaded);
+    std::memcpy(record, loaded.get(), sizeof *record);
+    return Preferences_Read::Read;
+}
+
+}  // namespace
+
+bool Preferences_File_Kept = false;
+
 bool ReadPreferencesFile(const char* path, Preferences_Record* record) {
-    // Read over a copy, so that a read that fails half-way leaves the record as it was.
-    auto read = std::make_unique<Preferences_Record>(*record);
-    if (ReadRecordFile(path, read.get(), sizeof *record) < 0) return false;
-    *record = *read;
-    TerminateTexts(*record);
-    return true;
+    return ReadPreferences(path, record) == Preferences_Read::Read;
 }
 
 bool WritePreferencesFile(const char* path, const Preferences_Record* record) {
@@ -352,14 +371,19 @@ bool WritePreferencesFile(const char* path, const Preferences_Record* record) {
 
 void LoadPreferences(const char* programDir) {
     const std::string path = std::string(programDir) + Preferences_File_Name;
-    if (!ReadPreferencesFile(path.c_str(), Pref_Data)) {
-        SxMessageBox(nullptr, "Unable To OPEN Preferences File", "SX Message", Sx_Mb_Ok | Sx_Mb_IconWarning);
+    const Preferences_Read read = ReadPreferences(path.c_str(), Pref_Data);
+    Preferences_File_Kept = read == Preferences_Read::Not_Read;
+    if (read == Preferences_Read::Read) {
+        ApplyPreferenceRecord();
         return;
     }
-    ApplyPreferenceRecord();
+    SxMessageBox(nullptr, "Unable To OPEN Preferences File", "SX Message", Sx_Mb_Ok | Sx_Mb_IconWarning);
 }
 
 void SavePreferences(const char* programDir, void* owner) {
+    // The user's file that could not be read at the start is worth more than the defaults that
+    // stood in for it.
+    if (Preferences_File_Kept) return;
     CollectPreferenceRecord();
     const std::string path = std::string(programDir) + Preferences_File_Name;
     if (!WritePreferencesFile(path.c_str(), Pref_Data))

@@ -194,15 +194,20 @@ int CollectPreferenceRecord();
 
 // Fills `record` from the file at `path`: a short file replaces only the bytes it has, a
 // longer one is read as far as the record goes. Every text field is terminated afterwards.
-// Returns false, the record untouched, when the file cannot be opened or read whole.
+// Returns false, with `record` as it was, when the file cannot be opened or its bytes cannot
+// all be read.
 bool ReadPreferencesFile(const char* path, Preferences_Record* record);
 // Writes the record whole; the previous file is replaced only once every byte is written.
 bool WritePreferencesFile(const char* path, const Preferences_Record* record);
 
 // Start-up and exit as the frame runs them, with Program_Dir + "SX_Preferences.pre":
-// LoadPreferences shows "Unable To OPEN Preferences File" when the file is missing, and
-// SavePreferences shows "Unable To SAVE Preferences File" (owned by `owner`) on failure.
+// LoadPreferences shows "Unable To OPEN Preferences File" when the file is missing, or opened but
+// could not be read whole; either way the record keeps the defaults and the working variables
+// their start values. SavePreferences shows "Unable To SAVE Preferences File" (owned by `owner`)
+// on failure, and writes nothing while Preferences_File_Kept holds: the file that could not be
+// read stays on disk as it is.
 void LoadPreferences(const char* programDir);
 void SavePreferences(const char* programDir, void* owner);
+extern bool Preferences_File_Kept;   // set by LoadPreferences: the file opened but was not read
 
 constexpr const char* Preferences_File_Name = "SX_Preferences.pre";

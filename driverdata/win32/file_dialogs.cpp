@@ -108,14 +108,14 @@ int WriteDriverFile(HWND owner, const char* path) { return StoreDriverFile(owner
 
 void InitProjectFileDialog(HWND owner) { FillDescription(Project_File_Dialog, owner, Project_Filters, "hif"); }
 
-int OpenProjectFile(HWND owner, char* path, char* title) {
+int OpenProjectFile(HWND owner, char* path, char* title, void (*replacing)()) {
     if (!ShowDialog(Project_File_Dialog, File_Dialog_Kind::Open, owner, path, title)) return 0;
-    return ReadProjectFile(owner, path);
+    return ReadProjectFile(owner, path, replacing);
 }
 
-int ReadProjectFile(HWND owner, const char* path) {
+int ReadProjectFile(HWND owner, const char* path, void (*replacing)()) {
     Wait_Cursor wait;
-    return LoadProjectFile(owner, path, pr_file, Load_Record_Blocks, WorkingState());
+    return LoadProjectFile(owner, path, pr_file, Load_Record_Blocks, WorkingState(), replacing);
 }
 
 int SaveProjectFileAs(HWND owner, char* path, char* title) {

@@ -23,10 +23,12 @@ int ReadDriverFile(HWND owner, const char* path);
 int SaveDriverFileAs(HWND owner, char* path, char* title);
 int WriteDriverFile(HWND owner, const char* path);
 
-// Project files (pr_file, the nine pane records, the moved settings).
+// Project files (pr_file, the nine pane records, the moved settings). A cancelled dialog or a
+// refused file changes none of them; `replacing` runs only once a file was accepted, before it
+// is unpacked (LoadProjectFile).
 void InitProjectFileDialog(HWND owner);
-int OpenProjectFile(HWND owner, char* path, char* title);
-int ReadProjectFile(HWND owner, const char* path);
+int OpenProjectFile(HWND owner, char* path, char* title, void (*replacing)() = nullptr);
+int ReadProjectFile(HWND owner, const char* path, void (*replacing)() = nullptr);
 int SaveProjectFileAs(HWND owner, char* path, char* title);
 int WriteProjectFile(HWND owner, const char* path);
 

@@ -92,12 +92,12 @@ void InitPreampCalDialog(HWND owner) {
     Describe(Preamp_Cal_Dialog, owner, Calibration_Filter, Path_Chars, OFN_HIDEREADONLY | OFN_CREATEPROMPT);
 }
 
-void OpenMikeCalFile(HWND owner, char* fileName, char* fileTitle) {
-    if (AskForFile(Mike_Cal_Dialog, owner, fileName, fileTitle, false)) ReadMikeCalFile(owner, fileName);
+int OpenMikeCalFile(HWND owner, char* fileName, char* fileTitle) {
+    return AskForFile(Mike_Cal_Dialog, owner, fileName, fileTitle, false) ? ReadMikeCalFile(owner, fileName) : 0;
 }
 
-void OpenPreampCalFile(HWND owner, char* fileName, char* fileTitle) {
-    if (AskForFile(Preamp_Cal_Dialog, owner, fileName, fileTitle, false)) ReadPreampCalFile(owner, fileName);
+int OpenPreampCalFile(HWND owner, char* fileName, char* fileTitle) {
+    return AskForFile(Preamp_Cal_Dialog, owner, fileName, fileTitle, false) ? ReadPreampCalFile(owner, fileName) : 0;
 }
 
 int ReadMikeCalFile(HWND owner, const char* path) {

@@ -26,9 +26,10 @@ int WriteCalibrationExport(HWND owner, const char* path);
 // all.
 void InitMikeCalDialog(HWND owner);
 void InitPreampCalDialog(HWND owner);
-// Open dialog, then the reader for a chosen file. Both buffers hold 2,048 characters.
-void OpenMikeCalFile(HWND owner, char* fileName, char* fileTitle);
-void OpenPreampCalFile(HWND owner, char* fileName, char* fileTitle);
+// Open dialog, then the reader for a chosen file. Both buffers hold 2,048 characters. 1 when a
+// file was read; 0 when the dialog was cancelled or the file refused (and told).
+int OpenMikeCalFile(HWND owner, char* fileName, char* fileTitle);
+int OpenPreampCalFile(HWND owner, char* fileName, char* fileTitle);
 // A TRG file into Mike_Cal_Data / Preamp_Cal_Data, 0 dB at the first bin above 1 kHz.
 // 1 read; 0 and the calibration unchanged when the file could not be read whole.
 int ReadMikeCalFile(HWND owner, const char* path);

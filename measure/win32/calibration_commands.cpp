@@ -66,11 +66,12 @@ void BuildCalibration(const Cal_Curve& c) {
     DrawCalibration(c, c.dbPen, c.degreesPen, true);
 }
 
-void ImportCalibration(const Cal_Curve& c, void (*init)(HWND), void (*open)(HWND, char*, char*), char* name,
+// Only a file that was read becomes the calibration the preferences remember and the window
+// names: a cancelled dialog or a refused file leaves the curve, its name and the page as they were.
+void ImportCalibration(const Cal_Curve& c, void (*init)(HWND), int (*open)(HWND, char*, char*), char* name,
                        char* title, char* preferencesPath) {
     init(Frame_Window);
-    open(Frame_Window, name, title);
-    // A cancelled dialog leaves its buffer as it was, and that is what the preferences keep.
+    if (open(Frame_Window, name, title) != 1) return;
     if (preferencesPath) std::snprintf(preferencesPath, Path_Text, "%s", name);
     if (Mls_Spl_Window && preferencesPath) {
         char text[Path_Text + 32];

@@ -58,21 +58,25 @@ INT_PTR OnInitDialog(HWND dialog) {
     return FALSE;   // the focus stays where the dialog manager put it
 }
 
+// The element takes the chosen driver's name and path only with its response: a refused file
+// leaves the element's driver as it was.
 void Browse(HWND dialog, Output_Port_Window& record) {
     const int slot = Current_Element;
     if (!(CurrentElementParams()[Param_Output_Port] > 0.0f)) {
         DialogMessage(dialog, Output_Port_Range_Text);
         return;
     }
-    const BOOL chosen = ChooseDriverFile(record.openRequest, dialog, Driver_Browse_Path, Element_Driver_Names[slot]);
+    char name[Path_Text] = "";
+    const BOOL chosen = ChooseDriverFile(record.openRequest, dialog, Driver_Browse_Path, name);
     Driver_Browse_Path[Path_Text - 1] = '\0';
-    Element_Driver_Names[slot][Path_Text - 1] = '\0';
-    if (!chosen) return;
+    name[Path_Text - 1] = '\0';
+    if (!chosen || !SX_Driver_Data || !pr_file) return;
+    if (LoadDriverImage(Driver_Browse_Path, SX_Driver_Data, pr_file->tail.SX_Sampling, SX_Buffer_Size,
+                        Element_Driver_Response[slot], dialog) != 1)
+        return;
+    CopyFieldText(Element_Driver_Names[slot], name, Path_Text);
     CopyFieldText(Element_Driver_Paths[slot], Driver_Browse_Path, Path_Text);
     WriteControlText(dialog, IDC_DRIVER_PATH, Element_Driver_Paths[slot]);
-    if (!SX_Driver_Data || !pr_file) return;
-    LoadDriverImage(Driver_Browse_Path, SX_Driver_Data, pr_file->tail.SX_Sampling, SX_Buffer_Size,
-                    Element_Driver_Response[slot], dialog);
 }
 
 void ClearDriver(HWND dialog) {

@@ -114,19 +114,21 @@ void RemoveKeyHook(HOOKPROC hook) {
 
 Project_Read_Status ReadRequestedProfile() {
     const int slot = ProfileSlotOf(Profile_Request);
-    const char* path = slot >= 0 ? Pref_Data->Profile_Paths[slot] : "";
-    snprintf(Pref_Data->Last_Project_File, sizeof Pref_Data->Last_Project_File, "%s", path);
+    char path[Path_Text] = "";
+    if (slot >= 0) snprintf(path, sizeof path, "%s", Pref_Data->Profile_Paths[slot]);
     int repaired = 0;
-    const Project_Read_Status status = ReadProjectRecordFile(Pref_Data->Last_Project_File, &repaired);
+    const Project_Read_Status status = ReadProjectRecordFile(path, &repaired);
     const char* refusal = nullptr;
     switch (status) {
     case Project_Read_Status::Read:
+        // Only a profile that was taken becomes the project remembered for the next start.
+        snprintf(Pref_Data->Last_Project_File, sizeof Pref_Data->Last_Project_File, "%s", path);
         UnpackProjectRecord();
-        if (repaired) TellValuesRepaired(Frame_Window, Pref_Data->Last_Project_File);
+        if (repaired) TellValuesRepaired(Frame_Window, path);
         break;
     case Project_Read_Status::Not_Opened: refusal = "Requested Profile Not Found"; break;
     case Project_Read_Status::Not_Recognized: refusal = "This Project File Is Not recognized"; break;
-    case Project_Read_Status::No_Room: refusal = Pref_Data->Last_Project_File; break;
+    case Project_Read_Status::No_Room: refusal = path; break;
     }
     if (refusal) SxMessageBox(Frame_Window, refusal, "SX Message", Sx_Mb_Ok | Sx_Mb_IconWarning);
     return status;

@@ -24,7 +24,7 @@ void InstallKeyHook(HOOKPROC hook);
 void RemoveKeyHook(HOOKPROC hook);
 
 // The profile that the last digit asked for (Profile_Path slot of Profile_Request), read into
-// the project and unpacked; Last_Project_File names it whether or not it could be read. A
-// refused file has been reported to the user and left the project in memory as it was. The
-// previous run must be over: the threads read the project while they run.
+// the project and unpacked; Last_Project_File then names it. A refused file has been reported
+// to the user and left the project in memory and Last_Project_File as they were. The previous
+// run must be over: the threads read the project while they run.
 Project_Read_Status ReadRequestedProfile();

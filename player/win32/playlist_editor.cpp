@@ -183,14 +183,16 @@ void SaveSongs(HWND dialog) {
         SavePlaylist(dialog, Playlist_Save_Path);
 }
 
-// Every song of the playlist now in memory must still open and pass the WAV test; the first
-// that does not ends the command with the list view as it was.
+// A cancelled dialog or a playlist file that cannot be read changes nothing: the playlist, the
+// song chosen and the list view stay as they were. Every song of a loaded playlist must still
+// open and pass the WAV test; the first that does not ends the command with the list view as it
+// was.
 void LoadSongs(HWND dialog) {
     SetupPlaylistOpenDialog(dialog);
-    if (AskForFile(Playlist_Open_Dialog, dialog, Playlist_Open_Path, Playlist_Open_Title, File_Dialog_Kind::Open)) {
-        LoadPlaylist(dialog, Playlist_Open_Path);
-        ShowTitle(dialog, Song_Index + 1);
-    }
+    if (!AskForFile(Playlist_Open_Dialog, dialog, Playlist_Open_Path, Playlist_Open_Title, File_Dialog_Kind::Open))
+        return;
+    if (LoadPlaylist(dialog, Playlist_Open_Path) != 1) return;
+    ShowTitle(dialog, Song_Index + 1);
     const int count = Playlist_Record.Song_Count;
     for (int j = 0; j < count; ++j) {
         char openFailure[64];

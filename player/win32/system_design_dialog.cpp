@@ -162,11 +162,13 @@ void ShowLoadedProfile(HWND dialog) {
 }
 
 // The digit hot key has stopped playback; the project is replaced only once no thread of
-// the run can read it any more.
+// the run can read it any more. The layouts of the old project stay until a new one was taken.
 void LoadRequestedProfile(HWND dialog) {
     if (!BeginProfileLoad(dialog, Profile_Timer)) return;
-    CloseLayoutWindows();
-    if (ReadRequestedProfile() == Project_Read_Status::Read) ShowLoadedProfile(dialog);
+    if (ReadRequestedProfile() == Project_Read_Status::Read) {
+        CloseLayoutWindows();
+        ShowLoadedProfile(dialog);
+    }
     SetFocus(dialog);
     ResetLevelMeters();
 }

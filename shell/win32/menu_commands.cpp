@@ -242,21 +242,25 @@ void ShowProjectSwitches() {
     CheckControl(Design_Dialog, IDC_WIDE_WINDOW, Lp_Wide_Window == 1);
 }
 
+// What an accepted project file replaces beyond what its unpack overwrites.
+void GiveUpCurrentDesign() {
+    CloseMdiTools();
+    ClearWorkNetwork();
+    ClearAllPanes();
+}
+
 // Open Project File, and Last Project File, which starts the dialog on the remembered file.
-// Once the user has said Yes the old design is given up, even if the file dialog is then
-// cancelled.
+// The old design is given up only once the new file has been read whole and accepted: a
+// cancelled dialog or a refused file leaves everything as it was.
 void OpenProject(HWND frame, bool remembered) {
     if (remembered) CopyPath(Project_File_Path, Pref_Data->Last_Project_File);
     MessageBeep(MB_ICONWARNING);
     if (SxMessageBox(frame, "Last chance to save current data !\n\nDO YOU WISH TO LOAD NEW PROJECT ?", "SX Message",
                      Sx_Mb_YesNo | Sx_Mb_IconQuestion) != Sx_Id_Yes)
         return;
-    CloseMdiTools();
-    ClearWorkNetwork();
-    ClearAllPanes();
     Hotkeys_Suspended = 1;
     InitProjectFileDialog(frame);
-    const int read = OpenProjectFile(frame, Project_File_Path, Project_File_Title);
+    const int read = OpenProjectFile(frame, Project_File_Path, Project_File_Title, GiveUpCurrentDesign);
     Hotkeys_Suspended = 0;
     UpdateFrame(frame);
     if (read == 0) return;

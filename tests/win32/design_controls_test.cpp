@@ -2,6 +2,7 @@
 // allocated, the volume bar, the room the meters and the gain text have, the profile load and
 // the Test Tones dialog.
 #include "design_player_fixture.h"
+#include "design_state.h"
 
 #include <limits>
 
@@ -99,26 +100,42 @@ protected:
     }
 };
 
-TEST_F(DesignProfileTest, AMissingOrForeignProfileIsRefusedAndAGoodOneLoadsWithItsBlockSize) {
+// A profile that is missing, of another length or with a setting out of range is told, and
+// leaves every part of the design as it was: the project, the panes, the layouts on the screen,
+// the title and the project remembered for the next start.
+TEST_F(DesignProfileTest, ARefusedProfileLeavesTheWholeDesignAsItWas) {
     Pref_Data->Profile_Paths[9][0] = '\0';
-    LoadProfile(0);
-    ASSERT_EQ(RecordedMessageBoxes().size(), 1u);
-    EXPECT_EQ(RecordedMessageBoxes()[0].text, "Requested Profile Not Found");
-    EXPECT_EQ(GetScrollPos(Volume(), SB_CTL), 9);
-    for (HWND layout : Layout_Windows) EXPECT_EQ(layout, nullptr);
+    SetText(Pref_Data->Profile_Paths[1], WriteTestFile("foreign.hif", "not a project").c_str());
+    SetText(Pref_Data->Profile_Paths[2], ProjectWithBufferSizeOutOfRange(Dir() + "\\Buffer.hif").c_str());
+    MakeADesignOfTheUsers();
+    ASSERT_NE(Design_Dialog, nullptr);
+    ASSERT_NE(Layout_Windows[1], nullptr) << "the stereo layout";
+    // The digit stops playback at volume position 9 (in the project) before any read: the
+    // design is taken there, and each load starts from another position.
+    Scroll(SB_THUMBPOSITION, 9);
+    const Design_State before = TakeDesignState();
+    const struct {
+        int request;
+        const char* refusal;
+    } cases[] = {{0, "Requested Profile Not Found"},
+                 {2, "This Project File Is Not recognized"},
+                 {3, "This Project File Is Not recognized"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.request);
+        Scroll(SB_THUMBPOSITION, 50);
+        ClearRecordedMessageBoxes();
+        LoadProfile(c.request);
+        ASSERT_EQ(RecordedMessageBoxes().size(), 1u);
+        EXPECT_EQ(RecordedMessageBoxes()[0].text, c.refusal);
+        EXPECT_EQ(RecordedMessageBoxes()[0].flags, Sx_Mb_Ok | Sx_Mb_IconWarning);
+        EXPECT_EQ(GetScrollPos(Volume(), SB_CTL), 9) << "the digit's stop";
+        EXPECT_EQ(ChangedDesignParts(before, TakeDesignState()), std::vector<std::string>{});
+        EXPECT_FALSE(KillTimer(Frame_Window, 10101)) << "no channel run follows";
+        if (HasFailure()) return;
+    }
+}
 
-    const std::string foreign = Dir() + "\\foreign.hif";
-    FILE* f = fopen(foreign.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    fputs("not a project", f);
-    fclose(f);
-    snprintf(Pref_Data->Profile_Paths[1], Path_Text, "%s", foreign.c_str());
-    ClearRecordedMessageBoxes();
-    LoadProfile(2);
-    ASSERT_EQ(RecordedMessageBoxes().size(), 1u);
-    EXPECT_EQ(RecordedMessageBoxes()[0].text, "This Project File Is Not recognized");
-    EXPECT_EQ(std::string(Pref_Data->Last_Project_File), foreign);
-
+TEST_F(DesignProfileTest, AGoodProfileLoadsWithItsBlockSize) {
     // A project at 96 kHz in blocks of 2048, saved while this one plays at 48 kHz in 512.
     const std::string good = Dir() + "\\Living Room.hif";
     SX_Buffer_Size = 2;

@@ -5,10 +5,12 @@
 
 #include <commdlg.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 
+#include "design_state.h"
 #include "driverdata/driverdata.h"
 #include "driverdata/win32/file_dialogs.h"
 #include "network/network.h"
@@ -71,30 +73,42 @@ TEST_F(DriverProjectFilesTest, OpenDriverFileLoadsAndRemembersThePath) {
     EXPECT_EQ(asked.maxFile, 2048u);
 }
 
-TEST_F(DriverProjectFilesTest, ARefusedDriverFileShowsItsTextAndChangesNothing) {
-    const std::string path = Path("Short.WFR");
-    ASSERT_EQ(WriteDriverFile(Frame_Window, path.c_str()), 1);
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+// Every way a driver open can end without a new driver, from both commands: nothing of the
+// design changes, and the refused files stay on disk as they were.
+TEST_F(DriverProjectFilesTest, ARefusedOrCancelledDriverOpenChangesNothing) {
+    const std::string shortFile = Path("Short.WFR");
+    ASSERT_EQ(WriteDriverFile(Frame_Window, shortFile.c_str()), 1);
+    HANDLE file = CreateFileA(shortFile.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     SetFilePointer(file, sizeof(Driver_Record) - 1, nullptr, FILE_BEGIN);
     SetEndOfFile(file);
     CloseHandle(file);
-    SetText(Current_Driver_Data->Efficiency_Text, "66.0");
-    auto before = std::make_unique<Driver_Record>(*Current_Driver_Data);
-    const std::string title = WindowText(Frame_Window);
+    // A whole driver file with a driver mode (7) out of range.
+    const std::string badMode = Path("Mode.WFR");
+    ASSERT_EQ(WriteDriverFile(Frame_Window, badMode.c_str()), 1);
+    file = CreateFileA(badMode.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    SetFilePointer(file, offsetof(Driver_Record, Driver_Mode), nullptr, FILE_BEGIN);
+    const int32_t seven = 7;
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(file, &seven, sizeof seven, &written, nullptr));
+    CloseHandle(file);
+    const std::string missing = Path("Missing.WFR");
+    MakeADesignOfTheUsers();
+    ASSERT_NE(Design_Dialog, nullptr);
+    const Design_State before = TakeDesignState();
 
-    QueueMessageBoxAnswer(Sx_Id_Yes);
-    QueueFileDialogPath(path.c_str());
-    Command(IDM_OPEN_DRIVER_FILE);
-
-    ASSERT_EQ(RecordedMessageBoxes().size(), 2u);
-    EXPECT_EQ(RecordedMessageBoxes()[1].text, "This Driver File is NOT Recognized");
-    EXPECT_EQ(RecordedMessageBoxes()[1].caption, "SX Message");
-    EXPECT_EQ(RecordedMessageBoxes()[1].flags, Sx_Mb_IconWarning);
-    EXPECT_EQ(std::memcmp(Current_Driver_Data, before.get(), sizeof(Driver_Record)), 0);
-    EXPECT_EQ(WindowText(Frame_Window), title);
-    EXPECT_EQ(std::string(Pref_Data->Last_Driver_File), "**");
-    EXPECT_EQ(MenuText(File_Menu_Handle, IDM_LAST_DRIVER_FILE), "**");
+    ExpectOpensThatChangeNothing({{IDM_OPEN_DRIVER_FILE, shortFile, "This Driver File is NOT Recognized"},
+                                  {IDM_LAST_DRIVER_FILE, badMode, "This Driver File is NOT Recognized"},
+                                  {IDM_OPEN_DRIVER_FILE, missing, missing},
+                                  {IDM_OPEN_DRIVER_FILE, "", ""},
+                                  {IDM_LAST_DRIVER_FILE, "", ""}},
+                                 Load_Driver_Question, before);
+    EXPECT_EQ(FileDialogCount(), 5u);
+    EXPECT_EQ(LastFileDialog().initialName, "C:\\Drivers\\Before.WFR") << "Last Driver File starts on the remembered file";
+    EXPECT_EQ(FileSize(shortFile.c_str()), static_cast<long long>(sizeof(Driver_Record)) - 1);
+    EXPECT_EQ(FileSize(badMode.c_str()), static_cast<long long>(sizeof(Driver_Record)));
+    EXPECT_EQ(FileSize(missing.c_str()), -1);
 }
 
 TEST_F(DriverProjectFilesTest, NoToTheQuestionShowsNoDialog) {

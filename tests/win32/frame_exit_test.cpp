@@ -2,6 +2,9 @@
 // question, No keeps the program, Yes ends the loop and the release follows it.
 #include "frame_fixture.h"
 
+#include <cstring>
+
+#include "platform/record_file.h"
 #include "resources/resource_ids.h"
 #include "shell/win32/gdi_set.h"
 
@@ -28,6 +31,42 @@ TEST_F(FrameTest, CloseIsRefusedWhileAudioRuns) {
     EXPECT_TRUE(RecordedMessageBoxes().empty());
     EXPECT_EQ(FileSize(Preferences_File_Name), -1);   // not even the preferences are written
     EXPECT_FALSE(QuitPending());
+}
+
+// The start's read of the preferences stops after 100 bytes: the program starts on the defaults
+// (the remembered project "**", the frame at its default place) after a message, and the exit
+// leaves the user's file as it was.
+TEST_F(FrameTest, APreferencesFileThatCannotBeReadStartsOnTheDefaultsAndStaysOnDisk) {
+    WritePreferences([](Preferences_Record& r) {
+        std::strcpy(r.Last_Project_File, "C:\\Projects\\Kept.hif");
+        r.Output_Layout = 2;
+    });
+    const auto bytes = [] {
+        std::vector<char> all(70000);
+        FILE* file = std::fopen(Preferences_File_Name, "rb");
+        if (!file) return std::vector<char>{};
+        all.resize(std::fread(all.data(), 1, all.size(), file));
+        std::fclose(file);
+        return all;
+    };
+    const std::vector<char> written = bytes();
+    ASSERT_EQ(written.size(), 63432u);
+
+    SetRecordReadLimit(100);
+    const bool started = Start();
+    SetRecordReadLimit(-1);
+    ASSERT_TRUE(started);
+    ASSERT_EQ(RecordedMessageBoxes().size(), 1u);
+    EXPECT_EQ(RecordedMessageBoxes()[0].text, "Unable To OPEN Preferences File");
+    EXPECT_STREQ(Pref_Data->Last_Project_File, "**");
+    EXPECT_EQ(MenuText(File_Menu_Handle, IDM_LAST_PROJECT_FILE), "**");
+    EXPECT_EQ(Output_Layout, 1);
+
+    QueueMessageBoxAnswer(Sx_Id_No);
+    Command(IDM_EXIT);
+    ASSERT_EQ(RecordedMessageBoxes().size(), 2u);
+    EXPECT_EQ(RecordedMessageBoxes()[1].text, Exit_Question);
+    EXPECT_EQ(bytes(), written) << "the preferences file byte for byte";
 }
 
 TEST_F(FrameTest, AnsweringNoKeepsRunningWithAFreshPreferencesFile) {

@@ -169,7 +169,7 @@ struct Profile_Key_Times {
     bool loadedBeforeSecondDigit = false;
 };
 
-// Marks Last_Project_File so that the next read of a profile, which always writes it, shows.
+// Marks Last_Project_File so that the next profile taken, which writes it, shows.
 constexpr const char* Not_Read_Yet = "<no profile read>";
 bool ProfileRead() { return std::string(Pref_Data->Last_Project_File) != Not_Read_Yet; }
 

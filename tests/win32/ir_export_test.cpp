@@ -2,6 +2,7 @@
 // command opens both impulse-response windows and the modal dialog, which the test drives from
 // a timer that fires inside the dialog's own message loop.
 #include "frame_fixture.h"
+#include "message_box_shots.h"
 
 #include <algorithm>
 #include <cmath>
@@ -248,6 +249,53 @@ TEST_F(IrExportTest, SaveWritesTheWavTheWriterBuilds) {
     EXPECT_EQ(ReadFileBytes(path), expected);
     EXPECT_EQ(expected.size(), size_t(Ir_Wav_Header_Bytes + 8 * Block_Frames * 3));
     EXPECT_TRUE(RecordedMessageBoxes().empty());
+}
+
+// Save with a form the file name does not end for: the user's file that stands there stays as
+// it was, byte for byte, and the dialog says which ending the form wants.
+TEST_F(IrExportTest, SaveUnderANameThatDoesNotFitTheFormKeepsTheFileAndSaysSo) {
+    const std::string users = "notes kept by the user.\r\n";
+    const struct {
+        const char* name;
+        int format;
+        const char* message;
+    } cases[] = {{"notes.txt", Ir_Format_Wav_Mono, "Please Choose A .wav File Name For A WAV Format"},
+                 {"song.wav", Ir_Format_Coefficients, "Please Choose A .txt File Name For A Text Format"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = WriteTestFile(c.name, users);
+        ClearRecordedMessageBoxes();
+        QueueFileDialogPath(path.c_str());
+        RunDialog([&](HWND dialog) {
+            SelectEntry(dialog, IDC_IR_FORMAT_LIST, c.format);
+            PressButton(dialog, IDC_IR_SAVE);
+        });
+        const std::vector<uint8_t> kept = ReadFileBytes(path);
+        EXPECT_EQ(std::string(kept.begin(), kept.end()), users);
+        ASSERT_EQ(RecordedMessageBoxes().size(), 1u);
+        EXPECT_EQ(RecordedMessageBoxes()[0].text, c.message);
+        EXPECT_EQ(RecordedMessageBoxes()[0].caption, "SX Message");
+        EXPECT_EQ(RecordedMessageBoxes()[0].flags, Sx_Mb_Ok | Sx_Mb_IconWarning);
+    }
+}
+
+// Not a check: the refusal above on the real program, with its box on the display, for a look
+// and for a file of the user's that SORVANTI_EXPORT_PROBE names (else one in the test folder).
+// Writes ir_export_refusal.bmp (and _frame.bmp) into SORVANTI_SCREENSHOT_DIR (run with
+// --gtest_also_run_disabled_tests).
+TEST_F(IrExportTest, DISABLED_ShowsTheRefusalOverTheUsersFile) {
+    char probe[MAX_PATH] = "";
+    const std::string path = GetEnvironmentVariableA("SORVANTI_EXPORT_PROBE", probe, sizeof probe)
+                                 ? std::string(probe)
+                                 : WriteTestFile("notes.txt", "notes kept by the user.\r\n");
+    ShootMessageBoxes({"ir_export_refusal"});
+    QueueFileDialogPath(path.c_str());
+    RunDialog([&](HWND dialog) {
+        SelectEntry(dialog, IDC_IR_FORMAT_LIST, Ir_Format_Wav_Mono);
+        PressButton(dialog, IDC_IR_SAVE);
+    });
+    InstallMessageBoxRecorder(Sx_Id_Ok);
+    std::printf("export of WAV 24bit Mono to %s: %zu message box shown\n", path.c_str(), g_boxShotsTaken);
 }
 
 TEST_F(IrExportTest, WhilePlayingTheSweepChangesNothing) {

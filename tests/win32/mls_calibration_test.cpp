@@ -246,20 +246,73 @@ TEST_F(CalibrationCommands, CreateBuildsTheTickedCurveAndResetClearsBoth) {
     Screenshot(Frame_Window, "calibration_after_reset.bmp");
 }
 
-TEST_F(CalibrationCommands, ACancelledImportKeepsTheOldNameAndRedraws) {
-    std::strcpy(Mike_Cal_Name, "C:\\cal\\old_mike.trg");
+// An import that is cancelled or whose file cannot be read leaves both calibrations, the names
+// the preferences remember, the window's title, the curves and the page as they were; a file
+// that is read replaces its own calibration and name only.
+TEST_F(CalibrationCommands, OnlyAnImportThatReadsItsFileChangesTheCalibration) {
+    std::strcpy(Mike_Cal_Name, "C:\\cal\\last_chosen.trg");   // the dialog's buffer, not yet read
+    std::strcpy(Pref_Data->Mike_Cal_File, "C:\\cal\\mike.trg");
+    std::strcpy(Pref_Data->Preamp_Cal_File, "C:\\cal\\preamp.trg");
+    SetWindowTextA(Mls_Spl_Window, "MLS Frequency Domain  C:\\cal\\mike.trg");
     Mike_Cal_Data[300] = {1.5f, -4.0f};
-    QueueFileDialogCancel();
-    Press(IDC_MLS_IMPORT_MIKE);
-    EXPECT_STREQ(Pref_Data->Mike_Cal_File, "C:\\cal\\old_mike.trg");
-    EXPECT_EQ(WindowText(Mls_Spl_Window), "MLS Frequency Domain  C:\\cal\\old_mike.trg");
-    EXPECT_EQ(Mls_Curve_Buffers[25][300], 1.5f);
-    EXPECT_EQ(Mls_Curve_Buffers[26][300], -4.0f);
-    ExpectPen(Mls_Curve_Buffers[25], 5);
-    EXPECT_EQ(Mls_Spl_Page_Index, 1);
+    Preamp_Cal_Data[300] = {-2.5f, 7.0f};
+    for (int c = 25; c <= 28; ++c) Mls_Curve_Buffers[c][300] = 0.125f * c;
+    Mls_Spl_Page_Index = 0;
+    const std::vector<char> mikeBefore(reinterpret_cast<char*>(Mike_Cal_Data),
+                                       reinterpret_cast<char*>(Mike_Cal_Data + Bin_Axis_Size));
+    const std::vector<char> preampBefore(reinterpret_cast<char*>(Preamp_Cal_Data),
+                                         reinterpret_cast<char*>(Preamp_Cal_Data + Bin_Axis_Size));
+    const std::string missing = Dir() + "\\missing.trg";
+    const struct {
+        int button;
+        std::string answer;   // empty: the dialog is cancelled
+    } attempts[] = {{IDC_MLS_IMPORT_MIKE, ""}, {IDC_MLS_IMPORT_PREAMP, ""}, {IDC_MLS_IMPORT_MIKE, missing},
+                    {IDC_MLS_IMPORT_PREAMP, missing}};
+    for (const auto& a : attempts) {
+        SCOPED_TRACE(std::to_string(a.button) + " " + (a.answer.empty() ? "cancelled" : a.answer));
+        ClearRecordedMessageBoxes();
+        if (a.answer.empty())
+            QueueFileDialogCancel();
+        else
+            QueueFileDialogPath(a.answer.c_str());
+        Press(a.button);
+        if (a.answer.empty()) {
+            EXPECT_TRUE(RecordedMessageBoxes().empty());
+        } else {
+            ASSERT_EQ(RecordedMessageBoxes().size(), 1u);
+            EXPECT_EQ(RecordedMessageBoxes()[0].text, missing);
+            EXPECT_EQ(RecordedMessageBoxes()[0].flags, Sx_Mb_Ok | Sx_Mb_IconWarning);
+        }
+        EXPECT_EQ(std::memcmp(Mike_Cal_Data, mikeBefore.data(), mikeBefore.size()), 0);
+        EXPECT_EQ(std::memcmp(Preamp_Cal_Data, preampBefore.data(), preampBefore.size()), 0);
+        EXPECT_STREQ(Pref_Data->Mike_Cal_File, "C:\\cal\\mike.trg");
+        EXPECT_STREQ(Pref_Data->Preamp_Cal_File, "C:\\cal\\preamp.trg");
+        EXPECT_EQ(WindowText(Mls_Spl_Window), "MLS Frequency Domain  C:\\cal\\mike.trg");
+        for (int c = 25; c <= 28; ++c) EXPECT_EQ(Mls_Curve_Buffers[c][300], 0.125f * c) << c;
+        EXPECT_EQ(Mls_Spl_Page_Index, 0);
+    }
     const std::vector<File_Dialog_Request> asked = RecordedFileDialogs();
-    ASSERT_EQ(asked.size(), 1u);
+    ASSERT_EQ(asked.size(), 4u);
     EXPECT_EQ(asked[0].kind, File_Dialog_Kind::Open);
+
+    // Every bin at 2.5 dB and 45 degrees: 0 dB against the bin above 1 kHz, the degrees as read.
+    std::string lines;
+    for (int k = 0; k < Bin_Axis_Size; ++k) lines += "1000 2.5 45\r\n";
+    const std::string path = WriteTestFile("flat.trg", lines);
+    ClearRecordedMessageBoxes();
+    QueueFileDialogPath(path.c_str());
+    Press(IDC_MLS_IMPORT_MIKE);
+    EXPECT_TRUE(RecordedMessageBoxes().empty());
+    EXPECT_EQ(Mike_Cal_Data[300].db, 0.0f);
+    EXPECT_EQ(Mike_Cal_Data[300].degrees, 45.0f);
+    EXPECT_EQ(Mls_Curve_Buffers[25][300], 0.0f);
+    EXPECT_EQ(Mls_Curve_Buffers[26][300], 45.0f);
+    ExpectPen(Mls_Curve_Buffers[25], 5);
+    EXPECT_EQ(std::string(Pref_Data->Mike_Cal_File), path);
+    EXPECT_EQ(WindowText(Mls_Spl_Window), "MLS Frequency Domain  " + path);
+    EXPECT_EQ(Mls_Spl_Page_Index, 1);
+    EXPECT_EQ(std::memcmp(Preamp_Cal_Data, preampBefore.data(), preampBefore.size()), 0);
+    EXPECT_STREQ(Pref_Data->Preamp_Cal_File, "C:\\cal\\preamp.trg");
 }
 
 TEST_F(CalibrationCommands, TemplateIsASnapshotOfTheDriversSpl) {

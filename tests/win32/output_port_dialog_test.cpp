@@ -74,7 +74,9 @@ TEST_F(OutputPortTest, BrowseLoadsTheDriverAndDoneEqualisesItsLevel) {
     EXPECT_EQ(RecordedFileDialogs()[1].initialName, path);
 }
 
-TEST_F(OutputPortTest, ADriverOfAnotherSamplingResetsTheResponseAndAWrongLengthKeepsIt) {
+// A file that is not a driver, and a driver of another sampling, are refused: the element keeps
+// the driver it had, its response, name and path, and the dialog shows that path still.
+TEST_F(OutputPortTest, ARefusedDriverLeavesTheElementsDriverAsItWas) {
     const int other = pr_file->tail.SX_Sampling == 0 ? 1 : 0;
     const std::string path = WriteDriverFile("tweeter.twe", other);
     const std::string shortPath = Dir() + "\\short.wfr";
@@ -83,23 +85,33 @@ TEST_F(OutputPortTest, ADriverOfAnotherSamplingResetsTheResponseAndAWrongLengthK
     std::fputs("not a driver", file);
     std::fclose(file);
     for (int bin = 0; bin < Element_Bins; ++bin) Record().Driver_Responses[slot].re[bin] = 3.0f;
+    Record().Driver_Responses[slot].level = 84.0f;
+    std::strcpy(Record().Driver_Names[slot], "kept.wfr");
+    std::strcpy(Record().Driver_Paths[slot], "C:\\drivers\\kept.wfr");
+    const auto kept = std::make_unique<Driver_Response>(Record().Driver_Responses[slot]);
     QueueFileDialogPath(shortPath.c_str());
     QueueFileDialogPath(path.c_str());
     RightClick(slot, Output_Caption, [&](HWND dialog) {
-        PressButton(dialog, IDC_DRIVER_BROWSE);
-        EXPECT_EQ(Messages(), std::vector<std::string>{"This File Is Not Recognized As SX9 File"});
-        EXPECT_EQ(Element_Driver_Response[slot].re[5], 3.0f);
-        EXPECT_STREQ(Element_Driver_Names[slot], "short.wfr");
-        PressButton(dialog, IDC_DRIVER_BROWSE);
+        for (const char* refusal : {"This File Is Not Recognized As SX9 File", "This File Was Sampled at Different Frequency"}) {
+            SCOPED_TRACE(refusal);
+            ClearRecordedMessageBoxes();
+            PressButton(dialog, IDC_DRIVER_BROWSE);
+            ASSERT_EQ(RecordedMessageBoxes().size(), 1u);
+            const Recorded_Message_Box& box = RecordedMessageBoxes()[0];
+            EXPECT_EQ(box.caption == "SX Message" ? box.text : box.caption, refusal);
+            EXPECT_EQ(std::memcmp(&Element_Driver_Response[slot], kept.get(), sizeof(Driver_Response)), 0);
+            EXPECT_STREQ(Element_Driver_Names[slot], "kept.wfr");
+            EXPECT_STREQ(Element_Driver_Paths[slot], "C:\\drivers\\kept.wfr");
+            EXPECT_EQ(ControlText(dialog, IDC_DRIVER_PATH), "C:\\drivers\\kept.wfr");
+        }
         PressButton(dialog, IDCANCEL);
     });
-    ASSERT_EQ(RecordedMessageBoxes().size(), 2u);
-    EXPECT_EQ(RecordedMessageBoxes()[1].caption, "This File Was Sampled at Different Frequency");
-    EXPECT_EQ(RecordedMessageBoxes()[1].text, "SX_Driver_Data->dr.Sampling = " + std::to_string(other) +
+    EXPECT_EQ(RecordedMessageBoxes()[0].text, "SX_Driver_Data->dr.Sampling = " + std::to_string(other) +
                                                   ", pr_file->SX_Sampling = " +
                                                   std::to_string(pr_file->tail.SX_Sampling) + " ");
-    EXPECT_EQ(Record().Driver_Responses[slot].re[5], 1.0f);
-    EXPECT_EQ(std::string(Record().Driver_Paths[slot]), path);
+    EXPECT_EQ(std::memcmp(&Record().Driver_Responses[slot], kept.get(), sizeof(Driver_Response)), 0);
+    EXPECT_STREQ(Record().Driver_Names[slot], "kept.wfr");
+    EXPECT_EQ(std::string(Record().Driver_Paths[slot]), "C:\\drivers\\kept.wfr");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // with its compile and start a second apart, STOP, the digit keys that load and start another
 // profile, the level keys during playback against the offline stages, and the autostart.
 #include "design_player_fixture.h"
+#include "design_state.h"
 #include "hot_key_strokes.h"
 
 #include <cstdlib>
@@ -258,9 +259,11 @@ TEST_F(PlayerControlTest, TheCompileLabelsTheChannelsOfTheConfigurationOnly) {
     EXPECT_EQ(Labels(), LabelsWithOk({60, 62, 64, 65}));
 }
 
-TEST_F(PlayerControlTest, AMissingProfileLeavesPlaybackStoppedAtVolumeNine) {
+TEST_F(PlayerControlTest, AMissingProfileLeavesPlaybackStoppedAtVolumeNineAndTheDesignAsItWas) {
     Pref_Data->Profile_Paths[6][0] = '\0';
     const std::string title = WindowText(Frame_Window);
+    pr_file->tail.Volume_Position = 9;   // where the digit's stop puts it, before any read
+    const Design_State before = TakeDesignState();
     Stroke(Player_Dialog, '7');
     EXPECT_TRUE(PumpUntil([] { return !RecordedMessageBoxes().empty(); }, Dialog_Timer_Deadline_Ms))
         << "the missing profile's box";
@@ -271,6 +274,7 @@ TEST_F(PlayerControlTest, AMissingProfileLeavesPlaybackStoppedAtVolumeNine) {
     EXPECT_EQ(Engine_Running.load(), 0) << "nothing compiled or started";
     EXPECT_EQ(Labels(), LabelsWithOk({}));
     EXPECT_EQ(WindowText(Frame_Window), title);
+    EXPECT_EQ(ChangedDesignParts(before, TakeDesignState()), std::vector<std::string>{});
 }
 
 // The Home Theatre configuration needs the centre channel, which the profile never built.

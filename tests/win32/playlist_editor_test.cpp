@@ -345,7 +345,7 @@ TEST_F(PlaylistEditorTest, SaveThenLoadGivesBackTheSameBytesAndOneRowPerSong) {
     EXPECT_EQ(saved, resaved);
 }
 
-TEST_F(PlaylistEditorTest, LoadStopsAtAMissingSongAndACancelledLoadStillRetests) {
+TEST_F(PlaylistEditorTest, LoadStopsAtAMissingSongAndACancelledOrRefusedLoadChangesNothing) {
     const std::string keep = WriteWav("keep.wav", 2, 44100, 16);
     const std::string lost = WriteWav("lost.wav", 2, 44100, 16);
     AddSong(keep);
@@ -355,12 +355,32 @@ TEST_F(PlaylistEditorTest, LoadStopsAtAMissingSongAndACancelledLoadStillRetests)
     QueueFileDialogPath(path.c_str());
     PressButton(Playlist_Dialog, IDC_PLAYLIST_SAVE);
 
-    // A cancelled Load re-tests what is in memory: all pass, one row per song.
-    Song_Index = 2;
-    QueueFileDialogCancel();
-    PressButton(Playlist_Dialog, IDC_PLAYLIST_LOAD);
-    EXPECT_EQ(RowCount(), 3);
-    EXPECT_EQ(Song_Index, 0);
+    // A cancelled Load, and one of a playlist file that cannot be opened: the playlist, the song
+    // chosen for the next Play, the rows and the title stay as they were.
+    ClickPlaylistRow(2);
+    ASSERT_EQ(Song_Index, 2);
+    const std::vector<char> record(reinterpret_cast<const char*>(&Playlist_Record),
+                                   reinterpret_cast<const char*>(&Playlist_Record + 1));
+    const std::string title = FrameTest::WindowText(Playlist_Dialog);
+    ASSERT_EQ(RowCount(), 128);
+    const std::string missing = Dir() + "\\missing.ply";
+    for (const std::string& answer : {std::string(), missing}) {
+        SCOPED_TRACE(answer.empty() ? "cancelled" : answer);
+        ClearRecordedMessageBoxes();
+        New_Song_Flag = 0;
+        if (answer.empty())
+            QueueFileDialogCancel();
+        else
+            QueueFileDialogPath(answer.c_str());
+        PressButton(Playlist_Dialog, IDC_PLAYLIST_LOAD);
+        EXPECT_EQ(MessageTexts(), answer.empty() ? std::vector<std::string>{} : std::vector<std::string>{missing});
+        EXPECT_EQ(std::memcmp(record.data(), &Playlist_Record, record.size()), 0);
+        EXPECT_EQ(Song_Index, 2);
+        EXPECT_EQ(New_Song_Flag.load(), 0);
+        EXPECT_EQ(RowCount(), 128);
+        EXPECT_EQ(SelectedRows(), std::vector<int>{2});
+        EXPECT_EQ(FrameTest::WindowText(Playlist_Dialog), title);
+    }
 
     ASSERT_TRUE(DeleteFileA(lost.c_str()));
     PressButton(Playlist_Dialog, IDC_PLAYLIST_CLEAR);

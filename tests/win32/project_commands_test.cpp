@@ -2,11 +2,14 @@
 // and Save Project As, with the file dialogs and the question answered by the test.
 #include "project_frame_fixture.h"
 
+#include "design_state.h"
+#include "message_box_shots.h"
 #include "driverdata/driverdata.h"
 #include "network/network.h"
 #include "network/pane_store.h"
 #include "platform/record_text.h"
 #include "resources/resource_ids.h"
+#include "shell/win32/menu_commands.h"
 
 namespace {
 
@@ -20,30 +23,56 @@ protected:
     }
 };
 
-TEST_F(ProjectCommandsTest, OpenProjectAnsweredYesThenCancelledLeavesThePanesCleared) {
+TEST_F(ProjectCommandsTest, NoToTheQuestionAsksForNoFile) {
     ASSERT_GT(Pane_Records[0]->Element_Count, 0);
     QueueMessageBoxAnswer(Sx_Id_No);
     Command(IDM_OPEN_PROJECT_FILE);
     EXPECT_TRUE(RecordedFileDialogs().empty()) << "No ends the command";
+    ASSERT_EQ(RecordedMessageBoxes().size(), 1u);
+    EXPECT_EQ(RecordedMessageBoxes()[0].text, Load_Project_Question);
+    EXPECT_EQ(RecordedMessageBoxes()[0].caption, "SX Message");
+    EXPECT_EQ(RecordedMessageBoxes()[0].flags, Sx_Mb_YesNo | Sx_Mb_IconQuestion);
     EXPECT_GT(Pane_Records[0]->Element_Count, 0);
+}
 
-    LoadPaneRecord(1);
-    QueueMessageBoxAnswer(Sx_Id_Yes);
-    QueueFileDialogCancel();
-    Command(IDM_LAST_PROJECT_FILE);
-    ASSERT_EQ(RecordedMessageBoxes().size(), 2u);
-    EXPECT_EQ(RecordedMessageBoxes()[1].text, Load_Project_Question);
-    EXPECT_EQ(RecordedMessageBoxes()[1].caption, "SX Message");
-    EXPECT_EQ(RecordedMessageBoxes()[1].flags, Sx_Mb_YesNo | Sx_Mb_IconQuestion);
-    ASSERT_EQ(RecordedFileDialogs().size(), 1u);
-    EXPECT_EQ(RecordedFileDialogs()[0].initialName, "**") << "Last Project File starts on the remembered file";
-    EXPECT_EQ(Pane_Records[0]->Element_Count, 0);
-    EXPECT_EQ(Pane_Records[2]->Element_Count, 0);
-    EXPECT_EQ(Work_Node_Count, 0);
-    EXPECT_EQ(Hotkeys_Suspended, 0);
-    EXPECT_NE(Design_Dialog, nullptr) << "a cancelled open keeps the windows";
-    EXPECT_EQ(WindowText(Frame_Window), Base_Title);
-    EXPECT_STREQ(Pref_Data->Last_Project_File, "**");
+// Every way an open can end without a new project, from both commands: nothing of the design
+// changes, not even what the unpack would not reach, and the file on disk stays as it was.
+TEST_F(ProjectCommandsTest, ARefusedOrCancelledOpenLeavesTheWholeDesignAsItWas) {
+    ASSERT_GT(Pane_Records[0]->Element_Count, 0);
+    const std::string oneByte = WriteTestFile("One.hif", "x");
+    const std::string outOfRange = ProjectWithBufferSizeOutOfRange(Path("Buffer.hif"));
+    const std::string missing = Path("Missing.hif");
+    MakeADesignOfTheUsers();
+    ASSERT_NE(Design_Dialog, nullptr);
+    ASSERT_NE(Preferences_Window, nullptr);
+    const Design_State before = TakeDesignState();
+
+    ClearRecordedFileDialogs();
+    ExpectOpensThatChangeNothing({{IDM_OPEN_PROJECT_FILE, oneByte, "This Project File is NOT Recognized"},
+                                  {IDM_LAST_PROJECT_FILE, outOfRange, "This Project File is NOT Recognized"},
+                                  {IDM_OPEN_PROJECT_FILE, missing, missing},
+                                  {IDM_OPEN_PROJECT_FILE, "", ""},
+                                  {IDM_LAST_PROJECT_FILE, "", ""}},
+                                 Load_Project_Question, before);
+    EXPECT_EQ(RecordedFileDialogs().size(), 5u);
+    EXPECT_EQ(RecordedFileDialogs().back().initialName, "C:\\Projects\\Before.hif")
+        << "Last Project File starts on the remembered file";
+    EXPECT_EQ(FileSize(oneByte.c_str()), 1);
+    EXPECT_EQ(FileSize(outOfRange.c_str()), static_cast<long long>(sizeof(Project_Record)));
+    EXPECT_EQ(FileSize(missing.c_str()), -1);
+}
+
+// Not a check: a refused Open Project on the real program, its question and its refusal on the
+// display, for a look. Writes open_project_question.bmp and project_not_recognized.bmp (each
+// also with _frame) into SORVANTI_SCREENSHOT_DIR (run with --gtest_also_run_disabled_tests).
+TEST_F(ProjectCommandsTest, DISABLED_ShowsTheRefusalOfAProjectFile) {
+    const std::string oneByte = WriteTestFile("One.hif", "x");
+    MakeADesignOfTheUsers();
+    ASSERT_TRUE(ShootMessageBoxes({"open_project_question", "project_not_recognized"}));
+    QueueFileDialogPath(oneByte.c_str());
+    Command(IDM_OPEN_PROJECT_FILE);
+    InstallMessageBoxRecorder(Sx_Id_Ok);
+    EXPECT_EQ(g_boxShotsTaken, 2u);
 }
 
 TEST_F(ProjectCommandsTest, SavedProjectReopensWithItsPanesSettingsLayoutAndBoxes) {

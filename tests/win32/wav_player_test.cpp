@@ -605,7 +605,7 @@ TEST_F(WavPlayerTest, ADigitKeyDuringASongLoadsTheProfileAndStaysIdleAtPositionN
     card.HoldClockAfter(eRender, -1);
     PumpUntilOrEnd([] { return !RecordedMessageBoxes().empty(); }, "the wait for the profile's message");
     EXPECT_EQ(RecordedMessageBoxes()[0].text, "Requested Profile Not Found");
-    EXPECT_EQ(std::string(Pref_Data->Last_Project_File), Dir() + "\\missing.prj");
+    EXPECT_STREQ(Pref_Data->Last_Project_File, "**") << "a profile not taken is not remembered";
     EXPECT_EQ(GetScrollPos(GetDlgItem(Wav_Player_Dialog, IDC_VOLUME), SB_CTL), 9);
     // Only once the stopped run is over does the wait for a next song begin.
     WaitForStreams(before + 1);

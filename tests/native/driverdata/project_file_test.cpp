@@ -42,6 +42,15 @@ void ReleaseCounted(Project_Record* record) {
 
 constexpr Project_Record_Blocks Counted_Blocks = {AllocateCounted, ReleaseCounted};
 
+// What a load's `replacing` step saw: how often it ran, and the first pane's element count then.
+int g_replacingRuns = 0;
+int32_t g_elementsWhenReplacing = -1;
+const Pane_Record* g_firstPane = nullptr;
+void NoteReplacing() {
+    ++g_replacingRuns;
+    g_elementsWhenReplacing = g_firstPane->Element_Count;
+}
+
 // A cheap fingerprint of a large block: a refused read must leave every byte as it was.
 uint64_t Fingerprint(const void* data, size_t bytes) {
     const auto* words = static_cast<const uint64_t*>(data);
@@ -67,6 +76,9 @@ protected:
         RecordMessageBoxes();
         g_allocated = g_released = 0;
         g_allocationFails = false;
+        g_replacingRuns = 0;
+        g_elementsWhenReplacing = -1;
+        g_firstPane = panes[0];
         for (int k = 0; k < 9; ++k) FillPane(*panes[k], k);
         for (int o = 0; o < 16; ++o) {
             fir[o].assign(Fir_Floats, 1.5f);
@@ -165,8 +177,11 @@ TEST_F(ProjectFile, SaveReadSaveIsByteIdentical) {
     for (Pane_Record* pane : panes) std::memset(pane, 0, sizeof(Pane_Record));
     SetMoved(2);
     InitProjectSettings(current);
-    ASSERT_EQ(LoadProjectFile(nullptr, first.c_str(), current, Counted_Blocks, State()), 1);
+    ASSERT_EQ(LoadProjectFile(nullptr, first.c_str(), current, Counted_Blocks, State(), NoteReplacing), 1);
     EXPECT_TRUE(RecordedMessageBoxes().empty());
+    EXPECT_EQ(g_replacingRuns, 1);
+    EXPECT_EQ(g_elementsWhenReplacing, 0) << "the caller gives up its design before the unpack";
+    EXPECT_EQ(panes[0]->Element_Count, 7);
     EXPECT_EQ(g_allocated, 1);
     EXPECT_EQ(g_released, 1) << "the previous record was given back";
 
@@ -356,9 +371,10 @@ TEST_F(ProjectFile, RefusedReadsLoseNothing) {
         g_allocated = g_released = 0;
         g_allocationFails = c.allocationFails;
         SetRecordReadLimit(c.readLimit);
-        EXPECT_EQ(LoadProjectFile(nullptr, c.path.c_str(), current, Counted_Blocks, State()), 0);
+        EXPECT_EQ(LoadProjectFile(nullptr, c.path.c_str(), current, Counted_Blocks, State(), NoteReplacing), 0);
         SetRecordReadLimit(-1);
         ExpectOneWarning(c.message);
+        EXPECT_EQ(g_replacingRuns, 0) << "a refused file gives up nothing of the design";
         EXPECT_EQ(current, before);
         EXPECT_EQ(g_allocated, g_released);
         EXPECT_EQ(workChannel, 3);

@@ -170,24 +170,58 @@ TEST_F(IrFileTest, SamplesJustBeyondTheRangeRefuseTheExportWithoutAFile) {
     }
 }
 
-TEST_F(IrFileTest, ThePathsEndingChoosesTheForm) {
+// A file of the user's, 25 bytes, standing where an export is asked to go.
+constexpr char Users_File[] = "notes kept by the user.\r\n";
+static_assert(sizeof Users_File - 1 == 25);
+
+TEST_F(IrFileTest, AFormIsWrittenOnlyUnderANameWithItsEnding) {
     const auto taps = Taps(4096, 0.5f, 0.0f);
-    struct Case { const char* name; int format; long long size; };
-    for (const Case c : {Case{"upper.WAV", 2, 46 + 4096 * 3}, Case{"upper0.WAV", 0, -1}, Case{"empty.txt", 3, 0},
-                         Case{"mixed.TxT", 1, -2}, Case{"ab", 2, -1}, Case{"taps.dat", 0, -1}, Case{"taps.dat", 2, -1}}) {
-        const std::string path = Path(c.name);
-        const Ir_File_Request request{nullptr, path.c_str(), c.format, taps.data(), taps.data(), 512, 0, 48000};
-        EXPECT_EQ(WriteIrFile(request), 1) << c.name;
-        if (c.size == -1) {
-            EXPECT_FALSE(fs::exists(path)) << c.name;
-        } else if (c.size >= 0) {
-            EXPECT_EQ((long long)fs::file_size(path), c.size) << c.name;
-        } else {
-            EXPECT_GT(fs::file_size(path), 0u) << c.name;
+    const std::string wavWanted = "Please Choose A .wav File Name For A WAV Format";
+    const std::string textWanted = "Please Choose A .txt File Name For A Text Format";
+    struct Case { const char* name; int format; const std::string& message; };
+    const Case refused[] = {{"empty.txt", 3, wavWanted},  {"mono.TXT", 2, wavWanted},   {"pair.txt", 4, wavWanted},
+                            {"ab", 2, wavWanted},         {"taps.dat", 2, wavWanted},   {"upper0.WAV", 0, textWanted},
+                            {"csv.wav", 1, textWanted},   {"taps.dat", 0, textWanted},  {"noext", 1, textWanted}};
+    for (const Case& c : refused) {
+        for (const bool existing : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + " format " + std::to_string(c.format) + (existing ? " over a file" : ""));
+            const std::string path = Path(c.name);
+            if (existing) std::ofstream(path, std::ios::binary) << Users_File;
+            ClearRecordedMessageBoxes();
+            const Ir_File_Request request{nullptr, path.c_str(), c.format, taps.data(), taps.data(), 512, 0, 48000};
+            EXPECT_EQ(WriteIrFile(request), 0);
+            if (existing) {
+                const auto kept = ReadAll(path);
+                EXPECT_EQ(std::string(kept.begin(), kept.end()), Users_File) << "the user's file byte for byte";
+            } else {
+                EXPECT_FALSE(fs::exists(path));
+            }
+            // Nothing else was left in the folder (a temporary file of a save, say).
+            EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), existing ? 1 : 0);
+            fs::remove(path);
+            ASSERT_EQ(RecordedMessageBoxes().size(), 1u);
+            EXPECT_EQ(RecordedMessageBoxes()[0].text, c.message);
+            EXPECT_EQ(RecordedMessageBoxes()[0].caption, "SX Message");
+            EXPECT_EQ(RecordedMessageBoxes()[0].flags, Sx_Mb_Ok | Sx_Mb_IconWarning);
         }
-        fs::remove(path);
     }
+
+    // A name with the form's ending, in any case, replaces the user's file with the whole export:
+    // mono WAV of 8 x 512 frames is 46 + 12,288 bytes; the text form 4,096 lines from "b0 = ".
+    ClearRecordedMessageBoxes();
+    const std::string wav = Path("upper.WAV"), text = Path("mixed.TxT");
+    std::ofstream(wav, std::ios::binary) << Users_File;
+    std::ofstream(text, std::ios::binary) << Users_File;
+    EXPECT_EQ(WriteIrFile({nullptr, wav.c_str(), 2, taps.data(), taps.data(), 512, 0, 48000}), 1);
+    EXPECT_EQ(WriteIrFile({nullptr, text.c_str(), 1, taps.data(), taps.data(), 512, 0, 48000}), 1);
     EXPECT_TRUE(RecordedMessageBoxes().empty());
+    EXPECT_EQ(fs::file_size(wav), 12334u);
+    const auto written = ReadAll(text);
+    const std::string lines(written.begin(), written.end());
+    EXPECT_EQ(lines.rfind("b0 = 1.0000000000e+00,\r\n", 0), 0u);
+    EXPECT_NE(lines.find("\r\nb4095 = "), std::string::npos);
+    EXPECT_EQ(lines.find("b4096 = "), std::string::npos);
+
     EXPECT_EQ(IrFileKindOf("wav"), Ir_File_Kind::Wav);
     EXPECT_EQ(IrFileKindOf("av"), Ir_File_Kind::Other);
     EXPECT_EQ(IrFileKindOf(""), Ir_File_Kind::Other);

@@ -480,11 +480,8 @@ protected:
     }
     int Load() { return LoadDriverImage(path, scratch.get(), 1, 1, *response, owner); }
     bool ResponseUnchanged() const {
-        return response->re[0] == 2.0f && response->im[Element_Bins - 1] == 3.0f && response->level == -1.0f;
-    }
-    bool ResponseReset() const {
         for (int bin = 0; bin < Element_Bins; ++bin)
-            if (response->re[bin] != 1.0f || response->im[bin] != 0.0f) return false;
+            if (response->re[bin] != 2.0f || response->im[bin] != 3.0f) return false;
         return response->level == -1.0f;
     }
 
@@ -556,7 +553,7 @@ TEST_F(DriverImage, ValuesAreKeptOrRepairedAndTheDriverIsTaken) {
     }
 }
 
-TEST_F(DriverImage, AnotherSamplingOrBufferSizeResetsTheResponseWithTheFileAndProjectValues) {
+TEST_F(DriverImage, AnotherSamplingOrBufferSizeIsRefusedWithTheFileAndProjectValuesAndKeepsTheResponse) {
     const struct {
         int sampling, buffer;
         const char *text, *caption;
@@ -571,7 +568,7 @@ TEST_F(DriverImage, AnotherSamplingOrBufferSizeResetsTheResponseWithTheFileAndPr
         image->dr.Buffer_Size = c.buffer;
         Write(sizeof(Driver_Record));
         EXPECT_EQ(Load(), 0);
-        EXPECT_TRUE(ResponseReset());
+        EXPECT_TRUE(ResponseUnchanged());
         ASSERT_EQ(RecordedMessageBoxes().size(), 1u);
         EXPECT_EQ(RecordedMessageBoxes()[0].text, c.text);
         EXPECT_EQ(RecordedMessageBoxes()[0].caption, c.caption);

@@ -16,6 +16,7 @@
 #include "driverdata/project_file.h"
 #include "platform/message_box.h"
 #include "platform/record_fields.h"
+#include "platform/record_file.h"
 #include "shell/client_area.h"
 #include "shell/preferences.h"
 #include "store/store.h"
@@ -457,6 +458,46 @@ TEST_F(PreferencesTest, AProjectSavedAfterHostilePreferencesOpensAgain) {
         for (size_t i = 0; i < std::size(applied); ++i) EXPECT_EQ(loaded[i], applied[i]) << "moved setting " << i;
     }
     std::remove(project.c_str());
+}
+
+// A file that opens but cannot be read whole (the read stops after 1,000 of its 63,432 bytes):
+// the record keeps every default byte, the working variables their values, and the save at exit
+// leaves the user's file as it is. Once it reads again, it loads and is saved as before.
+TEST_F(PreferencesTest, AFileThatCannotBeReadWholeLeavesTheDefaultsAndStaysOnDisk) {
+    std::vector<unsigned char> bytes(63432, 0);
+    const int32_t start = 1, layout = 2;
+    std::memcpy(&bytes[0x0000], &start, 4);
+    std::memcpy(&bytes[0x025C], &layout, 4);
+    std::memcpy(&bytes[0x0AA3], "D:\\kept.hif", 12);
+    WriteRaw(bytes);
+    Preferences_Record defaults;
+    InitPreferenceRecord(&defaults);
+
+    SetRecordReadLimit(1000);
+    LoadPreferences(dir_.c_str());
+    SetRecordReadLimit(-1);
+    ASSERT_EQ(RecordedMessageBoxes().size(), 1u);
+    EXPECT_EQ(RecordedMessageBoxes()[0].text, "Unable To OPEN Preferences File");
+    EXPECT_EQ(RecordedMessageBoxes()[0].caption, "SX Message");
+    EXPECT_EQ(RecordedMessageBoxes()[0].flags, Sx_Mb_Ok | Sx_Mb_IconWarning);
+    EXPECT_EQ(std::memcmp(Pref_Data, &defaults, sizeof defaults), 0);
+    EXPECT_EQ(Plot_Start_Freq_Index, 3);
+    EXPECT_EQ(Output_Layout, 1);
+
+    Output_Layout = 0;   // a change of the session
+    SavePreferences(dir_.c_str(), nullptr);
+    EXPECT_EQ(RecordedMessageBoxes().size(), 1u);
+    EXPECT_EQ(ReadBytes(path_, 0, 70000), bytes) << "the file byte for byte";
+
+    LoadPreferences(dir_.c_str());
+    EXPECT_EQ(RecordedMessageBoxes().size(), 1u);
+    EXPECT_EQ(Plot_Start_Freq_Index, 1);
+    EXPECT_EQ(Output_Layout, 2);
+    EXPECT_STREQ(Pref_Data->Last_Project_File, "D:\\kept.hif");
+    Output_Layout = 0;
+    SavePreferences(dir_.c_str(), nullptr);
+    EXPECT_EQ(IntAt(*Pref_Data, 0x025C), 0);
+    EXPECT_EQ(ReadBytes(path_, 0x025C, 4), (std::vector<unsigned char>{0, 0, 0, 0})) << "saved again";
 }
 
 TEST_F(PreferencesTest, UnwritableFileShowsSaveBox) {
