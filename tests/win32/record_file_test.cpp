@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/record_file.h"
+#include "support/folder_listing.h"
 
 namespace {
 
@@ -34,19 +35,6 @@ testing::AssertionResult IsOneWholeRecord(const std::string& path, size_t bytes)
     return testing::AssertionSuccess();
 }
 
-std::vector<std::string> FilesIn(const std::string& dir) {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((dir + "\\*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return names;
-    do {
-        const std::string name = found.cFileName;
-        if (name != "." && name != "..") names.push_back(name);
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
-    return names;
-}
-
 class RecordFileTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -58,7 +46,7 @@ protected:
         dir_ = name;
     }
     void TearDown() override {
-        for (const auto& name : FilesIn(dir_)) DeleteFileA((dir_ + "\\" + name).c_str());
+        for (const auto& name : FolderNames(dir_)) DeleteFileA((dir_ + "\\" + name).c_str());
         RemoveDirectoryA(dir_.c_str());
     }
     std::string Path(const char* name) const { return dir_ + "\\" + name; }
@@ -117,7 +105,7 @@ TEST_F(RecordFileTest, TwoProgramsSavingTheSameFileLeaveOneWholeRecord) {
     EXPECT_EQ(exitCode, 0u) << "the other program's saves failed";
     EXPECT_EQ(failed, 0);   // a replace that meets the other's or a read waits for it
     EXPECT_TRUE(IsOneWholeRecord(path, Record_Bytes));
-    EXPECT_EQ(FilesIn(dir_), std::vector<std::string>{"shared.prj"});
+    EXPECT_EQ(FolderNames(dir_), std::vector<std::string>{"shared.prj"});
 }
 
 TEST_F(RecordFileTest, TwoThreadsSavingTheSameFileLeaveOneWholeRecord) {
@@ -135,7 +123,7 @@ TEST_F(RecordFileTest, TwoThreadsSavingTheSameFileLeaveOneWholeRecord) {
     for (auto& saver : savers) saver.join();
     EXPECT_EQ(failures, std::vector<int>(2, 0));
     EXPECT_TRUE(IsOneWholeRecord(path, Record_Bytes));
-    EXPECT_EQ(FilesIn(dir_), std::vector<std::string>{"shared.wfr"});
+    EXPECT_EQ(FolderNames(dir_), std::vector<std::string>{"shared.wfr"});
 }
 
 TEST_F(RecordFileTest, ASaveThatCannotReplaceTheFileKeepsTheOldOne) {
@@ -148,7 +136,7 @@ TEST_F(RecordFileTest, ASaveThatCannotReplaceTheFileKeepsTheOldOne) {
     CloseHandle(held);
     EXPECT_EQ(RecordFileLength(path.c_str()), 4000);
     EXPECT_TRUE(IsOneWholeRecord(path, 4000));
-    EXPECT_EQ(FilesIn(dir_), std::vector<std::string>{"Woofer.wfr"});
+    EXPECT_EQ(FolderNames(dir_), std::vector<std::string>{"Woofer.wfr"});
 }
 
 }  // namespace

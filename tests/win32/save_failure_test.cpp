@@ -30,6 +30,7 @@
 #include "shell/win32/menu_commands.h"
 #include "support/dialog_driver.h"
 #include "support/file_dialog_answerer.h"
+#include "support/folder_listing.h"
 #include "support/wav_builder.h"
 
 namespace {
@@ -56,21 +57,6 @@ std::string FileBytes(const std::string& path) {
         std::fclose(file);
     }
     return bytes;
-}
-
-// The files in the test's folder but the preferences, by name.
-std::vector<std::string> FolderNames(const std::string& dir) {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((dir + "\\*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return names;
-    do {
-        const std::string name = found.cFileName;
-        if (name != "." && name != ".." && name != Preferences_File_Name) names.push_back(name);
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // A save on a disk that works, and on one that fails it in each of its ways.
@@ -138,7 +124,7 @@ TEST_F(FailingDisk, SaveIrShowsThePathKeepsThePreviousFileAndLeavesNothingElse) 
             EXPECT_EQ(Boxes(), std::vector<std::string>{Box("SX Message", path, Ok_Warning)});
             EXPECT_TRUE(file == previous) << "the previous file is not whole: " << file.size() << " bytes";
         }
-        EXPECT_EQ(FolderNames(Dir()), std::vector<std::string>{"meas_48k.res"});
+        EXPECT_EQ(FolderNames(Dir(), Preferences_File_Name), std::vector<std::string>{"meas_48k.res"});
     }
 }
 
@@ -407,7 +393,7 @@ TEST_F(FailingDiskRoomEq, ALocationsFileAndItsCaptureOnAFailingDisk) {
                 EXPECT_EQ(Boxes(), std::vector<std::string>{Box("SX Message", location, Ok_Warning)});
                 EXPECT_TRUE(file == previous) << "the previous file is not whole: " << file.size() << " bytes";
             }
-            EXPECT_EQ(FolderNames(Dir()), (std::vector<std::string>{"Front_Left_L1.res", "capture.res"}));
+            EXPECT_EQ(FolderNames(Dir(), Preferences_File_Name), (std::vector<std::string>{"Front_Left_L1.res", "capture.res"}));
         }
 
         // A capture read short, or one byte short: refused, and the location keeps its curve and file.
