@@ -102,8 +102,10 @@ constexpr int Median_Check_Min_Block = 2048;
 // How far the workers' work per block may lie above the pure cycle's workers' on the card. The
 // program's arrays lie together, sized for the block at hand, as the pure cycle's do, and at rest
 // the lower quartile of a case's rounds lay at 1.14 at most with the program as it is (at 512
-// frames; 1.09 at most at the other sizes); with every worker spinning a further 30 % of its
-// block's work it lay at 1.24 at least at 2,048 and 4,096 frames (bench/README.md shows the runs).
+// frames; 1.09 at most at the other sizes) in the runs that set the bound, and at up to 1.24 at 512
+// frames and 1.21 at 1,024 in fifteen later runs, three of which it failed; with every worker
+// spinning a further 30 % of its block's work it lay at 1.24 at least at 2,048 and 4,096 frames
+// (bench/README.md shows the runs).
 constexpr double Engine_Bound = 1.2;
 
 // The pure cycle's producer waits this long on the card after each block, where the program's
