@@ -99,14 +99,7 @@ long ReadRecordFile(const char* path, void* data, size_t capacity) {
     return static_cast<long>(held);
 }
 
-long long RecordFileLength(const char* path) {
-    FILE* file = std::fopen(path, "rb");
-    if (!file) return -1;
-    long long length = -1;
-    if (std::fseek(file, 0, SEEK_END) == 0) length = std::ftell(file);
-    std::fclose(file);
-    return length;
-}
+long long RecordFileLength(const char* path) { return Record_File_Reader(path).Length(); }
 
 namespace {
 

@@ -17,7 +17,7 @@ bool WriteRecordFile(const char* path, const void* data, size_t bytes);
 // (up to `capacity`): a caller never takes part of a file for the whole of it.
 long ReadRecordFile(const char* path, void* data, size_t capacity);
 
-// The length of the file at `path`, or -1 when it cannot be opened.
+// The length of the file at `path`, or -1 when it cannot be opened or its length cannot be taken.
 long long RecordFileLength(const char* path);
 
 // One checked read of a record file: the file is opened once, so the length that is tested

@@ -349,11 +349,10 @@ Preferences_Read ReadPreferences(const char* path, Preferences_Record* record) {
     if (file.Length() < 0) return Preferences_Read::Not_Read;
     const size_t bytes = file.Length() < static_cast<long long>(sizeof *record) ? static_cast<size_t>(file.Length())
                                                                                 : sizeof *record;
-    auto loaded = std::make_unique<Preferences_Record>();
-    std::memcpy(loaded.get(), record, sizeof *record);
+    auto loaded = std::make_unique<Preferences_Record>(*record);
     if (!file.ReadAll(loaded.get(), bytes)) return Preferences_Read::Not_Read;
     TerminateTexts(*loaded);
-    std::memcpy(record, loaded.get(), sizeof *record);
+    *record = *loaded;
     return Preferences_Read::Read;
 }
 

@@ -117,10 +117,9 @@ Saved_Run_Step ReadTextFile() {
         Warn(Mls_File_Name, "Unable To Open");
         return Saved_Run_Step::Deconvolve;
     }
-    // A file beyond the read's limit is parsed as far as it was read.
-    const size_t held = bytes.size() - 1;
-    const int count = ReadImpulseNumbers(reinterpret_cast<const char*>(bytes.data()), size < held ? size : held,
-                                         Meas_Impulse, Impulse_Text_Max_Numbers);
+    // A file beyond the read's limit is parsed as far as it was read (all but the terminating 0).
+    const int count = ReadImpulseNumbers(reinterpret_cast<const char*>(bytes.data()), bytes.size() - 1, Meas_Impulse,
+                                         Impulse_Text_Max_Numbers);
     Ref_Impulse[52] = 32500.0f;
     char text[128];
     std::snprintf(text, sizeof text, "File=%d bytes, Data=%d points", static_cast<int>(size), count - 1);
